@@ -1,0 +1,239 @@
+#include "base/Text.h"
+
+#include "base/Iconv.h"
+
+namespace base {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+bool IsAscii(std::string_view s) {
+    for (unsigned char c : s) {
+        if (c >= 0x80) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+char32_t DecodeUtf8At(std::string_view s, size_t& pos) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char c = byte(pos);
+    if (c < 0x80) {
+        ++pos;
+        return c;
+    }
+    size_t length;
+    char32_t cp;
+    char32_t minimum;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2; cp = c & 0x1F; minimum = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3; cp = c & 0x0F; minimum = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4; cp = c & 0x07; minimum = 0x10000;
+    } else {
+        ++pos;
+        return kReplacement;
+    }
+    if (pos + length > s.size()) {
+        ++pos;
+        return kReplacement;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        unsigned char d = byte(pos + i);
+        if (!IsContinuation(d)) {
+            ++pos;
+            return kReplacement;
+        }
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return kReplacement;
+    }
+    pos += length;
+    return cp;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool IsValidUtf8(std::string_view s) {
+    size_t pos = 0;
+    while (pos < s.size()) {
+        if (static_cast<unsigned char>(s[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        size_t before = pos;
+        char32_t cp = DecodeUtf8At(s, pos);
+        // A genuine U+FFFD takes three bytes; a replacement for bad input one.
+        if (cp == kReplacement && pos - before != 3) return false;
+    }
+    return true;
+}
+
+std::string SanitizeUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t pos = 0;
+    while (pos < s.size()) {
+        size_t start = pos;
+        char32_t cp = DecodeUtf8At(s, pos);
+        if (cp == kReplacement && pos - start != 3) {
+            AppendUtf8(out, kReplacement);
+        } else {
+            out.append(s.substr(start, pos - start));
+        }
+    }
+    return out;
+}
+
+std::string GbkToUtf8(std::string_view gbk) {
+    if (IsAscii(gbk)) return std::string(gbk);
+    std::string out;
+    out.reserve(gbk.size() * 3 / 2);
+    while (!gbk.empty()) {
+        size_t consumed = 0;
+        if (iconv::Convert("CP936", "UTF-8", gbk, out, consumed) == iconv::Result::Ok) break;
+        gbk.remove_prefix(consumed);
+        // CP936 refused the sequence here: GB18030 knows the user-defined
+        // areas and the four-byte forms.
+        bool decoded = false;
+        for (size_t length : {size_t{2}, size_t{4}}) {
+            if (gbk.size() < length) break;
+            std::string piece;
+            size_t used = 0;
+            if (iconv::Convert("GB18030", "UTF-8", gbk.substr(0, length), piece, used) ==
+                    iconv::Result::Ok &&
+                used == length) {
+                out += piece;
+                gbk.remove_prefix(length);
+                decoded = true;
+                break;
+            }
+        }
+        if (!decoded) {
+            AppendUtf8(out, kReplacement);
+            gbk.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
+std::string Utf8ToGbk(std::string_view utf8) {
+    if (IsAscii(utf8)) return std::string(utf8);
+    const std::string clean = SanitizeUtf8(utf8);
+    std::string_view rest = clean;
+    std::string out;
+    out.reserve(clean.size());
+    while (!rest.empty()) {
+        size_t consumed = 0;
+        if (iconv::Convert("UTF-8", "CP936", rest, out, consumed) == iconv::Result::Ok) break;
+        rest.remove_prefix(consumed);
+        out += '?';
+        size_t pos = 0;
+        DecodeUtf8At(rest, pos);
+        rest.remove_prefix(pos);
+    }
+    return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t cp = DecodeUtf8At(utf8, pos);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size() * 3);
+    for (size_t i = 0; i < utf16.size(); ++i) {
+        char32_t unit = utf16[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() &&
+            utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+            char32_t cp = 0x10000 + ((unit - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+            AppendUtf8(out, cp);
+            ++i;
+        } else {
+            AppendUtf8(out, unit);  // lone surrogates become U+FFFD
+        }
+    }
+    return out;
+}
+
+namespace {
+
+std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        auto lo = static_cast<unsigned char>(bytes[i + (bigEndian ? 1 : 0)]);
+        auto hi = static_cast<unsigned char>(bytes[i + (bigEndian ? 0 : 1)]);
+        units += static_cast<char16_t>(lo | (hi << 8));
+    }
+    std::string out = Utf16ToUtf8(units);
+    if (bytes.size() % 2 != 0) AppendUtf8(out, kReplacement);
+    return out;
+}
+
+}  // namespace
+
+std::string Utf16LeBytesToUtf8(std::string_view bytes) { return Utf16BytesToUtf8(bytes, false); }
+std::string Utf16BeBytesToUtf8(std::string_view bytes) { return Utf16BytesToUtf8(bytes, true); }
+
+std::string Utf8ToUtf16LeBytes(std::string_view utf8) {
+    std::u16string units = Utf8ToUtf16(utf8);
+    std::string out;
+    out.reserve(units.size() * 2);
+    for (char16_t u : units) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    }
+    return out;
+}
+
+std::string DecodeOwnFileText(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    if (IsValidUtf8(bytes)) return std::string(bytes);
+    return GbkToUtf8(bytes);
+}
+
+size_t Utf8PrefixLength(std::string_view utf8, size_t maxBytes) {
+    if (maxBytes >= utf8.size()) return utf8.size();
+    size_t end = maxBytes;
+    while (end > 0 && IsContinuation(static_cast<unsigned char>(utf8[end]))) --end;
+    return end;
+}
+
+}  // namespace base

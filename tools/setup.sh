@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the build, the program and the tests need.
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+packages=(
+  # build and tests
+  build-essential cmake ninja-build pkg-config git
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  # window-and-unit runtime
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6dbus6 libgl-dev
+  # decoding and output
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libsdl2-dev
+  # network, JSON, regular expressions
+  libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev libpcre2-dev libssl-dev openssl ca-certificates
+  # pictures and fonts
+  libgif-dev fonts-wqy-microhei fonts-dseg
+  # test oracles and desktop test tools
+  ffmpeg python3 python3-mutagen libtag1-dev mediainfo flac vorbis-tools libcpp-httplib-dev
+  xvfb xauth x11-utils xcompmgr imagemagick dbus dbus-bin
+)
+if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${packages[@]}"
