@@ -1,0 +1,170 @@
+#include "base/FileEdit.h"
+
+#include "base/AtomicFile.h"
+#include "base/Files.h"
+#include "TempFolder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+namespace base {
+namespace {
+
+using test::TempFolder;
+
+struct EditCase {
+    const char* name;
+    std::string original;
+    std::function<bool(FileEdit&)> edits;  // false when an edit is expected to be refused
+    std::string expected;                  // the file after Commit(); the original when refused
+};
+
+TEST(FileEditTest, SequencesGiveTheExpectedBytes) {
+    const std::vector<EditCase> cases = {
+        {"insert at start", "0123456789", [](FileEdit& e) { return e.Insert(0, "ab"); }, "ab0123456789"},
+        {"insert at end", "0123456789", [](FileEdit& e) { return e.Insert(10, "ab"); }, "0123456789ab"},
+        {"insert into empty file", "", [](FileEdit& e) { return e.Insert(0, "xyz"); }, "xyz"},
+        {"delete middle", "0123456789", [](FileEdit& e) { return e.Delete(3, 4); }, "012789"},
+        {"delete everything", "0123456789", [](FileEdit& e) { return e.Delete(0, 10); }, ""},
+        {"overwrite inside", "0123456789", [](FileEdit& e) { return e.Overwrite(2, "ab"); }, "01ab456789"},
+        {"overwrite past end extends", "0123456789",
+         [](FileEdit& e) { return e.Overwrite(8, "abcd"); }, "01234567abcd"},
+        // A tag rewrite: drop the old header, put a longer one in its place,
+        // and replace a trailer, each offset counted in the file as edited.
+        {"replace head and tail", "HDR0123456789TAIL",
+         [](FileEdit& e) {
+             return e.Delete(0, 3) && e.Insert(0, "HEADER") && e.Delete(e.Size() - 4, 4) &&
+                    e.Insert(e.Size(), "END");
+         },
+         "HEADER0123456789END"},
+        {"edits inside inserted bytes", "0123",
+         [](FileEdit& e) { return e.Insert(2, "abcdef") && e.Delete(3, 2) && e.Overwrite(0, "Z"); },
+         "Z1adef23"},
+        {"insert past end refused", "0123", [](FileEdit& e) { return e.Insert(5, "x"); }, "0123"},
+        {"delete past end refused", "0123", [](FileEdit& e) { return e.Delete(2, 3); }, "0123"},
+        {"huge count refused", "0123", [](FileEdit& e) { return e.Delete(1, UINT64_MAX); }, "0123"},
+        {"overwrite beyond end refused", "0123", [](FileEdit& e) { return e.Overwrite(5, "x"); }, "0123"},
+        {"good edit then bad one commits nothing", "0123",
+         [](FileEdit& e) { return e.Insert(0, "ok") && e.Delete(0, 100); }, "0123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const std::string path = dir / "song.mp3";
+        ASSERT_TRUE(WriteWholeFile(path, c.original));
+        FileEdit edit(path);
+        ASSERT_TRUE(edit.Valid());
+        bool accepted = c.edits(edit);
+        if (accepted) {
+            EXPECT_EQ(edit.Read(0, 1000), c.expected);
+        }
+        EXPECT_EQ(edit.Commit(), accepted);
+        EXPECT_EQ(ReadWholeFile(path), c.expected);
+        EXPECT_EQ(dir.EntryCount(), 1u);
+    }
+}
+
+TEST(FileEditTest, InjectedWriteFailureLeavesOriginalIdentical) {
+    TempFolder dir;
+    const std::string path = dir / "big.flac";
+    std::string original;
+    for (int i = 0; i < (3 << 20); ++i) original.push_back(static_cast<char>(i * 7));
+    ASSERT_TRUE(WriteWholeFile(path, original));
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+
+    // Fail at the first byte, inside the inserted bytes, and in the middle
+    // of the copied original (past the first copy chunk).
+    for (int64_t failAfter : {0, 3, (1 << 20) + 17}) {
+        SCOPED_TRACE(failAfter);
+        FileEdit edit(path);
+        ASSERT_TRUE(edit.Delete(0, 10) && edit.Insert(0, "NEWHEADER"));
+        FailWritesAfterForTesting(failAfter);
+        EXPECT_FALSE(edit.Commit());
+        FailWritesAfterForTesting(-1);
+        EXPECT_EQ(ReadWholeFile(path), original);
+        EXPECT_EQ(dir.EntryCount(), 1u) << "temporary file left behind";
+    }
+
+    FileEdit edit(path);
+    ASSERT_TRUE(edit.Delete(0, 10) && edit.Insert(0, "NEWHEADER"));
+    ASSERT_TRUE(edit.Commit());
+    EXPECT_EQ(ReadWholeFile(path), "NEWHEADER" + original.substr(10));
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(FileEditTest, RefusesWhenTheFileChangedMeanwhile) {
+    TempFolder dir;
+    const std::string path = dir / "a.ogg";
+    ASSERT_TRUE(WriteWholeFile(path, "0123456789"));
+    FileEdit edit(path);
+    ASSERT_TRUE(edit.Insert(0, "x"));
+    ASSERT_TRUE(WriteWholeFile(path, "someone else"));
+    EXPECT_FALSE(edit.Commit());
+    EXPECT_EQ(ReadWholeFile(path), "someone else");
+}
+
+TEST(FileEditTest, EditsTheTargetOfALinkAndAllowsFurtherCommits) {
+    TempFolder dir;
+    const std::string target = dir / "real.ape";
+    const std::string link = dir / "link.ape";
+    ASSERT_TRUE(WriteWholeFile(target, "abc"));
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    FileEdit edit(link);
+    ASSERT_TRUE(edit.Insert(3, "def") && edit.Commit());
+    ASSERT_TRUE(edit.Delete(0, 1) && edit.Commit());
+    EXPECT_EQ(ReadWholeFile(target), "bcdef");
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST(FileEditTest, MissingFileIsNotValid) {
+    TempFolder dir;
+    FileEdit edit(dir / "missing.mp3");
+    EXPECT_FALSE(edit.Valid());
+    EXPECT_FALSE(edit.Insert(0, "x"));
+    EXPECT_FALSE(edit.Commit());
+    EXPECT_FALSE(PathExists(dir / "missing.mp3"));
+}
+
+// Offsets beyond 4 GiB on a sparse file: the edit is streamed, never loaded,
+// and the holes stay holes, so this takes little time and disk.
+TEST(FileEditTest, LargeOffsetsOnASparseFile) {
+    TempFolder dir;
+    const std::string path = dir / "huge.wav";
+    const uint64_t size = 5ull << 30;
+    const uint64_t marker = (4ull << 30) + 12345;
+    {
+        int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+        ASSERT_EQ(::pwrite(fd, "MARK", 4, static_cast<off_t>(marker)), 4);
+        ASSERT_EQ(::pwrite(fd, "head", 4, 0), 4);
+        ::close(fd);
+    }
+    FileEdit edit(path);
+    ASSERT_TRUE(edit.Insert(0, "ID3"));
+    EXPECT_EQ(edit.Read(marker + 3, 4), "MARK");
+    ASSERT_TRUE(edit.Delete(marker + 3, 4));
+    ASSERT_TRUE(edit.Insert(edit.Size(), "TAG"));
+    ASSERT_TRUE(edit.Commit());
+
+    EXPECT_EQ(FileSize(path), static_cast<int64_t>(size + 3 - 4 + 3));
+    FileEdit check(path);
+    EXPECT_EQ(check.Read(0, 7), "ID3head");
+    EXPECT_EQ(check.Read(marker + 3, 4), std::string(4, '\0'));
+    EXPECT_EQ(check.Read(check.Size() - 3, 10), "TAG");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_LT(static_cast<uint64_t>(st.st_blocks) * 512, 64ull << 20) << "holes were filled";
+}
+
+}  // namespace
+}  // namespace base
