@@ -1,0 +1,98 @@
+#include "media/Id3v1.h"
+
+#include "base/Text.h"
+#include "media/FormatTables.h"
+#include "media/MediaFile.h"
+
+#include <charconv>
+
+namespace media {
+namespace {
+
+constexpr std::string_view kMagic = "TAG";
+
+std::string ReadField(std::string_view block, size_t offset, size_t length) {
+    std::string_view raw = block.substr(offset, length);
+    raw = raw.substr(0, raw.find('\0'));
+    const size_t first = raw.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    raw = raw.substr(first, raw.find_last_not_of(' ') - first + 1);
+    return base::GbkToUtf8(raw);
+}
+
+// GBK bytes of `text` cut to at most `length` bytes without splitting a
+// double-byte character, zero-padded to `length`.
+std::string FieldBytes(std::string_view text, size_t length) {
+    const std::string gbk = base::Utf8ToGbk(text);
+    size_t used = 0;
+    while (used < gbk.size()) {
+        const size_t step = static_cast<unsigned char>(gbk[used]) >= 0x81 ? 2 : 1;
+        if (used + step > length) break;
+        used += step;
+    }
+    std::string field = gbk.substr(0, used);
+    field.resize(length, '\0');
+    return field;
+}
+
+}  // namespace
+
+bool ParseId3v1Tag(std::string_view block, TagFields& record) {
+    if (block.size() != kId3v1TagSize || block.substr(0, 3) != kMagic) return false;
+    record.Title = ReadField(block, 3, 30);
+    record.Artist = ReadField(block, 33, 30);
+    record.Album = ReadField(block, 63, 30);
+    record.Year = ReadField(block, 93, 4);
+    // ID3v1.1: a zero byte 125 marks byte 126 as the track number; without
+    // it the comment runs over all 30 bytes and the tag has no track.
+    const bool v11 = block[125] == '\0';
+    record.Comment = ReadField(block, 97, v11 ? 28 : 30);
+    if (v11) record.Track = std::to_string(static_cast<unsigned char>(block[126]));
+    const unsigned char genre = static_cast<unsigned char>(block[127]);
+    if (genre < kGenreCount) record.Genre = std::string(kGenreNames[genre]);
+    return true;
+}
+
+std::string BuildId3v1Tag(const TagFields& record) {
+    std::string block(kMagic);
+    block += FieldBytes(record.Title, 30);
+    block += FieldBytes(record.Artist, 30);
+    block += FieldBytes(record.Album, 30);
+    block += FieldBytes(record.Year.empty() ? std::string("未知") : record.Year, 4);
+    block += FieldBytes(record.Comment, 28);
+    // Track: the leading number of "3" or "3/12"; 0 (no track) when there is
+    // none or it does not fit a byte.
+    unsigned track = 0;
+    const char* begin = record.Track.data();
+    const auto [end, ec] = std::from_chars(begin, begin + record.Track.size(), track);
+    if (ec != std::errc{} || end == begin || track > 255) track = 0;
+    block += '\0';
+    block += static_cast<char>(track);
+    // 255 is "no genre": an empty or unknown name is not turned into one.
+    const int genre = GenreIndex(record.Genre);
+    block += static_cast<char>(genre < 0 ? 255 : genre);
+    return block;
+}
+
+int GetId3v1TagSize(const std::string& path) {
+    InputFile file;
+    if (!file.Open(path) || file.Size() < kId3v1TagSize) return 0;
+    return file.ReadTail(kId3v1TagSize).substr(0, 3) == kMagic ? kId3v1TagSize : 0;
+}
+
+bool ReadId3v1Tag(const std::string& path, TagFields& record) {
+    InputFile file;
+    if (!file.Open(path) || file.Size() < kId3v1TagSize) return false;
+    return ParseId3v1Tag(file.ReadTail(kId3v1TagSize), record);
+}
+
+bool WriteId3v1Tag(const std::string& path, const TagFields& record) {
+    InputFile file;
+    if (!file.Open(path)) return false;
+    const std::uint64_t size = file.Size();
+    const bool hasTag = size >= kId3v1TagSize && file.ReadTail(kId3v1TagSize).substr(0, 3) == kMagic;
+    const std::uint64_t offset = hasTag ? size - kId3v1TagSize : size;
+    return ReplaceFileRange(path, offset, hasTag ? kId3v1TagSize : 0, BuildId3v1Tag(record));
+}
+
+}  // namespace media

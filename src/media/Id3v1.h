@@ -1,0 +1,28 @@
+// The 128-byte ID3v1 tag at the end of a file.
+#pragma once
+
+#include "media/TagFields.h"
+
+#include <string>
+
+namespace media {
+
+inline constexpr int kId3v1TagSize = 128;
+
+// 128 when the file ends in an ID3v1 tag, else 0.
+int GetId3v1TagSize(const std::string& path);
+
+// Fills title, artist, album, year, comment, track and genre from the tag
+// (GBK text). False, with the record untouched, without a tag.
+bool ReadId3v1Tag(const std::string& path, TagFields& record);
+
+// Replaces the file's ID3v1 tag, or appends one. False, with the file
+// unchanged, when it cannot be written.
+bool WriteId3v1Tag(const std::string& path, const TagFields& record);
+
+// The tag block for a record, and the record for a block (the parts the
+// file functions share with the tests and the fuzz target).
+std::string BuildId3v1Tag(const TagFields& record);
+bool ParseId3v1Tag(std::string_view block, TagFields& record);
+
+}  // namespace media

@@ -1,0 +1,29 @@
+// Chooses the tag readers and writers for a file.
+#pragma once
+
+#include "media/TagFields.h"
+
+#include <string>
+
+namespace media {
+
+// Reads tags and stream information by the file's extension (any case):
+// MP3, WMA, APE/AAC/WAV, OGG/OGA, FLAC/FLA. True when the extension is
+// handled (whatever the readers found); false, with the record untouched,
+// otherwise.
+bool ReadTagsByExtension(const std::string& path, TagFields& record);
+
+// Writes the first record given, in the order wma, ape, id3v2, flac, ogg,
+// with its writer and returns that writer's result; false when none is
+// given. The extension of the path is not looked at.
+bool WriteTagsFirstGiven(const std::string& path, const TagFields* wma = nullptr,
+                         const TagFields* ape = nullptr, const TagFields* id3v2 = nullptr,
+                         const TagFields* flac = nullptr, const TagFields* ogg = nullptr);
+
+// Runs the writer of every record given, in the same order. True when every
+// writer that ran succeeded.
+bool WriteTagsAllGiven(const std::string& path, const TagFields* wma = nullptr,
+                       const TagFields* ape = nullptr, const TagFields* id3v2 = nullptr,
+                       const TagFields* flac = nullptr, const TagFields* ogg = nullptr);
+
+}  // namespace media

@@ -1,0 +1,47 @@
+// Text helpers shared by the tag readers and writers.
+//
+// Our text is UTF-8. Media files carry UTF-16LE ("wide") text, UTF-8 or
+// GBK; these helpers convert at that boundary.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace media {
+
+// UTF-16LE bytes to text, up to the first zero unit (or the end). A
+// trailing odd byte is ignored; surrogate pairs are joined.
+std::string WideToText(std::string_view utf16le);
+
+// Text to UTF-16LE bytes, up to the first zero byte of the text (or its
+// end), followed by one zero unit as terminator. Invalid UTF-8 becomes
+// U+FFFD.
+std::string TextToWide(std::string_view text);
+
+// UTF-8 bytes read from a file to text: up to the first zero byte,
+// invalid sequences replaced by U+FFFD.
+std::string Utf8BytesToText(std::string_view bytes);
+
+// Bytes up to (not including) the first zero byte.
+std::string_view CutAtNul(std::string_view bytes);
+
+// "mm:ss": minutes and seconds, each with at least two digits; minutes are
+// not limited to 59. Negative values count as 0.
+std::string FormatMinutesSeconds(long long seconds);
+
+// One part of a file path or URL; both "/" and "\" separate folders.
+enum class PathPart {
+    BaseName = 1,      // file name without its extension
+    FileName = 2,      // file name
+    Extension = 3,     // extension of the file name, without the dot
+    Folder = 4,        // everything before the last separator
+    LastFolder = 5,    // name of the folder that holds the file
+    UrlExtension = 6,  // extension of a URL's path, before any "?"
+};
+std::string GetPathPart(std::string_view path, PathPart kind);
+std::string GetPathPart(std::string_view path, int kind);
+
+// ASCII upper-case copy.
+std::string AsciiUpper(std::string_view text);
+
+}  // namespace media

@@ -1,0 +1,130 @@
+#include "media/Id3v1.h"
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace std::string_literals;
+
+namespace {
+
+using namespace media;
+using media::test::ReadFile;
+using media::test::TempDir;
+using media::test::WriteFile;
+
+// A 128-byte block from its parts (texts as raw bytes, padded with zeros).
+std::string Block(std::string title, std::string comment30, int b125, int b126, int genre) {
+    std::string block = "TAG";
+    title.resize(30, '\0');
+    block += title;
+    block += std::string(30, '\0');  // artist
+    block += std::string(30, '\0');  // album
+    block += "1999";
+    comment30.resize(28, '\0');
+    block += comment30;
+    block += static_cast<char>(b125);
+    block += static_cast<char>(b126);
+    block += static_cast<char>(genre);
+    return block;
+}
+
+TEST(Id3v1Test, ParsesFields) {
+    struct Case {
+        const char* name;
+        std::string block;
+        std::string title, comment, track, genre;
+    };
+    const Case cases[] = {
+        {"zero padded", Block("Abcd", "note", 0, 7, 13), "Abcd", "note", "7", "Pop"},
+        {"space padded", Block("  Abcd    ", "", 0, 0, 0), "Abcd", "", "0", "Blues"},
+        {"gbk text", Block("\xD6\xD0\xCE\xC4", "", 0, 1, 147), "中文", "", "1", "Synthpop"},
+        // Byte 125 not zero: a 30-byte comment and no track.
+        {"v1.0 comment", Block("T", std::string(28, 'c'), 'd', 'e', 255),
+         "T", std::string(28, 'c') + "de", "keep", "keep"},
+    };
+    for (const auto& c : cases) {
+        TagFields record;
+        record.Track = "keep";
+        record.Genre = "keep";
+        record.Lyrics = "untouched";
+        ASSERT_TRUE(ParseId3v1Tag(c.block, record)) << c.name;
+        EXPECT_EQ(record.Title, c.title) << c.name;
+        EXPECT_EQ(record.Comment, c.comment) << c.name;
+        EXPECT_EQ(record.Track, c.track) << c.name;
+        EXPECT_EQ(record.Genre, c.genre) << c.name;
+        EXPECT_EQ(record.Year, "1999") << c.name;
+        EXPECT_EQ(record.Lyrics, "untouched") << c.name;
+    }
+    TagFields record;
+    EXPECT_FALSE(ParseId3v1Tag("TAX" + std::string(125, '\0'), record));
+    EXPECT_FALSE(ParseId3v1Tag("TAG", record));
+    EXPECT_EQ(record, TagFields{});
+}
+
+TEST(Id3v1Test, BuildsBlock) {
+    TagFields empty;
+    const std::string block = BuildId3v1Tag(empty);
+    ASSERT_EQ(block.size(), 128u);
+    EXPECT_EQ(block.substr(93, 4), "\xCE\xB4\xD6\xAA");  // 未知 in GBK
+    EXPECT_EQ(block[126], '\0');
+    EXPECT_EQ(static_cast<unsigned char>(block[127]), 255);  // no genre
+
+    TagFields record;
+    record.Title = std::string(29, 'a') + "中";  // the character would straddle byte 30
+    record.Track = "12/15";
+    record.Genre = "Rock";
+    record.Comment = std::string(40, 'x');
+    const std::string full = BuildId3v1Tag(record);
+    ASSERT_EQ(full.size(), 128u);
+    EXPECT_EQ(full.substr(3, 30), std::string(29, 'a') + '\0');
+    EXPECT_EQ(full[125], '\0');
+    EXPECT_EQ(full[126], 12);
+    EXPECT_EQ(full[127], 17);
+    TagFields back;
+    ASSERT_TRUE(ParseId3v1Tag(full, back));
+    EXPECT_EQ(back.Title, std::string(29, 'a'));
+    EXPECT_EQ(back.Comment, std::string(28, 'x'));
+    EXPECT_EQ(back.Track, "12");
+    EXPECT_EQ(back.Genre, "Rock");
+
+    record.Track = "300";
+    EXPECT_EQ(BuildId3v1Tag(record)[126], '\0');
+}
+
+TEST(Id3v1Test, WritesAndReadsFiles) {
+    TempDir dir;
+    const std::string path = dir.File("a.mp3");
+    const std::string audio(1000, '\x55');
+    WriteFile(path, audio);
+    EXPECT_EQ(GetId3v1TagSize(path), 0);
+    TagFields none;
+    EXPECT_FALSE(ReadId3v1Tag(path, none));
+
+    TagFields record;
+    record.Title = "标题";
+    record.Artist = "Artist";
+    record.Year = "2001";
+    ASSERT_TRUE(WriteId3v1Tag(path, record));
+    EXPECT_EQ(ReadFile(path).size(), 1128u);
+    EXPECT_EQ(GetId3v1TagSize(path), 128);
+
+    // A second write replaces the tag: same length, audio untouched.
+    record.Title = "Other";
+    ASSERT_TRUE(WriteId3v1Tag(path, record));
+    const std::string bytes = ReadFile(path);
+    ASSERT_EQ(bytes.size(), 1128u);
+    EXPECT_EQ(bytes.substr(0, 1000), audio);
+    TagFields back;
+    ASSERT_TRUE(ReadId3v1Tag(path, back));
+    EXPECT_EQ(back.Title, "Other");
+    EXPECT_EQ(back.Artist, "Artist");
+    EXPECT_EQ(back.Year, "2001");
+
+    EXPECT_FALSE(WriteId3v1Tag(dir.File("missing.mp3"), record));
+    EXPECT_EQ(GetId3v1TagSize(dir.File("missing.mp3")), 0);
+}
+
+}  // namespace

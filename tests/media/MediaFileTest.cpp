@@ -1,0 +1,103 @@
+#include "media/MediaFile.h"
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace media;
+using media::test::ReadFile;
+using media::test::TempDir;
+using media::test::WriteFile;
+
+TEST(MediaFileTest, ReadsHeadAndTail) {
+    TempDir dir;
+    const std::string path = dir.File("f");
+    WriteFile(path, "0123456789");
+    InputFile file;
+    ASSERT_TRUE(file.Open(path));
+    EXPECT_EQ(file.Size(), 10u);
+    EXPECT_EQ(file.ReadAt(2, 3), "234");
+    EXPECT_EQ(file.ReadAt(8, 100), "89");
+    EXPECT_EQ(file.ReadAt(10, 1), "");
+    EXPECT_EQ(file.ReadAt(~0ull, 1), "");
+    EXPECT_EQ(file.ReadTail(3), "789");
+    EXPECT_EQ(file.ReadTail(30), "0123456789");
+    EXPECT_FALSE(InputFile().Open(dir.path()));  // a folder is not a file
+    EXPECT_FALSE(InputFile().Open(dir.File("missing")));
+}
+
+TEST(MediaFileTest, ReplacesRanges) {
+    struct Case {
+        const char* name;
+        std::uint64_t offset, length;
+        std::string bytes, expected;
+    };
+    const Case cases[] = {
+        {"same length in place", 2, 3, "abc", "01abc56789"},
+        {"grow", 0, 2, "abcd", "abcd23456789"},
+        {"shrink", 5, 5, "x", "01234x"},
+        {"append", 10, 0, "TAG", "0123456789TAG"},
+        {"delete", 0, 10, "", ""},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("f");
+        WriteFile(path, "0123456789");
+        ::chmod(path.c_str(), 0640);
+        ASSERT_TRUE(ReplaceFileRange(path, c.offset, c.length, c.bytes)) << c.name;
+        EXPECT_EQ(ReadFile(path), c.expected) << c.name;
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << c.name;
+        // Nothing left beside the file.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()), 1) << c.name;
+    }
+}
+
+TEST(MediaFileTest, FailureLeavesFileIdentical) {
+    TempDir dir;
+    const std::string path = dir.File("f");
+    const std::string original(3 << 20, 'q');  // several copy chunks
+    for (int step = 1; step <= 8; ++step) {
+        for (std::string replacement : {std::string("abc"), std::string(100, 'z')}) {
+            WriteFile(path, original);
+            FailFileWriteStepForTest(step);
+            const bool ok = ReplaceFileRange(path, 1, 3, replacement);
+            FailFileWriteStepForTest(0);
+            if (!ok) {
+                EXPECT_EQ(ReadFile(path), original) << step;
+            } else {
+                EXPECT_EQ(ReadFile(path).size(), original.size() - 3 + replacement.size());
+            }
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                    std::filesystem::directory_iterator()), 1) << step;
+        }
+    }
+    WriteFile(path, "0123");
+    EXPECT_FALSE(ReplaceFileRange(path, 3, 2, "x"));  // range past the end
+    EXPECT_FALSE(ReplaceFileRange(path, 5, 0, "x"));
+    EXPECT_FALSE(ReplaceFileRange(dir.File("missing"), 0, 0, "x"));
+    EXPECT_EQ(ReadFile(path), "0123");
+}
+
+TEST(MediaFileTest, KeepsSymbolicLink) {
+    TempDir dir;
+    const std::string target = dir.File("real.mp3");
+    const std::string link = dir.File("link.mp3");
+    WriteFile(target, "0123");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(ReplaceFileRange(link, 0, 1, "ab"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(target), "ab123");
+}
+
+}  // namespace
