@@ -1,7 +1,7 @@
 #include "media/TagDispatch.h"
 
+#include "base/Files.h"
 #include "media/Id3v1.h"
-#include "media/MediaFile.h"
 #include "media/TagText.h"
 
 namespace media {
@@ -29,7 +29,7 @@ void ReadMp3(const std::string& path, TagFields& record) {
     // An APEv2 tag first (its reader clears the record), then ID3v2 over it,
     // ID3v1 where ID3v2 is missing or has no title, stream information last.
     // APEv2: joins with the APE reader; until then the record starts empty.
-    if (FileExists(path)) ClearTagFields(record);
+    if (base::FileExists(path)) ClearTagFields(record);
     // ID3v2: joins with the ID3v2 reader.
     ReadId3v1Tag(path, record);
     // MPEG stream information: joins with its reader.

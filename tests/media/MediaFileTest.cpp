@@ -1,5 +1,7 @@
 #include "media/MediaFile.h"
 
+#include "base/AtomicFile.h"
+
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@ TEST(MediaFileTest, ReadsHeadAndTail) {
     EXPECT_EQ(file.ReadAt(8, 100), "89");
     EXPECT_EQ(file.ReadAt(10, 1), "");
     EXPECT_EQ(file.ReadAt(~0ull, 1), "");
+    EXPECT_EQ(file.ReadAt(0, ~size_t{0}), "0123456789");
     EXPECT_EQ(file.ReadTail(3), "789");
     EXPECT_EQ(file.ReadTail(30), "0123456789");
     EXPECT_FALSE(InputFile().Open(dir.path()));  // a folder is not a file
@@ -67,20 +70,15 @@ TEST(MediaFileTest, FailureLeavesFileIdentical) {
     TempDir dir;
     const std::string path = dir.File("f");
     const std::string original(3 << 20, 'q');  // several copy chunks
-    for (int step = 1; step <= 8; ++step) {
-        for (std::string replacement : {std::string("abc"), std::string(100, 'z')}) {
-            WriteFile(path, original);
-            FailFileWriteStepForTest(step);
-            const bool ok = ReplaceFileRange(path, 1, 3, replacement);
-            FailFileWriteStepForTest(0);
-            if (!ok) {
-                EXPECT_EQ(ReadFile(path), original) << step;
-            } else {
-                EXPECT_EQ(ReadFile(path).size(), original.size() - 3 + replacement.size());
-            }
-            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                                    std::filesystem::directory_iterator()), 1) << step;
-        }
+    for (int64_t failAfter : {0, 1, 2, 1 << 20, (3 << 20) - 2}) {
+        WriteFile(path, original);
+        base::FailWritesAfterForTesting(failAfter);
+        const bool ok = ReplaceFileRange(path, 1, 3, std::string(100, 'z'));
+        base::FailWritesAfterForTesting(-1);
+        EXPECT_FALSE(ok) << failAfter;
+        EXPECT_EQ(ReadFile(path), original) << failAfter;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()), 1) << failAfter;
     }
     WriteFile(path, "0123");
     EXPECT_FALSE(ReplaceFileRange(path, 3, 2, "x"));  // range past the end
