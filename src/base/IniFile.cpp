@@ -1,0 +1,212 @@
+#include "base/IniFile.h"
+
+#include "base/Text.h"
+
+namespace base {
+namespace {
+
+constexpr size_t npos = std::string::npos;
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    a = TrimBlanks(a);
+    b = TrimBlanks(b);
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The name of a section header line, or nothing.
+std::optional<std::string_view> SectionName(std::string_view line) {
+    line = TrimBlanks(line);
+    if (line.empty() || line.front() != '[') return std::nullopt;
+    size_t close = line.find(']');
+    if (close == npos) return std::nullopt;
+    return line.substr(1, close - 1);
+}
+
+bool IsComment(std::string_view line) {
+    line = TrimBlanks(line);
+    return !line.empty() && (line.front() == ';' || line.front() == '#');
+}
+
+// Key and value of an item line.
+bool SplitItem(std::string_view line, std::string_view& key, std::string_view& value) {
+    if (IsComment(line) || SectionName(line)) return false;
+    size_t eq = line.find('=');
+    if (eq == npos) return false;
+    key = TrimBlanks(line.substr(0, eq));
+    value = TrimBlanks(line.substr(eq + 1));
+    return true;
+}
+
+bool ValidName(std::string_view name) {
+    name = TrimBlanks(name);
+    return !name.empty() && name.find_first_of("]=\r\n") == npos && IsValidUtf8(name);
+}
+
+}  // namespace
+
+IniFile IniFile::Parse(std::string_view bytes) {
+    IniFile ini;
+    if (bytes.substr(0, kBom.size()) == kBom) {
+        ini.bom_ = true;
+        bytes.remove_prefix(kBom.size());
+    }
+    std::string text;
+    if (IsValidUtf8(bytes)) {
+        text.assign(bytes);
+    } else {
+        ini.wasGbk_ = true;
+        text = GbkToUtf8(bytes);
+    }
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        Line line;
+        if (nl == npos) {
+            line.text = text.substr(start);
+            start = text.size();
+        } else {
+            line.text = text.substr(start, nl - start);
+            line.end = "\n";
+            if (!line.text.empty() && line.text.back() == '\r') {
+                line.text.pop_back();
+                line.end = "\r\n";
+            }
+            start = nl + 1;
+        }
+        ini.lines_.push_back(std::move(line));
+    }
+    return ini;
+}
+
+size_t IniFile::FindSection(std::string_view section) const {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        auto name = SectionName(lines_[i].text);
+        if (name && SameName(*name, section)) return i;
+    }
+    return npos;
+}
+
+size_t IniFile::SectionEnd(size_t header) const {
+    size_t i = header + 1;
+    while (i < lines_.size() && !SectionName(lines_[i].text)) ++i;
+    return i;
+}
+
+size_t IniFile::FindKey(size_t header, std::string_view key) const {
+    size_t end = SectionEnd(header);
+    for (size_t i = header + 1; i < end; ++i) {
+        std::string_view k, v;
+        if (SplitItem(lines_[i].text, k, v) && SameName(k, key)) return i;
+    }
+    return npos;
+}
+
+std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const {
+    size_t header = FindSection(section);
+    if (header == npos) return std::nullopt;
+    size_t at = FindKey(header, key);
+    if (at == npos) return std::nullopt;
+    std::string_view k, v;
+    SplitItem(lines_[at].text, k, v);
+    return std::string(v);
+}
+
+std::string IniFile::Get(std::string_view section, std::string_view key) const {
+    return Find(section, key).value_or("");
+}
+
+std::string IniFile::NewLineEnding() const {
+    // New lines follow the file's own convention, told by its first line.
+    for (const Line& line : lines_) {
+        if (!line.end.empty()) return line.end;
+    }
+    return "\n";
+}
+
+void IniFile::InsertLine(size_t at, std::string text) {
+    std::string end = NewLineEnding();
+    // The line before gets a line ending if it was the unterminated last one.
+    if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = end;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), end});
+}
+
+bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+    if (!ValidName(section) || !ValidName(key) || IsComment(key)) return false;
+    section = TrimBlanks(section);
+    key = TrimBlanks(key);
+    // Invalid UTF-8 would make the next reader take the whole file for GBK.
+    std::string cleanValue = SanitizeUtf8(value.substr(0, value.find_first_of("\r\n")));
+    value = cleanValue;
+    std::string item = std::string(key) + "=" + cleanValue;
+
+    size_t header = FindSection(section);
+    if (header == npos) {
+        InsertLine(lines_.size(), "[" + std::string(section) + "]");
+        InsertLine(lines_.size(), std::move(item));
+        return true;
+    }
+    size_t at = FindKey(header, key);
+    if (at != npos) {
+        std::string_view k, v;
+        SplitItem(lines_[at].text, k, v);
+        if (v != TrimBlanks(value)) {
+            // Keep the key as the file spells it.
+            std::string& text = lines_[at].text;
+            text = text.substr(0, text.find('=') + 1) + std::string(value);
+        }
+        return true;
+    }
+    // After the section's last item (blank lines and comments that lead to
+    // the next section stay where they are).
+    size_t insertAt = header + 1;
+    size_t end = SectionEnd(header);
+    for (size_t i = header + 1; i < end; ++i) {
+        std::string_view k, v;
+        if (SplitItem(lines_[i].text, k, v)) insertAt = i + 1;
+    }
+    InsertLine(insertAt, std::move(item));
+    return true;
+}
+
+bool IniFile::DeleteKey(std::string_view section, std::string_view key) {
+    size_t header = FindSection(section);
+    if (header == npos) return false;
+    size_t at = FindKey(header, key);
+    if (at == npos) return false;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
+}
+
+bool IniFile::DeleteSection(std::string_view section) {
+    size_t header = FindSection(section);
+    if (header == npos) return false;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+    return true;
+}
+
+std::string IniFile::Serialize() const {
+    std::string out;
+    if (bom_) out.append(kBom);
+    for (const Line& line : lines_) {
+        out += line.text;
+        out += line.end;
+    }
+    return out;
+}
+
+}  // namespace base

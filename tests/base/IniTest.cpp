@@ -1,0 +1,189 @@
+#include "base/AtomicFile.h"
+#include "base/Files.h"
+#include "base/IniFile.h"
+#include "base/IniItems.h"
+#include "base/Text.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
+#include <vector>
+
+namespace base {
+namespace {
+
+using test::TempFolder;
+
+const std::string kSettings =
+    "; written by hand\r\n"
+    "orphan=before any section\r\n"
+    "[Theme]\r\n"
+    "Default Color = 16777215 \r\n"
+    "Picture=/home/u/背景.jpg\r\n"
+    "odd line without equals\r\n"
+    "\r\n"
+    "[orther]\r\n"
+    "Mode=2\r\n"
+    "mode=3\r\n"
+    "; comment=not an item\r\n"
+    "\r\n"
+    "[Orther]\r\n"
+    "NextPlay=7\r\n"
+    "[Other]\r\n"
+    "Search=网易";
+
+TEST(IniFileTest, ReadsByCaseInsensitiveNamesFirstOneWins) {
+    IniFile ini = IniFile::Parse(kSettings);
+    struct Case { const char* section; const char* key; std::optional<std::string> value; };
+    const Case cases[] = {
+        {"theme", "default color", "16777215"},
+        {" THEME ", "Picture", "/home/u/背景.jpg"},
+        {"Orther", "MODE", "2"},                 // first of two keys
+        {"Orther", "NextPlay", std::nullopt},    // lives in the second [Orther]
+        {"Other", "Search", "网易"},              // last line without line ending
+        {"Other", "Mode", std::nullopt},         // "Other" and "Orther" differ
+        {"Orther", "; comment", std::nullopt},
+        {"Theme", "odd line without equals", std::nullopt},
+        {"", "orphan", std::nullopt},
+        {"Missing", "Mode", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(ini.Find(c.section, c.key), c.value);
+    }
+    EXPECT_EQ(ini.Get("Missing", "Mode"), "");
+    EXPECT_EQ(ini.Serialize(), kSettings) << "parsing alone must not change a byte";
+}
+
+TEST(IniFileTest, EditsChangeOnlyTheirLine) {
+    struct Case {
+        const char* name;
+        std::string original;
+        std::function<bool(IniFile&)> edit;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"replace keeps key spelling and other lines", "[A]\r\n; c\r\n Key = 1\r\nx=2\r\n",
+         [](IniFile& i) { return i.Set("a", "KEY", "9"); }, "[A]\r\n; c\r\n Key =9\r\nx=2\r\n"},
+        {"add key after last item, before blank lines", "[A]\nx=1\n\n[B]\ny=2\n",
+         [](IniFile& i) { return i.Set("A", "z", "3"); }, "[A]\nx=1\nz=3\n\n[B]\ny=2\n"},
+        {"add key to empty section", "[A]\n[B]\n", [](IniFile& i) { return i.Set("A", "k", ""); },
+         "[A]\nk=\n[B]\n"},
+        {"add section to file without final line break (CRLF kept)", "[A]\r\nx=1",
+         [](IniFile& i) { return i.Set("Lyric", "Font", "微软雅黑"); },
+         "[A]\r\nx=1\r\n[Lyric]\r\nFont=微软雅黑\r\n"},
+        {"new file uses LF", "", [](IniFile& i) { return i.Set("Mini", "Left", "10"); },
+         "[Mini]\nLeft=10\n"},
+        {"value cut at line break", "[A]\n",
+         [](IniFile& i) { return i.Set("A", "k", "v\n[Theme]\nPicture=x"); }, "[A]\nk=v\n"},
+        {"invalid UTF-8 value replaced, so the file stays UTF-8", "[A]\n",
+         [](IniFile& i) { return i.Set("A", "k", "a\xff"); }, "[A]\nk=a\xEF\xBF\xBD\n"},
+        {"bad names refused", "[A]\n",
+         [](IniFile& i) {
+             return i.Set("A]", "k", "v") || i.Set("A", "k=", "v") || i.Set("A", "", "v") ||
+                    i.Set("A", ";k", "v") || i.Set("\n", "k", "v") || i.Set("A", "k\xff", "v");
+         },
+         "[A]\n"},
+        {"delete key", "[A]\nk=1\nk=2\n", [](IniFile& i) { return i.DeleteKey("a", "K"); },
+         "[A]\nk=2\n"},
+        {"delete section", "[A]\nk=1\n; c\n[B]\nj=2\n",
+         [](IniFile& i) { return i.DeleteSection("A") && !i.DeleteSection("A"); }, "[B]\nj=2\n"},
+        {"BOM kept", "\xEF\xBB\xBF[A]\nk=1\n", [](IniFile& i) { return i.Set("A", "k", "2"); },
+         "\xEF\xBB\xBF[A]\nk=2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile ini = IniFile::Parse(c.original);
+        c.edit(ini);
+        EXPECT_EQ(ini.Serialize(), c.expected);
+    }
+}
+
+TEST(IniFileTest, GbkFileIsReadAndWrittenBackAsUtf8) {
+    const std::string gbk = Utf8ToGbk("[Other]\r\nSearch=酷狗音乐\r\n[Lyric]\r\nFont=黑体\r\n");
+    ASSERT_FALSE(IsValidUtf8(gbk));
+    IniFile ini = IniFile::Parse(gbk);
+    EXPECT_TRUE(ini.WasGbk());
+    EXPECT_EQ(ini.Get("Other", "Search"), "酷狗音乐");
+    ini.Set("Lyric", "Font", "楷体");
+    EXPECT_EQ(ini.Serialize(), "[Other]\r\nSearch=酷狗音乐\r\n[Lyric]\r\nFont=楷体\r\n");
+}
+
+TEST(IniItemsTest, ReadWriteByPath) {
+    TempFolder dir;
+    const std::string path = dir / "Setting.ini";
+    EXPECT_EQ(ReadIniItem(path, "Orther", "Mode"), "");
+    EXPECT_EQ(FindIniItem(path, "Orther", "Mode"), std::nullopt);
+    EXPECT_FALSE(PathExists(path)) << "reading must not create the file";
+
+    ASSERT_TRUE(WriteIniItem(path, "Orther", "Mode", "3"));
+    ASSERT_TRUE(WriteIniItem(path, "Download", "Location", ""));
+    EXPECT_EQ(ReadIniItem(path, "orther", "mode"), "3");
+    EXPECT_EQ(FindIniItem(path, "Download", "Location"), std::optional<std::string>(""));
+    EXPECT_EQ(ReadWholeFile(path), "[Orther]\nMode=3\n[Download]\nLocation=\n");
+
+    // Someone else rewrites the file: the next read sees it.
+    ASSERT_TRUE(WriteWholeFile(path, "[Orther]\r\nMode=1\r\n"));
+    EXPECT_EQ(ReadIniItem(path, "Orther", "Mode"), "1");
+    ASSERT_TRUE(WriteIniItem(path, "Orther", "NextPlay", "12"));
+    EXPECT_EQ(ReadWholeFile(path), "[Orther]\r\nMode=1\r\nNextPlay=12\r\n");
+
+    EXPECT_TRUE(DeleteIniKey(path, "Orther", "Mode"));
+    EXPECT_FALSE(DeleteIniKey(path, "Orther", "Mode"));
+    EXPECT_TRUE(DeleteIniSection(path, "orther"));
+    EXPECT_EQ(ReadWholeFile(path), "");
+}
+
+TEST(IniItemsTest, FailedSaveLeavesFileAndCacheUnchanged) {
+    TempFolder dir;
+    const std::string path = dir / "Setting.ini";
+    const std::string gbk = Utf8ToGbk("[Theme]\r\nPicture=背景图.png\r\n");
+    ASSERT_FALSE(IsValidUtf8(gbk));
+    ASSERT_TRUE(WriteWholeFile(path, gbk));
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+
+    // Setting the value it already has writes nothing: the GBK file stays.
+    ASSERT_TRUE(WriteIniItem(path, "theme", "picture", "背景图.png"));
+    EXPECT_EQ(ReadWholeFile(path), gbk);
+
+    FailWritesAfterForTesting(5);
+    EXPECT_FALSE(WriteIniItem(path, "Theme", "Picture", ""));
+    FailWritesAfterForTesting(-1);
+    EXPECT_EQ(ReadWholeFile(path), gbk);
+    EXPECT_EQ(ReadIniItem(path, "Theme", "Picture"), "背景图.png");
+    EXPECT_EQ(dir.EntryCount(), 1u);
+
+    ASSERT_TRUE(WriteIniItem(path, "Theme", "Picture", ""));
+    EXPECT_EQ(ReadWholeFile(path), "[Theme]\r\nPicture=\r\n");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    EXPECT_FALSE(WriteIniItem(dir / "no/folder/Setting.ini", "A", "k", "v"));
+}
+
+TEST(IniItemsTest, ConcurrentWritersKeepEveryItem) {
+    TempFolder dir;
+    const std::string path = dir / "Setting.ini";
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i) {
+                WriteIniItem(path, "S" + std::to_string(t), "k" + std::to_string(i), std::to_string(i));
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    ClearIniCache();
+    for (int t = 0; t < 4; ++t) {
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(ReadIniItem(path, "S" + std::to_string(t), "k" + std::to_string(i)),
+                      std::to_string(i));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace base
