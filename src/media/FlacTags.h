@@ -1,0 +1,21 @@
+// FLAC metadata: stream information and the Vorbis comment block.
+#pragma once
+
+#include <string>
+
+#include "media/TagFields.h"
+
+namespace media {
+
+// Clears the record (the file exists) and fills it from STREAMINFO and the
+// comment block. True when the file starts with "fLaC".
+bool ReadFlacTags(const std::string& path, TagFields& fields);
+
+// Replaces the comment block with one built from the record, keeping the
+// vendor string, the comments the record does not manage and every other
+// block. Reuses the old comment and padding space when the new block fits.
+// False, with the file unchanged, when it is not a well-formed FLAC file or
+// cannot be written.
+bool WriteFlacTags(const std::string& path, const TagFields& fields);
+
+}  // namespace media

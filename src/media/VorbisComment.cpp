@@ -1,0 +1,108 @@
+#include "media/VorbisComment.h"
+
+#include "base/Text.h"
+#include "media/ByteOrder.h"
+
+namespace media {
+
+bool ParseVorbisComments(std::string_view body, VorbisComments& out, size_t* used) {
+    out = {};
+    size_t pos = 0;
+    auto takeLength = [&](uint32_t& n) {
+        if (body.size() - pos < 4)
+            return false;
+        n = Le32(body, pos);
+        pos += 4;
+        return true;
+    };
+    uint32_t n = 0;
+    if (!takeLength(n) || n > body.size() - pos)
+        return false;
+    out.vendor.assign(body.substr(pos, n));
+    pos += n;
+    uint32_t count = 0;
+    if (!takeLength(count))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!takeLength(n) || n > body.size() - pos)
+            return false;
+        out.comments.emplace_back(body.substr(pos, n));
+        pos += n;
+    }
+    if (used)
+        *used = pos;
+    return true;
+}
+
+std::string SerializeVorbisComments(const VorbisComments& list) {
+    std::string out;
+    PutLe32(out, uint32_t(list.vendor.size()));
+    out += list.vendor;
+    PutLe32(out, uint32_t(list.comments.size()));
+    for (const std::string& c : list.comments) {
+        PutLe32(out, uint32_t(c.size()));
+        out += c;
+    }
+    return out;
+}
+
+std::string_view VorbisCommentKey(std::string_view comment) {
+    size_t eq = comment.find('=');
+    return eq == std::string_view::npos ? std::string_view{} : comment.substr(0, eq);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = char(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = char(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+const VorbisKey* FindKey(const std::vector<VorbisKey>& keys, std::string_view key) {
+    for (const VorbisKey& k : keys)
+        if (EqualsIgnoringAsciiCase(k.key, key))
+            return &k;
+    return nullptr;
+}
+
+}  // namespace
+
+void ReadVorbisFields(const std::vector<std::string>& comments, const std::vector<VorbisKey>& keys,
+                      TagFields& fields) {
+    for (const std::string& c : comments) {
+        std::string_view key = VorbisCommentKey(c);
+        if (key.empty())
+            continue;
+        if (const VorbisKey* k = FindKey(keys, key))
+            fields.*(k->field) = base::SanitizeUtf8(std::string_view(c).substr(key.size() + 1));
+    }
+}
+
+std::vector<std::string> MergeVorbisFields(const std::vector<std::string>& old,
+                                           const std::vector<VorbisKey>& keys,
+                                           const TagFields& fields) {
+    std::vector<std::string> out;
+    for (const VorbisKey& k : keys) {
+        const std::string& value = fields.*(k.field);
+        if (!value.empty())
+            out.push_back(std::string(k.key) + "=" + base::SanitizeUtf8(value));
+    }
+    for (const std::string& c : old) {
+        std::string_view key = VorbisCommentKey(c);
+        if (key.empty() || !FindKey(keys, key))
+            out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace media

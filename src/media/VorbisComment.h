@@ -1,0 +1,51 @@
+// The Vorbis comment list shared by Ogg Vorbis and FLAC: a vendor string and
+// "KEY=value" comments in UTF-8. Keys are compared without regard to case,
+// as the Vorbis comment format defines.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "media/TagFields.h"
+
+namespace media {
+
+struct VorbisComments {
+    std::string vendor;
+    std::vector<std::string> comments;  // "KEY=value", as stored
+};
+
+// One comment key and the record field it carries.
+struct VorbisKey {
+    const char* key;
+    std::string TagFields::*field;
+};
+
+// Parses vendor length, vendor, count and comments from the start of
+// `body` (no framing byte). Every length is bounded by the body; false when
+// one runs past it (`out` then holds what was complete). `used` receives
+// the bytes consumed.
+bool ParseVorbisComments(std::string_view body, VorbisComments& out, size_t* used = nullptr);
+
+// Vendor length, vendor, count and comments, without a framing byte.
+std::string SerializeVorbisComments(const VorbisComments& list);
+
+// Key of a "KEY=value" comment; empty when there is no "=".
+std::string_view VorbisCommentKey(std::string_view comment);
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// Sets the fields of the keys found; a later comment with the same key
+// wins. Values are stored as UTF-8 (invalid bytes replaced).
+void ReadVorbisFields(const std::vector<std::string>& comments, const std::vector<VorbisKey>& keys,
+                      TagFields& fields);
+
+// The comments to write: one "KEY=value" per key whose field is not empty,
+// in table order with the key in upper case, followed by every old comment
+// whose key is not in the table, in its old order.
+std::vector<std::string> MergeVorbisFields(const std::vector<std::string>& old,
+                                           const std::vector<VorbisKey>& keys,
+                                           const TagFields& fields);
+
+}  // namespace media

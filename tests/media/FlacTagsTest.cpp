@@ -1,0 +1,223 @@
+#include "media/FlacTags.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "FormatFixtures.h"
+#include "media/ByteOrder.h"
+#include "media/MediaFile.h"
+
+namespace media {
+namespace {
+
+using test::CopyFixture;
+using test::FormatFixtureDir;
+using test::ReadFile;
+using test::TempDir;
+
+std::string Fixture(const std::string& name) {
+    return FormatFixtureDir() + "/" + name;
+}
+
+// "fLaC" and one STREAMINFO block (flagged last) with the given values,
+// followed by `audioBytes` bytes of filler.
+std::string MakeFlac(uint32_t rate, unsigned channels, unsigned bits, uint64_t samples,
+                     size_t audioBytes) {
+    std::string body(34, '\0');
+    body[10] = char(rate >> 12);
+    body[11] = char(rate >> 4);
+    body[12] = char((rate & 0x0F) << 4 | (channels - 1) << 1 | (bits - 1) >> 4);
+    body[13] = char(((bits - 1) & 0x0F) << 4 | (samples >> 32 & 0x0F));
+    for (int i = 0; i < 4; ++i)
+        body[14 + i] = char(samples >> (24 - 8 * i));
+    std::string file = "fLaC";
+    file += char(0x80);
+    PutBe24(file, 34);
+    return file + body + std::string(audioBytes, 'a');
+}
+
+TEST(FlacTags, ReadsTaggedFileLikeMutagen) {
+    TagFields f;
+    f.WmTrack = "kept";
+    ASSERT_TRUE(ReadFlacTags(Fixture("tagged.flac"), f));
+    const auto oracle = test::MutagenTags(Fixture("tagged.flac"));
+    ASSERT_TRUE(oracle.is_object());
+    const auto& tags = oracle["tags"];
+    // Keys match without regard to case ("Artist", "album" in the file).
+    EXPECT_EQ(f.Title, tags["TITLE"][0]);
+    EXPECT_EQ(f.Title, "标题=带等号");
+    EXPECT_EQ(f.Artist, tags["ARTIST"][0]);
+    EXPECT_EQ(f.Album, tags["ALBUM"][0]);
+    EXPECT_EQ(f.Track, "7");
+    EXPECT_EQ(f.Year, "2024");
+    EXPECT_EQ(f.Genre, "Pop");
+    EXPECT_EQ(f.Comment, "注释");
+    EXPECT_EQ(f.Lyrics, "[00:01.00]第一行");
+    EXPECT_EQ(f.Url, "http://example.com/a");
+    EXPECT_EQ(f.Copyright, "© 2024");
+    EXPECT_EQ(f.WmTrack, "kept");
+    const std::string vendor =
+        test::RunCommand("metaflac --show-vendor-tag " + test::ShellQuote(Fixture("tagged.flac")));
+    EXPECT_EQ(f.Encoding + "\n", "Free Lossless Audio Codec(" + vendor.substr(0, vendor.size() - 1) + ")\n");
+    EXPECT_EQ(f.SampleRate, "44100");
+    EXPECT_EQ(f.Channels, "立体声");
+    EXPECT_EQ(f.Duration, "00:02");
+    const double raw = 88200.0 * 2 * 16 / 8;
+    EXPECT_EQ(f.Bitrate, std::to_string(std::llround(ReadFile(Fixture("tagged.flac")).size() / raw * 100)));
+    EXPECT_TRUE(f.Picture.empty());
+
+    TagFields mono;
+    ASSERT_TRUE(ReadFlacTags(Fixture("mono.flac"), mono));
+    EXPECT_EQ(mono.Channels, "单声道");
+}
+
+TEST(FlacTags, StreamInfoCases) {
+    struct Case {
+        uint32_t rate;
+        unsigned channels, bits;
+        uint64_t samples;
+        size_t audio;
+        const char *channelText, *duration, *ratio;
+    };
+    const Case cases[] = {
+        // Half the raw PCM size: 1000 samples * 2 ch * 2 bytes = 4000.
+        {44100, 2, 16, 1000, 2000 - 42, "立体声", "00:00", "50"},
+        {48000, 6, 24, 48000 * 61, 10, "多声道", "01:01", "0"},
+        // A count above 32 bits: the top bits live in STREAMINFO byte 13.
+        {44100, 1, 16, (uint64_t(1) << 32) + 44100, 10, "单声道", "1623:12", "0"},
+        // No samples: no length, no ratio.
+        {44100, 2, 16, 0, 10, "立体声", "00:00", ""},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.duration);
+        const std::string path = dir.File("s.flac");
+        test::WriteFile(path, MakeFlac(c.rate, c.channels, c.bits, c.samples, c.audio));
+        TagFields f;
+        ASSERT_TRUE(ReadFlacTags(path, f));
+        EXPECT_EQ(f.SampleRate, std::to_string(c.rate));
+        EXPECT_EQ(f.Channels, c.channelText);
+        EXPECT_EQ(f.Duration, c.duration);
+        EXPECT_EQ(f.Bitrate, c.ratio);
+        EXPECT_EQ(f.Encoding, "");
+    }
+}
+
+TEST(FlacTags, ReadRefusesWhatIsNotFlac) {
+    TempDir dir;
+    TagFields f;
+    f.Title = "untouched";
+    EXPECT_FALSE(ReadFlacTags(dir.File("missing.flac"), f));
+    EXPECT_EQ(f.Title, "untouched");
+    test::WriteFile(dir.File("id3.flac"), "ID3\x03" + std::string(100, '\0'));
+    EXPECT_FALSE(ReadFlacTags(dir.File("id3.flac"), f));
+    EXPECT_EQ(f.Title, "");
+    // A block length past the end of the file stops the walk.
+    std::string cut = MakeFlac(44100, 2, 16, 100, 0);
+    cut[5] = char(0x7F);
+    test::WriteFile(dir.File("cut.flac"), cut);
+    EXPECT_TRUE(ReadFlacTags(dir.File("cut.flac"), f));
+    EXPECT_EQ(f.SampleRate, "");
+}
+
+TEST(FlacTags, WriteKeepsWhatItDoesNotManage) {
+    TempDir dir;
+    const std::string path = CopyFixture(dir, "tagged.flac");
+    const std::string audio = test::AudioChecksums(path);
+    const auto before = test::MutagenTags(path);
+    const size_t sizeBefore = ReadFile(path).size();
+
+    TagFields f;
+    ASSERT_TRUE(ReadFlacTags(path, f));
+    f.Title = "新标题";
+    f.Artist.clear();
+    ASSERT_TRUE(WriteFlacTags(path, f));
+
+    const auto after = test::MutagenTags(path);
+    EXPECT_EQ(after["tags"]["TITLE"][0], "新标题");
+    EXPECT_FALSE(after["tags"].contains("ARTIST"));
+    EXPECT_EQ(after["tags"]["ALBUM"], before["tags"]["ALBUM"]);
+    EXPECT_EQ(after["tags"]["REPLAYGAIN_TRACK_GAIN"], before["tags"]["REPLAYGAIN_TRACK_GAIN"]);
+    EXPECT_EQ(after["tags"]["REPLAYGAIN_TRACK_PEAK"], before["tags"]["REPLAYGAIN_TRACK_PEAK"]);
+    EXPECT_EQ(after["pictures"], before["pictures"]);
+    // The old comment and padding space is reused: nothing moves.
+    EXPECT_EQ(ReadFile(path).size(), sizeBefore);
+    EXPECT_EQ(test::AudioChecksums(path), audio);
+    int status = 0;
+    test::RunCommand("flac -t -s " + test::ShellQuote(path) + " 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(test::FfprobeAccepts(path));
+
+    TagFields back;
+    ASSERT_TRUE(ReadFlacTags(path, back));
+    EXPECT_EQ(back.Encoding, f.Encoding);  // vendor string kept
+    EXPECT_EQ(back.Album, f.Album);
+
+    // Writing the same record again gives the same file.
+    const std::string once = ReadFile(path);
+    ASSERT_TRUE(WriteFlacTags(path, f));
+    EXPECT_EQ(ReadFile(path), once);
+}
+
+TEST(FlacTags, WriteToBareFileAddsCommentAndPadding) {
+    TempDir dir;
+    const std::string path = CopyFixture(dir, "bare.flac");
+    const std::string audio = test::AudioChecksums(path);
+    TagFields f;
+    f.Title = std::string(3000, 'x');  // larger than any old space
+    f.Track = "9";
+    ASSERT_TRUE(WriteFlacTags(path, f));
+
+    const std::string list = test::RunCommand("metaflac --list " + test::ShellQuote(path));
+    EXPECT_NE(list.find("type: 0 (STREAMINFO)\n  is last: false"), std::string::npos) << list;
+    EXPECT_NE(list.find("type: 4 (VORBIS_COMMENT)\n  is last: false"), std::string::npos) << list;
+    EXPECT_NE(list.find("type: 1 (PADDING)\n  is last: true"), std::string::npos) << list;
+    const auto tags = test::MutagenTags(path)["tags"];
+    EXPECT_EQ(tags["TITLE"][0], f.Title);
+    EXPECT_EQ(tags["TRACKNUMBER"][0], "9");
+    EXPECT_EQ(test::AudioChecksums(path), audio);
+
+    // A shorter tag now fits the space in place.
+    const size_t grown = ReadFile(path).size();
+    f.Title = "短";
+    ASSERT_TRUE(WriteFlacTags(path, f));
+    EXPECT_EQ(ReadFile(path).size(), grown);
+    TagFields back;
+    ASSERT_TRUE(ReadFlacTags(path, back));
+    EXPECT_EQ(back.Title, "短");
+    EXPECT_EQ(back.Encoding, "Free Lossless Audio Codec(reference libFLAC 1.1.2 20050205)");
+}
+
+TEST(FlacTags, FailedWriteLeavesFileIdentical) {
+    TempDir dir;
+    TagFields f;
+    f.Title = "t";
+    EXPECT_FALSE(WriteFlacTags(dir.File("missing.flac"), f));
+
+    // Not FLAC, a block running past the end, no STREAMINFO first.
+    std::string cut = MakeFlac(44100, 2, 16, 100, 0);
+    cut[4] = 0;  // not last, and no block follows
+    std::string noInfo = MakeFlac(44100, 2, 16, 100, 10);
+    noInfo[4] = char(0x84);
+    for (const std::string& bytes : {std::string("OggS") + std::string(60, '\0'), cut, noInfo}) {
+        const std::string path = dir.File("bad.flac");
+        test::WriteFile(path, bytes);
+        EXPECT_FALSE(WriteFlacTags(path, f));
+        EXPECT_EQ(ReadFile(path), bytes);
+    }
+
+    // A write that fails half-way, in place and beside the file.
+    for (const std::string& title : {std::string("t"), std::string(5000, 'y')}) {
+        const std::string path = CopyFixture(dir, "tagged.flac");
+        const std::string original = ReadFile(path);
+        f.Title = title;
+        FailFileWriteStepForTest(1);
+        EXPECT_FALSE(WriteFlacTags(path, f));
+        FailFileWriteStepForTest(0);
+        EXPECT_EQ(ReadFile(path), original);
+    }
+}
+
+}  // namespace
+}  // namespace media

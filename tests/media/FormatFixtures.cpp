@@ -1,0 +1,105 @@
+#include "FormatFixtures.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+
+namespace media::test {
+
+std::string ShellQuote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+std::string RunCommand(const std::string& command, int* status) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        throw std::runtime_error("popen failed: " + command);
+    std::string out;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+        out.append(buf, n);
+    int rc = ::pclose(pipe);
+    if (status)
+        *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+// Every test runs in its own process, so the files are built once into a
+// folder of the build tree, under a lock, and rebuilt when the script
+// changes.
+const std::string& FormatFixtureDir() {
+    static const std::string dir = [] {
+        namespace fs = std::filesystem;
+        const std::string root = ZARVO_FORMAT_FIXTURE_CACHE;
+        const std::string script = ZARVO_SOURCE_DIR "/tests/media/make_format_fixtures.py";
+        fs::create_directories(fs::path(root).parent_path());
+        int lock = ::open((root + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (lock < 0 || ::flock(lock, LOCK_EX) != 0)
+            throw std::runtime_error("cannot lock the fixture folder");
+        const fs::path stamp = fs::path(root) / "done";
+        std::error_code ec;
+        if (!fs::exists(stamp) || fs::last_write_time(stamp) < fs::last_write_time(script)) {
+            fs::remove_all(root, ec);
+            int status = 0;
+            RunCommand("/usr/bin/python3 " + ShellQuote(script) + " " + ShellQuote(root + ".new") + " >&2",
+                       &status);
+            if (status != 0)
+                throw std::runtime_error("make_format_fixtures.py failed");
+            fs::rename(root + ".new", root);
+            WriteFile(stamp.string(), "");
+        }
+        ::close(lock);
+        return root;
+    }();
+    return dir;
+}
+
+std::string CopyFixture(const TempDir& dir, const std::string& name) {
+    const std::string target = dir.File(name);
+    std::filesystem::copy_file(FormatFixtureDir() + "/" + name, target,
+                               std::filesystem::copy_options::overwrite_existing);
+    return target;
+}
+
+nlohmann::json MutagenTags(const std::string& path, const std::string& mode) {
+    int status = 0;
+    std::string out = RunCommand("/usr/bin/python3 " ZARVO_SOURCE_DIR "/tests/media/mutagen_tags.py " +
+                                     ShellQuote(path) + " " + mode,
+                                 &status);
+    if (status != 0)
+        return nullptr;
+    return nlohmann::json::parse(out, nullptr, false);
+}
+
+std::string AudioChecksums(const std::string& path) {
+    std::string out = RunCommand("ffmpeg -v error -i " + ShellQuote(path) +
+                                 " -map 0:a -c copy -f framemd5 - 2>&1");
+    std::istringstream lines(out);
+    std::string line, kept;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line[0] != '#')
+            kept += line + "\n";
+    }
+    return kept;
+}
+
+bool FfprobeAccepts(const std::string& path) {
+    int status = 0;
+    std::string out = RunCommand("ffprobe -v error " + ShellQuote(path) + " 2>&1", &status);
+    return status == 0 && out.empty();
+}
+
+}  // namespace media::test

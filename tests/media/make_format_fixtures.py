@@ -1,0 +1,170 @@
+#!/usr/bin/python3
+"""Builds the FLAC, Ogg, Opus, WMA, M4A and Monkey's Audio test files.
+
+Usage: make_format_fixtures.py OUTDIR
+
+Audio comes from ffmpeg, tags are set exactly with mutagen. No encoder for
+Monkey's Audio exists here, so the APE files are assembled by hand: a valid
+descriptor and header, a seek table, dummy frames and an APEv2 tag.
+"""
+import os
+import struct
+import subprocess
+import sys
+
+from mutagen.apev2 import APEv2, APEValue, BINARY
+from mutagen.asf import ASF, ASFByteArrayAttribute, ASFDWordAttribute, ASFUnicodeAttribute
+from mutagen.flac import FLAC, Picture
+from mutagen.mp4 import MP4, MP4Cover, MP4FreeForm
+from mutagen.oggvorbis import OggVorbis
+
+OUT = sys.argv[1]
+os.makedirs(OUT, exist_ok=True)
+
+
+def path(name):
+    return os.path.join(OUT, name)
+
+
+def ffmpeg(name, *codec, seconds=2, channels=2):
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                    f"sine=frequency=440:duration={seconds}:sample_rate=44100",
+                    "-ac", str(channels), *codec, path(name)], check=True)
+
+
+def jpeg(name, source):
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source,
+                    "-frames:v", "1", "-q:v", "2", path(name)], check=True)
+    with open(path(name), "rb") as fh:
+        return fh.read()
+
+
+# A noise picture compresses badly: about 200 KB, far over the 64 KB limits.
+COVER = jpeg("cover.jpg", "nullsrc=s=520x520,geq=lum='random(1)*255':cb=128:cr=128")
+SMALL_COVER = jpeg("small.jpg", "testsrc2=s=64x64")
+assert len(COVER) > 150000
+LONG_LYRICS = "".join(f"[{i // 60:02d}:{i % 60:02d}.00]第{i}行歌词 line {i}\n" for i in range(2600))
+assert len(LONG_LYRICS.encode()) > 65536
+
+# FLAC: mixed-case keys, a value with "=", ReplayGain, a picture block.
+ffmpeg("tagged.flac", "-c:a", "flac")
+f = FLAC(path("tagged.flac"))
+f.clear()
+for key, value in [("TITLE", "标题=带等号"), ("Artist", "歌手"), ("album", "专辑 Album"),
+                   ("TRACKNUMBER", "7"), ("DATE", "2024"), ("GENRE", "Pop"),
+                   ("COMMENT", "注释"), ("LYRICS", "[00:01.00]第一行"),
+                   ("URL", "http://example.com/a"), ("COPYRIGHT", "© 2024"),
+                   ("REPLAYGAIN_TRACK_GAIN", "-6.50 dB"), ("REPLAYGAIN_TRACK_PEAK", "0.98")]:
+    f.tags.append((key, value))
+pic = Picture()
+pic.type = 3
+pic.mime = "image/jpeg"
+pic.data = COVER
+f.add_picture(pic)
+f.save(padding=lambda info: 512)
+# The same audio with STREAMINFO as its only metadata block.
+ffmpeg("bare.flac", "-c:a", "flac", "-fflags", "+bitexact", "-flags:a", "+bitexact")
+subprocess.run(["metaflac", "--remove-all", "--dont-use-padding", path("bare.flac")], check=True)
+ffmpeg("mono.flac", "-c:a", "flac", channels=1)
+
+# Ogg Vorbis: lyrics over 64 KB so that the comment packet spans pages.
+ffmpeg("tagged.ogg", "-c:a", "libvorbis", "-q:a", "2")
+o = OggVorbis(path("tagged.ogg"))
+o.clear()
+for key, value in [("TITLE", "标题=带等号"), ("artist", "歌手"), ("Album", "专辑"),
+                   ("DATE", "2023"), ("TRACKNUMBER", "3"), ("GENRE", "Rock"),
+                   ("COMMENT", "注释"), ("DESCRIPTION", "描述"), ("PERFORMER", "演奏"),
+                   ("COPYRIGHT", "版权"), ("LYRICS", LONG_LYRICS),
+                   ("REPLAYGAIN_TRACK_GAIN", "-3.20 dB"), ("ORGANIZATION", "厂牌")]:
+    o.tags.append((key, value))
+o.save()
+ffmpeg("small.ogg", "-c:a", "libvorbis", "-q:a", "2", "-metadata", "title=Short")
+ffmpeg("mono.ogg", "-c:a", "libvorbis", channels=1)
+ffmpeg("voice.opus", "-c:a", "libopus", "-b:a", "32k")
+
+# WMA: content description, attributes of every kind, a cover too large for
+# the extended content description (mutagen moves it to the metadata library).
+ffmpeg("tagged.wma", "-c:a", "wmav2", "-b:a", "64k")
+w = ASF(path("tagged.wma"))
+w.tags.clear()
+w["Title"] = "标题"
+w["Author"] = "歌手"
+w["Copyright"] = "版权"
+w["Description"] = "注释"
+w["WM/AlbumTitle"] = "专辑"
+w["WM/Genre"] = "Pop"
+w["WM/Year"] = "2022"
+w["WM/Lyrics"] = "歌词"
+w["WM/TrackNumber"] = [ASFDWordAttribute(300)]
+w["WM/Track"] = [ASFDWordAttribute(299)]
+w["WM/URL"] = "http://example.com/w"
+w["WM/UserWebURL"] = "作曲"
+w["WM/EncodedBy"] = "Someone"
+w["ReplayGain/Track"] = "-2.1 dB"
+w["Foreign/Bytes"] = [ASFByteArrayAttribute(b"\x01\x02\x03")]
+w["WM/Picture"] = [ASFByteArrayAttribute(
+    struct.pack("<BI", 3, len(COVER)) + "image/jpeg\0".encode("utf-16-le")
+    + "\0".encode("utf-16-le") + COVER)]
+w.save()
+ffmpeg("small.wma", "-c:a", "wmav2", "-b:a", "64k")
+w = ASF(path("small.wma"))
+w["Title"] = "Small"
+w["WM/Picture"] = [ASFByteArrayAttribute(
+    struct.pack("<BI", 3, len(SMALL_COVER)) + "image/jpeg\0".encode("utf-16-le")
+    + "\0".encode("utf-16-le") + SMALL_COVER)]
+w["Foreign/Text"] = "保留"
+w.save()
+
+# M4A: text items, a track pair, two covers, a freeform lyrics item.
+ffmpeg("tagged.m4a", "-c:a", "aac", "-b:a", "64k")
+m = MP4(path("tagged.m4a"))
+m["\xa9nam"] = "标题"
+m["\xa9ART"] = "歌手"
+m["\xa9alb"] = "专辑"
+m["\xa9day"] = "2021"
+m["\xa9gen"] = "Jazz"
+m["\xa9cmt"] = "注释"
+m["\xa9wrt"] = "作曲"
+m["aART"] = "专辑歌手"
+m["trkn"] = [(5, 12)]
+m["covr"] = [MP4Cover(COVER, MP4Cover.FORMAT_JPEG), MP4Cover(SMALL_COVER, MP4Cover.FORMAT_JPEG)]
+m["----:com.apple.iTunes:LYRICS"] = [MP4FreeForm("第一行\n第二行".encode())]
+m["----:com.apple.iTunes:iTunNORM"] = [MP4FreeForm(b" 0000 1111")]
+m.save()
+
+
+def monkey(name, version=3990, frames=10, blocks=73728, final=10000, rate=44100,
+           channels=2, bits=16):
+    """A Monkey's Audio file: descriptor, header, seek table, dummy frames."""
+    frame_bytes = 64
+    seek = b"".join(struct.pack("<I", 52 + 24 + 4 * frames + i * frame_bytes)
+                    for i in range(frames))
+    data = bytes((i * 13) % 256 for i in range(frames * frame_bytes))
+    if version >= 3980:
+        head = b"MAC " + struct.pack("<HH", version, 0)
+        head += struct.pack("<IIIIIII", 52, 24, len(seek), 0, len(data), 0, 0)
+        head += b"\0" * 16
+        head += struct.pack("<HHIIIHHI", 2000, 0, blocks, final, frames, bits, channels, rate)
+    else:
+        head = b"MAC " + struct.pack("<HHHHIIIII", version, 2000, 0, channels, rate,
+                                     0, 0, frames, final)
+    with open(path(name), "wb") as fh:
+        fh.write(head + seek + data)
+
+
+monkey("tagged.ape")
+a = APEv2()
+a["Title"] = "标题"
+a["ARTIST"] = "歌手"
+a["Album"] = "专辑"
+a["Year"] = "2020"
+a["Track"] = "4"
+a["Genre"] = "Folk"
+a["Comment"] = "注释"
+a["Copyright"] = "版权"
+a["Lyrics"] = "歌词"
+a["REPLAYGAIN_TRACK_GAIN"] = "-1.00 dB"
+a["Cover Art (Front)"] = APEValue(b"cover.jpg\0" + COVER, BINARY)
+a.save(path("tagged.ape"))
+monkey("bare.ape")
+monkey("old.ape", version=3920, frames=3, final=500, rate=22050, channels=1)

@@ -1,0 +1,51 @@
+#!/usr/bin/python3
+"""Prints what mutagen reads from a file as one JSON object.
+
+{"tags": {KEY: [values...]}, "pictures": [byte counts], "length": seconds,
+ "channels": n, "sample_rate": hz}. Keys are upper case for Vorbis
+comments; binary values are given as "<n bytes>".
+"""
+import json
+import sys
+
+import mutagen
+from mutagen._vorbis import VCommentDict
+from mutagen.apev2 import APEv2
+
+path = sys.argv[1]
+out = {"tags": {}, "pictures": []}
+
+
+def text(v):
+    if isinstance(v, bytes):
+        return f"<{len(v)} bytes>"
+    return str(v)
+
+
+if path.lower().endswith(".ape") or (len(sys.argv) > 2 and sys.argv[2] == "apev2"):
+    tags = APEv2(path)
+    for k, v in tags.items():
+        if v.kind == 1:
+            out["pictures"].append(len(v.value))
+        else:
+            out["tags"].setdefault(k, []).append(str(v))
+else:
+    f = mutagen.File(path)
+    info = f.info
+    out["length"] = getattr(info, "length", 0)
+    out["channels"] = getattr(info, "channels", 0)
+    out["sample_rate"] = getattr(info, "sample_rate", 0)
+    for pic in getattr(f, "pictures", []):
+        out["pictures"].append(len(pic.data))
+    if f.tags is not None:
+        for k, vs in f.tags.items():
+            vs = vs if isinstance(vs, list) else [vs]
+            for v in vs:
+                if k == "WM/Picture":
+                    out["pictures"].append(len(v.value))
+                elif k == "covr":
+                    out["pictures"].append(len(bytes(v)))
+                else:
+                    key = k.upper() if isinstance(f.tags, VCommentDict) else k
+                    out["tags"].setdefault(key, []).append(text(getattr(v, "value", v)))
+print(json.dumps(out, ensure_ascii=False))
