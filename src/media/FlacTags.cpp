@@ -6,6 +6,7 @@
 
 #include "base/Text.h"
 #include "media/ByteOrder.h"
+#include "base/Files.h"
 #include "media/MediaFile.h"
 #include "media/TagText.h"
 #include "media/VorbisComment.h"
@@ -38,7 +39,7 @@ struct Block {
 
 // Walks the metadata blocks after "fLaC". `complete` tells whether the walk
 // met the last-block flag with every block inside the file.
-std::vector<Block> WalkBlocks(const InputFile& file, bool& complete) {
+std::vector<Block> WalkBlocks(InputFile& file, bool& complete) {
     std::vector<Block> blocks;
     complete = false;
     uint64_t pos = 4;
@@ -91,7 +92,7 @@ std::string BlockHeader(int type, size_t length) {
 }  // namespace
 
 bool ReadFlacTags(const std::string& path, TagFields& fields) {
-    if (!FileExists(path))
+    if (!base::FileExists(path))
         return false;
     ClearTagFields(fields);
     InputFile file;

@@ -1,6 +1,7 @@
 #include "media/TagDispatch.h"
 
 #include "base/Files.h"
+#include "media/FlacTags.h"
 #include "media/Id3v1.h"
 #include "media/TagText.h"
 
@@ -13,10 +14,11 @@ using Writer = bool (*)(const std::string&, const TagFields&);
 // whose writer is not there yet reports failure.
 bool WriteWith(size_t position, const std::string& path, const TagFields& record) {
     switch (position) {
+    case 3:
+        return WriteFlacTags(path, record);
     case 0:  // WMA: joins with the WMA writer
     case 1:  // APEv2: joins with the APE writer
     case 2:  // ID3v2: joins with the ID3v2 writer
-    case 3:  // FLAC: joins with the FLAC writer
     case 4:  // Ogg: joins with the Ogg writer
     default:
         (void)path;
@@ -48,7 +50,7 @@ bool ReadTagsByExtension(const std::string& path, TagFields& record) {
     } else if (ext == "OGG" || ext == "OGA") {
         // Ogg Vorbis: joins with the Ogg reader.
     } else if (ext == "FLAC" || ext == "FLA") {
-        // FLAC: joins with the FLAC reader.
+        ReadFlacTags(path, record);
     } else {
         return false;
     }

@@ -6,7 +6,7 @@
 
 #include "FormatFixtures.h"
 #include "media/ByteOrder.h"
-#include "media/MediaFile.h"
+#include "base/AtomicFile.h"
 
 namespace media {
 namespace {
@@ -212,9 +212,9 @@ TEST(FlacTags, FailedWriteLeavesFileIdentical) {
         const std::string path = CopyFixture(dir, "tagged.flac");
         const std::string original = ReadFile(path);
         f.Title = title;
-        FailFileWriteStepForTest(1);
+        base::FailWritesAfterForTesting(100);
         EXPECT_FALSE(WriteFlacTags(path, f));
-        FailFileWriteStepForTest(0);
+        base::FailWritesAfterForTesting(-1);
         EXPECT_EQ(ReadFile(path), original);
     }
 }
