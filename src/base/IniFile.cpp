@@ -1,5 +1,6 @@
 #include "base/IniFile.h"
 
+#include "base/Strings.h"
 #include "base/Text.h"
 
 namespace base {
@@ -15,16 +16,7 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-    a = TrimBlanks(a);
-    b = TrimBlanks(b);
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
+    return EqualsIgnoreCase(TrimBlanks(a), TrimBlanks(b));
 }
 
 // The name of a section header line, or nothing.

@@ -1,0 +1,41 @@
+// Worker threads with small integer handles whose state can be polled, the
+// way the play-list workers and the search workers are watched.
+//
+//   int handle = base::StartThread([] { ConvertPlaylistTags(); });
+//   if (base::GetThreadState(handle) == base::kThreadRunning) ...
+//   base::StartThread([](intptr_t button) { OnThumbButton(button); }, 2);
+//
+// Handles start at 1, are never reused, and stay valid after the thread
+// ended (its state is then kThreadEnded). 0 is "no thread". Threads run
+// detached: a thread still running when the program exits ends with it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace base {
+
+enum ThreadState : int {
+    kThreadNone = 0,     // 0 or a handle that was never given out
+    kThreadEnded = 1,
+    kThreadRunning = 2,
+};
+
+// Starts the routine on a new thread; 0 when no thread could be started.
+int StartThread(std::function<void()> routine);
+int StartThread(std::function<void(intptr_t)> routine, intptr_t argument);
+
+ThreadState GetThreadState(int handle);
+
+// Waits until the thread has ended, at most timeoutMs milliseconds
+// (negative: no limit). True when it has ended (or never was running).
+// A thread must not wait for itself.
+bool JoinThread(int handle, int timeoutMs = -1);
+
+// Asks a thread to end soon; the routine sees it through StopRequested()
+// and returns at its next convenient point. There is no forced end.
+void RequestThreadStop(int handle);
+// True on a thread started here whose stop was requested.
+bool StopRequested();
+
+}  // namespace base

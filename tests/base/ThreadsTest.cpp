@@ -1,0 +1,73 @@
+#include "base/Random.h"
+#include "base/Threads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <vector>
+
+namespace base {
+namespace {
+
+TEST(ThreadsTest, StatesFromRunningToEnded) {
+    EXPECT_EQ(GetThreadState(0), kThreadNone);
+    EXPECT_EQ(GetThreadState(-5), kThreadNone);
+
+    std::atomic<bool> release{false};
+    std::atomic<intptr_t> seen{0};
+    int handle = StartThread(
+        [&](intptr_t argument) {
+            while (!release) std::this_thread::yield();
+            seen = argument;
+        },
+        3);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(GetThreadState(handle), kThreadRunning);
+    EXPECT_EQ(GetThreadState(handle + 1000), kThreadNone) << "never given out";
+    EXPECT_FALSE(JoinThread(handle, 10));
+
+    release = true;
+    EXPECT_TRUE(JoinThread(handle));
+    EXPECT_EQ(GetThreadState(handle), kThreadEnded);
+    EXPECT_EQ(seen, 3);
+    EXPECT_TRUE(JoinThread(handle));
+
+    int next = StartThread([] {});
+    EXPECT_GT(next, handle) << "handles are never reused";
+    EXPECT_TRUE(JoinThread(next));
+    EXPECT_EQ(StartThread(std::function<void()>()), 0);
+}
+
+TEST(ThreadsTest, CooperativeStop) {
+    EXPECT_FALSE(StopRequested());
+    int handle = StartThread([] {
+        while (!StopRequested()) std::this_thread::yield();
+    });
+    RequestThreadStop(handle);
+    EXPECT_TRUE(JoinThread(handle, 10000));
+}
+
+TEST(RandomTest, StaysInRangeAndCoversIt) {
+    std::set<int64_t> seen;
+    for (int i = 0; i < 2000; ++i) {
+        int64_t v = RandomInt(1, 5);
+        ASSERT_GE(v, 1);
+        ASSERT_LE(v, 5);
+        seen.insert(v);
+    }
+    EXPECT_EQ(seen.size(), 5u);
+    EXPECT_EQ(RandomInt(7, 7), 7);
+    int64_t swapped = RandomInt(10, 1);
+    EXPECT_TRUE(swapped >= 1 && swapped <= 10);
+
+    SeedRandom(42);
+    std::vector<int64_t> first{RandomInt(1, 1000), RandomInt(1, 1000), RandomInt(1, 1000)};
+    SeedRandom(42);
+    std::vector<int64_t> second{RandomInt(1, 1000), RandomInt(1, 1000), RandomInt(1, 1000)};
+    EXPECT_EQ(first, second);
+    ReseedRandom();
+}
+
+}  // namespace
+}  // namespace base
