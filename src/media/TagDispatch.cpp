@@ -3,26 +3,23 @@
 #include "base/Files.h"
 #include "media/FlacTags.h"
 #include "media/Id3v1.h"
+#include "media/Id3v2.h"
+#include "media/MpegAudioInfo.h"
 #include "media/TagText.h"
 
 namespace media {
 namespace {
 
-using Writer = bool (*)(const std::string&, const TagFields&);
-
 // Writers by argument position: wma, ape, id3v2, flac, ogg. A format
 // whose writer is not there yet reports failure.
 bool WriteWith(size_t position, const std::string& path, const TagFields& record) {
     switch (position) {
+    case 2:
+        return WriteId3v2Tags(path, record);
     case 3:
         return WriteFlacTags(path, record);
-    case 0:  // WMA: joins with the WMA writer
-    case 1:  // APEv2: joins with the APE writer
-    case 2:  // ID3v2: joins with the ID3v2 writer
-    case 4:  // Ogg: joins with the Ogg writer
+    // WMA (0), APEv2 (1) and Ogg (4) join with their writers.
     default:
-        (void)path;
-        (void)record;
         return false;
     }
 }
@@ -32,9 +29,9 @@ void ReadMp3(const std::string& path, TagFields& record) {
     // ID3v1 where ID3v2 is missing or has no title, stream information last.
     // APEv2: joins with the APE reader; until then the record starts empty.
     if (base::FileExists(path)) ClearTagFields(record);
-    // ID3v2: joins with the ID3v2 reader.
-    ReadId3v1Tag(path, record);
-    // MPEG stream information: joins with its reader.
+    if (!ReadId3v2Tags(path, record)) ReadId3v1Tag(path, record);
+    if (record.Title.empty()) ReadId3v1Tag(path, record);
+    ReadMpegAudioInfo(path, record);
 }
 
 }  // namespace

@@ -1,0 +1,405 @@
+#include "media/Id3v2.h"
+
+#include "base/Text.h"
+#include "media/Id3v2Frames.h"
+#include "media/MediaFile.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace media {
+namespace {
+
+using id3v2::Frame;
+using id3v2::Tag;
+
+constexpr unsigned char kLatin = 0, kUtf16 = 1, kUtf16Be = 2, kUtf8 = 3;
+
+// Zero bytes after the frames of a newly laid out tag.
+constexpr size_t kNewPadding = 50;
+// An old tag is reused in place (padded out) while no more than this would
+// be padding; a larger one is laid out anew.
+constexpr std::uint64_t kMaxKeptPadding = 64 * 1024;
+
+size_t TerminatorWidth(unsigned char encoding) {
+    return encoding == kUtf16 || encoding == kUtf16Be ? 2 : 1;
+}
+
+// The bytes of one string up to its terminator (or the end); `rest` moves
+// past the terminator.
+std::string_view TakeString(std::string_view& rest, unsigned char encoding) {
+    const size_t width = TerminatorWidth(encoding);
+    size_t end = 0;
+    while (end + width <= rest.size()) {
+        if (rest[end] == '\0' && (width == 1 || rest[end + 1] == '\0')) break;
+        end += width;
+    }
+    if (end + width > rest.size()) {
+        const std::string_view all = rest;
+        rest = {};
+        return all;
+    }
+    const std::string_view text = rest.substr(0, end);
+    rest.remove_prefix(end + width);
+    return text;
+}
+
+std::string DecodeString(std::string_view raw, unsigned char encoding) {
+    switch (encoding) {
+    case kLatin:
+        // Chinese taggers put GBK where the format says ISO-8859-1.
+        return base::GbkToUtf8(raw);
+    case kUtf16:
+        if (raw.size() >= 2 && raw.substr(0, 2) == "\xFE\xFF") return base::Utf16BeBytesToUtf8(raw.substr(2));
+        if (raw.size() >= 2 && raw.substr(0, 2) == "\xFF\xFE") raw.remove_prefix(2);
+        // Without a byte-order mark, little-endian as Windows writers mean it.
+        return base::Utf16LeBytesToUtf8(raw.substr(0, raw.size() & ~size_t{1}));
+    case kUtf16Be:
+        return base::Utf16BeBytesToUtf8(raw.substr(0, raw.size() & ~size_t{1}));
+    case kUtf8:
+        if (raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
+        return base::SanitizeUtf8(raw);
+    default:
+        return {};
+    }
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A text written the way other programs read it back: ASCII as encoding 0,
+// anything else as UTF-16 with a byte-order mark.
+unsigned char EncodingFor(std::string_view text) { return IsAscii(text) ? kLatin : kUtf16; }
+
+std::string EncodeString(std::string_view text, unsigned char encoding, bool terminated) {
+    std::string out;
+    if (encoding == kUtf16) {
+        out = "\xFF\xFE" + base::Utf8ToUtf16LeBytes(text);
+    } else {
+        out = std::string(text);
+    }
+    if (terminated) out.append(TerminatorWidth(encoding), '\0');
+    return out;
+}
+
+std::vector<std::string> DecodeValues(std::string_view rest, unsigned char encoding) {
+    std::vector<std::string> values;
+    while (!rest.empty()) {
+        std::string value = DecodeString(TakeString(rest, encoding), encoding);
+        if (!value.empty()) values.push_back(std::move(value));
+    }
+    return values;
+}
+
+std::string Join(const std::vector<std::string>& values) {
+    std::string out;
+    for (const auto& v : values) {
+        if (!out.empty()) out += '/';
+        out += v;
+    }
+    return out;
+}
+
+// Comment and lyrics bodies: encoding, language, descriptor, text.
+struct DescribedText {
+    std::string language;
+    std::string descriptor;
+    std::string text;
+};
+
+bool ParseDescribed(std::string_view body, DescribedText& out) {
+    if (body.size() < 4 || static_cast<unsigned char>(body[0]) > kUtf8) return false;
+    const auto encoding = static_cast<unsigned char>(body[0]);
+    out.language = std::string(body.substr(1, 3));
+    std::string_view rest = body.substr(4);
+    out.descriptor = DecodeString(TakeString(rest, encoding), encoding);
+    out.text = DecodeString(TakeString(rest, encoding), encoding);
+    return true;
+}
+
+// URL frame with description: encoding, description, URL (ISO-8859-1).
+bool ParseUserUrl(std::string_view body, DescribedText& out) {
+    if (body.empty() || static_cast<unsigned char>(body[0]) > kUtf8) return false;
+    const auto encoding = static_cast<unsigned char>(body[0]);
+    std::string_view rest = body.substr(1);
+    out.descriptor = DecodeString(TakeString(rest, encoding), encoding);
+    out.text = DecodeString(TakeString(rest, kLatin), kLatin);
+    return true;
+}
+
+struct Picture {
+    std::string mime;
+    unsigned char type = 0;
+    std::string data;
+};
+
+bool ParsePicture(std::string_view body, Picture& out) {
+    if (body.empty() || static_cast<unsigned char>(body[0]) > kUtf8) return false;
+    const auto encoding = static_cast<unsigned char>(body[0]);
+    std::string_view rest = body.substr(1);
+    out.mime = std::string(TakeString(rest, kLatin));
+    if (rest.empty()) return false;
+    out.type = static_cast<unsigned char>(rest[0]);
+    rest.remove_prefix(1);
+    TakeString(rest, encoding);  // description
+    out.data = std::string(rest);
+    return true;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// The frames of `id` that hold the record's field: for comments, lyrics
+// and URLs those with an empty descriptor, for pictures the front covers.
+// The writer replaces them all; the reader shows the first of them, or,
+// with `orOther`, when there is none, the first described frame that is
+// not machine data (iTunes keeps such data in described comments) or the
+// first picture of another kind. Those stay when the field is written, so
+// that writing the same record again gives the same tag.
+std::vector<size_t> FieldFrames(const Tag& tag, std::string_view id, bool orOther) {
+    std::vector<size_t> plain;
+    std::optional<size_t> fallback;
+    for (size_t i = 0; i < tag.frames.size(); ++i) {
+        const Frame& frame = tag.frames[i];
+        if (frame.id != id || frame.Opaque()) continue;
+        if (id == "APIC") {
+            Picture picture;
+            if (!ParsePicture(frame.body, picture)) continue;
+            if (picture.type == 3) plain.push_back(i);
+            if (!fallback) fallback = i;
+            continue;
+        }
+        DescribedText described;
+        if (!(id == "WXXX" ? ParseUserUrl(frame.body, described) : ParseDescribed(frame.body, described))) continue;
+        if (described.descriptor.empty()) {
+            plain.push_back(i);
+        } else if (!fallback && !StartsWith(described.descriptor, "iTun")) {
+            fallback = i;
+        }
+    }
+    if (orOther && plain.empty() && fallback) plain.push_back(*fallback);
+    return plain;
+}
+
+// Text frames and the fields they fill, in the order the writer lays
+// them out.
+struct TextField {
+    std::string_view id;
+    std::string TagFields::*field;
+};
+constexpr std::array<TextField, 9> kTextFields = {{
+    {"TYER", &TagFields::Year},
+    {"TIT2", &TagFields::Title},
+    {"TPE1", &TagFields::Artist},
+    {"TENC", &TagFields::Encoding},
+    {"TCOP", &TagFields::Copyright},
+    {"TRCK", &TagFields::Track},
+    {"TALB", &TagFields::Album},
+    {"TCON", &TagFields::Genre},
+    {"TCOM", &TagFields::Composer},
+}};
+
+const Frame* FirstFrame(const Tag& tag, std::string_view id) {
+    for (const Frame& frame : tag.frames) {
+        if (frame.id == id && !frame.Opaque()) return &frame;
+    }
+    return nullptr;
+}
+
+void FillRecord(const Tag& tag, TagFields& record) {
+    for (const TextField& text : kTextFields) {
+        // 2.4 keeps the date in TDRC.
+        const Frame* frame = text.id == "TYER" ? FirstFrame(tag, "TDRC") : nullptr;
+        if (frame == nullptr) frame = FirstFrame(tag, text.id);
+        if (frame != nullptr) record.*text.field = DecodeId3v2FrameText(frame->body);
+    }
+    DescribedText described;
+    if (const auto comments = FieldFrames(tag, "COMM", true); !comments.empty()) {
+        ParseDescribed(tag.frames[comments.front()].body, described);
+        record.Comment = described.text;
+    }
+    if (const auto lyrics = FieldFrames(tag, "USLT", true); !lyrics.empty()) {
+        ParseDescribed(tag.frames[lyrics.front()].body, described);
+        record.Lyrics = described.text;
+    }
+    if (const auto urls = FieldFrames(tag, "WXXX", true); !urls.empty()) {
+        ParseUserUrl(tag.frames[urls.front()].body, described);
+        record.Url = described.text;
+    }
+    if (const auto pictures = FieldFrames(tag, "APIC", true); !pictures.empty()) {
+        Picture picture;
+        ParsePicture(tag.frames[pictures.front()].body, picture);
+        record.Picture = std::move(picture.data);
+    }
+}
+
+Frame MakeFrame(std::string_view id, std::string body) {
+    Frame frame;
+    frame.id = std::string(id);
+    frame.body = std::move(body);
+    return frame;
+}
+
+std::string TextBody(std::string_view text) {
+    const unsigned char encoding = EncodingFor(text);
+    return static_cast<char>(encoding) + EncodeString(text, encoding, false);
+}
+
+std::string DescribedBody(std::string_view language, std::string_view descriptor, std::string_view text) {
+    const unsigned char encoding = IsAscii(descriptor) && IsAscii(text) ? kLatin : kUtf16;
+    std::string body(1, static_cast<char>(encoding));
+    body += language;
+    body += EncodeString(descriptor, encoding, true);
+    body += EncodeString(text, encoding, false);
+    return body;
+}
+
+// URLs are ISO-8859-1: other bytes are percent-encoded.
+std::string UrlBytes(std::string_view url) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : url) {
+        if (c < 0x80 && c > 0x20) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string_view PictureMime(std::string_view data) {
+    if (StartsWith(data, "\x89PNG")) return "image/png";
+    if (StartsWith(data, "GIF8")) return "image/gif";
+    if (StartsWith(data, "BM")) return "image/bmp";
+    if (StartsWith(data, "RIFF") && data.substr(8, 4) == "WEBP") return "image/webp";
+    return "image/jpeg";
+}
+
+std::vector<Frame> RecordFrames(const TagFields& record) {
+    std::vector<Frame> frames;
+    for (const TextField& text : kTextFields) {
+        const std::string& value = record.*text.field;
+        if (!value.empty()) frames.push_back(MakeFrame(text.id, TextBody(value)));
+    }
+    if (!record.Url.empty()) frames.push_back(MakeFrame("WXXX", std::string("\0\0", 2) + UrlBytes(record.Url)));
+    if (!record.Comment.empty()) frames.push_back(MakeFrame("COMM", DescribedBody("eng", "", record.Comment)));
+    if (!record.Lyrics.empty()) frames.push_back(MakeFrame("USLT", DescribedBody("eng", "", record.Lyrics)));
+    if (!record.Picture.empty()) {
+        std::string body(1, '\0');
+        body += PictureMime(record.Picture);
+        body += std::string("\0\x03\0", 3);  // end of MIME type, front cover, empty description
+        body += record.Picture;
+        frames.push_back(MakeFrame("APIC", std::move(body)));
+    }
+    return frames;
+}
+
+bool IsRecordTextFrame(std::string_view id) {
+    return id == "TDRC" || std::any_of(kTextFields.begin(), kTextFields.end(),
+                                       [&](const TextField& t) { return t.id == id; });
+}
+
+// A 2.4 text, comment or lyrics frame re-encoded for 2.3, which knows no
+// UTF-8 and no lists of values.
+void DowngradeText(Frame& frame) {
+    if (frame.Opaque() || frame.body.empty()) return;
+    const auto encoding = static_cast<unsigned char>(frame.body[0]);
+    if (encoding > kUtf8) return;
+    if (frame.id == "TXXX") {
+        std::string_view rest = std::string_view(frame.body).substr(1);
+        const std::string descriptor = DecodeString(TakeString(rest, encoding), encoding);
+        const std::string value = Join(DecodeValues(rest, encoding));
+        const unsigned char target = IsAscii(descriptor) && IsAscii(value) ? kLatin : kUtf16;
+        frame.body = static_cast<char>(target) + EncodeString(descriptor, target, true) +
+                     EncodeString(value, target, false);
+    } else if (frame.id[0] == 'T') {
+        frame.body = TextBody(DecodeId3v2FrameText(frame.body));
+    } else if (frame.id == "COMM" || frame.id == "USLT") {
+        DescribedText described;
+        if (ParseDescribed(frame.body, described)) {
+            frame.body = DescribedBody(described.language, described.descriptor, described.text);
+        }
+    }
+}
+
+}  // namespace
+
+std::string DecodeId3v2FrameText(std::string_view body) {
+    if (body.empty()) return {};
+    const auto encoding = static_cast<unsigned char>(body[0]);
+    if (encoding > kUtf8) return {};
+    return Join(DecodeValues(body.substr(1), encoding));
+}
+
+bool ParseId3v2Tags(std::string_view bytes, TagFields& record) {
+    Tag tag;
+    if (!id3v2::ParseTag(bytes, tag)) return false;
+    FillRecord(tag, record);
+    return true;
+}
+
+std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength) {
+    std::string frames;
+    for (const Frame& frame : RecordFrames(record)) frames += id3v2::SerializeFrame(frame);
+    Tag old;
+    if (id3v2::ParseTag(oldTag, old)) {
+        // A tag of a version we do not know would be lost: leave it alone.
+        if (old.version < 2 || old.version > 4) return {};
+        std::vector<bool> replaced(old.frames.size(), false);
+        for (std::string_view id : {"COMM", "USLT", "WXXX", "APIC"}) {
+            for (size_t i : FieldFrames(old, id, false)) replaced[i] = true;
+        }
+        for (size_t i = 0; i < old.frames.size(); ++i) {
+            Frame frame = old.frames[i];
+            if (replaced[i] || IsRecordTextFrame(frame.id)) continue;
+            if (old.version == 4) DowngradeText(frame);
+            frames += id3v2::SerializeFrame(frame);
+        }
+    }
+    const std::uint64_t needed = id3v2::kHeaderSize + frames.size();
+    std::uint64_t length = needed + kNewPadding;
+    if (fitLength >= needed && fitLength - needed <= kMaxKeptPadding) length = fitLength;
+    if (length - id3v2::kHeaderSize >= (1u << 28)) return {};  // beyond the syncsafe size
+    std::string tag("ID3\x03\0\0", 6);
+    tag += id3v2::EncodeSyncsafe(static_cast<std::uint32_t>(length - id3v2::kHeaderSize));
+    tag += frames;
+    tag.resize(static_cast<size_t>(length), '\0');
+    return tag;
+}
+
+std::uint64_t GetId3v2TagSize(const std::string& path) {
+    InputFile file;
+    if (!file.Open(path)) return 0;
+    return id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
+}
+
+bool ReadId3v2Tags(const std::string& path, TagFields& record) {
+    InputFile file;
+    if (!file.Open(path)) return false;
+    const std::uint64_t length = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
+    if (length == 0) return false;
+    const std::uint64_t available = std::min<std::uint64_t>(length, file.Size());
+    return ParseId3v2Tags(file.ReadAt(0, static_cast<size_t>(available)), record);
+}
+
+bool WriteId3v2Tags(const std::string& path, const TagFields& record) {
+    std::string oldTag;
+    std::uint64_t oldLength = 0;
+    {
+        InputFile file;
+        if (!file.Open(path)) return false;
+        oldLength = std::min<std::uint64_t>(id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize)), file.Size());
+        oldTag = file.ReadAt(0, static_cast<size_t>(oldLength));
+        if (oldTag.size() != oldLength) return false;
+    }
+    const std::string tag = BuildId3v2Tag(record, oldTag, oldLength);
+    if (tag.empty()) return false;
+    return ReplaceFileRange(path, 0, oldLength, tag);
+}
+
+}  // namespace media

@@ -1,0 +1,40 @@
+// ID3v2 tags at the start of MPEG audio files: reading versions 2.2, 2.3
+// and 2.4, writing version 2.3.
+#pragma once
+
+#include "media/TagFields.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace media {
+
+// Bytes the tag at the start of the file occupies (header, frames,
+// padding, footer), or 0 without a tag.
+std::uint64_t GetId3v2TagSize(const std::string& path);
+
+// Fills the fields of the frames found (title, artist, album, comment,
+// track, year, composer, encoder, copyright, picture, URL, genre,
+// lyrics); other fields keep their values. False, with the record
+// untouched, when the file cannot be opened or has no ID3v2 tag.
+bool ReadId3v2Tags(const std::string& path, TagFields& record);
+
+// Rewrites the file's tag as version 2.3 from the record, carrying over
+// every frame the record does not stand for. False, with the file
+// unchanged, when it cannot be written.
+bool WriteId3v2Tags(const std::string& path, const TagFields& record);
+
+// Text of a text frame's body (encoding byte, then the text): encodings 0
+// (GBK), 1 (UTF-16 with byte-order mark), 2 (UTF-16BE) and 3 (UTF-8).
+// Several values are joined by "/". Empty for an unknown encoding.
+std::string DecodeId3v2FrameText(std::string_view body);
+
+// The in-memory parts: a record from the tag bytes at the start of
+// `bytes`, and the new tag bytes for a record over an old tag (`oldTag`
+// empty when there is none). `fitLength`, when not 0, is the length the
+// new tag is padded to when it fits in it.
+bool ParseId3v2Tags(std::string_view bytes, TagFields& record);
+std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength);
+
+}  // namespace media

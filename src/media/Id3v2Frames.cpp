@@ -1,0 +1,233 @@
+#include "media/Id3v2Frames.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <utility>
+
+namespace media::id3v2 {
+namespace {
+
+std::uint32_t BigEndian(std::string_view b, size_t n) {
+    std::uint32_t v = 0;
+    for (size_t i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(b[i]);
+    return v;
+}
+
+bool IsIdChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+bool IsFrameId(std::string_view id) { return std::all_of(id.begin(), id.end(), IsIdChar); }
+
+// Undoes unsynchronisation: every FF 00 becomes FF.
+std::string Resync(std::string_view data) {
+    std::string out;
+    out.reserve(data.size());
+    for (size_t i = 0; i < data.size(); ++i) {
+        out += data[i];
+        if (static_cast<unsigned char>(data[i]) == 0xFF && i + 1 < data.size() && data[i + 1] == '\0') ++i;
+    }
+    return out;
+}
+
+// 2.2 frame IDs and their 2.3 names.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 58> kV22Ids = {{
+    {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"COM", "COMM"}, {"CRA", "AENC"}, {"EQU", "EQUA"},
+    {"ETC", "ETCO"}, {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"MCI", "MCDI"}, {"MLL", "MLLT"},
+    {"PIC", "APIC"}, {"POP", "POPM"}, {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"},
+    {"STC", "SYTC"}, {"TAL", "TALB"}, {"TBP", "TBPM"}, {"TCM", "TCOM"}, {"TCO", "TCON"},
+    {"TCR", "TCOP"}, {"TDA", "TDAT"}, {"TDY", "TDLY"}, {"TEN", "TENC"}, {"TFT", "TFLT"},
+    {"TIM", "TIME"}, {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"}, {"TMT", "TMED"},
+    {"TOA", "TOPE"}, {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"},
+    {"TP1", "TPE1"}, {"TP2", "TPE2"}, {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"},
+    {"TPB", "TPUB"}, {"TRC", "TSRC"}, {"TRD", "TRDA"}, {"TRK", "TRCK"}, {"TSI", "TSIZ"},
+    {"TSS", "TSSE"}, {"TT1", "TIT1"}, {"TT2", "TIT2"}, {"TT3", "TIT3"}, {"TXT", "TEXT"},
+    {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"}, {"WAF", "WOAF"},
+    {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WXX", "WXXX"},
+}};
+
+// A 2.2 picture body (encoding, 3-letter format, type, description, data)
+// in the 2.3 form (encoding, MIME type, 0, type, description, data).
+std::string PictureBodyFromV22(std::string_view body) {
+    if (body.size() < 5) return std::string(body);
+    std::string format(body.substr(1, 3));
+    for (char& c : format) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (format == "jpg") format = "jpeg";
+    std::string out(1, body[0]);
+    out += "image/" + format;
+    out += '\0';
+    out.append(body.substr(4));
+    return out;
+}
+
+void ParseV22Frames(std::string_view data, Tag& tag) {
+    size_t pos = 0;
+    while (pos + 6 <= data.size() && IsFrameId(data.substr(pos, 3))) {
+        const std::string_view id = data.substr(pos, 3);
+        const std::uint32_t size = BigEndian(data.substr(pos + 3), 3);
+        if (size > data.size() - pos - 6) break;
+        const std::string_view body = data.substr(pos + 6, size);
+        pos += 6 + size;
+        const auto known = std::find_if(kV22Ids.begin(), kV22Ids.end(),
+                                        [&](const auto& entry) { return entry.first == id; });
+        if (known == kV22Ids.end()) continue;  // no 2.3 counterpart
+        Frame frame;
+        frame.id = std::string(known->second);
+        frame.body = id == "PIC" ? PictureBodyFromV22(body) : std::string(body);
+        tag.frames.push_back(std::move(frame));
+    }
+}
+
+// True when a 2.3/2.4 frame header, padding or the end of the data can
+// start at `pos`: used to choose between the two size readings of 2.4.
+bool PlausibleNext(std::string_view data, size_t pos) {
+    if (pos == data.size()) return true;
+    if (pos > data.size()) return false;
+    if (data[pos] == '\0') return true;
+    return pos + 4 <= data.size() && IsFrameId(data.substr(pos, 4));
+}
+
+// 2.4 frame: converts its flags to the 2.3 layout and strips the extra
+// bytes. False when the frame cannot be expressed in 2.3 (compressed
+// without its length).
+bool ConvertV24Frame(std::uint8_t status, std::uint8_t format, bool tagUnsync, std::string_view data,
+                     Frame& frame) {
+    frame.status = static_cast<std::uint8_t>(((status & 0x40) << 1) | ((status & 0x20) << 1) |
+                                             ((status & 0x10) << 1));
+    std::string group, method, dataLength;
+    auto take = [&](size_t n, std::string& into) {
+        if (data.size() < n) return false;
+        into = std::string(data.substr(0, n));
+        data.remove_prefix(n);
+        return true;
+    };
+    if ((format & 0x40) && !take(1, group)) return false;
+    if ((format & 0x04) && !take(1, method)) return false;
+    if ((format & 0x01) && !take(4, dataLength)) return false;
+    frame.body = (format & 0x02) || tagUnsync ? Resync(data) : std::string(data);
+    if (format & 0x08) {
+        if (dataLength.empty()) return false;
+        frame.format |= 0x80;
+        frame.extra += EncodeBigEndian32(DecodeSyncsafe(dataLength));
+    }
+    if (format & 0x04) {
+        frame.format |= 0x40;
+        frame.extra += method;
+    }
+    if (format & 0x40) {
+        frame.format |= 0x20;
+        frame.extra += group;
+    }
+    return true;
+}
+
+bool ConvertV23Frame(std::uint8_t status, std::uint8_t format, std::string_view data, Frame& frame) {
+    frame.status = status & 0xE0;
+    frame.format = format & 0xE0;
+    const size_t extra = ((format & 0x80) ? 4 : 0) + ((format & 0x40) ? 1 : 0) + ((format & 0x20) ? 1 : 0);
+    if (data.size() < extra) return false;
+    frame.extra = std::string(data.substr(0, extra));
+    frame.body = std::string(data.substr(extra));
+    return true;
+}
+
+void ParseV23Frames(std::string_view data, int version, bool tagUnsync, Tag& tag) {
+    size_t pos = 0;
+    while (pos + 10 <= data.size() && IsFrameId(data.substr(pos, 4))) {
+        const std::string_view sizeBytes = data.substr(pos + 4, 4);
+        std::uint32_t size = BigEndian(sizeBytes, 4);
+        if (version == 4) {
+            // 2.4 sizes are syncsafe, but some writers put plain sizes
+            // there: take the reading after which the next frame fits.
+            const bool syncsafeBytes = std::none_of(sizeBytes.begin(), sizeBytes.end(),
+                                                    [](char c) { return c & 0x80; });
+            const std::uint32_t syncsafe = DecodeSyncsafe(sizeBytes);
+            if (syncsafeBytes && (!PlausibleNext(data, pos + 10 + size_t{size}) ||
+                                  PlausibleNext(data, pos + 10 + size_t{syncsafe}))) {
+                size = syncsafe;
+            }
+        }
+        if (size > data.size() - pos - 10) break;
+        const auto status = static_cast<std::uint8_t>(data[pos + 8]);
+        const auto format = static_cast<std::uint8_t>(data[pos + 9]);
+        const std::string_view body = data.substr(pos + 10, size);
+        Frame frame;
+        frame.id = std::string(data.substr(pos, 4));
+        pos += 10 + size;
+        const bool ok = version == 4 ? ConvertV24Frame(status, format, tagUnsync, body, frame)
+                                     : ConvertV23Frame(status, format, body, frame);
+        if (ok) tag.frames.push_back(std::move(frame));
+    }
+}
+
+}  // namespace
+
+std::uint32_t DecodeSyncsafe(std::string_view b) {
+    std::uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = (v << 7) | (static_cast<unsigned char>(b[i]) & 0x7F);
+    return v;
+}
+
+std::string EncodeSyncsafe(std::uint32_t value) {
+    std::string out(4, '\0');
+    for (int i = 3; i >= 0; --i) {
+        out[static_cast<size_t>(i)] = static_cast<char>(value & 0x7F);
+        value >>= 7;
+    }
+    return out;
+}
+
+std::string EncodeBigEndian32(std::uint32_t value) {
+    std::string out(4, '\0');
+    for (int i = 3; i >= 0; --i) {
+        out[static_cast<size_t>(i)] = static_cast<char>(value & 0xFF);
+        value >>= 8;
+    }
+    return out;
+}
+
+std::uint64_t TagLength(std::string_view head) {
+    if (head.size() < kHeaderSize || head.substr(0, 3) != "ID3") return 0;
+    const int version = static_cast<unsigned char>(head[3]);
+    const bool footer = version == 4 && (head[5] & 0x10);
+    return kHeaderSize + DecodeSyncsafe(head.substr(6, 4)) + (footer ? 10 : 0);
+}
+
+bool ParseTag(std::string_view bytes, Tag& tag) {
+    tag = Tag{};
+    tag.length = TagLength(bytes);
+    if (tag.length == 0) return false;
+    tag.version = static_cast<unsigned char>(bytes[3]);
+    const auto flags = static_cast<std::uint8_t>(bytes[5]);
+    std::string_view data = bytes.substr(kHeaderSize, DecodeSyncsafe(bytes.substr(6, 4)));
+    if (tag.version < 2 || tag.version > 4) return true;  // unknown layout: no frames
+    std::string resynced;
+    if (tag.version < 4 && (flags & 0x80)) {
+        resynced = Resync(data);
+        data = resynced;
+    }
+    if (tag.version > 2 && (flags & 0x40) && data.size() >= 4) {
+        // Extended header: 2.3 gives its size without the 4 size bytes,
+        // 2.4 as a syncsafe number that includes them.
+        const std::uint64_t skip =
+            tag.version == 3 ? 4 + std::uint64_t{BigEndian(data, 4)} : DecodeSyncsafe(data);
+        data.remove_prefix(static_cast<size_t>(std::min<std::uint64_t>(skip, data.size())));
+    }
+    if (tag.version == 2) {
+        ParseV22Frames(data, tag);
+    } else {
+        ParseV23Frames(data, tag.version, tag.version == 4 && (flags & 0x80), tag);
+    }
+    return true;
+}
+
+std::string SerializeFrame(const Frame& frame) {
+    std::string out = frame.id;
+    out += EncodeBigEndian32(static_cast<std::uint32_t>(frame.extra.size() + frame.body.size()));
+    out += static_cast<char>(frame.status);
+    out += static_cast<char>(frame.format);
+    out += frame.extra;
+    out += frame.body;
+    return out;
+}
+
+}  // namespace media::id3v2

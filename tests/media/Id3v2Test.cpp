@@ -1,0 +1,287 @@
+#include "media/Id3v2.h"
+#include "media/Id3v2Frames.h"
+
+#include "base/AtomicFile.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace std::string_literals;
+
+namespace {
+
+using namespace media;
+using media::test::ReadFile;
+using media::test::TempDir;
+using media::test::WriteFile;
+
+std::string Be32(uint32_t v) { return id3v2::EncodeBigEndian32(v); }
+
+std::string Frame23(const std::string& id, const std::string& body) {
+    return id + Be32(static_cast<uint32_t>(body.size())) + "\0\0"s + body;
+}
+std::string Frame24(const std::string& id, const std::string& body, char format = 0) {
+    return id + id3v2::EncodeSyncsafe(static_cast<uint32_t>(body.size())) + '\0' + format + body;
+}
+std::string Frame22(const std::string& id, const std::string& body) {
+    const auto n = body.size();
+    return id + static_cast<char>(n >> 16) + static_cast<char>(n >> 8) + static_cast<char>(n) + body;
+}
+std::string Tag(int version, const std::string& frames, char flags = 0, size_t padding = 0) {
+    return "ID3"s + static_cast<char>(version) + '\0' + flags +
+           id3v2::EncodeSyncsafe(static_cast<uint32_t>(frames.size() + padding)) + frames +
+           std::string(padding, '\0');
+}
+
+TEST(Id3v2Test, NumbersAndLengths) {
+    EXPECT_EQ(id3v2::EncodeSyncsafe(300), "\0\0\x02\x2C"s);
+    EXPECT_EQ(id3v2::DecodeSyncsafe("\0\0\x02\x01"s), 257u);
+    EXPECT_EQ(id3v2::TagLength(Tag(3, "", 0, 1000)), 1010u);
+    EXPECT_EQ(id3v2::TagLength(Tag(4, "", 0x10, 1000)), 1020u);  // footer
+    EXPECT_EQ(id3v2::TagLength("ID3"), 0u);
+    EXPECT_EQ(id3v2::TagLength("XYZ\x03\0\0\0\0\0\0"s), 0u);
+}
+
+TEST(Id3v2Test, DecodesFrameText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\0abc"s, "abc"},
+        {"\0\xD6\xD0\xCE\xC4"s, "中文"},                        // encoding 0 as GBK
+        {"\x01\xFF\xFE\x2D\x4E\xFF\x4E"s, "中仿"},              // low byte 0xFF kept
+        {"\x01\xFE\xFF\x4E\x2D"s, "中"},
+        {"\x01\x2D\x4E"s, "中"},                                // no BOM: little-endian
+        {"\x01\xFF\xFE\x3D\xD8\x00\xDE\0\0"s, "😀"},            // surrogate pair, terminator
+        {"\x02\x4E\x2D\0a"s, "中a"},
+        {"\x03\xE4\xB8\xAD\0"s, "中"},
+        {"\x03\xEF\xBB\xBFx"s, "x"},
+        {"\x03" "A\0B\0"s, "A/B"},                             // 2.4 list of values
+        {"\x01\xFF\xFE" "A\0\0\0\xFF\xFE" "B\0"s, "A/B"},
+        {"\x04xyz"s, ""},
+        {""s, ""},
+        {"\x03"s, ""},
+    };
+    for (const auto& [body, text] : cases) EXPECT_EQ(DecodeId3v2FrameText(body), text);
+}
+
+TEST(Id3v2Test, ReadsFieldsByStructure) {
+    const std::string png = "\x89PNG\r\n\x1a\nDATA"s;
+    const std::string frames =
+        Frame23("TIT2", "\x01\xFF\xFE\x07\x68\x98\x98"s) +                  // 标题
+        Frame23("TPE1", "\0Artist"s) +
+        Frame23("TRCK", "\0" "3/12"s) +
+        Frame23("TYER", "\0" "1999"s) +
+        Frame23("TCON", "\0(13)"s) +
+        Frame23("COMM", "\0eng" "iTunNORM\0 0000 1111"s) +
+        Frame23("COMM", "\x01" "chi\xFF\xFE\0\0\xFF\xFE" "c\0"s) +          // empty descriptor
+        Frame23("USLT", "\0XXX\0lyrics"s) +                                  // no real language
+        Frame23("WXXX", "\0desc\0http://a"s) +
+        Frame23("WXXX", "\0\0http://b"s) +
+        Frame23("APIC", "\0image/jpeg\0\x04\0" "back"s) +
+        Frame23("APIC", "\x01image/png\0\x03\xFF\xFE" "d\0\0\0"s + png) +
+        Frame23("PRIV", "owner\0data"s);
+    TagFields record;
+    record.Performer = "kept";
+    ASSERT_TRUE(ParseId3v2Tags(Tag(3, frames, 0, 100), record));
+    EXPECT_EQ(record.Title, "标题");
+    EXPECT_EQ(record.Artist, "Artist");
+    EXPECT_EQ(record.Track, "3/12");
+    EXPECT_EQ(record.Year, "1999");
+    EXPECT_EQ(record.Genre, "(13)");
+    EXPECT_EQ(record.Comment, "c");
+    EXPECT_EQ(record.Lyrics, "lyrics");
+    EXPECT_EQ(record.Url, "http://b");
+    EXPECT_EQ(record.Picture, png);
+    EXPECT_EQ(record.Performer, "kept");
+
+    // Only machine data in comments: no comment.
+    TagFields itunes;
+    ASSERT_TRUE(ParseId3v2Tags(Tag(3, Frame23("COMM", "\0eng" "iTunNORM\0 00"s)), itunes));
+    EXPECT_EQ(itunes.Comment, "");
+    // A described comment is shown when there is nothing better.
+    TagFields described;
+    ASSERT_TRUE(ParseId3v2Tags(Tag(3, Frame23("COMM", "\0engnote\0text"s)), described));
+    EXPECT_EQ(described.Comment, "text");
+}
+
+TEST(Id3v2Test, ReadsVersionVariants) {
+    struct Case {
+        const char* name;
+        std::string tag;
+    };
+    const std::string title = "\0Title"s;
+    // A 200-byte body: syncsafe and plain sizes differ.
+    const std::string longBody = "\0"s + std::string(199, 'x');
+    const Case cases[] = {
+        {"2.2", Tag(2, Frame22("TT2", title) + Frame22("TP1", "\0Artist"s) + Frame22("XYZ", "junk"s))},
+        {"2.3", Tag(3, Frame23("TIT2", title) + Frame23("TPE1", "\0Artist"s))},
+        {"2.4 syncsafe", Tag(4, Frame24("TCOM", longBody) + Frame24("TIT2", title) + Frame24("TPE1", "\0Artist"s))},
+        {"2.4 plain sizes", Tag(4, Frame23("TCOM", longBody) + Frame23("TIT2", title) + Frame23("TPE1", "\0Artist"s))},
+        {"2.3 extended header",
+         Tag(3, "\0\0\0\x06"s + std::string(6, '\0') + Frame23("TIT2", title) + Frame23("TPE1", "\0Artist"s), 0x40)},
+        {"2.4 extended header",
+         Tag(4, "\0\0\0\x06\x01\0"s + Frame24("TIT2", title) + Frame24("TPE1", "\0Artist"s), 0x40)},
+        {"2.4 data length and unsynchronised frame",
+         Tag(4, Frame24("TIT2", "\0\0\0\x06"s + title, 0x03) + Frame24("TPE1", "\0Artist"s))},
+    };
+    for (const auto& c : cases) {
+        TagFields record;
+        ASSERT_TRUE(ParseId3v2Tags(c.tag, record)) << c.name;
+        EXPECT_EQ(record.Title, "Title") << c.name;
+        EXPECT_EQ(record.Artist, "Artist") << c.name;
+    }
+    // Tag-wide unsynchronisation of 2.3: FF 00 FE is FF FE.
+    std::string stuffed = "TIT2"s + Be32(5) + "\0\0"s + "\x01\xFF\x00\xFE" "T\0"s;
+    TagFields resynced;
+    ASSERT_TRUE(ParseId3v2Tags(Tag(3, stuffed, static_cast<char>(0x80)), resynced));
+    EXPECT_EQ(resynced.Title, "T");
+    // 2.4 TDRC gives the year; 2.2 PIC the picture.
+    TagFields dated;
+    ASSERT_TRUE(ParseId3v2Tags(Tag(4, Frame24("TDRC", "\x03" "2020-05-01"s)), dated));
+    EXPECT_EQ(dated.Year, "2020-05-01");
+    TagFields pic;
+    ASSERT_TRUE(ParseId3v2Tags(Tag(2, Frame22("PIC", "\0PNG\x03\0\x89PNGxyz"s)), pic));
+    EXPECT_EQ(pic.Picture, "\x89PNGxyz");
+}
+
+TEST(Id3v2Test, HostileTagsGivePartialRecords) {
+    const std::string good = Frame23("TIT2", "\0Title"s);
+    const std::string cases[] = {
+        Tag(3, good + "TPE1" + Be32(0xFFFFFFF0u) + "\0\0abc"s),  // size past the end
+        Tag(3, good + "TPE1" + Be32(3) + "\0\0"s),               // body cut off
+        Tag(3, good).substr(0, 15) + good,                       // declared size past the bytes
+        Tag(3, good + Frame23("APIC", "\0"s) + Frame23("COMM", "\0e"s)),  // short bodies
+        Tag(2, good),                                            // wrong layout for the version
+        Tag(9, good),                                            // unknown version
+        Tag(3, "", 0x40),                                        // extended header without bytes
+    };
+    for (const auto& tag : cases) {
+        TagFields record;
+        EXPECT_TRUE(ParseId3v2Tags(tag, record));
+    }
+    TagFields record;
+    EXPECT_FALSE(ParseId3v2Tags("ID3\x03", record));
+    EXPECT_FALSE(ParseId3v2Tags("", record));
+}
+
+TEST(Id3v2Test, WritesNewTag) {
+    TempDir dir;
+    const std::string path = dir.File("a.mp3");
+    const std::string audio = "\xFF\xFB\x90\x64"s + std::string(500, 'a');
+    WriteFile(path, audio);
+    ASSERT_TRUE(WriteId3v2Tags(path, TagFields{}));
+    EXPECT_EQ(ReadFile(path), "ID3\x03\0\0\0\0\0\x32"s + std::string(50, '\0') + audio);
+    EXPECT_EQ(GetId3v2TagSize(path), 60u);
+
+    TagFields record;
+    record.Title = "abc";
+    record.Artist = "歌手";
+    record.Comment = "注释";
+    record.Url = "http://x/歌";
+    record.Picture = "\x89PNG\r\n\x1a\nIMG"s;
+    ASSERT_TRUE(WriteId3v2Tags(path, record));
+    const std::string bytes = ReadFile(path);
+    EXPECT_NE(bytes.find("TIT2\0\0\0\x04\0\0\0abc"s), std::string::npos);
+    EXPECT_NE(bytes.find("TPE1\0\0\0\x07\0\0\x01\xFF\xFE\x4C\x6B\x4B\x62"s), std::string::npos);
+    EXPECT_NE(bytes.find("COMM\0\0\0\x0E\0\0\x01" "eng\xFF\xFE\0\0\xFF\xFE"s), std::string::npos);
+    EXPECT_NE(bytes.find("\0\0http://x/%E6%AD%8C"s), std::string::npos);
+    EXPECT_NE(bytes.find("APIC"s), std::string::npos);
+    EXPECT_NE(bytes.find("\0image/png\0\x03\0\x89PNG"s), std::string::npos);
+    EXPECT_EQ(bytes.substr(bytes.size() - audio.size()), audio);
+    TagFields back;
+    ASSERT_TRUE(ReadId3v2Tags(path, back));
+    EXPECT_EQ(back.Title, "abc");
+    EXPECT_EQ(back.Artist, "歌手");
+    EXPECT_EQ(back.Comment, "注释");
+    EXPECT_EQ(back.Url, "http://x/%E6%AD%8C");
+    EXPECT_EQ(back.Picture, record.Picture);
+}
+
+TEST(Id3v2Test, RewriteKeepsForeignFramesAndIsStable) {
+    TempDir dir;
+    const std::string path = dir.File("a.mp3");
+    const std::string audio = std::string(300, '\x77');
+    const std::string foreign = Frame23("PRIV", "owner\0data"s) + Frame23("TXXX", "\0key\0value"s) +
+                                Frame23("COMM", "\0engiTunNORM\0 0001"s) + Frame23("APIC", "\0image/jpeg\0\x04\0back"s);
+    WriteFile(path, Tag(3, Frame23("TIT2", "\0Old"s) + Frame23("APIC", "\0image/png\0\x03\0front"s) + foreign +
+                               Frame23("COMM", "\0eng\0old comment"s), 0, 20) + audio);
+    TagFields record;
+    record.Title = "New";
+    record.Comment = "new comment";
+    ASSERT_TRUE(WriteId3v2Tags(path, record));
+    const std::string once = ReadFile(path);
+    EXPECT_NE(once.find(foreign), std::string::npos);  // carried over in order, byte for byte
+    EXPECT_EQ(once.find("old comment"), std::string::npos);
+    EXPECT_EQ(once.find("Old"), std::string::npos);
+    EXPECT_EQ(once.substr(once.size() - audio.size()), audio);
+    ASSERT_TRUE(WriteId3v2Tags(path, record));
+    EXPECT_EQ(ReadFile(path), once);
+    TagFields back;
+    ASSERT_TRUE(ReadId3v2Tags(path, back));
+    EXPECT_EQ(back.Comment, "new comment");
+    EXPECT_EQ(back.Picture, "back");  // the front cover went, the back cover is shown
+
+    // A smaller record fits the old space: the length stays.
+    record.Comment.clear();
+    ASSERT_TRUE(WriteId3v2Tags(path, record));
+    EXPECT_EQ(ReadFile(path).size(), once.size());
+}
+
+TEST(Id3v2Test, RewriteConvertsOlderAndNewerTags) {
+    TempDir dir;
+    const std::string path = dir.File("a.mp3");
+    const std::string audio = std::string(64, '\x11');
+    WriteFile(path, Tag(4, Frame24("TDRC", "\x03" "2021"s) + Frame24("TXXX", "\x03" "键\0值1\0值2"s) +
+                               Frame24("TPE2", "\x03" "A\0B"s) + Frame24("PRIV", "o\0\xFF\0x"s, 0x02),
+                        static_cast<char>(0x10)) + "3DI\x04\0\x10\0\0\0\0"s + audio);
+    TagFields record;
+    record.Year = "2021";
+    ASSERT_TRUE(WriteId3v2Tags(path, record));
+    const std::string bytes = ReadFile(path);
+    EXPECT_EQ(bytes.substr(0, 4), "ID3\x03");
+    EXPECT_EQ(bytes.find("TDRC"), std::string::npos);
+    EXPECT_EQ(bytes.find("3DI"), std::string::npos);  // the old footer went with the old tag
+    EXPECT_NE(bytes.find("TYER\0\0\0\x05\0\0\0" "2021"s), std::string::npos);
+    EXPECT_NE(bytes.find(Frame23("TXXX", "\x01\xFF\xFE\x2E\x95\0\0\xFF\xFE\x3C\x50" "1\0/\0\x3C\x50" "2\0"s)), std::string::npos);
+    EXPECT_NE(bytes.find(Frame23("TPE2", "\0A/B"s)), std::string::npos);
+    EXPECT_NE(bytes.find(Frame23("PRIV", "o\0\xFFx"s)), std::string::npos);  // unsynchronisation undone
+    EXPECT_EQ(bytes.substr(bytes.size() - audio.size()), audio);
+
+    // 2.2 frames are renamed; a 2.2 frame without a 2.3 name is dropped.
+    WriteFile(path, Tag(2, Frame22("TT2", "\0T"s) + Frame22("TP2", "\0Band"s) + Frame22("XYZ", "?"s)) + audio);
+    ASSERT_TRUE(WriteId3v2Tags(path, TagFields{}));
+    const std::string renamed = ReadFile(path);
+    EXPECT_NE(renamed.find(Frame23("TPE2", "\0Band"s)), std::string::npos);
+    EXPECT_EQ(renamed.find("TT2"), std::string::npos);
+    EXPECT_EQ(renamed.find("TIT2"), std::string::npos);
+
+    // A version we do not know is left alone.
+    const std::string unknown = Tag(5, Frame23("TIT2", "\0T"s)) + audio;
+    WriteFile(path, unknown);
+    EXPECT_FALSE(WriteId3v2Tags(path, record));
+    EXPECT_EQ(ReadFile(path), unknown);
+}
+
+TEST(Id3v2Test, FailedWriteLeavesFileIdentical) {
+    TempDir dir;
+    const std::string path = dir.File("a.mp3");
+    const std::string original = Tag(3, Frame23("TIT2", "\0Old"s)) + std::string(100000, '\x33');
+    TagFields record;
+    record.Title = std::string(100, 'N');
+    for (int64_t failAfter : {0, 10, 5000, 99000}) {
+        WriteFile(path, original);
+        base::FailWritesAfterForTesting(failAfter);
+        EXPECT_FALSE(WriteId3v2Tags(path, record));
+        base::FailWritesAfterForTesting(-1);
+        EXPECT_EQ(ReadFile(path), original);
+    }
+    EXPECT_FALSE(WriteId3v2Tags(dir.File("missing.mp3"), record));
+    // Declared size beyond the file: the whole file is the old tag.
+    WriteFile(path, Tag(3, Frame23("TIT2", "\0Old"s), 0, 100000).substr(0, 40));
+    ASSERT_TRUE(WriteId3v2Tags(path, record));
+    TagFields back;
+    ASSERT_TRUE(ReadId3v2Tags(path, back));
+    EXPECT_EQ(back.Title, record.Title);
+}
+
+}  // namespace
