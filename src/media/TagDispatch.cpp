@@ -5,6 +5,7 @@
 #include "media/Id3v1.h"
 #include "media/Id3v2.h"
 #include "media/MpegAudioInfo.h"
+#include "media/OggTags.h"
 #include "media/TagText.h"
 
 namespace media {
@@ -18,7 +19,9 @@ bool WriteWith(size_t position, const std::string& path, const TagFields& record
         return WriteId3v2Tags(path, record);
     case 3:
         return WriteFlacTags(path, record);
-    // WMA (0), APEv2 (1) and Ogg (4) join with their writers.
+    case 4:
+        return WriteOggTags(path, record);
+    // WMA (0) and APEv2 (1) join with their writers.
     default:
         return false;
     }
@@ -45,7 +48,7 @@ bool ReadTagsByExtension(const std::string& path, TagFields& record) {
     } else if (ext == "APE" || ext == "AAC" || ext == "WAV") {
         // APEv2 and Monkey's Audio: join with the APE reader.
     } else if (ext == "OGG" || ext == "OGA") {
-        // Ogg Vorbis: joins with the Ogg reader.
+        ReadOggTags(path, record);
     } else if (ext == "FLAC" || ext == "FLA") {
         ReadFlacTags(path, record);
     } else {

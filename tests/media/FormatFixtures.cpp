@@ -90,8 +90,14 @@ std::string AudioChecksums(const std::string& path) {
     std::istringstream lines(out);
     std::string line, kept;
     while (std::getline(lines, line)) {
-        if (!line.empty() && line[0] != '#')
-            kept += line + "\n";
+        if (line.empty() || line[0] == '#')
+            continue;
+        // Stream, times, size and checksum; side data (such as the
+        // codec headers that carry the tags) is left out.
+        size_t cut = 0;
+        for (int column = 0; column < 6 && cut != std::string::npos; ++column)
+            cut = line.find(',', cut == 0 ? 0 : cut + 1);
+        kept += line.substr(0, cut) + "\n";
     }
     return kept;
 }

@@ -23,7 +23,8 @@ std::string RunCommand(const std::string& command, int* status = nullptr);
 // read only the APEv2 tag.
 nlohmann::json MutagenTags(const std::string& path, const std::string& mode = "");
 
-// Packet checksums of the audio stream, without container timing noise:
+// Packet checksums of the audio stream (times, sizes, checksums; no side
+// data, which carries the codec headers and so the tags of Ogg files):
 // equal before and after a tag write when the audio was not touched.
 std::string AudioChecksums(const std::string& path);
 

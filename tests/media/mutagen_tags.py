@@ -37,6 +37,8 @@ else:
     out["sample_rate"] = getattr(info, "sample_rate", 0)
     for pic in getattr(f, "pictures", []):
         out["pictures"].append(len(pic.data))
+    if isinstance(f.tags, VCommentDict):
+        out["vendor"] = f.tags.vendor
     if f.tags is not None:
         for k, vs in f.tags.items():
             vs = vs if isinstance(vs, list) else [vs]

@@ -1,0 +1,23 @@
+// Ogg Vorbis: stream information from the identification header and the
+// last page, tags from the comment header.
+#pragma once
+
+#include <string>
+
+#include "media/TagFields.h"
+
+namespace media {
+
+// Clears the record (the file exists) and fills it. True when the file
+// begins with an Ogg page.
+bool ReadOggTags(const std::string& path, TagFields& fields);
+
+// Replaces the comment header of a Vorbis stream with one built from the
+// record, keeping the vendor and the comments the record does not manage.
+// The header pages are laid out anew; when their number changes, the later
+// pages of the stream are renumbered and get new checksums. False, with the
+// file unchanged, for anything but a well-formed Vorbis stream (Opus, for
+// one) or when writing fails.
+bool WriteOggTags(const std::string& path, const TagFields& fields);
+
+}  // namespace media
