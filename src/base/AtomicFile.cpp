@@ -28,6 +28,12 @@ void SyncFolder(const std::string& folder) {
 
 void FailWritesAfterForTesting(int64_t bytes) { tWriteBudget = bytes; }
 
+bool IsWritable(const std::string& path, const struct stat& st) {
+    // No write bit at all is the read-only attribute: honour it even where
+    // the process could write anyway (as root does).
+    return (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
 mode_t CurrentUmask() {
     // /proc/self/status carries "Umask:\t0022"; umask() itself cannot be
     // read without being set, which races with other threads.
@@ -72,6 +78,10 @@ bool AtomicFile::Begin(const std::string& target) {
     }
     struct stat st;
     if (::stat(target_.c_str(), &st) == 0) {
+        if (!IsWritable(target_, st)) {
+            Abandon();
+            return false;
+        }
         ::fchmod(fd_, st.st_mode & 07777);
         if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
             // Only a privileged process may give the file away; the

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace base {
@@ -25,7 +26,8 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // Creates the temporary file next to `target`. A symbolic link is
-    // followed, so the file it names is replaced and the link stays.
+    // followed, so the file it names is replaced and the link stays. An
+    // existing read-only target (see IsWritable) is refused.
     // The replacement keeps the permission bits (and, where allowed, the
     // owner) of an existing target; a new file gets 0666 less the umask.
     bool Begin(const std::string& target);
@@ -64,6 +66,10 @@ private:
 // of the calling thread, writes fail as if the disk were full. A negative
 // value switches the hook off.
 void FailWritesAfterForTesting(int64_t bytes);
+
+// False for a read-only file: one without any write permission bit, or
+// one this process may not write.
+bool IsWritable(const std::string& path, const struct stat& st);
 
 // The process's file-creation mask, read without changing it.
 mode_t CurrentUmask();

@@ -1,5 +1,7 @@
 #include "base/File.h"
 
+#include "base/AtomicFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -38,7 +40,8 @@ bool File::Open(const std::string& path, Access access, Share share, bool create
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+        (access != Access::Read && !IsWritable(path, st))) {
         ::close(fd);
         return false;
     }

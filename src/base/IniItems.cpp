@@ -35,37 +35,42 @@ FileStamp StampOf(const std::string& path) {
 struct CachedFile {
     FileStamp stamp;
     IniFile ini;
+    bool unreadable = false;  // exists but could not be read
 };
 
 std::mutex gMutex;
 std::map<std::string, CachedFile> gCache;
 
 // The parsed file, read again when it changed. Call with gMutex held.
-IniFile& Load(const std::string& path) {
+CachedFile& Load(const std::string& path) {
     FileStamp stamp = StampOf(path);
     auto it = gCache.find(path);
-    if (it != gCache.end() && it->second.stamp == stamp) return it->second.ini;
+    if (it != gCache.end() && it->second.stamp == stamp && !it->second.unreadable) return it->second;
     std::string bytes;
-    if (stamp.exists) ReadWholeFile(path, bytes);
+    bool unreadable = stamp.exists && !ReadWholeFile(path, bytes);
     CachedFile& entry = gCache[path];
     entry.stamp = stamp;
     entry.ini = IniFile::Parse(bytes);
-    return entry.ini;
+    entry.unreadable = unreadable;
+    return entry;
 }
 
 // Applies an edit to a copy of the file and saves it; the cache takes the
 // copy only when the save succeeded.
 bool Edit(const std::string& path, const std::function<bool(IniFile&)>& edit) {
     std::lock_guard lock(gMutex);
-    IniFile copy = Load(path);
+    CachedFile& current = Load(path);
+    // A file we cannot read would be replaced by the one item we write.
+    if (current.unreadable) return false;
+    IniFile copy = current.ini;
     if (!edit(copy)) return false;
     std::string bytes = copy.Serialize();
-    if (StampOf(path).exists && bytes == Load(path).Serialize()) return true;
+    if (current.stamp.exists && bytes == current.ini.Serialize()) return true;
     if (!WriteWholeFile(path, bytes)) {
         gCache.erase(path);
         return false;
     }
-    gCache[path] = CachedFile{StampOf(path), std::move(copy)};
+    gCache[path] = CachedFile{StampOf(path), std::move(copy), false};
     return true;
 }
 
@@ -74,7 +79,7 @@ bool Edit(const std::string& path, const std::function<bool(IniFile&)>& edit) {
 std::optional<std::string> FindIniItem(const std::string& path, std::string_view section,
                                        std::string_view key) {
     std::lock_guard lock(gMutex);
-    return Load(path).Find(section, key);
+    return Load(path).ini.Find(section, key);
 }
 
 std::string ReadIniItem(const std::string& path, std::string_view section, std::string_view key) {

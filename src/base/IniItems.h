@@ -27,8 +27,8 @@ std::optional<std::string> FindIniItem(const std::string& path, std::string_view
                                        std::string_view key);
 
 // Creates the file, section or key as needed. False when the name is not
-// usable (see IniFile::Set) or the file cannot be saved; the file is then
-// unchanged.
+// usable (see IniFile::Set), the file exists but cannot be read, or it
+// cannot be saved; the file is then unchanged.
 bool WriteIniItem(const std::string& path, std::string_view section, std::string_view key,
                   std::string_view value);
 

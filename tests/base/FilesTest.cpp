@@ -1,5 +1,6 @@
 #include "base/AtomicFile.h"
 #include "base/File.h"
+#include "base/FileEdit.h"
 #include "base/Files.h"
 #include "base/ProgramFolder.h"
 #include "TempFolder.h"
@@ -103,8 +104,19 @@ TEST(FilesTest, ReadOnlyAttribute) {
     const std::string path = dir / "x";
     ASSERT_TRUE(WriteWholeFile(path, ""));
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_TRUE(WriteWholeFile(path, "kept"));
     ASSERT_TRUE(SetFileAttributes(path, kAttributeReadOnly | kAttributeArchive));
     EXPECT_EQ(ModeOf(path), 0444u);
+    // Nothing writes a read-only file, whatever the process's rights.
+    EXPECT_FALSE(WriteWholeFile(path, "changed"));
+    FileEdit edit(path);
+    EXPECT_TRUE(edit.Insert(0, "x"));
+    EXPECT_FALSE(edit.Commit());
+    File f;
+    EXPECT_FALSE(f.Open(path, File::Access::ReadWrite));
+    EXPECT_FALSE(OverwriteInPlace(path, 0, "K"));
+    EXPECT_EQ(ReadWholeFile(path), "kept");
+    EXPECT_EQ(dir.EntryCount(), 1u);
     ASSERT_TRUE(SetFileAttributes(path, kAttributeHidden));
     EXPECT_NE(ModeOf(path) & 0200, 0u);
     EXPECT_FALSE(SetFileAttributes(dir / "missing", 0));
