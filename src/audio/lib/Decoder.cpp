@@ -1,0 +1,346 @@
+#include "audio/lib/Decoder.h"
+
+#include "audio/lib/Mp3InfoFrame.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace audio::lib {
+namespace {
+
+constexpr int kIoBufferSize = 64 * 1024;
+constexpr int kMaxChannels = 32;
+constexpr int kMaxRate = 768000;
+// Packets that may fail to decode at the start (junk before the first frame)
+// before the bytes are judged not to be audio.
+constexpr int kMaxLeadingFailures = 64;
+
+int ReadPacket(void* opaque, uint8_t* buffer, int size) {
+    int n = static_cast<ByteSource*>(opaque)->Read(buffer, size);
+    if (n < 0) return AVERROR(EIO);
+    return n == 0 ? AVERROR_EOF : n;
+}
+
+int64_t SeekPacket(void* opaque, int64_t offset, int whence) {
+    auto* source = static_cast<ByteSource*>(opaque);
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE) return source->Size();
+    int64_t target = offset;
+    if (whence == SEEK_CUR) target += source->Position();
+    else if (whence == SEEK_END) {
+        if (source->Size() < 0) return -1;
+        target += source->Size();
+    }
+    return source->SeekTo(target) ? target : -1;
+}
+
+// Copies count frames from frame, starting at frame offset, into out as
+// interleaved floats.
+void ConvertFrame(const AVFrame* frame, int channels, int offset, int count, float* out) {
+    auto format = static_cast<AVSampleFormat>(frame->format);
+    bool planar = av_sample_fmt_is_planar(format);
+    AVSampleFormat packed = av_get_packed_sample_fmt(format);
+    for (int c = 0; c < channels; ++c) {
+        const uint8_t* plane = planar ? frame->extended_data[c] : frame->extended_data[0];
+        int stride = planar ? 1 : channels;
+        int index = planar ? offset : offset * channels + c;
+        float* dst = out + c;
+        for (int i = 0; i < count; ++i, index += stride, dst += channels) {
+            switch (packed) {
+            case AV_SAMPLE_FMT_U8: *dst = (plane[index] - 128) / 128.0f; break;
+            case AV_SAMPLE_FMT_S16: *dst = reinterpret_cast<const int16_t*>(plane)[index] / 32768.0f; break;
+            case AV_SAMPLE_FMT_S32: *dst = static_cast<float>(reinterpret_cast<const int32_t*>(plane)[index] / 2147483648.0); break;
+            case AV_SAMPLE_FMT_S64: *dst = static_cast<float>(reinterpret_cast<const int64_t*>(plane)[index] / 9223372036854775808.0); break;
+            case AV_SAMPLE_FMT_FLT: *dst = reinterpret_cast<const float*>(plane)[index]; break;
+            case AV_SAMPLE_FMT_DBL: *dst = static_cast<float>(reinterpret_cast<const double*>(plane)[index]); break;
+            default: *dst = 0.0f; break;
+            }
+        }
+    }
+}
+
+class FfmpegDecoder final : public Decoder {
+public:
+    ~FfmpegDecoder() override {
+        av_frame_free(&frame_);
+        av_packet_free(&packet_);
+        avcodec_free_context(&codec_);
+        avformat_close_input(&format_);
+        if (io_ != nullptr) av_freep(&io_->buffer);
+        avio_context_free(&io_);
+    }
+
+    bool Open(std::unique_ptr<ByteSource> source) {
+        source_ = std::move(source);
+        auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+        if (buffer == nullptr) return false;
+        io_ = avio_alloc_context(buffer, kIoBufferSize, 0, source_.get(), ReadPacket, nullptr, SeekPacket);
+        if (io_ == nullptr) {
+            av_free(buffer);
+            return false;
+        }
+        format_ = avformat_alloc_context();
+        if (format_ == nullptr) return false;
+        format_->pb = io_;
+        format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+        if (avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0) return false;  // frees format_
+        format_->max_analyze_duration = AV_TIME_BASE / 2;
+        if (avformat_find_stream_info(format_, nullptr) < 0) return false;
+        const AVCodec* codec = nullptr;
+        streamIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        if (streamIndex_ < 0 || codec == nullptr) return false;
+        stream_ = format_->streams[streamIndex_];
+        for (unsigned i = 0; i < format_->nb_streams; ++i) {
+            if (static_cast<int>(i) != streamIndex_) format_->streams[i]->discard = AVDISCARD_ALL;
+        }
+        codec_ = avcodec_alloc_context3(codec);
+        if (codec_ == nullptr || avcodec_parameters_to_context(codec_, stream_->codecpar) < 0) return false;
+        codec_->pkt_timebase = stream_->time_base;
+        if (avcodec_open2(codec_, codec, nullptr) < 0) return false;
+        channels_ = codec_->ch_layout.nb_channels;
+        rate_ = codec_->sample_rate;
+        if (channels_ < 1 || channels_ > kMaxChannels || rate_ < 1 || rate_ > kMaxRate) return false;
+        frame_ = av_frame_alloc();
+        packet_ = av_packet_alloc();
+        if (frame_ == nullptr || packet_ == nullptr) return false;
+
+        if (codec_->codec_id == AV_CODEC_ID_MP3) {
+            if (auto info = ReadMp3InfoFrame()) {
+                length_ = info->DecodedSamples();
+            } else if (source_->IsLocal() && !ScanPacketsForLength()) {
+                return false;
+            }
+        }
+        // The first frame proves that the bytes decode and fixes the time
+        // origin: its first sample is frame 0.
+        if (!DecodeFirstFrame()) return false;
+        if (length_ < 0) length_ = HeaderLength();
+        return true;
+    }
+
+    int SampleRate() const override { return rate_; }
+    int Channels() const override { return channels_; }
+    int64_t LengthFrames() const override { return length_; }
+    int64_t PositionFrames() const override { return position_; }
+    bool AtEnd() const override { return atEnd_; }
+    ByteSource& Source() override { return *source_; }
+
+    int Read(float* out, int maxFrames) override {
+        int done = 0;
+        while (done < maxFrames) {
+            if (frameOffset_ < frameSamples_) {
+                int n = std::min(maxFrames - done, frameSamples_ - frameOffset_);
+                ConvertFrame(frame_, channels_, frameOffset_, n, out + static_cast<size_t>(done) * channels_);
+                frameOffset_ += n;
+                done += n;
+                position_ += n;
+                continue;
+            }
+            if (atEnd_ || !NextFrame()) break;
+        }
+        if (atEnd_ && frameOffset_ >= frameSamples_ && position_ != length_) length_ = position_;
+        return done;
+    }
+
+    bool Seek(int64_t target) override {
+        if (target < 0) return false;
+        if (target == position_ && !atEnd_) return true;
+        // Start a little early: decoders such as MP3 need the preceding
+        // frames to rebuild their state; the surplus is decoded and dropped.
+        // When the demuxer lands past the target (page-based formats), start
+        // further back, at last from the beginning.
+        int64_t preroll = codec_->codec_id == AV_CODEC_ID_MP3 ? 2304 : 0;
+        const int64_t backoffs[] = {preroll, preroll + rate_, INT64_MAX};
+        for (int64_t backoff : backoffs) {
+            int64_t from = backoff == INT64_MAX ? 0 : std::max<int64_t>(0, target - backoff);
+            int result = SeekFrom(from, target);
+            if (result >= 0) return result == 1;
+            if (from == 0) break;
+        }
+        return false;
+    }
+
+private:
+    // Seeks the demuxer to from and decodes forward to target: 1 on success,
+    // 0 on failure, -1 when the first frame already lies past target.
+    int SeekFrom(int64_t from, int64_t target) {
+        int64_t ts = origin_ + av_rescale_q(from, AVRational{1, rate_}, stream_->time_base);
+        if (av_seek_frame(format_, streamIndex_, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
+            av_seek_frame(format_, streamIndex_, origin_, AVSEEK_FLAG_BACKWARD) < 0)
+            return 0;
+        avcodec_flush_buffers(codec_);
+        atEnd_ = false;
+        flushing_ = false;
+        frameSamples_ = frameOffset_ = 0;
+        // Frames without a time stamp continue from the previous one.
+        int64_t next = -1;
+        while (true) {
+            if (!ReceiveFrame()) {
+                if (!atEnd_) return 0;
+                // The target is the very end of the stream, or beyond it.
+                if (next >= 0) length_ = next;
+                position_ = next >= 0 ? next : std::max<int64_t>(length_, 0);
+                return target == position_ ? 1 : 0;
+            }
+            int64_t start = FrameStart(next);
+            if (next < 0 && start > target && from > 0) return -1;
+            next = start + frame_->nb_samples;
+            if (next > target) {
+                int skip = static_cast<int>(std::max<int64_t>(0, target - start));
+                frameSamples_ = frame_->nb_samples;
+                frameOffset_ = std::min(skip, frameSamples_);
+                position_ = start + frameOffset_;
+                return 1;
+            }
+        }
+    }
+
+    int64_t FrameStart(int64_t fallback) const {
+        if (frame_->pts == AV_NOPTS_VALUE) return fallback < 0 ? 0 : fallback;
+        return av_rescale_q(frame_->pts - origin_, stream_->time_base, AVRational{1, rate_});
+    }
+
+    int64_t HeaderLength() const {
+        if (stream_->duration != AV_NOPTS_VALUE && stream_->duration > 0) {
+            int64_t start = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : firstPacketPts_;
+            int64_t end = (start == AV_NOPTS_VALUE ? 0 : start) + stream_->duration;
+            int64_t frames = av_rescale_q(end - origin_, stream_->time_base, AVRational{1, rate_});
+            if (frames > 0) return frames;
+        }
+        if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
+            return av_rescale(format_->duration, rate_, AV_TIME_BASE);
+        return -1;
+    }
+
+    // The frame count of the stream's info frame, read from the bytes before
+    // the first frame; the demuxer's position is left as it was.
+    std::optional<Mp3InfoFrame> ReadMp3InfoFrame() {
+        int64_t saved = source_->Position();
+        std::optional<Mp3InfoFrame> info;
+        uint8_t head[10];
+        if (source_->SeekTo(0) && source_->Read(head, 10) == 10) {
+            int64_t start = Id3v2TagSize(head, 10);
+            std::vector<uint8_t> bytes(8192);
+            int got = source_->SeekTo(start) ? source_->Read(bytes.data(), static_cast<int>(bytes.size())) : 0;
+            if (got > 0) info = ParseMp3InfoFrame(bytes.data(), static_cast<size_t>(got));
+        }
+        source_->SeekTo(saved);
+        return info;
+    }
+
+    // Sums the durations of every packet, less the samples the demuxer marks
+    // for dropping; used where the header gives no frame count.
+    bool ScanPacketsForLength() {
+        int64_t total = 0;
+        int64_t skipped = 0;
+        while (av_read_frame(format_, packet_) >= 0) {
+            if (packet_->stream_index == streamIndex_) {
+                total += packet_->duration;
+                size_t size = 0;
+                const uint8_t* skip = av_packet_get_side_data(packet_, AV_PKT_DATA_SKIP_SAMPLES, &size);
+                if (skip != nullptr && size >= 8) skipped += AV_RL32(skip) + AV_RL32(skip + 4);
+            }
+            av_packet_unref(packet_);
+        }
+        if (total <= 0) return false;
+        length_ = av_rescale_q(total, stream_->time_base, AVRational{1, rate_}) - skipped;
+        int64_t start = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
+        return av_seek_frame(format_, streamIndex_, start, AVSEEK_FLAG_BACKWARD) >= 0 ||
+               avformat_seek_file(format_, -1, INT64_MIN, 0, INT64_MAX, AVSEEK_FLAG_BYTE) >= 0;
+    }
+
+    bool DecodeFirstFrame() {
+        if (!ReceiveFrame()) return false;
+        origin_ = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : 0;
+        frameSamples_ = frame_->nb_samples;
+        frameOffset_ = 0;
+        position_ = 0;
+        return true;
+    }
+
+    bool NextFrame() {
+        if (!ReceiveFrame()) return false;
+        frameSamples_ = frame_->nb_samples;
+        frameOffset_ = 0;
+        return true;
+    }
+
+    // Decodes the next frame with samples into frame_; false at the end (then
+    // atEnd_ is set) or on a read error.
+    bool ReceiveFrame() {
+        int failures = 0;
+        while (true) {
+            int rc = avcodec_receive_frame(codec_, frame_);
+            if (rc >= 0) {
+                if (frame_->nb_samples > 0 && frame_->ch_layout.nb_channels == channels_) return true;
+                continue;
+            }
+            if (rc == AVERROR_EOF) {
+                atEnd_ = true;
+                return false;
+            }
+            if (rc != AVERROR(EAGAIN)) return false;
+            if (flushing_) {
+                atEnd_ = true;
+                return false;
+            }
+            rc = av_read_frame(format_, packet_);
+            if (rc < 0) {
+                flushing_ = true;
+                avcodec_send_packet(codec_, nullptr);
+                continue;
+            }
+            if (packet_->stream_index != streamIndex_) {
+                av_packet_unref(packet_);
+                continue;
+            }
+            if (firstPacketPts_ == AV_NOPTS_VALUE) firstPacketPts_ = packet_->pts;
+            rc = avcodec_send_packet(codec_, packet_);
+            av_packet_unref(packet_);
+            if (rc < 0 && rc != AVERROR(EAGAIN) && ++failures > kMaxLeadingFailures) return false;
+        }
+    }
+
+    std::unique_ptr<ByteSource> source_;
+    AVIOContext* io_ = nullptr;
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    AVStream* stream_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    int streamIndex_ = -1;
+    int channels_ = 0;
+    int rate_ = 0;
+    int64_t origin_ = 0;
+    int64_t firstPacketPts_ = AV_NOPTS_VALUE;
+    int64_t length_ = -1;
+    int64_t position_ = 0;
+    int frameSamples_ = 0;
+    int frameOffset_ = 0;
+    bool atEnd_ = false;
+    bool flushing_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> Decoder::Open(std::unique_ptr<ByteSource> source) {
+    if (source == nullptr) return nullptr;
+    // Damaged input is reported through results; FFmpeg's console messages
+    // about it would only be noise.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
+    auto decoder = std::make_unique<FfmpegDecoder>();
+    if (!decoder->Open(std::move(source))) return nullptr;
+    return decoder;
+}
+
+}  // namespace audio::lib

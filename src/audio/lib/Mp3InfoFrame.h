@@ -1,0 +1,34 @@
+// The Xing/Info frame at the start of an MP3 stream: its frame count and the
+// LAME encoder delay and padding give the exact number of decoded samples.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace audio::lib {
+
+struct Mp3InfoFrame {
+    int64_t frames = 0;           // MPEG frames after the info frame
+    int samplesPerFrame = 0;      // 1152 or 576
+    bool hasEncoderGap = false;   // a LAME tag with delay and padding
+    int encoderDelay = 0;
+    int encoderPadding = 0;
+
+    // Samples the decoder puts out for the whole stream.
+    int64_t DecodedSamples() const {
+        int64_t total = frames * samplesPerFrame;
+        return hasEncoderGap ? total - encoderDelay - encoderPadding : total;
+    }
+};
+
+// Size of an ID3v2 tag at the start of data (header, body and footer), 0
+// when there is none.
+int64_t Id3v2TagSize(const uint8_t* data, size_t size);
+
+// Finds the first layer III frame header within data and reads its info
+// frame; nothing when the first frame is not an info frame with a frame
+// count.
+std::optional<Mp3InfoFrame> ParseMp3InfoFrame(const uint8_t* data, size_t size);
+
+}  // namespace audio::lib
