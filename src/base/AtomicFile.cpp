@@ -17,6 +17,8 @@ namespace {
 
 thread_local int64_t tWriteBudget = -1;
 
+constexpr size_t kTempNameStem = 64;
+
 void SyncFolder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -70,7 +72,10 @@ bool AtomicFile::Begin(const std::string& target) {
     offset_ = 0;
     if (target.empty()) return false;
     target_ = ResolveExistingPath(target);
-    temp_ = FolderOfPath(target_) + "/." + NameOfPath(target_) + ".zarvo-XXXXXX";
+    // The temporary name carries the start of the target's name, short
+    // enough that a long target name still leaves room for the suffix.
+    temp_ = FolderOfPath(target_) + "/." + NameOfPath(target_).substr(0, kTempNameStem) +
+            ".zarvo-XXXXXX";
     fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
     if (fd_ < 0) {
         temp_.clear();

@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/ProgramFolder.h"
+#include "base/Text.h"
 
 #include <cerrno>
 #include <climits>
@@ -24,13 +25,22 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 // "song.mp3" -> "song.2.mp3"; names without an extension (or starting with
-// their only dot) get the number at the end.
+// their only dot) get the number at the end. The stem is shortened (never
+// inside a character) so that the name plus ".trashinfo" fits in a folder
+// entry.
 std::string NumberedName(const std::string& name, int n) {
-    if (n == 1) return name;
     size_t dot = name.rfind('.');
-    std::string number = "." + std::to_string(n);
-    if (dot == std::string::npos || dot == 0) return name + number;
-    return name.substr(0, dot) + number + name.substr(dot);
+    if (dot == std::string::npos || dot == 0) dot = name.size();
+    std::string stem = name.substr(0, dot);
+    std::string extension = name.substr(dot);
+    std::string number = n == 1 ? "" : "." + std::to_string(n);
+    const size_t room = NAME_MAX - std::string_view(".trashinfo").size();
+    size_t fixed = number.size() + extension.size();
+    if (stem.size() + fixed > room) {
+        if (fixed >= room) return {};
+        stem.resize(Utf8PrefixLength(stem, room - fixed));
+    }
+    return stem + number + extension;
 }
 
 std::string DeletionDate() {
@@ -105,6 +115,7 @@ bool MoveToTrash(const std::string& path, std::string* trashedName) {
     // even against another program trashing a file of the same name.
     for (int n = 1; n <= kMaxNameTries; ++n) {
         std::string candidate = NumberedName(name, n);
+        if (candidate.empty()) return false;
         std::string infoPath = info + "/" + candidate + ".trashinfo";
         int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {

@@ -125,6 +125,15 @@ TEST(FileEditTest, EditsTheTargetOfALinkAndAllowsFurtherCommits) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
+TEST(FileEditTest, LongFileNameStillLeavesRoomForTheTemporaryFile) {
+    TempFolder dir;
+    const std::string path = dir / (std::string(250, 'n') + ".mp3");
+    ASSERT_TRUE(WriteWholeFile(path, "abc"));
+    FileEdit edit(path);
+    ASSERT_TRUE(edit.Delete(0, 1) && edit.Commit());
+    EXPECT_EQ(ReadWholeFile(path), "bc");
+}
+
 TEST(FileEditTest, MissingFileIsNotValid) {
     TempFolder dir;
     FileEdit edit(dir / "missing.mp3");

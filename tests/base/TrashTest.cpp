@@ -59,6 +59,19 @@ TEST_F(TrashTest, MovesWithInfoAndNumbersClashes) {
     EXPECT_FALSE(PathExists(trash + "/info/README.trashinfo"));
 }
 
+TEST_F(TrashTest, LongNamesAreShortenedToFit) {
+    std::string stem;
+    for (int i = 0; i < 83; ++i) stem += "歌";  // 249 bytes
+    const std::string song = music_ / (stem + ".flac");
+    ASSERT_TRUE(WriteWholeFile(song, "long"));
+    std::string name;
+    ASSERT_TRUE(MoveToTrash(song, &name));
+    EXPECT_EQ((name.size() - 5) % 3, 0u) << "cut inside a character: " << name;
+    EXPECT_LE(name.size() + 10, 255u);
+    EXPECT_EQ(name.substr(name.size() - 5), ".flac");
+    EXPECT_EQ(ReadWholeFile(data_ / "share/Trash/files/" + name), "long");
+}
+
 TEST_F(TrashTest, MissingFileFailsAndFoldersMove) {
     EXPECT_FALSE(MoveToTrash(music_ / "missing.mp3"));
     ASSERT_TRUE(CreateFolder(music_ / "album/cd1"));
