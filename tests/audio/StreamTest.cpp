@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "AudioFixtures.h"
+#include "PullEngineTest.h"
 #include "audio/AudioEngine.h"
 #include "audio/lib/AudioLibrary.h"
 
@@ -17,23 +18,7 @@ namespace {
 using audiotest::Fixture;
 namespace lib = audio::lib;
 
-class EngineTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        lib::SetDefaultOutput(lib::OutputKind::kPull);
-        ASSERT_TRUE(engine.Init());
-    }
-    void TearDown() override { engine.Free(); }
-
-    // Pulls frames from the output; returns them as interleaved stereo.
-    static std::vector<float> Pull(int frames) {
-        std::vector<float> out(static_cast<size_t>(frames) * 2);
-        EXPECT_EQ(lib::PullOutput(out.data(), frames), frames);
-        return out;
-    }
-
-    AudioEngine engine;
-};
+using EngineTest = PullEngineTest;
 
 struct LengthCase {
     const char* file;
