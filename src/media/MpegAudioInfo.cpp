@@ -31,6 +31,7 @@ bool SameStream(const MpegFrameHeader& a, const MpegFrameHeader& b) {
 struct VbrCounts {
     std::uint32_t frames = 0;
     std::uint32_t bytes = 0;  // 0 when not given
+    bool constant = false;    // "Info": an encoder's header on a constant bit rate
 };
 
 bool FindVbrHeader(std::string_view frame, const MpegFrameHeader& header, VbrCounts& counts) {
@@ -39,6 +40,7 @@ bool FindVbrHeader(std::string_view frame, const MpegFrameHeader& header, VbrCou
     for (size_t offset : {4 + sideInfo, 4 + sideInfo + 2}) {
         const std::string_view at = frame.substr(std::min(offset, frame.size()));
         if (at.size() < 8 || (at.substr(0, 4) != "Xing" && at.substr(0, 4) != "Info")) continue;
+        counts.constant = at.substr(0, 4) == "Info";
         const std::uint32_t flags = BigEndian32(at.substr(4));
         size_t pos = 8;
         if (flags & 1) {
@@ -126,7 +128,7 @@ void ParseMpegAudioInfo(std::string_view head, std::uint64_t audioStart, std::ui
     if (FindVbrHeader(head.substr(found, static_cast<size_t>(header.frameSize)), header, vbr)) {
         seconds = double(vbr.frames) * header.samplesPerFrame / header.sampleRate;
         const double bytes = vbr.bytes != 0 ? vbr.bytes : double(audioBytes);
-        if (seconds > 0) kbps = static_cast<int>(std::lround(bytes * 8 / seconds / 1000));
+        if (seconds > 0 && !vbr.constant) kbps = static_cast<int>(std::lround(bytes * 8 / seconds / 1000));
     } else {
         seconds = double(audioBytes) * 8 / (double(header.kbps) * 1000);
     }

@@ -9,6 +9,11 @@
 #include <stdexcept>
 #include <sys/wait.h>
 
+// The script that builds the files; a test program may name another one.
+#ifndef ZARVO_FORMAT_FIXTURE_SCRIPT
+#define ZARVO_FORMAT_FIXTURE_SCRIPT ZARVO_SOURCE_DIR "/tests/media/make_format_fixtures.py"
+#endif
+
 namespace media::test {
 
 std::string ShellQuote(const std::string& text) {
@@ -44,7 +49,7 @@ const std::string& FormatFixtureDir() {
     static const std::string dir = [] {
         namespace fs = std::filesystem;
         const std::string root = ZARVO_FORMAT_FIXTURE_CACHE;
-        const std::string script = ZARVO_SOURCE_DIR "/tests/media/make_format_fixtures.py";
+        const std::string script = ZARVO_FORMAT_FIXTURE_SCRIPT;
         fs::create_directories(fs::path(root).parent_path());
         int lock = ::open((root + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (lock < 0 || ::flock(lock, LOCK_EX) != 0)
@@ -57,7 +62,7 @@ const std::string& FormatFixtureDir() {
             RunCommand("/usr/bin/python3 " + ShellQuote(script) + " " + ShellQuote(root + ".new") + " >&2",
                        &status);
             if (status != 0)
-                throw std::runtime_error("make_format_fixtures.py failed");
+                throw std::runtime_error(script + " failed");
             fs::rename(root + ".new", root);
             WriteFile(stamp.string(), "");
         }

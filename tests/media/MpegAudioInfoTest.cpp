@@ -74,7 +74,8 @@ TEST(MpegAudioInfoTest, DurationAndBitRate) {
         // (4,000,128 - 1,000 - 128) * 8 / 128,000 = 249.9 s
         {"constant bit rate", Frames(3), 4000128, "04:09", "128"},
         {"Xing", Frames(3, side + "Xing" + Be32(3) + Be32(9000) + Be32(3000000)), 4000128, "03:55", "102"},
-        {"Info", Frames(3, side + "Info" + Be32(3) + Be32(9000) + Be32(3000000)), 4000128, "03:55", "102"},
+        // "Info" marks a constant bit rate: the frames' own rate holds.
+        {"Info", Frames(3, side + "Info" + Be32(3) + Be32(9000) + Be32(3000000)), 4000128, "03:55", "128"},
         {"VBRI", Frames(3, side + "VBRI\0\x01\0\0\0\x50"s + Be32(3000000) + Be32(9000)), 4000128, "03:55", "102"},
         // Frames only: the bytes are those of the file.
         {"Xing frames only", Frames(3, side + "Xing" + Be32(1) + Be32(9000)), 4000128, "03:55", "136"},

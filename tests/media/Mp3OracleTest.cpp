@@ -1,0 +1,176 @@
+// Our MP3 readers and writer against mutagen and TagLib on files made by
+// ffmpeg and mutagen (and by hand where no tool writes the form).
+#include "media/Id3v2.h"
+#include "media/TagDispatch.h"
+#include "media/TagText.h"
+
+#include "FormatFixtures.h"
+#include "TaglibView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using namespace media;
+using namespace media::test;
+using nlohmann::json;
+
+json Mutagen(const std::string& path) {
+    int status = 0;
+    const std::string out = RunCommand("/usr/bin/python3 " ZARVO_SOURCE_DIR "/tests/media/mp3_oracle.py " +
+                                           ShellQuote(path),
+                                       &status);
+    EXPECT_EQ(status, 0) << path;
+    return json::parse(out, nullptr, false);
+}
+
+// Size and checksum of every audio packet: the stream's timing may shift
+// by a microsecond when the tag in front of it changes length.
+std::string PacketHashes(const std::string& path) {
+    std::istringstream lines(AudioChecksums(path));
+    std::string line, kept;
+    while (std::getline(lines, line)) {
+        size_t comma = 0;
+        for (int i = 0; i < 4 && comma != std::string::npos; ++i) comma = line.find(',', comma + 1);
+        if (comma != std::string::npos) kept += line.substr(comma) + "\n";
+    }
+    EXPECT_FALSE(kept.empty()) << path;
+    return kept;
+}
+
+TagFields ReadOurs(const std::string& path) {
+    TagFields record;
+    EXPECT_TRUE(ReadTagsByExtension(path, record)) << path;
+    return record;
+}
+
+const std::map<std::string, std::string TagFields::*> kFields = {
+    {"Title", &TagFields::Title},     {"Artist", &TagFields::Artist},   {"Album", &TagFields::Album},
+    {"Track", &TagFields::Track},     {"Year", &TagFields::Year},       {"Genre", &TagFields::Genre},
+    {"Composer", &TagFields::Composer}, {"Copyright", &TagFields::Copyright},
+    {"Comment", &TagFields::Comment}, {"Lyrics", &TagFields::Lyrics},   {"Url", &TagFields::Url},
+};
+
+const char* const kChannelNames[] = {"立体声", "立体声(Joint)", "双通道", "单声道"};
+
+void ExpectSameAsMutagen(const std::string& path, const TagFields& ours) {
+    const json theirs = Mutagen(path);
+    ASSERT_TRUE(theirs.is_object()) << path;
+    for (const auto& [name, field] : kFields) {
+        const auto found = theirs["fields"].find(name);
+        if (found != theirs["fields"].end()) {
+            EXPECT_EQ(ours.*field, found->get<std::string>()) << path << " " << name;
+        }
+    }
+    EXPECT_EQ(ours.Picture.size(), theirs["picture"].get<size_t>()) << path;
+    const json& info = theirs["info"];
+    EXPECT_EQ(ours.SampleRate, std::to_string(info["sample_rate"].get<int>())) << path;
+    EXPECT_NEAR(std::stoi(ours.Bitrate), info["bitrate"].get<int>(), 2) << path;
+    EXPECT_EQ(ours.Channels, kChannelNames[info["mode"].get<int>()]) << path;
+    const double version = info["version"].get<double>();
+    EXPECT_EQ(ours.Encoding, std::string(version == 1 ? "MPEG 1" : version == 2 ? "MPEG 2" : "MPEG 2.5") +
+                                 " Layer III") << path;
+}
+
+void ExpectSameAsTaglib(const std::string& path, const TagFields& ours) {
+    const TaglibView theirs = ReadWithTaglib(path);
+    ASSERT_TRUE(theirs.valid) << path;
+    EXPECT_EQ(ours.Title, theirs.title) << path;
+    EXPECT_EQ(ours.Artist, theirs.artist) << path;
+    EXPECT_EQ(ours.Album, theirs.album) << path;
+    EXPECT_EQ(ours.Comment, theirs.comment) << path;
+    EXPECT_EQ(ours.Picture.size(), theirs.pictureBytes) << path;
+    EXPECT_EQ(std::atoi(ours.Track.c_str()), static_cast<int>(theirs.track)) << path;
+    EXPECT_EQ(std::atoi(ours.Year.c_str()), static_cast<int>(theirs.year)) << path;
+    EXPECT_EQ(ours.SampleRate, std::to_string(theirs.sampleRate)) << path;
+    EXPECT_NEAR(std::stoi(ours.Bitrate), theirs.bitrate, 1) << path;
+}
+
+TEST(Mp3Oracle, ReadsLikeMutagenAndTaglib) {
+    for (const char* name : {"v24.mp3", "v23.mp3", "v22.mp3", "unsync.mp3", "mpeg2_mono.mp3"}) {
+        const std::string path = FormatFixtureDir() + "/" + name;
+        const TagFields ours = ReadOurs(path);
+        ExpectSameAsMutagen(path, ours);
+        ExpectSameAsTaglib(path, ours);
+    }
+    const TagFields full = ReadOurs(FormatFixtureDir() + "/v23.mp3");
+    EXPECT_EQ(full.Artist, "歌手😀");
+    EXPECT_GT(full.Picture.size(), 150000u);
+    EXPECT_EQ(full.Duration, "00:03");
+}
+
+TEST(Mp3Oracle, ReadsGbkId3v1) {
+    // mutagen and TagLib read ID3v1 as ISO-8859-1; the bytes here are GBK.
+    const TagFields ours = ReadOurs(FormatFixtureDir() + "/id3v1.mp3");
+    EXPECT_EQ(ours.Title, "中文标题");
+    EXPECT_EQ(ours.Artist, "Artist");
+    EXPECT_EQ(ours.Album, "专辑");
+    EXPECT_EQ(ours.Year, "1999");
+    EXPECT_EQ(ours.Comment, "note");
+    EXPECT_EQ(ours.Track, "5");
+    EXPECT_EQ(ours.Genre, "Rock");
+    EXPECT_EQ(ours.Bitrate, "128");
+}
+
+TEST(Mp3Oracle, VbrWithoutXingEstimatesLikeOthers) {
+    const std::string path = FormatFixtureDir() + "/vbr_noxing.mp3";
+    const TagFields ours = ReadOurs(path);
+    const json theirs = Mutagen(path);
+    // Without a VBR header every reader takes the first frame's bit rate.
+    EXPECT_EQ(ours.Bitrate, std::to_string(theirs["info"]["bitrate"].get<int>()));
+    EXPECT_EQ(ours.Duration, FormatMinutesSeconds(static_cast<long long>(theirs["info"]["length"].get<double>())));
+}
+
+TEST(Mp3Oracle, OthersReadOurTagsBack) {
+    for (const char* name : {"v24.mp3", "v23.mp3", "v22.mp3", "unsync.mp3", "id3v1.mp3"}) {
+        TempDir dir;
+        const std::string path = CopyFixture(dir, name);
+        const std::string audioBefore = PacketHashes(path);
+        const json before = Mutagen(path);
+        TagFields record = ReadOurs(path);
+        record.Title = "新标题 😀 Title";
+        record.Comment = "新注释";
+        record.Lyrics = "[00:01.00]歌词\n[00:02.00]second";
+        record.Url = "http://example.com/x";
+        record.Composer = "Composer";
+        ASSERT_TRUE(WriteTagsFirstGiven(path, nullptr, nullptr, &record)) << name;
+
+        const TagFields back = ReadOurs(path);
+        for (const auto& [field, member] : kFields) EXPECT_EQ(back.*member, record.*member) << name << field;
+        EXPECT_EQ(back.Picture, record.Picture) << name;
+
+        const json after = Mutagen(path);
+        EXPECT_EQ(after["version"], 3) << name;
+        for (const auto& [field, member] : kFields) {
+            if (!(record.*member).empty()) {
+                EXPECT_EQ(after["fields"][field], record.*member) << name << field;
+            }
+        }
+        EXPECT_EQ(after["picture"].get<size_t>(), record.Picture.size()) << name;
+        if (!record.Picture.empty()) {
+            EXPECT_EQ(after["mime"], "image/jpeg") << name;
+        }
+        // Frames we do not manage are still there.
+        for (const auto& key : before["frames"]) {
+            const std::string k = key.get<std::string>();
+            if (k.rfind("TXXX", 0) == 0 || k.rfind("PRIV", 0) == 0 || k == "COMM:iTunNORM:eng") {
+                EXPECT_NE(std::find(after["frames"].begin(), after["frames"].end(), key), after["frames"].end())
+                    << name << " lost " << k;
+            }
+        }
+        ExpectSameAsTaglib(path, back);
+        EXPECT_EQ(ReadWithTaglib(path).lyrics, record.Lyrics) << name;
+        EXPECT_EQ(PacketHashes(path), audioBefore) << name;
+
+        const std::string once = ReadFile(path);
+        ASSERT_TRUE(WriteId3v2Tags(path, record));
+        EXPECT_EQ(ReadFile(path), once) << name << ": a second write changed the file";
+    }
+}
+
+}  // namespace

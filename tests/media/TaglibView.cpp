@@ -1,0 +1,49 @@
+#include "TaglibView.h"
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/unsynchronizedlyricsframe.h>
+
+namespace media::test {
+
+TaglibView ReadWithTaglib(const std::string& path) {
+    TaglibView view;
+    TagLib::MPEG::File file(path.c_str(), true, TagLib::AudioProperties::Accurate);
+    if (!file.isValid()) return view;
+    view.valid = true;
+    if (TagLib::Tag* tag = file.tag()) {
+        view.title = tag->title().to8Bit(true);
+        view.artist = tag->artist().to8Bit(true);
+        view.album = tag->album().to8Bit(true);
+        view.comment = tag->comment().to8Bit(true);
+        view.genre = tag->genre().to8Bit(true);
+        view.year = tag->year();
+        view.track = tag->track();
+    }
+    if (TagLib::AudioProperties* props = file.audioProperties()) {
+        view.bitrate = props->bitrate();
+        view.sampleRate = props->sampleRate();
+        view.channels = props->channels();
+        view.seconds = props->lengthInSeconds();
+    }
+    if (TagLib::ID3v2::Tag* id3 = file.ID3v2Tag()) {
+        const TagLib::ID3v2::FrameList pictures = id3->frameListMap()["APIC"];
+        const TagLib::ID3v2::AttachedPictureFrame* chosen = nullptr;
+        for (auto* frame : pictures) {
+            auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
+            if (picture == nullptr) continue;
+            if (chosen == nullptr || (picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover &&
+                                      chosen->type() != TagLib::ID3v2::AttachedPictureFrame::FrontCover)) {
+                chosen = picture;
+            }
+        }
+        if (chosen != nullptr) view.pictureBytes = chosen->picture().size();
+        const TagLib::ID3v2::FrameList lyrics = id3->frameListMap()["USLT"];
+        if (!lyrics.isEmpty()) view.lyrics = lyrics.front()->toString().to8Bit(true);
+    }
+    return view;
+}
+
+}  // namespace media::test

@@ -1,0 +1,126 @@
+#!/usr/bin/python3
+"""Builds the MP3 test files.
+
+Usage: make_mp3_fixtures.py OUTDIR
+
+Audio comes from ffmpeg (LAME), tags are set exactly with mutagen. What no
+tool writes (an ID3v1 tag in GBK, a version 2.2 tag, an unsynchronised tag)
+is assembled by hand.
+"""
+import os
+import struct
+import subprocess
+import sys
+
+from mutagen.id3 import (APIC, COMM, ID3, PRIV, TALB, TCOM, TCON, TCOP, TDRC, TENC, TIT2, TPE1,
+                         TRCK, TXXX, USLT, WXXX)
+
+OUT = sys.argv[1]
+os.makedirs(OUT, exist_ok=True)
+
+
+def path(name):
+    return os.path.join(OUT, name)
+
+
+def ffmpeg(name, *codec, seconds=3, channels=2, rate=44100):
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                    f"sine=frequency=440:duration={seconds}:sample_rate={rate}",
+                    "-ac", str(channels), "-c:a", "libmp3lame", *codec, path(name)], check=True)
+
+
+def read(name):
+    with open(path(name), "rb") as fh:
+        return fh.read()
+
+
+def write(name, data):
+    with open(path(name), "wb") as fh:
+        fh.write(data)
+
+
+subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                "nullsrc=s=520x520,geq=lum='random(1)*255':cb=128:cr=128",
+                "-frames:v", "1", "-q:v", "2", path("cover.jpg")], check=True)
+COVER = read("cover.jpg")
+assert len(COVER) > 150000
+LYRICS = "".join(f"[00:{i:02d}.00]第{i}行歌词 line {i}\n" for i in range(40))
+
+
+def tag_full(name, version, encoding):
+    tags = ID3()
+    tags.add(TIT2(encoding=encoding, text="标题 Title"))
+    tags.add(TPE1(encoding=encoding, text="歌手😀"))
+    tags.add(TALB(encoding=encoding, text="专辑 Album"))
+    tags.add(TRCK(encoding=encoding, text="3/12"))
+    tags.add(TDRC(encoding=encoding, text="2024"))
+    tags.add(TCON(encoding=encoding, text="Pop"))
+    tags.add(TCOM(encoding=encoding, text="作曲"))
+    tags.add(TCOP(encoding=encoding, text="© 2024"))
+    tags.add(COMM(encoding=encoding, lang="eng", desc="iTunNORM",
+                  text=" 00000A1B 00000C2D 00001234 00002345"))
+    tags.add(COMM(encoding=encoding, lang="chi", desc="", text="注释 comment"))
+    tags.add(USLT(encoding=encoding, lang="chi", desc="", text=LYRICS))
+    tags.add(WXXX(encoding=encoding, desc="", url="http://example.com/song"))
+    tags.add(APIC(encoding=encoding, mime="image/jpeg", type=3, desc="封面", data=COVER))
+    tags.add(TXXX(encoding=encoding, desc="MOOD", text="快乐"))
+    tags.add(PRIV(owner="zarvo.test", data=b"\x00\x01\xff\xfe"))
+    tags.save(path(name), v2_version=version, v23_sep="/")
+
+
+# Version 2.4 (UTF-8) on constant bit rate with an Info header.
+ffmpeg("v24.mp3", "-b:a", "128k")
+tag_full("v24.mp3", 4, 3)
+# Version 2.3 (UTF-16) on variable bit rate with a Xing header.
+ffmpeg("v23.mp3", "-q:a", "4")
+tag_full("v23.mp3", 3, 1)
+# Variable bit rate without a Xing header; MPEG 2 mono at constant rate.
+ffmpeg("vbr_noxing.mp3", "-q:a", "4", "-write_xing", "0")
+ffmpeg("mpeg2_mono.mp3", "-b:a", "64k", "-write_xing", "0", channels=1, rate=22050)
+tags = ID3()
+tags.add(TIT2(encoding=3, text="Mono"))
+tags.save(path("mpeg2_mono.mp3"), v2_version=3)
+
+# ID3v1 only, GBK text, version 1.1 track.
+ffmpeg("id3v1.mp3", "-b:a", "128k", "-write_xing", "0")
+block = (b"TAG" + "中文标题".encode("gbk").ljust(30, b"\0") + b"Artist".ljust(30, b"\0")
+         + "专辑".encode("gbk").ljust(30, b"\0") + b"1999" + b"note".ljust(28, b"\0")
+         + b"\0" + bytes([5]) + bytes([17]))
+assert len(block) == 128
+write("id3v1.mp3", read("id3v1.mp3") + block)
+
+
+def syncsafe(n):
+    return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
+
+
+def frame22(fid, body):
+    return fid + struct.pack(">I", len(body))[1:] + body
+
+
+def frame23(fid, body):
+    return fid + struct.pack(">I", len(body)) + b"\0\0" + body
+
+
+ffmpeg("plain.mp3", "-b:a", "128k")
+PLAIN = read("plain.mp3")
+os.remove(path("plain.mp3"))
+
+# Version 2.2 with 3-letter frames and a PIC frame.
+frames = (frame22(b"TT2", b"\x01\xff\xfe" + "二点二".encode("utf-16-le"))
+          + frame22(b"TP1", b"\x00Old Artist") + frame22(b"TAL", b"\x00Album22")
+          + frame22(b"COM", b"\x00eng\x00v22 comment")
+          + frame22(b"PIC", b"\x00JPG\x03\x00" + COVER[:5000]))
+write("v22.mp3", b"ID3\x02\x00\x00" + syncsafe(len(frames) + 64) + frames + b"\0" * 64 + PLAIN)
+
+# Version 2.3 with tag-wide unsynchronisation: every FF 00 or FF Ex is
+# stuffed with a 00.
+frames = (frame23(b"TIT2", b"\x01\xff\xfe" + "同步".encode("utf-16-le"))
+          + frame23(b"TPE1", b"\x00Unsync Artist")
+          + frame23(b"APIC", b"\x00image/jpeg\x00\x03\x00" + COVER[:3000]))
+stuffed = bytearray()
+for i, b in enumerate(frames):
+    stuffed.append(b)
+    if b == 0xFF and (i + 1 == len(frames) or frames[i + 1] == 0 or frames[i + 1] >= 0xE0):
+        stuffed.append(0)
+write("unsync.mp3", b"ID3\x03\x00\x80" + syncsafe(len(stuffed) + 32) + bytes(stuffed) + b"\0" * 32 + PLAIN)

@@ -1,0 +1,44 @@
+#!/usr/bin/python3
+"""Prints what mutagen reads from an MP3 file as one JSON object, named as
+our tag record names its fields:
+
+{"version": 3, "fields": {"Title": ..., ...}, "picture": bytes, "frames":
+[frame keys], "info": {"bitrate": kbps, "sample_rate": hz, "length": s,
+"mode": n, "version": v, "layer": l}}
+"""
+import json
+import sys
+
+from mutagen.id3 import ID3, ID3NoHeaderError
+from mutagen.mp3 import MP3
+
+path = sys.argv[1]
+out = {"fields": {}, "frames": [], "picture": 0, "version": 0}
+try:
+    tags = ID3(path, v2_version=4)
+    out["version"] = tags.version[1]
+    for key in ("TIT2", "Title"), ("TPE1", "Artist"), ("TALB", "Album"), ("TRCK", "Track"), \
+               ("TDRC", "Year"), ("TCON", "Genre"), ("TCOM", "Composer"), ("TCOP", "Copyright"):
+        frame = tags.get(key[0])
+        if frame is not None:
+            out["fields"][key[1]] = "/".join(str(t) for t in frame.text)
+    for fid, name in ("COMM", "Comment"), ("USLT", "Lyrics"):
+        frames = tags.getall(fid)
+        plain = [f for f in frames if f.desc == ""]
+        if plain:
+            out["fields"][name] = str(plain[0].text if fid == "USLT" else "/".join(plain[0].text))
+    urls = [f for f in tags.getall("WXXX") if f.desc == ""]
+    if urls:
+        out["fields"]["Url"] = urls[0].url
+    pics = [f for f in tags.getall("APIC") if f.type == 3] or tags.getall("APIC")
+    if pics:
+        out["picture"] = len(pics[0].data)
+        out["mime"] = pics[0].mime
+    out["frames"] = sorted(tags.keys())
+except ID3NoHeaderError:
+    pass
+info = MP3(path).info
+out["info"] = {"bitrate": info.bitrate // 1000, "sample_rate": info.sample_rate,
+               "length": info.length, "mode": info.mode, "version": info.version,
+               "layer": info.layer}
+print(json.dumps(out, ensure_ascii=False))
