@@ -71,12 +71,9 @@ IniFile IniFile::Parse(std::string_view bytes) {
             line.text = text.substr(start);
             start = text.size();
         } else {
-            line.text = text.substr(start, nl - start);
-            line.end = "\n";
-            if (!line.text.empty() && line.text.back() == '\r') {
-                line.text.pop_back();
-                line.end = "\r\n";
-            }
+            bool crlf = nl > start && text[nl - 1] == '\r';
+            line.text = text.substr(start, nl - start - (crlf ? 1 : 0));
+            line.end = crlf ? "\r\n" : "\n";
             start = nl + 1;
         }
         ini.lines_.push_back(std::move(line));
@@ -147,7 +144,9 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
 
     size_t header = FindSection(section);
     if (header == npos) {
-        InsertLine(lines_.size(), "[" + std::string(section) + "]");
+        std::string header = "[";
+        header.append(section).append("]");
+        InsertLine(lines_.size(), std::move(header));
         InsertLine(lines_.size(), std::move(item));
         return true;
     }

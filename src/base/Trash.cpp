@@ -33,7 +33,8 @@ std::string NumberedName(const std::string& name, int n) {
     if (dot == std::string::npos || dot == 0) dot = name.size();
     std::string stem = name.substr(0, dot);
     std::string extension = name.substr(dot);
-    std::string number = n == 1 ? "" : "." + std::to_string(n);
+    std::string number;
+    if (n > 1) number.append(".").append(std::to_string(n));
     const size_t room = NAME_MAX - std::string_view(".trashinfo").size();
     size_t fixed = number.size() + extension.size();
     if (stem.size() + fixed > room) {
