@@ -1,6 +1,6 @@
 #include "media/TagDispatch.h"
 
-#include "base/Files.h"
+#include "media/ApeTags.h"
 #include "media/FlacTags.h"
 #include "media/Id3v1.h"
 #include "media/Id3v2.h"
@@ -21,7 +21,9 @@ bool WriteWith(size_t position, const std::string& path, const TagFields& record
         return WriteFlacTags(path, record);
     case 4:
         return WriteOggTags(path, record);
-    // WMA (0) and APEv2 (1) join with their writers.
+    case 1:
+        return WriteApeTags(path, record);
+    // WMA (0) joins with its writer.
     default:
         return false;
     }
@@ -30,8 +32,7 @@ bool WriteWith(size_t position, const std::string& path, const TagFields& record
 void ReadMp3(const std::string& path, TagFields& record) {
     // An APEv2 tag first (its reader clears the record), then ID3v2 over it,
     // ID3v1 where ID3v2 is missing or has no title, stream information last.
-    // APEv2: joins with the APE reader; until then the record starts empty.
-    if (base::FileExists(path)) ClearTagFields(record);
+    ReadApeTags(path, record);
     if (!ReadId3v2Tags(path, record)) ReadId3v1Tag(path, record);
     if (record.Title.empty()) ReadId3v1Tag(path, record);
     ReadMpegAudioInfo(path, record);
@@ -46,7 +47,7 @@ bool ReadTagsByExtension(const std::string& path, TagFields& record) {
     } else if (ext == "WMA") {
         // WMA: joins with the WMA reader.
     } else if (ext == "APE" || ext == "AAC" || ext == "WAV") {
-        // APEv2 and Monkey's Audio: join with the APE reader.
+        ReadApeTags(path, record);
     } else if (ext == "OGG" || ext == "OGA") {
         ReadOggTags(path, record);
     } else if (ext == "FLAC" || ext == "FLA") {

@@ -1,0 +1,249 @@
+#include "media/ApeTags.h"
+
+#include "base/Files.h"
+#include "base/Text.h"
+#include "media/ByteOrder.h"
+#include "media/Id3v1.h"
+#include "media/MediaFile.h"
+#include "media/TagText.h"
+#include "media/VorbisComment.h"
+
+namespace media {
+
+namespace {
+
+constexpr size_t kFooterSize = 32;
+constexpr uint32_t kHasHeader = 0x80000000u;
+constexpr uint32_t kIsHeader = 0x20000000u;
+constexpr uint32_t kItemTypeMask = 6;  // 0 text, 2 binary, 4 locator
+// Tails up to this size are read in one go; most tags fit.
+constexpr size_t kTailRead = 16 * 1024;
+
+struct ApeKey {
+    const char* key;
+    std::string TagFields::*field;
+};
+
+// In the order they are written.
+constexpr ApeKey kApeKeys[] = {
+    {"Title", &TagFields::Title},     {"Artist", &TagFields::Artist},
+    {"Album", &TagFields::Album},     {"Year", &TagFields::Year},
+    {"Track", &TagFields::Track},     {"Genre", &TagFields::Genre},
+    {"Comment", &TagFields::Comment}, {"Copyright", &TagFields::Copyright},
+    {"Lyrics", &TagFields::Lyrics},
+};
+
+const ApeKey* FindKey(std::string_view key) {
+    for (const ApeKey& k : kApeKeys)
+        if (EqualsIgnoringAsciiCase(k.key, key))
+            return &k;
+    return nullptr;
+}
+
+bool IsCoverKey(std::string_view key) {
+    return key.size() >= 5 && EqualsIgnoringAsciiCase(key.substr(0, 5), "Cover");
+}
+
+uint64_t Id3v2Size(std::string_view head) {
+    if (head.size() < 10 || head.substr(0, 3) != "ID3")
+        return 0;
+    uint64_t size = 0;
+    for (int i = 6; i < 10; ++i) {
+        if (uint8_t(head[i]) & 0x80)
+            return 0;
+        size = size << 7 | uint8_t(head[i]);
+    }
+    return 10 + size + ((uint8_t(head[5]) & 0x10) ? 10 : 0);
+}
+
+// "3.99" for 3990, "4" for 4000.
+std::string VersionText(uint32_t version) {
+    std::string text = std::to_string(version / 1000);
+    std::string fraction = std::to_string(1000 + version % 1000).substr(1);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    return fraction.empty() ? text : text + "." + fraction;
+}
+
+void ReadStreamInfo(InputFile& file, uint64_t start, TagFields& fields) {
+    const std::string d = file.ReadAt(start, 128);
+    if (d.size() < 32 || d.compare(0, 3, "MAC") != 0)
+        return;
+    const uint32_t version = Le16(d, 4);
+    uint32_t compression, channels, rate, totalFrames, finalBlocks, blocksPerFrame, bits = 0;
+    if (version >= 3980) {
+        // The header follows the descriptor, whose length it states.
+        uint32_t at = Le32(d, 8);
+        if (at < 52 || at > d.size() - 24)
+            at = 52;
+        if (d.size() < at + 24)
+            return;
+        compression = Le16(d, at);
+        blocksPerFrame = Le32(d, at + 4);
+        finalBlocks = Le32(d, at + 8);
+        totalFrames = Le32(d, at + 12);
+        bits = Le16(d, at + 16);
+        channels = Le16(d, at + 18);
+        rate = Le32(d, at + 20);
+    } else {
+        compression = Le16(d, 6);
+        channels = Le16(d, 10);
+        rate = Le32(d, 12);
+        totalFrames = Le32(d, 24);
+        finalBlocks = Le32(d, 28);
+        if (version >= 3950)
+            blocksPerFrame = 294912;
+        else if (version >= 3900 || (version >= 3800 && compression == 4000))
+            blocksPerFrame = 73728;
+        else
+            blocksPerFrame = 9216;
+    }
+    const uint64_t blocks = totalFrames == 0 ? 0 : uint64_t(totalFrames - 1) * blocksPerFrame + finalBlocks;
+    if (rate > 0)
+        fields.Duration = FormatMinutesSeconds((long long)(blocks / rate));
+    if (channels == 1)
+        fields.Channels = "单声道";
+    else if (channels == 2)
+        fields.Channels = "立体声";
+    fields.SampleRate = std::to_string(rate);
+    fields.Bitrate = std::to_string(bits);
+    fields.Encoding = "Monkey's Audio " + VersionText(version);
+}
+
+// Where the tag before any ID3v1 tag lies, checked against the file.
+struct TagLocation {
+    bool found = false;
+    uint64_t start = 0;  // of the header, or of the items without one
+    uint64_t end = 0;    // after the footer
+    uint32_t count = 0;
+    std::string area;    // the items
+};
+
+// False when a footer is there but the tag it describes does not fit.
+bool LocateTag(InputFile& file, TagLocation& tag) {
+    const std::string tail = file.ReadTail(kTailRead);
+    const uint64_t tailStart = file.Size() - tail.size();
+    uint64_t v1 = 0;
+    if (tail.size() >= kId3v1TagSize && tail.compare(tail.size() - kId3v1TagSize, 3, "TAG") == 0)
+        v1 = kId3v1TagSize;
+    tag.end = file.Size() - v1;
+    if (tag.end < kFooterSize)
+        return true;
+    const std::string footer = tail.substr(size_t(tag.end - kFooterSize - tailStart), kFooterSize);
+    if (footer.compare(0, 8, "APETAGEX") != 0)
+        return true;
+    const uint32_t size = Le32(footer, 12);
+    tag.count = Le32(footer, 16);
+    if (size < kFooterSize || size > tag.end)
+        return false;
+    const uint64_t items = tag.end - size;
+    tag.start = items;
+    if (items >= kFooterSize && (Le32(footer, 20) & kHasHeader) &&
+        file.ReadAt(items - kFooterSize, 8) == "APETAGEX")
+        tag.start = items - kFooterSize;
+    const size_t areaSize = size - kFooterSize;
+    tag.area = items >= tailStart ? tail.substr(size_t(items - tailStart), areaSize) : file.ReadAt(items, areaSize);
+    tag.found = tag.area.size() == areaSize;
+    return tag.found;
+}
+
+}  // namespace
+
+bool ParseApeItems(std::string_view area, uint32_t count, std::vector<ApeItem>& items) {
+    size_t pos = 0;
+    for (uint32_t i = 0; i < count && pos < area.size(); ++i) {
+        if (area.size() - pos < 9)
+            return false;
+        const uint32_t length = Le32(area, pos);
+        ApeItem item;
+        item.flags = Le32(area, pos + 4);
+        const size_t keyEnd = area.find('\0', pos + 8);
+        if (keyEnd == std::string_view::npos || keyEnd == pos + 8 || length > area.size() - keyEnd - 1)
+            return false;
+        item.key.assign(area.substr(pos + 8, keyEnd - pos - 8));
+        item.value.assign(area.substr(keyEnd + 1, length));
+        const size_t end = keyEnd + 1 + length;
+        item.raw.assign(area.substr(pos, end - pos));
+        items.push_back(std::move(item));
+        pos = end;
+    }
+    return true;
+}
+
+bool ReadApeTags(const std::string& path, TagFields& fields) {
+    if (!base::FileExists(path))
+        return false;
+    ClearTagFields(fields);
+    InputFile file;
+    if (!file.Open(path))
+        return false;
+    const uint64_t v2 = Id3v2Size(file.ReadAt(0, 10));
+    ReadStreamInfo(file, v2, fields);
+
+    TagLocation tag;
+    LocateTag(file, tag);
+    if (!tag.found)
+        return false;
+    std::vector<ApeItem> items;
+    ParseApeItems(tag.area, tag.count, items);
+    bool haveCover = false;
+    for (const ApeItem& item : items) {
+        const uint32_t type = item.flags & kItemTypeMask;
+        if (const ApeKey* k = FindKey(item.key)) {
+            if (type != 2)
+                fields.*(k->field) = Utf8BytesToText(item.value);
+        } else if (!haveCover && IsCoverKey(item.key) && type == 2) {
+            // A file name, its NUL, then the image.
+            const size_t nul = item.value.find('\0');
+            fields.Picture = nul == std::string::npos ? item.value : item.value.substr(nul + 1);
+            haveCover = true;
+        }
+    }
+    return true;
+}
+
+bool WriteApeTags(const std::string& path, const TagFields& fields) {
+    InputFile file;
+    if (!file.Open(path))
+        return false;
+    TagLocation tag;
+    if (!LocateTag(file, tag))
+        return false;
+    std::vector<ApeItem> old;
+    if (tag.found && !ParseApeItems(tag.area, tag.count, old))
+        return false;
+
+    std::string items;
+    uint32_t count = 0;
+    for (const ApeKey& k : kApeKeys) {
+        const std::string value = base::SanitizeUtf8(CutAtNul(fields.*(k.field)));
+        if (value.empty())
+            continue;
+        PutLe32(items, uint32_t(value.size()));
+        PutLe32(items, 0);
+        items += k.key;
+        items.push_back('\0');
+        items += value;
+        ++count;
+    }
+    for (const ApeItem& item : old) {
+        if (FindKey(item.key))
+            continue;
+        items += item.raw;
+        ++count;
+    }
+    auto frame = [&](uint32_t flags) {
+        std::string f = "APETAGEX";
+        PutLe32(f, 2000);
+        PutLe32(f, uint32_t(items.size() + kFooterSize));
+        PutLe32(f, count);
+        PutLe32(f, flags);
+        return f + std::string(8, '\0');
+    };
+    const std::string newTag = frame(kHasHeader | kIsHeader) + items + frame(kHasHeader);
+    if (!tag.found)
+        tag.start = tag.end;
+    return ReplaceFileRange(path, tag.start, tag.end - tag.start, newTag);
+}
+
+}  // namespace media

@@ -1,0 +1,37 @@
+// Monkey's Audio stream information and APEv2 tags (found at the end of
+// APE files, and of MP3, AAC and WAV files that carry one).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "media/TagFields.h"
+
+namespace media {
+
+// Clears the record (the file exists), fills the stream information when
+// the file is a Monkey's Audio file, then the fields of the APEv2 tag
+// before any ID3v1 tag. True when there is such a tag.
+bool ReadApeTags(const std::string& path, TagFields& fields);
+
+// Replaces the file's APEv2 tag, or adds one right before any ID3v1 tag,
+// with the record's texts followed by every old item the record does not
+// manage (covers, ReplayGain, ...). False, with the file unchanged, when
+// the old tag is malformed or writing fails.
+bool WriteApeTags(const std::string& path, const TagFields& fields);
+
+// One item of an APEv2 tag.
+struct ApeItem {
+    std::string key;
+    uint32_t flags = 0;
+    std::string value;
+    std::string raw;  // the whole item as stored
+};
+
+// The items of a tag's item area, in order; false when an item runs past
+// the area or has no key.
+bool ParseApeItems(std::string_view area, uint32_t count, std::vector<ApeItem>& items);
+
+}  // namespace media

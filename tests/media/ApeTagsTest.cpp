@@ -1,0 +1,249 @@
+#include "media/ApeTags.h"
+
+#include <gtest/gtest.h>
+
+#include "FormatFixtures.h"
+#include "base/AtomicFile.h"
+#include "media/ByteOrder.h"
+
+namespace media {
+namespace {
+
+using test::CopyFixture;
+using test::FormatFixtureDir;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+std::string Fixture(const std::string& name) {
+    return FormatFixtureDir() + "/" + name;
+}
+
+std::string Item(const std::string& key, const std::string& value, uint32_t flags = 0) {
+    std::string out;
+    PutLe32(out, uint32_t(value.size()));
+    PutLe32(out, flags);
+    return out + key + '\0' + value;
+}
+
+std::string TagFrame(size_t itemBytes, uint32_t count, uint32_t flags) {
+    std::string f = "APETAGEX";
+    PutLe32(f, 2000);
+    PutLe32(f, uint32_t(itemBytes + 32));
+    PutLe32(f, count);
+    PutLe32(f, flags);
+    return f + std::string(8, '\0');
+}
+
+std::string ApeTag(const std::vector<std::string>& items, bool withHeader = true) {
+    std::string body;
+    for (const std::string& i : items)
+        body += i;
+    const uint32_t n = uint32_t(items.size());
+    return (withHeader ? TagFrame(body.size(), n, 0xA0000000u) : "") + body +
+           TagFrame(body.size(), n, withHeader ? 0x80000000u : 0);
+}
+
+std::string Id3v1(const std::string& title) {
+    std::string t = "TAG" + title;
+    t.resize(128, '\0');
+    return t;
+}
+
+// "MAC " with the descriptor and header of version 3980 and later.
+std::string NewMacHeader(uint16_t version, uint32_t frames, uint32_t blocksPerFrame, uint32_t finalBlocks,
+                         uint32_t rate, uint16_t channels, uint16_t bits) {
+    std::string h = "MAC ";
+    PutLe16(h, version);
+    PutLe16(h, 0);
+    PutLe32(h, 52);
+    h += std::string(40, '\0');
+    PutLe16(h, 2000);
+    PutLe16(h, 0);
+    PutLe32(h, blocksPerFrame);
+    PutLe32(h, finalBlocks);
+    PutLe32(h, frames);
+    PutLe16(h, bits);
+    PutLe16(h, channels);
+    PutLe32(h, rate);
+    return h;
+}
+
+std::string OldMacHeader(uint16_t version, uint16_t compression, uint32_t frames, uint32_t finalBlocks,
+                         uint32_t rate, uint16_t channels) {
+    std::string h = "MAC ";
+    PutLe16(h, version);
+    PutLe16(h, compression);
+    PutLe16(h, 0);
+    PutLe16(h, channels);
+    PutLe32(h, rate);
+    h += std::string(8, '\0');
+    PutLe32(h, frames);
+    PutLe32(h, finalBlocks);
+    return h;
+}
+
+TEST(ApeTags, ReadsTaggedFileLikeMutagen) {
+    const std::string path = Fixture("tagged.ape");
+    TagFields f;
+    ASSERT_TRUE(ReadApeTags(path, f));
+    const auto tags = test::MutagenTags(path)["tags"];
+    EXPECT_EQ(f.Title, tags["Title"][0]);
+    EXPECT_EQ(f.Artist, tags["ARTIST"][0]);  // keys match without regard to case
+    EXPECT_EQ(f.Album, "专辑");
+    EXPECT_EQ(f.Year, "2020");
+    EXPECT_EQ(f.Track, "4");
+    EXPECT_EQ(f.Genre, "Folk");
+    EXPECT_EQ(f.Comment, "注释");
+    EXPECT_EQ(f.Copyright, "版权");
+    EXPECT_EQ(f.Lyrics, "歌词");
+    EXPECT_TRUE(f.Picture == ReadFile(Fixture("cover.jpg")));
+    // 9 frames of 73728 blocks and 10000 more at 44100 Hz: 15.3 s.
+    EXPECT_EQ(f.Duration, "00:15");
+    EXPECT_EQ(f.Encoding, "Monkey's Audio 3.99");
+    EXPECT_EQ(f.Channels, "立体声");
+    EXPECT_EQ(f.SampleRate, "44100");
+    EXPECT_EQ(f.Bitrate, "16");
+}
+
+TEST(ApeTags, StreamInformationCases) {
+    struct Case {
+        std::string header;
+        const char *duration, *encoding, *channels;
+    };
+    const Case cases[] = {
+        {NewMacHeader(3990, 1000, 73728, 10000, 44100, 2, 16), "27:50", "Monkey's Audio 3.99", "立体声"},
+        {NewMacHeader(4000, 2, 73728, 44100, 44100, 1, 24), "00:02", "Monkey's Audio 4", "单声道"},
+        {NewMacHeader(3990, 0, 73728, 0, 44100, 6, 16), "00:00", "Monkey's Audio 3.99", ""},
+        {NewMacHeader(3990, 5, 73728, 0, 0, 2, 16), "", "Monkey's Audio 3.99", "立体声"},
+        // Old headers: blocks per frame by version and compression.
+        {OldMacHeader(3950, 2000, 2, 0, 294912, 2), "00:01", "Monkey's Audio 3.95", "立体声"},
+        {OldMacHeader(3920, 2000, 2, 0, 73728, 2), "00:01", "Monkey's Audio 3.92", "立体声"},
+        {OldMacHeader(3810, 4000, 2, 0, 73728, 2), "00:01", "Monkey's Audio 3.81", "立体声"},
+        {OldMacHeader(3810, 3000, 2, 0, 9216, 2), "00:01", "Monkey's Audio 3.81", "立体声"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const std::string path = dir.File("s.ape");
+        WriteFile(path, c.header + std::string(100, 'a'));
+        TagFields f;
+        EXPECT_FALSE(ReadApeTags(path, f));  // no tag, yet the stream information
+        EXPECT_EQ(f.Duration, c.duration);
+        EXPECT_EQ(f.Encoding, c.encoding);
+        EXPECT_EQ(f.Channels, c.channels);
+    }
+}
+
+TEST(ApeTags, TagBeforeId3v1AfterId3v2) {
+    TempDir dir;
+    const std::string path = dir.File("a.mp3");
+    // "MAC" only counts right after the ID3v2 tag, not two bytes later.
+    std::string id3v2 = std::string("ID3\x03\0\0\0\0\0\x0a", 10) + std::string(12, '\0');
+    const std::string tag = ApeTag({Item("TITLE", "upper"), Item("Year", "二〇二〇"),
+                                    Item("Artist", "one\0two", 0), Item("Cover Art (Front)", "x", 2)});
+    WriteFile(path, id3v2 + NewMacHeader(3990, 1, 1, 1, 1, 1, 1) + tag + Id3v1("v1"));
+    TagFields f;
+    ASSERT_TRUE(ReadApeTags(path, f));
+    EXPECT_EQ(f.Title, "upper");
+    EXPECT_EQ(f.Year, "二〇二〇");
+    EXPECT_EQ(f.Artist, "one");
+    EXPECT_EQ(f.Picture, "x");  // no file name: the whole value
+    EXPECT_EQ(f.Encoding, "");
+
+    // A tag without header, and malformed ones: no fields, no crash.
+    for (const std::string& bytes : {ApeTag({Item("Title", "t")}, false),
+                                     TagFrame(1000, 1, 0) ,
+                                     ApeTag({Item("Title", std::string(5, 'x')).substr(0, 12)})}) {
+        WriteFile(path, "data" + bytes);
+        TagFields g;
+        ReadApeTags(path, g);
+        EXPECT_TRUE(g.Title == "t" || g.Title.empty());
+    }
+}
+
+TEST(ApeTags, WriteKeepsUnmanagedItems) {
+    TempDir dir;
+    const std::string path = CopyFixture(dir, "tagged.ape");
+    // FFmpeg's last APE packet runs to the end of the file, tag included:
+    // compare the others.
+    auto frames = [&] {
+        std::string sums = test::AudioChecksums(path);
+        return sums.substr(0, sums.rfind('\n', sums.size() - 2));
+    };
+    const std::string audio = frames();
+    const auto before = test::MutagenTags(path);
+    TagFields f;
+    ASSERT_TRUE(ReadApeTags(path, f));
+    f.Title = "新标题";
+    f.Artist.clear();
+    ASSERT_TRUE(WriteApeTags(path, f));
+    const auto after = test::MutagenTags(path);
+    EXPECT_EQ(after["tags"]["Title"][0], "新标题");
+    EXPECT_FALSE(after["tags"].contains("Artist"));
+    EXPECT_FALSE(after["tags"].contains("ARTIST"));
+    EXPECT_EQ(after["tags"]["Lyrics"], before["tags"]["Lyrics"]);
+    EXPECT_EQ(after["tags"]["REPLAYGAIN_TRACK_GAIN"], before["tags"]["REPLAYGAIN_TRACK_GAIN"]);
+    EXPECT_EQ(after["pictures"], before["pictures"]);
+    EXPECT_EQ(frames(), audio);
+    EXPECT_TRUE(test::FfprobeAccepts(path));
+    TagFields back;
+    ASSERT_TRUE(ReadApeTags(path, back));
+    EXPECT_TRUE(back.Picture == f.Picture);
+
+    const std::string once = ReadFile(path);
+    ASSERT_TRUE(WriteApeTags(path, f));
+    EXPECT_TRUE(ReadFile(path) == once);
+}
+
+TEST(ApeTags, WriteLayout) {
+    TempDir dir;
+    const std::string path = dir.File("a.mp3");
+    const std::string audio(500, 'a');
+    TagFields f;
+    f.Title = "abc";
+    // No tag: the new one goes right before the ID3v1 tag.
+    WriteFile(path, audio + Id3v1("v1"));
+    ASSERT_TRUE(WriteApeTags(path, f));
+    const std::string expected = ApeTag({Item("Title", "abc")});
+    EXPECT_EQ(expected.size(), 81u);
+    EXPECT_TRUE(ReadFile(path) == audio + expected + Id3v1("v1"));
+    EXPECT_EQ(Le32(expected, 12), 49u);
+
+    // A footer-only tag at the end becomes one with header and footer;
+    // an empty record leaves a tag of 64 bytes.
+    WriteFile(path, audio + ApeTag({Item("Title", "old"), Item("Album", "x")}, false));
+    ASSERT_TRUE(WriteApeTags(path, f));
+    EXPECT_TRUE(ReadFile(path) == audio + expected);
+    EXPECT_EQ(test::MutagenTags(path, "apev2")["tags"]["Title"][0], "abc");
+    ASSERT_TRUE(WriteApeTags(path, TagFields{}));
+    EXPECT_TRUE(ReadFile(path) == audio + ApeTag({}));
+}
+
+TEST(ApeTags, FailedWriteLeavesFileIdentical) {
+    TempDir dir;
+    TagFields f;
+    f.Title = "t";
+    EXPECT_FALSE(WriteApeTags(dir.File("missing.ape"), f));
+    const std::string audio(300, 'a');
+    const std::string broken[] = {
+        audio + TagFrame(5000, 1, 0),                                           // size past the file
+        audio + ApeTag({Item("Title", "abc").substr(0, 11)}),                  // item past the area
+        audio + ApeTag({std::string("\0\0\0\0\0\0\0\0\0x", 10), Item("Album", "b")}),    // empty key
+    };
+    for (const std::string& bytes : broken) {
+        const std::string path = dir.File("bad.ape");
+        WriteFile(path, bytes);
+        EXPECT_FALSE(WriteApeTags(path, f));
+        EXPECT_TRUE(ReadFile(path) == bytes);
+    }
+    const std::string path = CopyFixture(dir, "tagged.ape");
+    const std::string original = ReadFile(path);
+    base::FailWritesAfterForTesting(1000);
+    EXPECT_FALSE(WriteApeTags(path, f));
+    base::FailWritesAfterForTesting(-1);
+    EXPECT_TRUE(ReadFile(path) == original);
+}
+
+}  // namespace
+}  // namespace media
