@@ -10,14 +10,9 @@ namespace media {
 namespace {
 
 using test::CopyFixture;
-using test::FormatFixtureDir;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
-
-std::string Fixture(const std::string& name) {
-    return FormatFixtureDir() + "/" + name;
-}
 
 std::string Item(const std::string& key, const std::string& value, uint32_t flags = 0) {
     std::string out;
@@ -84,7 +79,7 @@ std::string OldMacHeader(uint16_t version, uint16_t compression, uint32_t frames
 }
 
 TEST(ApeTags, ReadsTaggedFileLikeMutagen) {
-    const std::string path = Fixture("tagged.ape");
+    const std::string path = test::FormatFixture("tagged.ape");
     TagFields f;
     ASSERT_TRUE(ReadApeTags(path, f));
     const auto tags = test::MutagenTags(path)["tags"];
@@ -97,7 +92,7 @@ TEST(ApeTags, ReadsTaggedFileLikeMutagen) {
     EXPECT_EQ(f.Comment, "注释");
     EXPECT_EQ(f.Copyright, "版权");
     EXPECT_EQ(f.Lyrics, "歌词");
-    EXPECT_TRUE(f.Picture == ReadFile(Fixture("cover.jpg")));
+    EXPECT_TRUE(f.Picture == ReadFile(test::FormatFixture("cover.jpg")));
     // 9 frames of 73728 blocks and 10000 more at 44100 Hz: 15.3 s.
     EXPECT_EQ(f.Duration, "00:15");
     EXPECT_EQ(f.Encoding, "Monkey's Audio 3.99");

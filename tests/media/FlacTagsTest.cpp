@@ -12,13 +12,8 @@ namespace media {
 namespace {
 
 using test::CopyFixture;
-using test::FormatFixtureDir;
 using test::ReadFile;
 using test::TempDir;
-
-std::string Fixture(const std::string& name) {
-    return FormatFixtureDir() + "/" + name;
-}
 
 // "fLaC" and one STREAMINFO block (flagged last) with the given values,
 // followed by `audioBytes` bytes of filler.
@@ -40,8 +35,8 @@ std::string MakeFlac(uint32_t rate, unsigned channels, unsigned bits, uint64_t s
 TEST(FlacTags, ReadsTaggedFileLikeMutagen) {
     TagFields f;
     f.WmTrack = "kept";
-    ASSERT_TRUE(ReadFlacTags(Fixture("tagged.flac"), f));
-    const auto oracle = test::MutagenTags(Fixture("tagged.flac"));
+    ASSERT_TRUE(ReadFlacTags(test::FormatFixture("tagged.flac"), f));
+    const auto oracle = test::MutagenTags(test::FormatFixture("tagged.flac"));
     ASSERT_TRUE(oracle.is_object());
     const auto& tags = oracle["tags"];
     // Keys match without regard to case ("Artist", "album" in the file).
@@ -58,17 +53,17 @@ TEST(FlacTags, ReadsTaggedFileLikeMutagen) {
     EXPECT_EQ(f.Copyright, "© 2024");
     EXPECT_EQ(f.WmTrack, "kept");
     const std::string vendor =
-        test::RunCommand("metaflac --show-vendor-tag " + test::ShellQuote(Fixture("tagged.flac")));
+        test::RunCommand("metaflac --show-vendor-tag " + test::ShellQuote(test::FormatFixture("tagged.flac")));
     EXPECT_EQ(f.Encoding + "\n", "Free Lossless Audio Codec(" + vendor.substr(0, vendor.size() - 1) + ")\n");
     EXPECT_EQ(f.SampleRate, "44100");
     EXPECT_EQ(f.Channels, "立体声");
     EXPECT_EQ(f.Duration, "00:02");
     const double raw = 88200.0 * 2 * 16 / 8;
-    EXPECT_EQ(f.Bitrate, std::to_string(std::llround(ReadFile(Fixture("tagged.flac")).size() / raw * 100)));
+    EXPECT_EQ(f.Bitrate, std::to_string(std::llround(ReadFile(test::FormatFixture("tagged.flac")).size() / raw * 100)));
     EXPECT_TRUE(f.Picture.empty());
 
     TagFields mono;
-    ASSERT_TRUE(ReadFlacTags(Fixture("mono.flac"), mono));
+    ASSERT_TRUE(ReadFlacTags(test::FormatFixture("mono.flac"), mono));
     EXPECT_EQ(mono.Channels, "单声道");
 }
 

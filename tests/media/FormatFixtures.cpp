@@ -72,6 +72,10 @@ const std::string& FormatFixtureDir() {
     return dir;
 }
 
+std::string FormatFixture(const std::string& name) {
+    return FormatFixtureDir() + "/" + name;
+}
+
 std::string CopyFixture(const TempDir& dir, const std::string& name) {
     const std::string target = dir.File(name);
     std::filesystem::copy_file(FormatFixtureDir() + "/" + name, target,

@@ -13,6 +13,9 @@ namespace media::test {
 // Folder holding the generated files (tagged.flac, tagged.ogg, ...).
 const std::string& FormatFixtureDir();
 
+// Path of one generated file.
+std::string FormatFixture(const std::string& name);
+
 // A private copy of a generated file in `dir`, for writers to change.
 std::string CopyFixture(const TempDir& dir, const std::string& name);
 

@@ -14,14 +14,9 @@ namespace media {
 namespace {
 
 using test::CopyFixture;
-using test::FormatFixtureDir;
 using test::ReadFile;
 using test::ShellQuote;
 using test::TempDir;
-
-std::string Fixture(const std::string& name) {
-    return FormatFixtureDir() + "/" + name;
-}
 
 std::string Join(const std::vector<std::string>& pages) {
     std::string out;
@@ -92,7 +87,7 @@ TEST(OggPages, PaginationLacesAndSplitsPackets) {
 }
 
 TEST(OggTags, ReadsTaggedFileLikeMutagen) {
-    const std::string path = Fixture("tagged.ogg");
+    const std::string path = test::FormatFixture("tagged.ogg");
     TagFields f;
     ASSERT_TRUE(ReadOggTags(path, f));
     const auto oracle = test::MutagenTags(path);
@@ -118,7 +113,7 @@ TEST(OggTags, ReadsTaggedFileLikeMutagen) {
     EXPECT_EQ(f.Bitrate, std::to_string(std::llround(ReadFile(path).size() / ms / 125 * 1000)));
 
     TagFields mono;
-    ASSERT_TRUE(ReadOggTags(Fixture("mono.ogg"), mono));
+    ASSERT_TRUE(ReadOggTags(test::FormatFixture("mono.ogg"), mono));
     EXPECT_EQ(mono.Channels, "单声道");
 }
 
@@ -170,7 +165,7 @@ TEST(OggTags, ReadRefusesWhatIsNotOgg) {
     EXPECT_FALSE(ReadOggTags(dir.File("x.ogg"), f));
     EXPECT_EQ(f.Title, "");
     // Opus is Ogg, but has no Vorbis headers: nothing but the length.
-    ASSERT_TRUE(ReadOggTags(Fixture("voice.opus"), f));
+    ASSERT_TRUE(ReadOggTags(test::FormatFixture("voice.opus"), f));
     EXPECT_EQ(f.SampleRate, "");
     EXPECT_EQ(f.Duration, "0");
 }
@@ -240,8 +235,8 @@ TEST(OggTags, FailedWriteLeavesFileIdentical) {
     TagFields f;
     f.Title = "t";
     EXPECT_FALSE(WriteOggTags(dir.File("missing.ogg"), f));
-    const std::string ogg = ReadFile(Fixture("small.ogg"));
-    for (const std::string& bytes : {ReadFile(Fixture("voice.opus")), std::string("RIFF1234WAVE"),
+    const std::string ogg = ReadFile(test::FormatFixture("small.ogg"));
+    for (const std::string& bytes : {ReadFile(test::FormatFixture("voice.opus")), std::string("RIFF1234WAVE"),
                                      ogg.substr(0, 200), ogg.substr(0, 1000)}) {
         const std::string path = dir.File("bad.ogg");
         test::WriteFile(path, bytes);

@@ -2,10 +2,7 @@
 #include "media/ApeTags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& path = media::fuzz::WriteScratch(data, size, "ape");
-    media::TagFields fields;
-    media::ReadApeTags(path, fields);
-    fields.Title = "fuzz";
-    media::WriteApeTags(path, fields);
+    media::fuzz::ReadAndRewrite(data, size, "ape", media::ReadApeTags, media::WriteApeTags,
+                                [](media::TagFields&) {});
     return 0;
 }

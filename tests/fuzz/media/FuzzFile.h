@@ -8,6 +8,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "media/TagFields.h"
+
 namespace media::fuzz {
 
 inline const std::string& ScratchPath(const char* extension) {
@@ -23,6 +25,19 @@ inline const std::string& WriteScratch(const uint8_t* data, size_t size, const c
         std::fclose(f);
     }
     return path;
+}
+
+// Reads the input as a file of the given type, then writes a changed
+// record back into it.
+template <typename Reader, typename Writer, typename Change>
+void ReadAndRewrite(const uint8_t* data, size_t size, const char* extension, Reader read, Writer write,
+                    Change change) {
+    const std::string& path = WriteScratch(data, size, extension);
+    TagFields fields;
+    read(path, fields);
+    fields.Title = "fuzz";
+    change(fields);
+    write(path, fields);
 }
 
 }  // namespace media::fuzz

@@ -2,11 +2,8 @@
 #include "media/OggTags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& path = media::fuzz::WriteScratch(data, size, "ogg");
-    media::TagFields fields;
-    media::ReadOggTags(path, fields);
-    fields.Title = "fuzz";
-    fields.Lyrics.assign(size % 700, 'l');  // sometimes more header pages
-    media::WriteOggTags(path, fields);
+    // Long lyrics now and then, so that the header needs more pages.
+    media::fuzz::ReadAndRewrite(data, size, "ogg", media::ReadOggTags, media::WriteOggTags,
+                                [&](media::TagFields& fields) { fields.Lyrics.assign(size % 700 * 100, 'l'); });
     return 0;
 }
