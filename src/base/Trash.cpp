@@ -101,16 +101,22 @@ std::string EncodeTrashPath(const std::string& path) {
 }
 
 bool MoveToTrash(const std::string& path, std::string* trashedName) {
-    if (!PathExists(path)) return false;
-    const std::string source = AbsolutePath(path);
+    std::string given = path;
+    while (given.size() > 1 && given.back() == '/') given.pop_back();
+    if (!PathExists(given)) return false;
+    const std::string source = AbsolutePath(given);
     const std::string name = NameOfPath(source);
     if (name.empty() || name == "." || name == "..") return false;
 
     const std::string trash = TrashFolder();
     const std::string files = trash + "/files";
     const std::string info = trash + "/info";
+    // A new trash is private to its user.
+    if (!FolderExists(trash) &&
+        (!CreateFolder(FolderOfPath(trash)) || (::mkdir(trash.c_str(), 0700) != 0 && errno != EEXIST))) {
+        return false;
+    }
     if (!CreateFolder(files) || !CreateFolder(info)) return false;
-    ::chmod(trash.c_str(), 0700);
 
     // Reserving the .trashinfo name with O_EXCL is what makes the name ours,
     // even against another program trashing a file of the same name.

@@ -38,6 +38,9 @@ TEST_F(TrashTest, MovesWithInfoAndNumbersClashes) {
     EXPECT_FALSE(PathExists(song));
     const std::string trash = data_ / "share/Trash";
     EXPECT_EQ(TrashFolder(), trash);
+    struct stat st;
+    ASSERT_EQ(::stat(trash.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(ReadWholeFile(trash + "/files/" + name), "first");
 
     const std::string info = ReadWholeFile(trash + "/info/" + name + ".trashinfo");
@@ -76,7 +79,7 @@ TEST_F(TrashTest, MissingFileFailsAndFoldersMove) {
     EXPECT_FALSE(MoveToTrash(music_ / "missing.mp3"));
     ASSERT_TRUE(CreateFolder(music_ / "album/cd1"));
     ASSERT_TRUE(WriteWholeFile(music_ / "album/cd1/a.flac", "x"));
-    ASSERT_TRUE(MoveToTrash(music_ / "album"));
+    ASSERT_TRUE(MoveToTrash(music_ / "album/"));
     EXPECT_EQ(ReadWholeFile(data_ / "share/Trash/files/album/cd1/a.flac"), "x");
 }
 
