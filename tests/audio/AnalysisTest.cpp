@@ -76,7 +76,9 @@ TEST_F(AnalysisTest, FftPeakOfASineIsOnItsBinAtItsAmplitude) {
     EXPECT_NEAR(bins[17], 0.25, 0.005);
     for (int k = 0; k < 256; ++k) {
         EXPECT_GE(bins[k], 0.0f);
-        if (k < 14 || k > 18) EXPECT_LT(bins[k], 1e-3) << k;
+        if (k < 14 || k > 18) {
+            EXPECT_LT(bins[k], 1e-3) << k;
+        }
     }
     std::vector<float> small(128);
     ASSERT_GT(engine.GetFft256(h, small.data()), 0);

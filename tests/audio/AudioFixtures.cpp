@@ -91,8 +91,38 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<float> DecodeWithFfmpeg(const std::string& path) {
-    std::string command = "ffmpeg -nostdin -v error -i '" + path + "' -f f32le -";
+std::vector<uint8_t> FloatWav(const std::vector<float>& samples, int channels, int rate) {
+    std::vector<uint8_t> out;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto put16 = [&](uint16_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    uint32_t data = static_cast<uint32_t>(samples.size() * 4);
+    tag("RIFF");
+    put32(36 + data);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(3);  // IEEE float
+    put16(static_cast<uint16_t>(channels));
+    put32(static_cast<uint32_t>(rate));
+    put32(static_cast<uint32_t>(rate * channels * 4));
+    put16(static_cast<uint16_t>(channels * 4));
+    put16(32);
+    tag("data");
+    put32(data);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(samples.data());
+    out.insert(out.end(), bytes, bytes + data);
+    return out;
+}
+
+std::vector<float> DecodeWithFfmpeg(const std::string& path, const std::string& filter) {
+    std::string command = "ffmpeg -nostdin -v error -i '" + path + "' " +
+                          (filter.empty() ? std::string() : "-af '" + filter + "' ") + "-f f32le -";
     std::vector<float> samples;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return samples;

@@ -16,9 +16,12 @@ std::string Fixture(const std::string& name);
 std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFile(const std::string& path);
 
+// A 32-bit float WAV file image of interleaved frames.
+std::vector<uint8_t> FloatWav(const std::vector<float>& samples, int channels, int rate);
+
 // ffmpeg's own full decode of path as interleaved floats at the file's rate
 // and channel count.
-std::vector<float> DecodeWithFfmpeg(const std::string& path);
+std::vector<float> DecodeWithFfmpeg(const std::string& path, const std::string& filter = {});
 
 // Number of open file descriptors and threads of this process.
 int OpenFileCount();

@@ -76,7 +76,7 @@ struct I3dl2ReverbParams {   // defaults -1000, -100, 0, 1.49, 0.83, -2602, 0.00
 };
 
 struct BiquadParams {        // defaults: peaking, 1000 Hz, 0 dB, 1 octave
-    int32_t filter;          // BiquadFilter
+    int32_t filter;          // BiquadFilterType
     float center;            // Hz, 1 .. below half the rate
     float gain;              // -60..60 dB (peaking and shelves)
     float bandwidth;         // octaves, 0.01..10 (0: use q)
@@ -85,7 +85,7 @@ struct BiquadParams {        // defaults: peaking, 1000 Hz, 0 dB, 1 octave
     int32_t channel;         // -1 all channels, else a single channel index
 };
 
-enum BiquadFilter : int32_t {
+enum BiquadFilterType : int32_t {
     kLowpass = 0, kHighpass, kBandpass, kBandpassQ, kNotch, kAllpass, kPeaking, kLowShelf, kHighShelf
 };
 

@@ -1,0 +1,65 @@
+// Second-order IIR sections (the RBJ audio-EQ cookbook designs) run in double
+// precision, direct form I, one state per channel.
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+namespace audio::lib {
+
+struct BiquadCoefficients {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;  // normalised by a0
+
+    static BiquadCoefficients Normalised(double b0, double b1, double b2, double a0, double a1, double a2) {
+        return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
+    }
+
+    // Peaking filter; bandwidth in octaves between the -3 dB (mid-gain)
+    // points, as FFmpeg's equalizer filter with width_type octave.
+    static BiquadCoefficients Peaking(double rate, double center, double octaves, double gainDb) {
+        double w0 = 2 * M_PI * center / rate;
+        double alpha = std::sin(w0) * std::sinh(std::log(2.0) / 2 * octaves * w0 / std::sin(w0));
+        double a = std::pow(10.0, gainDb / 40);
+        return Normalised(1 + alpha * a, -2 * std::cos(w0), 1 - alpha * a, 1 + alpha / a, -2 * std::cos(w0),
+                          1 - alpha / a);
+    }
+};
+
+class BiquadFilter {
+public:
+    void Configure(int channels) {
+        state_.assign(static_cast<size_t>(channels) * 4, 0.0);
+        channels_ = channels;
+    }
+    void SetCoefficients(const BiquadCoefficients& c) { c_ = c; }
+    void Reset() { std::fill(state_.begin(), state_.end(), 0.0); }
+
+    float Step(int channel, float in) {
+        double* s = &state_[static_cast<size_t>(channel) * 4];  // x1, x2, y1, y2
+        double y = c_.b0 * in + c_.b1 * s[0] + c_.b2 * s[1] - c_.a1 * s[2] - c_.a2 * s[3];
+        if (std::fabs(y) < 1e-30) y = 0;  // no denormals in the feedback path
+        s[1] = s[0];
+        s[0] = in;
+        s[3] = s[2];
+        s[2] = y;
+        return static_cast<float>(y);
+    }
+
+    // Filters interleaved frames; channel -1 filters every channel.
+    void Process(float* frames, int count, int channel = -1) {
+        for (int i = 0; i < count; ++i) {
+            for (int c = 0; c < channels_; ++c) {
+                if (channel >= 0 && c != channel) continue;
+                float& x = frames[static_cast<size_t>(i) * channels_ + c];
+                x = Step(c, x);
+            }
+        }
+    }
+
+private:
+    BiquadCoefficients c_;
+    std::vector<double> state_;
+    int channels_ = 0;
+};
+
+}  // namespace audio::lib
