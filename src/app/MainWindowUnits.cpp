@@ -1,0 +1,249 @@
+// The unit table of the main window: 899 x 574, frameless, a title strip
+// with the six page labels, the page area (the tab control 选择夹1) and the
+// playing controls along the bottom.
+#include "app/MainWindow.h"
+
+using runtime::ListColumn;
+using runtime::MenuSpec;
+using runtime::Unit;
+using runtime::UnitKind;
+using runtime::UnitSpec;
+using runtime::WindowSpec;
+
+namespace {
+
+constexpr auto Label = UnitKind::Label;
+constexpr auto Clear = UnitKind::TransparentLabel;
+constexpr auto Button = UnitKind::Button;
+constexpr auto ImageButton = UnitKind::ImageButton;
+constexpr auto Picture = UnitKind::PictureBox;
+constexpr auto Board = UnitKind::DrawingBoard;
+constexpr auto Edit = UnitKind::EditBox;
+constexpr auto Combo = UnitKind::ComboBox;
+constexpr auto Check = UnitKind::CheckBox;
+constexpr auto Track = UnitKind::TrackBar;
+constexpr auto Tabs = UnitKind::TabControl;
+constexpr auto List = UnitKind::ListView;
+constexpr auto Timer = UnitKind::Timer;
+constexpr auto Html = UnitKind::HtmlView;
+constexpr auto Drop = UnitKind::DropTarget;
+
+const QString kPages = QStringLiteral("选择夹1");
+enum Page { kMine = 0, kLyrics = 1, kSettings = 2, kLibrary = 3, kRadio = 4, kMv = 5 };
+
+QString Art(const char* name)
+{
+    return QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg");
+}
+
+UnitSpec ArtButton(const QString& name, int x, int y, int w, int h, const char* art, const QString& tip = {})
+{
+    return Unit(ImageButton, name, x, y, w, h, tip)
+        .Picture(Art(art), Art((std::string(art) + "-hover").c_str()));
+}
+
+UnitSpec PageLabel(const QString& name, int x, const QString& caption)
+{
+    return Unit(Clear, name, x, 15, 64, 40, caption).Font(18).Align(Qt::AlignCenter).Class("pageLabel");
+}
+
+UnitSpec OnPage(UnitSpec unit, int page)
+{
+    return unit.In(kPages, page);
+}
+
+std::vector<UnitSpec> TitleStrip()
+{
+    return {
+        // The background picture of the theme lies under everything.
+        Unit(Picture, QStringLiteral("图片框9"), 0, 0, 899, 574),
+        Unit(Clear, QStringLiteral("透明标签1"), 0, 0, 899, 62),
+        PageLabel(QStringLiteral("我的"), 23, QStringLiteral("我的")),
+        PageLabel(QStringLiteral("曲库"), 114, QStringLiteral("曲库")),
+        PageLabel(QStringLiteral("歌词1"), 208, QStringLiteral("歌词")),
+        PageLabel(QStringLiteral("MV1"), 298, QStringLiteral("MV")),
+        PageLabel(QStringLiteral("电台"), 388, QStringLiteral("电台")),
+        PageLabel(QStringLiteral("设置"), 478, QStringLiteral("设置")),
+        Unit(Picture, QStringLiteral("图片框10"), 0, 63, 102, 3).Back(QColor(0xff5fa8)),
+        Unit(Edit, QStringLiteral("搜索框"), 588, 20, 180, 28).Class("search"),
+        Unit(Clear, QStringLiteral("圆圈"), 772, 20, 24, 28).Align(Qt::AlignCenter).Font(16).Colour(QColor(0xff5fa8)),
+        Unit(Clear, QStringLiteral("透明标签2"), 800, 20, 34, 28, QStringLiteral("换肤")).Align(Qt::AlignCenter).Class("link"),
+        ArtButton(QStringLiteral("最小化1"), 840, 22, 24, 24, "minimise", QStringLiteral("最小化")),
+        ArtButton(QStringLiteral("关闭1"), 868, 22, 24, 24, "close", QStringLiteral("关闭")),
+    };
+}
+
+std::vector<UnitSpec> MinePage()
+{
+    return {
+        OnPage(Unit(Picture, QStringLiteral("侧栏"), 0, 0, 226, 413).Back(QColor(0xfaf6fa)), kMine),
+        OnPage(Unit(Clear, QStringLiteral("正在播放标题"), 18, 18, 190, 18, QStringLiteral("正在播放")).Class("caption"), kMine),
+        OnPage(Unit(Clear, QStringLiteral("歌曲名标签1"), 18, 42, 196, 28, QStringLiteral("Zarvo音乐")).Font(18, true), kMine),
+        OnPage(Unit(Clear, QStringLiteral("歌手名标签"), 18, 72, 196, 22, QStringLiteral("聆听每一首喜欢的歌")).Class("caption"), kMine),
+        OnPage(Unit(Clear, QStringLiteral("透明标签8"), 18, 116, 120, 24, QStringLiteral("均衡器与音效  ›")).Class("link"), kMine),
+        OnPage(Unit(Clear, QStringLiteral("频谱标题"), 18, 296, 190, 18, QStringLiteral("频谱")).Class("caption"), kMine),
+        // At x -1, y 387 of the window.
+        OnPage(Unit(Board, QStringLiteral("频谱画板"), 0, 320, 224, 34), kMine),
+        OnPage(Unit(List, QStringLiteral("播放列表框"), 236, 6, 656, 404)
+                   .Columns({{QStringLiteral("路径"), 0},
+                             {QStringLiteral("#"), 46, true},
+                             {QStringLiteral("歌曲"), 500},
+                             {QStringLiteral("时长"), 90},
+                             {QStringLiteral("已转换"), 0}}),
+               kMine),
+    };
+}
+
+std::vector<UnitSpec> LyricsPage()
+{
+    return {
+        OnPage(Unit(Picture, QStringLiteral("图片框3"), 70, 60, 220, 220, {}).Picture(Art("cover-default")), kLyrics),
+        OnPage(Unit(Clear, QStringLiteral("透明标签3"), 40, 300, 280, 30, QStringLiteral("Zarvo音乐"))
+                   .Font(18, true).Align(Qt::AlignCenter), kLyrics),
+        OnPage(Unit(Clear, QStringLiteral("歌词显示"), 360, 40, 500, 330, QStringLiteral("暂无歌词"))
+                   .Font(16).Align(Qt::AlignCenter).Class("caption"), kLyrics),
+    };
+}
+
+UnitSpec SettingsCaption(const QString& name, int y, const QString& text)
+{
+    return OnPage(Unit(Clear, name, 60, y, 120, 26, text), kSettings);
+}
+
+std::vector<UnitSpec> SettingsPage()
+{
+    const QString switchOff = Art("switch-off");
+    return {
+        OnPage(Unit(Clear, QStringLiteral("设置标题"), 60, 20, 300, 30, QStringLiteral("设置")).Font(20, true), kSettings),
+        SettingsCaption(QStringLiteral("设置搜索"), 70, QStringLiteral("搜索引擎")),
+        OnPage(Unit(Combo, QStringLiteral("组合框1"), 190, 70, 160, 26,
+                    QStringLiteral("QQ音乐\n网易云音乐\n酷狗音乐\nAI引擎")), kSettings),
+        SettingsCaption(QStringLiteral("设置桌面歌词"), 110, QStringLiteral("桌面歌词")),
+        OnPage(Unit(Check, QStringLiteral("选择框1"), 190, 110, 200, 26, QStringLiteral("在桌面上显示歌词")), kSettings),
+        SettingsCaption(QStringLiteral("设置歌词字体"), 150, QStringLiteral("歌词字体")),
+        OnPage(Unit(Clear, QStringLiteral("字体"), 190, 150, 160, 26, QStringLiteral("微软雅黑")), kSettings),
+        OnPage(Unit(Clear, QStringLiteral("透明标签15"), 360, 150, 60, 26, QStringLiteral("更改")).Class("link"), kSettings),
+        SettingsCaption(QStringLiteral("设置频谱"), 190, QStringLiteral("频谱显示")),
+        OnPage(Unit(ImageButton, QStringLiteral("可视开"), 190, 193, 71, 20).Picture(switchOff), kSettings),
+        SettingsCaption(QStringLiteral("设置页面效果"), 230, QStringLiteral("页面效果")),
+        OnPage(Unit(ImageButton, QStringLiteral("页面效果"), 190, 233, 71, 20).Picture(switchOff), kSettings),
+        SettingsCaption(QStringLiteral("设置下载提醒"), 270, QStringLiteral("下载时询问")),
+        OnPage(Unit(ImageButton, QStringLiteral("总是提醒"), 190, 273, 71, 20).Picture(Art("switch-on")), kSettings),
+        SettingsCaption(QStringLiteral("设置下载目录"), 310, QStringLiteral("下载目录")),
+        OnPage(Unit(Edit, QStringLiteral("下载路径"), 190, 310, 420, 28).ReadOnly(), kSettings),
+        OnPage(Unit(Button, QStringLiteral("更改目录"), 620, 310, 80, 28, QStringLiteral("更改目录")), kSettings),
+        OnPage(Unit(Clear, QStringLiteral("透明标签16"), 60, 364, 120, 26, QStringLiteral("检查更新")).Class("link"), kSettings),
+    };
+}
+
+std::vector<UnitSpec> LibraryPage()
+{
+    const std::vector<ListColumn> results = {
+        {QStringLiteral("歌曲"), 330}, {QStringLiteral("歌手"), 220}, {QStringLiteral("专辑"), 210}, {QStringLiteral("时长"), 80}};
+    return {
+        OnPage(Unit(Edit, QStringLiteral("搜索框1"), 20, 10, 320, 30).Class("search"), kLibrary),
+        OnPage(Unit(List, QStringLiteral("超级列表框1"), 20, 50, 862, 358).Columns(results), kLibrary),
+        OnPage(Unit(List, QStringLiteral("超级列表框2"), 20, 50, 862, 358).Columns(results).Hidden(), kLibrary),
+        OnPage(Unit(Picture, QStringLiteral("蓝框"), 18, 48, 866, 362).Hidden(), kLibrary),
+    };
+}
+
+std::vector<UnitSpec> WebPages()
+{
+    return {
+        OnPage(Unit(Html, QStringLiteral("超文本浏览框1"), 0, 0, 902, 413), kRadio),
+        OnPage(Unit(Html, QStringLiteral("MV"), 0, 0, 902, 413), kMv),
+        OnPage(Unit(Picture, QStringLiteral("MV框"), 7, 8, 896, 405).Picture(Art("mv-placeholder")).Centred(), kMv),
+    };
+}
+
+std::vector<UnitSpec> ControlsBar()
+{
+    return {
+        Unit(Picture, QStringLiteral("底栏"), 0, 480, 899, 94).Back(QColor(0xfcf9fc)),
+        Unit(Picture, QStringLiteral("图片框5"), 0, 487, 900, 2).Back(QColor(0xebe4ec)),
+        Unit(Picture, QStringLiteral("进度白条"), 0, 487, 2, 2).Back(QColor(0xff80c0)),
+        Unit(Clear, QStringLiteral("透明标签5"), 0, 483, 901, 13),
+        Unit(ImageButton, QStringLiteral("进度钮"), -2, 480, 16, 16).Picture(Art("knob")),
+        Unit(Picture, QStringLiteral("图片框2"), 14, 497, 72, 72).Picture(Art("cover-default")),
+        Unit(Clear, QStringLiteral("歌曲名标签"), 100, 506, 260, 24, QStringLiteral("Zarvo音乐")).Font(15, true),
+        Unit(Clear, QStringLiteral("时间标签"), 100, 538, 42, 20, QStringLiteral("00:00")).Class("caption"),
+        Unit(Clear, QStringLiteral("时间分隔"), 142, 538, 12, 20, QStringLiteral("/")).Align(Qt::AlignCenter).Class("caption"),
+        Unit(Clear, QStringLiteral("标签总时间"), 154, 538, 60, 20, QStringLiteral("00:00")).Class("caption"),
+        ArtButton(QStringLiteral("上一曲按钮"), 372, 507, 35, 36, "prev", QStringLiteral("上一曲")),
+        Unit(ImageButton, QStringLiteral("播放暂停"), 424, 500, 50, 50, QStringLiteral("播放"))
+            .Picture(Art("play"), Art("play-hover"), Art("pause-hover")),
+        ArtButton(QStringLiteral("下一曲按钮1"), 491, 507, 35, 36, "next", QStringLiteral("下一曲")),
+        Unit(Button, QStringLiteral("播放暂停按钮"), 424, 600, 60, 24, QStringLiteral("播放")).Hidden(),
+        ArtButton(QStringLiteral("循环"), 572, 507, 36, 36, "mode-list", QStringLiteral("播放模式")),
+        Unit(ImageButton, QStringLiteral("歌词"), 622, 515, 21, 21, QStringLiteral("桌面歌词")).Picture(Art("lyric-off")),
+        ArtButton(QStringLiteral("图形按钮6"), 656, 514, 24, 24, "download", QStringLiteral("下载")),
+        Unit(Clear, QStringLiteral("透明标签4"), 690, 514, 36, 24, QStringLiteral("音效")).Align(Qt::AlignCenter).Class("link"),
+        Unit(Picture, QStringLiteral("音量图标"), 732, 507, 24, 24).Picture(Art("volume")),
+        Unit(Picture, QStringLiteral("音量轨道"), 760, 518, 100, 2).Back(QColor(0xebe4ec)),
+        Unit(ImageButton, QStringLiteral("音量白条"), 760, 518, 24, 2).Back(QColor(0xff80c0)),
+        Unit(ImageButton, QStringLiteral("音量钮"), 783, 511, 16, 16).Picture(Art("knob")),
+        Unit(Label, QStringLiteral("音量标签"), 776, 472, 32, 32, QStringLiteral("24"))
+            .Align(Qt::AlignCenter).Class("bubble").Hidden(),
+        // Value carriers and work areas below the visible part of the window.
+        Unit(Track, QStringLiteral("进度条"), 0, 816, 900, 16),
+        Unit(Track, QStringLiteral("音量条"), 759, 832, 100, 16).Range(0, 100),
+        Unit(Board, QStringLiteral("画板1"), 96, 776, 90, 90).Hidden(),
+        Unit(Picture, QStringLiteral("封面中转"), 680, 776, 120, 100),
+        Unit(Edit, QStringLiteral("歌词读入"), 0, 860, 200, 24).Multiline().Hidden(),
+    };
+}
+
+std::vector<UnitSpec> Timers()
+{
+    std::vector<UnitSpec> timers;
+    for (const char* name : {"播放时钟", "频谱时钟", "歌词控制", "内存优化", "进度调节", "音量钮控制", "时钟1", "时钟2", "时钟3"})
+        timers.push_back(Unit(Timer, QString::fromUtf8(name)));
+    return timers;
+}
+
+std::vector<MenuSpec> Menus()
+{
+    auto item = [](const char* name) { return runtime::MenuItemSpec{QString::fromUtf8(name), QString::fromUtf8(name)}; };
+    const runtime::MenuItemSpec separator;
+    auto mode = [](const char* name) {
+        return runtime::MenuItemSpec{QString::fromUtf8(name), QString::fromUtf8(name), true, false};
+    };
+    return {
+        {QStringLiteral("右键菜单"),
+         {item("播放此音乐"), separator, item("移除选中"), item("去除重复"), item("移除所有"), separator,
+          item("物理删除"), separator, item("复制歌名"), item("下载此音乐"), separator, item("文件定位"), separator,
+          item("查找此歌曲MV")}},
+        {QStringLiteral("模式"), {mode("单曲循环"), mode("列表循环"), mode("随机播放")}},
+    };
+}
+
+template <class T> void Append(std::vector<T>& to, std::vector<T> from)
+{
+    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+} // namespace
+
+runtime::WindowSpec MainWindowSpec()
+{
+    WindowSpec spec;
+    spec.name = QStringLiteral("MainWindow");
+    spec.title = QStringLiteral("Zarvo音乐 7");
+    spec.width = 899;
+    spec.height = 574;
+    spec.frameless = true;
+    spec.styleSheet = MainWindowStyle();
+    Append(spec.units, TitleStrip());
+    spec.units.push_back(Unit(Tabs, kPages, -1, 67, 902, 525, QStringLiteral("我的\n歌词\n设置\n曲库\n电台\nMV")));
+    Append(spec.units, MinePage());
+    Append(spec.units, LyricsPage());
+    Append(spec.units, SettingsPage());
+    Append(spec.units, LibraryPage());
+    Append(spec.units, WebPages());
+    Append(spec.units, ControlsBar());
+    Append(spec.units, Timers());
+    spec.units.push_back(Unit(Drop, QStringLiteral("拖放对象1")));
+    spec.menus = Menus();
+    return spec;
+}

@@ -1,0 +1,71 @@
+#include "app/ProgramMain.h"
+
+#include "app/Globals.h"
+#include "app/MainWindow.h"
+#include "app/ModuleInit.h"
+#include "app/QuitSignals.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include <cstdlib>
+
+namespace {
+
+void ExitRoutine()
+{
+    DestroyAllGlobals();
+}
+
+void RegisterExitRoutine()
+{
+    // Runs if the process ends through exit() anywhere; the orderly paths
+    // below run it themselves, and it runs only once.
+    static const bool registered = std::atexit(&ExitRoutine) == 0;
+    (void)registered;
+}
+
+} // namespace
+
+// The artwork is compiled into this static library; its resources must be
+// registered by name (outside any namespace).
+static void InitResources()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
+int RunProgram(const std::function<void(MainWindow&)>& loaded)
+{
+    InitResources();
+    ConstructAllGlobals();
+    RegisterExitRoutine();
+    RunModuleInitialisers();
+    int code = 0;
+    {
+        MainWindow window;
+        BindWindowFrameHandlers(window);
+        CloseOnQuitSignals(window);
+        window.Load();
+        if (loaded)
+            loaded(window);
+        code = QApplication::exec();
+    }
+    ExitRoutine();
+    return code;
+}
+
+int ProgramMain(int argc, char** argv)
+{
+    // A termination request before the window exists is kept and acted on
+    // as soon as the message loop runs.
+    InstallQuitSignalHandlers();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zarvo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Zarvo音乐"));
+    // Hidden to the tray the program keeps running without a window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+    return RunProgram();
+}

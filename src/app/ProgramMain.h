@@ -1,0 +1,15 @@
+// The program's entry: builds the globals, runs the module initialisers,
+// loads the main window and runs the message loop.
+#pragma once
+
+#include <functional>
+
+class MainWindow;
+
+// Creates the application object, then RunProgram; gives the exit code.
+int ProgramMain(int argc, char** argv);
+
+// Everything after the application object exists: globals, initialisers, the
+// main window and the message loop, then the exit routine. `loaded` (when
+// given) runs once the main window is loaded, before the loop starts.
+int RunProgram(const std::function<void(MainWindow&)>& loaded = {});

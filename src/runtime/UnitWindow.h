@@ -1,0 +1,106 @@
+// A window built from its unit table: every unit is a child widget (or timer,
+// or menu item) at its given position and size, named by its unit name, with
+// its events dispatched to the handlers bound by name.
+#pragma once
+
+#include "runtime/UnitEvent.h"
+#include "runtime/UnitSpec.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QPoint>
+#include <QWidget>
+
+#include <map>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace runtime {
+
+class ImageButton;
+class ListView;
+class UnitTimer;
+
+class UnitWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit UnitWindow(const WindowSpec& spec, QWidget* parent = nullptr);
+    ~UnitWindow() override;
+
+    // The unit (widget, timer, menu, menu item) of that name, or nullptr.
+    QObject* Find(const QString& name) const;
+    template <class T> T* Get(const QString& name) const { return qobject_cast<T*>(Find(name)); }
+    QWidget* Widget(const QString& name) const;
+    ListView* List(const QString& name) const;
+    UnitTimer* Timer(const QString& name) const;
+    ImageButton* Image(const QString& name) const;
+    QAction* MenuItem(const QString& name) const;
+    QMenu* Menu(const QString& name) const;
+
+    // Binds `handler` to an event of a unit (or of the window under its own
+    // name); a second binding of the same event replaces the first.
+    void On(const QString& unit, UnitEvent event, Handler handler);
+    // Runs the handler bound to that event, if any; false when none is bound.
+    bool Raise(const QString& unit, UnitEvent event, const EventArgs& args = {});
+
+    // Raises Created, then shows the window unless the handler hid it.
+    void Load();
+    // As Load, then runs a modal loop until the window is closed.
+    void LoadModal();
+
+    // Common unit properties by name; unknown names are ignored (or give empty text).
+    QString Caption(const QString& unit) const;
+    void SetCaption(const QString& unit, const QString& text);
+    void SetTextColour(const QString& unit, const QColor& colour);
+    void SetUnitVisible(const QString& unit, bool visible);
+
+    // Lets the user drag the window from a mouse press at `globalPos`: the
+    // window manager's move when it offers one, else following the mouse.
+    void BeginWindowDrag(const QPoint& globalPos);
+    // Pops up a menu of the window at `globalPos` (the mouse when omitted).
+    void PopupMenu(const QString& menu, const QPoint& globalPos);
+    void PopupMenu(const QString& menu);
+
+    // Shows the tray icon when the desktop has a tray; false when it has none.
+    bool ShowTrayIcon(const QIcon& icon, const QString& tip);
+    void HideTrayIcon();
+    QSystemTrayIcon* TrayIcon() const { return tray_; }
+
+signals:
+    void closedForModal();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void Build(const WindowSpec& spec);
+    QObject* Create(const UnitSpec& unit, QWidget* host);
+    void Watch(QObject* object, const QString& unit);
+    void Connect(QObject* object, const UnitSpec& unit);
+    void BuildMenu(const MenuSpec& spec);
+
+    QHash<QString, QObject*> units_;
+    QHash<QObject*, QString> unitOf_;   // widgets and viewports -> unit name
+    std::map<std::pair<QString, UnitEvent>, Handler> handlers_;
+    QString dropTarget_;
+    bool activated_ = false;
+    bool dragging_ = false;
+    QPoint dragOffset_;
+    QSystemTrayIcon* tray_ = nullptr;
+};
+
+// The live window of that name (its object name), or nullptr.
+UnitWindow* FindWindow(const QString& name);
+
+// Key code of a key press as the handlers see it: 13 = Enter, 27 = Escape,
+// letters as upper-case ASCII, digits, F1 = 112; 0 for keys without a code.
+int KeyCodeOf(int qtKey);
+
+} // namespace runtime

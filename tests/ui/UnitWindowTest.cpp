@@ -1,0 +1,306 @@
+#include "runtime/ListView.h"
+#include "runtime/UnitWindow.h"
+#include "runtime/Units.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTimer>
+#include <QUrl>
+
+#include "QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace runtime;
+
+namespace {
+
+WindowSpec SampleWindow()
+{
+    WindowSpec spec;
+    spec.name = QStringLiteral("样例窗口");
+    spec.title = QStringLiteral("样例");
+    spec.width = 400;
+    spec.height = 300;
+    spec.frameless = true;
+    spec.units = {
+        Unit(UnitKind::TransparentLabel, QStringLiteral("标题条"), 0, 0, 400, 30, QStringLiteral("标题")),
+        Unit(UnitKind::ImageButton, QStringLiteral("图形按钮1"), 10, 40, 35, 36),
+        Unit(UnitKind::EditBox, QStringLiteral("编辑框1"), 60, 40, 120, 24),
+        Unit(UnitKind::CheckBox, QStringLiteral("选择框1"), 190, 40, 100, 24, QStringLiteral("开关")),
+        Unit(UnitKind::TrackBar, QStringLiteral("滑块条1"), 10, 380, 200, 16).Range(0, 1000),
+        Unit(UnitKind::TabControl, QStringLiteral("选择夹1"), 0, 80, 400, 200, QStringLiteral("一\n二")),
+        Unit(UnitKind::ListView, QStringLiteral("列表1"), 5, 5, 380, 150)
+            .In(QStringLiteral("选择夹1"), 1)
+            .Columns({{QStringLiteral("路径"), 0}, {QStringLiteral("名称"), 200}, {QStringLiteral("时长"), 60}}),
+        Unit(UnitKind::DrawingBoard, QStringLiteral("画板1"), 5, 5, 100, 40).In(QStringLiteral("选择夹1"), 0),
+        Unit(UnitKind::PictureBox, QStringLiteral("图片框1"), 300, 40, 20, 20).Hidden(),
+        Unit(UnitKind::Timer, QStringLiteral("时钟1")),
+        Unit(UnitKind::DropTarget, QStringLiteral("拖放对象1")),
+    };
+    spec.menus = {{QStringLiteral("菜单1"),
+                   {{QStringLiteral("项目1"), QStringLiteral("项目一")}, {}, {QStringLiteral("模式1"), QStringLiteral("模式"), true}}}};
+    return spec;
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, QPoint at)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void RunEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Recorded {
+    QStringList events;
+    Handler Record(const QString& what)
+    {
+        return [this, what](const EventArgs& a) {
+            events << QStringLiteral("%1 x=%2 y=%3 key=%4 index=%5 %6")
+                          .arg(what).arg(a.x).arg(a.y).arg(a.key).arg(a.index).arg(a.path).trimmed();
+        };
+    }
+};
+
+} // namespace
+
+TEST(UnitWindow, BuildsUnitsByNameAtTheirGeometry)
+{
+    UnitWindow window(SampleWindow());
+    EXPECT_EQ(window.objectName(), QStringLiteral("样例窗口"));
+    EXPECT_EQ(window.size(), QSize(400, 300));
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+
+    struct Case {
+        const char* name;
+        QRect geometry;
+    };
+    for (const Case& c : {Case{"标题条", {0, 0, 400, 30}}, Case{"图形按钮1", {10, 40, 35, 36}},
+                          Case{"滑块条1", {10, 380, 200, 16}}, Case{"列表1", {5, 5, 380, 150}}}) {
+        QWidget* unit = window.findChild<QWidget*>(QString::fromUtf8(c.name));
+        ASSERT_NE(unit, nullptr) << c.name;
+        EXPECT_EQ(unit, window.Widget(QString::fromUtf8(c.name)));
+        EXPECT_EQ(unit->geometry(), c.geometry) << c.name;
+    }
+    // Units on a page of a tab control are children of that page.
+    auto* tabs = window.Get<TabControl>(QStringLiteral("选择夹1"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(window.Widget(QStringLiteral("列表1"))->parentWidget(), tabs->Page(1));
+    EXPECT_EQ(window.Widget(QStringLiteral("画板1"))->parentWidget(), tabs->Page(0));
+    EXPECT_TRUE(window.Widget(QStringLiteral("图片框1"))->isHidden());
+    EXPECT_NE(window.Timer(QStringLiteral("时钟1")), nullptr);
+    EXPECT_NE(window.MenuItem(QStringLiteral("模式1")), nullptr);
+    EXPECT_EQ(window.Find(QStringLiteral("没有这个")), nullptr);
+    EXPECT_EQ(FindWindow(QStringLiteral("样例窗口")), &window);
+}
+
+TEST(UnitWindow, DispatchesMouseKeyAndFocusEvents)
+{
+    UnitWindow window(SampleWindow());
+    window.show();
+    Recorded r;
+    const QString strip = QStringLiteral("标题条");
+    for (auto [event, what] : {std::pair{UnitEvent::LeftDown, "down"}, {UnitEvent::LeftUp, "up"},
+                               {UnitEvent::Click, "click"}, {UnitEvent::RightClick, "right"},
+                               {UnitEvent::DoubleClick, "double"}})
+        window.On(strip, event, r.Record(QString::fromUtf8(what)));
+    window.On(QStringLiteral("编辑框1"), UnitEvent::KeyDown, r.Record(QStringLiteral("key")));
+    window.On(QStringLiteral("图形按钮1"), UnitEvent::Click, r.Record(QStringLiteral("button")));
+
+    QWidget* label = window.Widget(strip);
+    SendMouse(label, QEvent::MouseButtonPress, Qt::LeftButton, {12, 7});
+    SendMouse(label, QEvent::MouseButtonRelease, Qt::LeftButton, {12, 7});
+    SendMouse(label, QEvent::MouseButtonDblClick, Qt::LeftButton, {3, 4});
+    SendMouse(label, QEvent::MouseButtonPress, Qt::RightButton, {5, 6});
+    SendMouse(label, QEvent::MouseButtonRelease, Qt::RightButton, {5, 6});
+    // A release outside the unit is no click.
+    SendMouse(label, QEvent::MouseButtonPress, Qt::LeftButton, {12, 7});
+    SendMouse(label, QEvent::MouseButtonRelease, Qt::LeftButton, {500, 7});
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(window.Widget(QStringLiteral("编辑框1")), &enter);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(window.Widget(QStringLiteral("编辑框1")), &letter);
+    window.Get<ImageButton>(QStringLiteral("图形按钮1"))->click();
+
+    EXPECT_EQ(r.events, (QStringList{
+                            "down x=12 y=7 key=0 index=-1", "up x=12 y=7 key=0 index=-1",
+                            "click x=12 y=7 key=0 index=-1", "double x=3 y=4 key=0 index=-1",
+                            "right x=5 y=6 key=0 index=-1", "down x=12 y=7 key=0 index=-1",
+                            "up x=500 y=7 key=0 index=-1", "key x=0 y=0 key=13 index=-1",
+                            "key x=0 y=0 key=65 index=-1", "button x=0 y=0 key=0 index=-1"}));
+}
+
+TEST(UnitWindow, ChangedEventsFollowTheUnitKind)
+{
+    UnitWindow window(SampleWindow());
+    Recorded r;
+    window.On(QStringLiteral("滑块条1"), UnitEvent::Changed, r.Record(QStringLiteral("track")));
+    window.On(QStringLiteral("选择框1"), UnitEvent::Changed, r.Record(QStringLiteral("check")));
+    window.On(QStringLiteral("选择夹1"), UnitEvent::PageChanged, r.Record(QStringLiteral("page")));
+    window.On(QStringLiteral("列表1"), UnitEvent::Changed, r.Record(QStringLiteral("row")));
+
+    // A track bar's position written from code raises its changed event.
+    window.Get<QSlider>(QStringLiteral("滑块条1"))->setValue(640);
+    // A check box set from code raises nothing; a click does.
+    auto* check = window.Get<QCheckBox>(QStringLiteral("选择框1"));
+    check->setChecked(true);
+    check->click();
+    window.Get<TabControl>(QStringLiteral("选择夹1"))->setCurrentIndex(1);
+    ListView* list = window.List(QStringLiteral("列表1"));
+    list->AddRows({{"/a.mp3", "a"}, {"/b.mp3", "b"}});
+    list->SetCurrentRow(1);
+    list->SetCurrentRow(-1);
+
+    EXPECT_EQ(r.events, (QStringList{"track x=0 y=0 key=0 index=640", "check x=0 y=0 key=0 index=0",
+                                     "page x=0 y=0 key=0 index=1", "row x=0 y=0 key=0 index=1",
+                                     "row x=0 y=0 key=0 index=-1"}));
+}
+
+TEST(UnitWindow, BindingAnEventAgainReplacesTheHandler)
+{
+    UnitWindow window(SampleWindow());
+    int first = 0, second = 0;
+    window.On(QStringLiteral("图形按钮1"), UnitEvent::Click, [&](const EventArgs&) { ++first; });
+    window.On(QStringLiteral("图形按钮1"), UnitEvent::Click, [&](const EventArgs&) { ++second; });
+    EXPECT_TRUE(window.Raise(QStringLiteral("图形按钮1"), UnitEvent::Click));
+    EXPECT_FALSE(window.Raise(QStringLiteral("图形按钮1"), UnitEvent::LeftDown));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+}
+
+TEST(UnitWindow, LoadRaisesCreatedAndKeepsAWindowTheHandlerHid)
+{
+    for (const bool hide : {false, true}) {
+        UnitWindow window(SampleWindow());
+        bool created = false;
+        window.On(window.objectName(), UnitEvent::Created, [&](const EventArgs&) {
+            created = true;
+            EXPECT_FALSE(window.isVisible());
+            if (hide)
+                window.hide();
+        });
+        window.Load();
+        EXPECT_TRUE(created);
+        EXPECT_EQ(window.isVisible(), !hide);
+    }
+}
+
+TEST(UnitWindow, MenuItemsAndDroppedFilesRaiseEvents)
+{
+    UnitWindow window(SampleWindow());
+    Recorded r;
+    window.On(QStringLiteral("项目1"), UnitEvent::Click, r.Record(QStringLiteral("item")));
+    window.On(QStringLiteral("拖放对象1"), UnitEvent::FileDropped, r.Record(QStringLiteral("drop")));
+    window.MenuItem(QStringLiteral("项目1"))->trigger();
+    EXPECT_TRUE(window.MenuItem(QStringLiteral("模式1"))->isCheckable());
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/音乐/一.mp3")), QUrl(QStringLiteral("https://example.org/x")),
+                  QUrl::fromLocalFile(QStringLiteral("/音乐/二.flac"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    EXPECT_EQ(r.events, (QStringList{"item x=0 y=0 key=0 index=-1", "drop x=0 y=0 key=0 index=-1 /音乐/一.mp3",
+                                     "drop x=0 y=0 key=0 index=-1 /音乐/二.flac"}));
+}
+
+TEST(UnitTimer, IntervalZeroStopsAndWorkersHandTheChangeOver)
+{
+    UnitWindow window(SampleWindow());
+    UnitTimer* timer = window.Timer(QStringLiteral("时钟1"));
+    int ticks = 0;
+    window.On(QStringLiteral("时钟1"), UnitEvent::Tick, [&](const EventArgs&) { ++ticks; });
+    EXPECT_FALSE(timer->IsRunning());
+
+    timer->SetInterval(5);
+    RunEventsFor(60);
+    EXPECT_GT(ticks, 2);
+    timer->SetInterval(0);
+    EXPECT_FALSE(timer->IsRunning());
+    const int stoppedAt = ticks;
+    RunEventsFor(40);
+    EXPECT_EQ(ticks, stoppedAt);
+
+    // Started from a worker thread, the timer runs on its own thread.
+    std::thread([timer] { timer->SetInterval(5); }).join();
+    EXPECT_EQ(timer->Interval(), 5);
+    RunEventsFor(60);
+    EXPECT_GT(ticks, stoppedAt);
+    // A later stop on the UI thread wins over an earlier start from a worker.
+    std::thread([timer] { timer->SetInterval(5); }).join();
+    timer->SetInterval(0);
+    const int stoppedAgain = ticks;
+    RunEventsFor(40);
+    EXPECT_EQ(ticks, stoppedAgain);
+    EXPECT_FALSE(timer->IsRunning());
+}
+
+TEST(ListView, CellsRowsAndCurrentRow)
+{
+    ListView list;
+    list.SetColumns({{QStringLiteral("路径"), 0}, {QStringLiteral("序号"), 40, true}, {QStringLiteral("名称"), 200}});
+    EXPECT_EQ(list.CurrentRow(), -1);
+    EXPECT_EQ(list.AddRow({"/a.mp3", "  1", "a"}), 0);
+    EXPECT_EQ(list.AddRow({"/b.mp3", "  2"}), 1);          // missing cells are empty
+    EXPECT_EQ(list.AddRow({"/c.mp3", "  3", "c", "extra"}), 2); // extra cells are dropped
+    EXPECT_EQ(list.Cell(1, 2), QString());
+    EXPECT_EQ(list.Cell(2, 2), QStringLiteral("c"));
+    EXPECT_EQ(list.Cell(3, 0), QString());
+    EXPECT_EQ(list.Cell(0, 3), QString());
+    EXPECT_TRUE(list.SetCell(1, 2, QStringLiteral("b")));
+    EXPECT_FALSE(list.SetCell(-1, 0, QStringLiteral("x")));
+
+    list.SetCurrentRow(2);
+    EXPECT_EQ(list.CurrentRow(), 2);
+    list.SetCurrentRow(7); // past the end clears the selection
+    EXPECT_EQ(list.CurrentRow(), -1);
+
+    EXPECT_TRUE(list.RemoveRow(0));
+    EXPECT_FALSE(list.RemoveRow(5));
+    EXPECT_EQ(list.RowCount(), 2);
+    EXPECT_EQ(list.Cell(0, 2), QStringLiteral("b"));
+    list.InsertRow(0, {"/z.mp3", "  0", "z"});
+    EXPECT_EQ(list.Cell(0, 0), QStringLiteral("/z.mp3"));
+    list.Clear();
+    EXPECT_EQ(list.RowCount(), 0);
+}
+
+TEST(ListView, TenThousandRowsLoadQuickly)
+{
+    ListView list;
+    list.SetColumns({{QStringLiteral("路径"), 0}, {QStringLiteral("名称"), 200}});
+    list.resize(600, 400);
+    list.show();
+    std::vector<QStringList> rows;
+    for (int i = 0; i < 10000; ++i)
+        rows.push_back({QStringLiteral("/music/%1.mp3").arg(i), QStringLiteral("歌曲 %1").arg(i)});
+    QElapsedTimer clock;
+    clock.start();
+    list.AddRows(rows);
+    list.SetCurrentRow(9999);
+    QApplication::processEvents();
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(list.RowCount(), 10000);
+    EXPECT_EQ(list.Cell(9999, 1), QStringLiteral("歌曲 9999"));
+}
