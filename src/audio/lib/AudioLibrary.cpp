@@ -71,7 +71,7 @@ void Mix(float* out, int frames, int rate) {
         Registry& r = Streams();
         std::lock_guard lock(r.mutex);
         for (auto& [handle, stream] : r.streams)
-            if (stream->State() == kPlaying) playing.push_back(stream);
+            if (stream->State() == kPlaying || stream->State() == kStalled) playing.push_back(stream);
     }
     for (auto& stream : playing)
         if (stream->Render(out, frames, rate)) stream->FireEndSyncs();

@@ -24,6 +24,8 @@ public:
     virtual int64_t Available() const { return Size(); }
     // True when reading never waits on a network.
     virtual bool IsLocal() const { return true; }
+    // True while a network source has too few bytes ahead to play on.
+    virtual bool Starved() const { return false; }
 };
 
 // The file's bytes from offset on, length bytes of them (0: to the end);

@@ -311,7 +311,15 @@ void Stream::FireEndSyncs() {
 
 bool Stream::Render(float* mix, int frames, int outRate) {
     std::lock_guard lock(mutex_);
-    if (State() != kPlaying) return false;
+    int state = State();
+    if (state != kPlaying && state != kStalled) return false;
+    // A network stream short of bytes waits (stalled) instead of blocking
+    // the output; it plays on by itself once the download catches up.
+    if (!decoderDone_ && fifoRead_ == fifo_.size() && decoder_->Source().Starved()) {
+        state_.store(kStalled, std::memory_order_release);
+        return false;
+    }
+    if (state == kStalled) state_.store(kPlaying, std::memory_order_release);
     if (outRate != outRate_) {
         outRate_ = outRate;
         fifo_.clear();
