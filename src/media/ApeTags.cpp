@@ -1,8 +1,8 @@
 #include "media/ApeTags.h"
 
-#include "base/Files.h"
 #include "base/Text.h"
 #include "media/ByteOrder.h"
+#include "media/ClearingOpen.h"
 #include "media/Id3v1.h"
 #include "media/MediaFile.h"
 #include "media/TagText.h"
@@ -171,11 +171,8 @@ bool ParseApeItems(std::string_view area, uint32_t count, std::vector<ApeItem>& 
 }
 
 bool ReadApeTags(const std::string& path, TagFields& fields) {
-    if (!base::FileExists(path))
-        return false;
-    ClearTagFields(fields);
     InputFile file;
-    if (!file.Open(path))
+    if (!ClearAndOpen(path, fields, file))
         return false;
     const uint64_t v2 = Id3v2Size(file.ReadAt(0, 10));
     ReadStreamInfo(file, v2, fields);

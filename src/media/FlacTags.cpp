@@ -6,7 +6,7 @@
 
 #include "base/Text.h"
 #include "media/ByteOrder.h"
-#include "base/Files.h"
+#include "media/ClearingOpen.h"
 #include "media/MediaFile.h"
 #include "media/TagText.h"
 #include "media/VorbisComment.h"
@@ -92,11 +92,8 @@ std::string BlockHeader(int type, size_t length) {
 }  // namespace
 
 bool ReadFlacTags(const std::string& path, TagFields& fields) {
-    if (!base::FileExists(path))
-        return false;
-    ClearTagFields(fields);
     InputFile file;
-    if (!file.Open(path) || file.ReadAt(0, 4) != "fLaC")
+    if (!ClearAndOpen(path, fields, file) || file.ReadAt(0, 4) != "fLaC")
         return false;
     bool complete = false;
     for (const Block& b : WalkBlocks(file, complete)) {

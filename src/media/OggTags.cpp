@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "base/FileEdit.h"
-#include "base/Files.h"
 #include "base/Text.h"
 #include "media/ByteOrder.h"
+#include "media/ClearingOpen.h"
 #include "media/OggPages.h"
 #include "media/TagText.h"
 #include "media/VorbisComment.h"
@@ -143,11 +143,8 @@ uint64_t LastGranule(InputFile& file, uint32_t serial) {
 }  // namespace
 
 bool ReadOggTags(const std::string& path, TagFields& fields) {
-    if (!base::FileExists(path))
-        return false;
-    ClearTagFields(fields);
     InputFile file;
-    if (!file.Open(path) || file.ReadAt(0, 4) != "OggS")
+    if (!ClearAndOpen(path, fields, file) || file.ReadAt(0, 4) != "OggS")
         return false;
     ChunkedReader reader(file);
     const HeaderPackets h = CollectPackets(reader, 2);

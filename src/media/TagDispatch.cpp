@@ -7,23 +7,24 @@
 #include "media/MpegAudioInfo.h"
 #include "media/OggTags.h"
 #include "media/TagText.h"
+#include "media/WmaTags.h"
 
 namespace media {
 namespace {
 
-// Writers by argument position: wma, ape, id3v2, flac, ogg. A format
-// whose writer is not there yet reports failure.
+// Writers by argument position: wma, ape, id3v2, flac, ogg.
 bool WriteWith(size_t position, const std::string& path, const TagFields& record) {
     switch (position) {
+    case 0:
+        return WriteWmaTags(path, record);
+    case 1:
+        return WriteApeTags(path, record);
     case 2:
         return WriteId3v2Tags(path, record);
     case 3:
         return WriteFlacTags(path, record);
     case 4:
         return WriteOggTags(path, record);
-    case 1:
-        return WriteApeTags(path, record);
-    // WMA (0) joins with its writer.
     default:
         return false;
     }
@@ -45,7 +46,7 @@ bool ReadTagsByExtension(const std::string& path, TagFields& record) {
     if (ext == "MP3") {
         ReadMp3(path, record);
     } else if (ext == "WMA") {
-        // WMA: joins with the WMA reader.
+        ReadWmaTags(path, record);
     } else if (ext == "APE" || ext == "AAC" || ext == "WAV") {
         ReadApeTags(path, record);
     } else if (ext == "OGG" || ext == "OGA") {

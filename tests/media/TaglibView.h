@@ -17,4 +17,8 @@ struct TaglibView {
 
 TaglibView ReadWithTaglib(const std::string& path);
 
+// The same for a file of any type TagLib knows, through its generic file
+// reference; `lyrics` is its LYRICS property.
+TaglibView ReadAnyWithTaglib(const std::string& path);
+
 }  // namespace media::test

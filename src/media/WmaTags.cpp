@@ -1,0 +1,492 @@
+#include "media/WmaTags.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "media/ByteOrder.h"
+#include "media/ClearingOpen.h"
+#include "media/FormatTables.h"
+#include "media/MediaFile.h"
+#include "media/TagText.h"
+
+namespace media {
+
+namespace {
+
+using Guid = std::string_view;
+
+Guid Bytes(const AsfGuid& g) {
+    return {reinterpret_cast<const char*>(g.data()), g.size()};
+}
+
+constexpr char kHeaderExtensionGuid[] = "\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65";
+constexpr char kHeaderExtensionReserved[] = "\x11\xD2\xD3\xAB\xBA\xA9\xCF\x11\x8E\xE6\x00\xC0\x0C\x20\x53\x65";
+constexpr char kMetadataLibraryGuid[] = "\x94\x1C\x23\x44\x98\x94\xD1\x49\xA1\x41\x1D\x13\x4E\x45\x70\x54";
+constexpr char kMetadataGuid[] = "\xEA\xCB\xF8\xC5\xAF\x5B\x77\x48\x84\x67\xAA\x8C\x44\xFA\x4C\xCA";
+
+Guid HeaderExtensionGuid() { return {kHeaderExtensionGuid, 16}; }
+Guid MetadataLibraryGuid() { return {kMetadataLibraryGuid, 16}; }
+Guid MetadataGuid() { return {kMetadataGuid, 16}; }
+
+enum : uint32_t { kText = 0, kBytes = 1, kBool = 2, kDword = 3, kQword = 4, kWord = 5 };
+constexpr size_t kObjectHeader = 24;
+constexpr size_t kWordLimit = 0xFFFF;
+// The header extension body before its objects: reserved GUID and WORD,
+// then the size of the objects (DWORD).
+constexpr size_t kExtensionPrefix = 22;
+
+// Attribute names in WmaAttributeNames order and the fields they carry.
+std::string TagFields::*const kAttributeFields[] = {
+    &TagFields::Album,   &TagFields::Encoding, &TagFields::Genre,    &TagFields::Lyrics,
+    &TagFields::WmTrack, &TagFields::Year,     &TagFields::Url,      &TagFields::Composer,
+    &TagFields::Version, &TagFields::Track,    &TagFields::Picture,
+};
+constexpr size_t kPictureIndex = 10;
+
+int AttributeIndex(std::string_view name) {
+    for (size_t i = 0; i < kWmaAttributeNames.size(); ++i)
+        if (kWmaAttributeNames[i] == name)
+            return int(i);
+    return -1;
+}
+
+// One object of a list of ASF objects.
+struct AsfObject {
+    std::string_view guid;
+    std::string_view whole;  // header included
+    std::string_view Body() const { return whole.substr(kObjectHeader); }
+};
+
+// The objects of `bytes`, at most `count` of them (any number when
+// negative). `exact` tells whether they fill `bytes` precisely.
+std::vector<AsfObject> SplitObjects(std::string_view bytes, long long count, bool* exact = nullptr) {
+    std::vector<AsfObject> objects;
+    size_t pos = 0;
+    while ((count < 0 || (long long)objects.size() < count) && bytes.size() - pos >= kObjectHeader) {
+        const uint64_t size = Le64(bytes, pos + 16);
+        if (size < kObjectHeader || size > bytes.size() - pos)
+            break;
+        objects.push_back({bytes.substr(pos, 16), bytes.substr(pos, size_t(size))});
+        pos += size_t(size);
+    }
+    if (exact)
+        *exact = pos == bytes.size() && (count < 0 || (long long)objects.size() == count);
+    return objects;
+}
+
+// One attribute from either description list or the metadata library.
+struct Attribute {
+    std::string name;
+    uint32_t type = 0;
+    std::string_view value;
+    std::string_view raw;  // as stored, for carrying it over
+};
+
+// A list object's body: WORD count, then the entries, each read by
+// `entry`, which returns the entry's length (0 when it does not fit).
+template <typename Entry>
+bool ParseList(std::string_view body, std::vector<Attribute>& out, Entry entry) {
+    if (body.size() < 2)
+        return false;
+    const uint32_t count = Le16(body, 0);
+    size_t pos = 2;
+    for (uint32_t i = 0; i < count; ++i) {
+        Attribute a;
+        const size_t length = entry(body.substr(pos), a);
+        if (length == 0)
+            return false;
+        a.raw = body.substr(pos, length);
+        out.push_back(a);
+        pos += length;
+    }
+    return true;
+}
+
+// Extended content description: WORD name length, name, WORD type, WORD
+// value length, value.
+bool ParseDescriptors(std::string_view body, std::vector<Attribute>& out) {
+    return ParseList(body, out, [](std::string_view e, Attribute& a) -> size_t {
+        if (e.size() < 2)
+            return 0;
+        const size_t nameLength = Le16(e, 0);
+        if (e.size() - 2 < nameLength + 4)
+            return 0;
+        const size_t valueLength = Le16(e, 4 + nameLength);
+        if (e.size() - 6 - nameLength < valueLength)
+            return 0;
+        a.name = WideToText(e.substr(2, nameLength));
+        a.type = Le16(e, 2 + nameLength);
+        a.value = e.substr(6 + nameLength, valueLength);
+        return 6 + nameLength + valueLength;
+    });
+}
+
+// Metadata library and metadata objects: WORD language (or reserved),
+// WORD stream, WORD name length, WORD type, DWORD value length, name,
+// value.
+bool ParseRecords(std::string_view body, std::vector<Attribute>& out) {
+    return ParseList(body, out, [](std::string_view e, Attribute& a) -> size_t {
+        if (e.size() < 12)
+            return 0;
+        const size_t nameLength = Le16(e, 4);
+        const uint64_t valueLength = Le32(e, 8);
+        if (e.size() - 12 < nameLength || e.size() - 12 - nameLength < valueLength)
+            return 0;
+        a.name = WideToText(e.substr(12, nameLength));
+        a.type = Le16(e, 6);
+        a.value = e.substr(12 + nameLength, size_t(valueLength));
+        return 12 + nameLength + size_t(valueLength);
+    });
+}
+
+std::string ValueText(uint32_t type, std::string_view value) {
+    switch (type) {
+    case kText: return WideToText(value);
+    case kDword: return value.size() >= 4 ? std::to_string(Le32(value, 0)) : "";
+    case kQword: return value.size() >= 8 ? std::to_string(Le64(value, 0)) : "";
+    case kWord: return value.size() >= 2 ? std::to_string(Le16(value, 0)) : "";
+    default: return "";
+    }
+}
+
+// The image of a WM/Picture value: type byte, DWORD length, MIME type and
+// description (NUL-terminated UTF-16), then the data.
+bool PictureData(std::string_view value, std::string& out) {
+    if (value.size() < 5)
+        return false;
+    const uint32_t length = Le32(value, 1);
+    if (length > value.size() - 5)
+        return false;
+    out.assign(value.substr(value.size() - length));
+    return true;
+}
+
+void ApplyAttributes(const std::vector<Attribute>& attributes, TagFields& fields, bool& havePicture) {
+    for (const Attribute& a : attributes) {
+        const int index = AttributeIndex(a.name);
+        if (index < 0 || a.value.empty())
+            continue;
+        if (size_t(index) == kPictureIndex) {
+            if (!havePicture && a.type == kBytes)
+                havePicture = PictureData(a.value, fields.Picture);
+        } else if (a.type != kBytes && a.type != kBool) {
+            fields.*kAttributeFields[index] = ValueText(a.type, a.value);
+        }
+    }
+}
+
+std::string Trim(std::string_view s) {
+    const size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos)
+        return "";
+    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
+void ReadCodecList(std::string_view body, TagFields& fields) {
+    // Reserved GUID, entry count, then the first entry's type.
+    size_t pos = 22;
+    auto text = [&](std::string& out) {
+        if (body.size() < pos + 2)
+            return false;
+        const size_t bytes = size_t(Le16(body, pos)) * 2;
+        if (body.size() - pos - 2 < bytes)
+            return false;
+        out = WideToText(body.substr(pos + 2, bytes));
+        pos += 2 + bytes;
+        return true;
+    };
+    std::string name, description;
+    if (!text(name))
+        return;
+    fields.Encoding = name;
+    if (!text(description))
+        return;
+    // "128 kbps, 44 kHz, stereo 1-pass CBR": bit rate, sample rate, channels.
+    std::vector<std::string_view> parts;
+    std::string_view rest = description;
+    for (size_t comma; (comma = rest.find(',')) != std::string_view::npos; rest.remove_prefix(comma + 1))
+        parts.push_back(rest.substr(0, comma));
+    parts.push_back(rest);
+    fields.Bitrate = Trim(parts[0]);
+    if (parts.size() > 1)
+        fields.SampleRate = Trim(parts[1]);
+    if (parts.size() > 2) {
+        if (parts[2].find("stereo") != std::string_view::npos)
+            fields.Channels = "立体声";
+        else if (parts[2].find("mono") != std::string_view::npos)
+            fields.Channels = "单声道";
+        else
+            fields.Channels = "未知";
+    }
+}
+
+void ReadFileProperties(std::string_view body, TagFields& fields) {
+    if (body.size() < 68 || (Le32(body, 64) & 1))
+        return;
+    const double duration = double(Le64(body, 40));
+    const double preroll = double(Le64(body, 56));
+    const double seconds = (duration / 10000.0 - preroll) / 1000.0;
+    fields.Duration = FormatMinutesSeconds(seconds > 0 ? (long long)seconds : 0);
+}
+
+void ReadContentDescription(std::string_view body, TagFields& fields) {
+    if (body.size() < 10)
+        return;
+    std::string TagFields::*const targets[] = {&TagFields::Title, &TagFields::Artist, &TagFields::Copyright,
+                                                &TagFields::Comment};
+    size_t pos = 10;
+    for (size_t i = 0; i < 4; ++i) {
+        const size_t length = Le16(body, 2 * i);
+        if (body.size() - pos < length)
+            return;
+        if (length > 0)
+            fields.*targets[i] = WideToText(body.substr(pos, length));
+        pos += length;
+    }
+}
+
+}  // namespace
+
+bool ReadWmaTags(const std::string& path, TagFields& fields) {
+    InputFile file;
+    if (!ClearAndOpen(path, fields, file))
+        return false;
+    const std::string head = file.ReadAt(0, 30);
+    if (head.size() < 30 || head.compare(0, 16, Bytes(kAsfHeaderGuid)) != 0)
+        return false;
+    const uint64_t size = std::min<uint64_t>(Le64(head, 16), file.Size());
+    const std::string header = size > 30 ? file.ReadAt(0, size_t(size)) : head;
+    bool havePicture = false;
+    for (const AsfObject& o : SplitObjects(std::string_view(header).substr(30), Le32(head, 24))) {
+        const std::string_view body = o.Body();
+        if (o.guid == Bytes(kAsfContentDescriptionGuid)) {
+            ReadContentDescription(body, fields);
+        } else if (o.guid == Bytes(kAsfExtendedContentDescriptionGuid)) {
+            std::vector<Attribute> attributes;
+            ParseDescriptors(body, attributes);
+            ApplyAttributes(attributes, fields, havePicture);
+        } else if (o.guid == HeaderExtensionGuid() && body.size() >= kExtensionPrefix) {
+            for (const AsfObject& inner : SplitObjects(body.substr(kExtensionPrefix), -1)) {
+                if (inner.guid != MetadataLibraryGuid() && inner.guid != MetadataGuid())
+                    continue;
+                std::vector<Attribute> attributes;
+                ParseRecords(inner.Body(), attributes);
+                ApplyAttributes(attributes, fields, havePicture);
+            }
+        } else if (o.guid == Bytes(kAsfCodecListGuid)) {
+            ReadCodecList(body, fields);
+        } else if (o.guid == Bytes(kAsfFilePropertiesGuid)) {
+            ReadFileProperties(body, fields);
+        }
+    }
+    return true;
+}
+
+namespace {
+
+std::string ObjectBytes(Guid guid, std::string_view body) {
+    std::string out(guid);
+    PutLe64(out, kObjectHeader + body.size());
+    return out + std::string(body);
+}
+
+// The attributes the record stands for, each as (name, type, value).
+struct NewAttribute {
+    std::string name;
+    uint32_t type;
+    std::string value;
+};
+
+constexpr size_t kEncodedByIndex = 1;
+
+std::vector<NewAttribute> ManagedAttributes(const TagFields& fields, bool keepEncodedBy) {
+    std::vector<NewAttribute> out;
+    for (size_t i = 0; i < kPictureIndex; ++i) {
+        const std::string& text = fields.*kAttributeFields[i];
+        if (!text.empty() && !(keepEncodedBy && i == kEncodedByIndex))
+            out.push_back({std::string(kWmaAttributeNames[i]), kText, TextToWide(text)});
+    }
+    if (!fields.Picture.empty() && fields.Picture.size() <= 0xFFFFFFFFu - 64) {
+        std::string value(1, '\3');  // front cover
+        PutLe32(value, uint32_t(fields.Picture.size()));
+        value += TextToWide("image/jpeg") + TextToWide("") + fields.Picture;
+        out.push_back({std::string(kWmaAttributeNames[kPictureIndex]), kBytes, std::move(value)});
+    }
+    return out;
+}
+
+std::string Descriptor(const NewAttribute& a) {
+    const std::string name = TextToWide(a.name);
+    std::string out;
+    PutLe16(out, uint32_t(name.size()));
+    out += name;
+    PutLe16(out, a.type);
+    PutLe16(out, uint32_t(a.value.size()));
+    return out + a.value;
+}
+
+std::string Record(const NewAttribute& a) {
+    const std::string name = TextToWide(a.name);
+    std::string out;
+    PutLe16(out, 0);  // language list index
+    PutLe16(out, 0);  // stream: the whole file
+    PutLe16(out, uint32_t(name.size()));
+    PutLe16(out, a.type);
+    PutLe32(out, uint32_t(a.value.size()));
+    return out + name + a.value;
+}
+
+bool BuildContentDescription(const TagFields& fields, std::string& object) {
+    std::string lengths, texts;
+    for (const std::string* text : {&fields.Title, &fields.Artist, &fields.Copyright, &fields.Comment}) {
+        const std::string wide = text->empty() ? "" : TextToWide(*text);
+        if (wide.size() > kWordLimit)
+            return false;
+        PutLe16(lengths, uint32_t(wide.size()));
+        texts += wide;
+    }
+    PutLe16(lengths, 0);  // rating
+    object = ObjectBytes(Bytes(kAsfContentDescriptionGuid), lengths + texts);
+    return true;
+}
+
+// A list object (descriptors or records): WORD count, then the entries.
+std::string ListObject(Guid guid, const std::vector<std::string>& entries) {
+    std::string body;
+    PutLe16(body, uint32_t(entries.size()));
+    for (const std::string& e : entries)
+        body += e;
+    return ObjectBytes(guid, body);
+}
+
+}  // namespace
+
+bool WriteWmaTags(const std::string& path, const TagFields& fields) {
+    InputFile file;
+    if (!file.Open(path))
+        return false;
+    const std::string head = file.ReadAt(0, 30);
+    if (head.size() < 30 || head.compare(0, 16, Bytes(kAsfHeaderGuid)) != 0)
+        return false;
+    const uint64_t oldSize = Le64(head, 16);
+    if (oldSize < 30 || oldSize > file.Size())
+        return false;
+    const std::string header = file.ReadAt(0, size_t(oldSize));
+    bool exact = false;
+    const std::vector<AsfObject> objects = SplitObjects(std::string_view(header).substr(30), Le32(head, 24), &exact);
+    if (header.size() != oldSize || !exact)
+        return false;
+
+    // The reader fills Encoding from the codec list as well: that text
+    // stands for "no change" and leaves the file's WM/EncodedBy alone.
+    TagFields codec;
+    for (const AsfObject& o : objects)
+        if (o.guid == Bytes(kAsfCodecListGuid))
+            ReadCodecList(o.Body(), codec);
+    const bool keepEncodedBy = !codec.Encoding.empty() && fields.Encoding == codec.Encoding;
+    auto managed = [&](const Attribute& a) {
+        const int index = AttributeIndex(a.name);
+        return index >= 0 && !(keepEncodedBy && size_t(index) == kEncodedByIndex);
+    };
+
+    // Values too long for a WORD length go to the metadata library.
+    std::vector<std::string> descriptors, records;
+    for (const NewAttribute& a : ManagedAttributes(fields, keepEncodedBy)) {
+        if (a.value.size() <= kWordLimit)
+            descriptors.push_back(Descriptor(a));
+        else
+            records.push_back(Record(a));
+    }
+    std::string contentDescription;
+    if (!BuildContentDescription(fields, contentDescription))
+        return false;
+
+    std::vector<std::string> out;
+    bool haveContent = false, haveExtended = false, libraryPlaced = false;
+    size_t fileProperties = SIZE_MAX;
+    for (const AsfObject& o : objects) {
+        if (o.guid == Bytes(kAsfContentDescriptionGuid)) {
+            if (!haveContent)
+                out.push_back(contentDescription);
+            haveContent = true;
+        } else if (o.guid == Bytes(kAsfExtendedContentDescriptionGuid)) {
+            std::vector<Attribute> old;
+            if (!ParseDescriptors(o.Body(), old))
+                return false;
+            if (haveExtended)
+                continue;
+            std::vector<std::string> entries = descriptors;
+            for (const Attribute& a : old)
+                if (!managed(a))
+                    entries.emplace_back(a.raw);
+            if (entries.size() > kWordLimit)
+                return false;
+            out.push_back(ListObject(Bytes(kAsfExtendedContentDescriptionGuid), entries));
+            haveExtended = true;
+        } else if (o.guid == HeaderExtensionGuid()) {
+            const std::string_view body = o.Body();
+            bool innerExact = false;
+            if (body.size() < kExtensionPrefix)
+                return false;
+            const auto inner = SplitObjects(body.substr(kExtensionPrefix), -1, &innerExact);
+            if (!innerExact || Le32(body, 18) != body.size() - kExtensionPrefix)
+                return false;
+            std::string innerBytes;
+            for (const AsfObject& i : inner) {
+                if (i.guid != MetadataLibraryGuid()) {
+                    innerBytes += i.whole;
+                    continue;
+                }
+                std::vector<Attribute> old;
+                if (!ParseRecords(i.Body(), old))
+                    return false;
+                std::vector<std::string> entries = libraryPlaced ? std::vector<std::string>{} : records;
+                for (const Attribute& a : old)
+                    if (!managed(a))
+                        entries.emplace_back(a.raw);
+                innerBytes += ListObject(MetadataLibraryGuid(), entries);
+                libraryPlaced = true;
+            }
+            if (!libraryPlaced && !records.empty()) {
+                innerBytes += ListObject(MetadataLibraryGuid(), records);
+                libraryPlaced = true;
+            }
+            std::string newBody(body.substr(0, kExtensionPrefix));
+            SetLe32(newBody, 18, uint32_t(innerBytes.size()));
+            out.push_back(ObjectBytes(HeaderExtensionGuid(), newBody + innerBytes));
+        } else {
+            if (o.guid == Bytes(kAsfFilePropertiesGuid) && o.whole.size() >= kObjectHeader + 24)
+                fileProperties = out.size();
+            out.emplace_back(o.whole);
+        }
+    }
+    // A file without one of the objects gains it, so that nothing the
+    // record holds is silently left out.
+    if (!haveContent)
+        out.push_back(contentDescription);
+    if (!haveExtended)
+        out.push_back(ListObject(Bytes(kAsfExtendedContentDescriptionGuid), descriptors));
+    if (!libraryPlaced && !records.empty()) {
+        std::string body(kHeaderExtensionReserved, 16);
+        PutLe16(body, 6);
+        const std::string library = ListObject(MetadataLibraryGuid(), records);
+        PutLe32(body, uint32_t(library.size()));
+        out.push_back(ObjectBytes(HeaderExtensionGuid(), body + library));
+    }
+
+    std::string newHeader = head;
+    for (const std::string& o : out)
+        newHeader += o;
+    SetLe64(newHeader, 16, newHeader.size());
+    SetLe32(newHeader, 24, uint32_t(out.size()));
+    // The file properties carry the size of the whole file.
+    if (fileProperties != SIZE_MAX) {
+        size_t at = 30;
+        for (size_t i = 0; i < fileProperties; ++i)
+            at += out[i].size();
+        SetLe64(newHeader, at + kObjectHeader + 16, file.Size() - oldSize + newHeader.size());
+    }
+    return ReplaceFileRange(path, 0, oldSize, newHeader);
+}
+
+}  // namespace media

@@ -1,0 +1,23 @@
+// WMA (ASF) tags and stream information: the content description, the
+// extended content description and the metadata library (values too large
+// for the former), the codec list and the file properties.
+#pragma once
+
+#include <string>
+
+#include "media/TagFields.h"
+
+namespace media {
+
+// Clears the record (the file exists) and fills it from the ASF header.
+// True when the file is an ASF file.
+bool ReadWmaTags(const std::string& path, TagFields& fields);
+
+// Rewrites the header's descriptions from the record, keeping every
+// attribute and object it does not manage; values too large for the
+// extended content description go to the metadata library. False, with
+// the file unchanged, when it is not a well-formed ASF file or writing
+// fails.
+bool WriteWmaTags(const std::string& path, const TagFields& fields);
+
+}  // namespace media
