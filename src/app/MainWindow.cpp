@@ -52,6 +52,7 @@ QLabel[class="bubble"] { color: #ffffff; background: #ff5fa8; border-radius: 16p
 QLineEdit { background: #ffffff; border: 1px solid #e6dde8; border-radius: 6px; padding: 0 8px;
             selection-background-color: #ffb3d6; }
 QLineEdit:focus { border-color: #ff8fc4; }
+QLineEdit[readOnly="true"] { background: #faf7fa; color: #6f6879; }
 QLineEdit[class="search"] { background: #f6f0f7; border: 1px solid #efe6f1; border-radius: 14px; padding: 0 14px; }
 QLineEdit[class="search"]:focus { background: #ffffff; border-color: #ff8fc4; }
 QPushButton { background: #ff5fa8; color: #ffffff; border: none; border-radius: 6px; padding: 4px 12px; }
@@ -59,6 +60,8 @@ QPushButton:hover { background: #ff77b6; }
 QPushButton:pressed { background: #e8448f; }
 QComboBox { background: #ffffff; border: 1px solid #e6dde8; border-radius: 6px; padding: 2px 8px; }
 QComboBox:hover { border-color: #ff8fc4; }
+QComboBox::drop-down { border: none; width: 24px; }
+QComboBox::down-arrow { image: url(:/zarvo/chevron-down.svg); width: 10px; height: 10px; }
 QComboBox QAbstractItemView { background: #ffffff; selection-background-color: #ffe3f0; selection-color: #e8448f;
                               border: 1px solid #e6dde8; }
 QCheckBox::indicator { width: 16px; height: 16px; }

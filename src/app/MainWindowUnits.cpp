@@ -65,7 +65,7 @@ std::vector<UnitSpec> TitleStrip()
         PageLabel(QStringLiteral("电台"), 388, QStringLiteral("电台")),
         PageLabel(QStringLiteral("设置"), 478, QStringLiteral("设置")),
         Unit(Picture, QStringLiteral("图片框10"), 0, 63, 102, 3).Back(QColor(0xff5fa8)),
-        Unit(Edit, QStringLiteral("搜索框"), 588, 20, 180, 28).Class("search"),
+        Unit(Edit, QStringLiteral("搜索框"), 588, 20, 180, 28).Hint(QStringLiteral("搜索歌曲、歌手")).Class("search"),
         Unit(Clear, QStringLiteral("圆圈"), 772, 20, 24, 28).Align(Qt::AlignCenter).Font(16).Colour(QColor(0xff5fa8)),
         Unit(Clear, QStringLiteral("透明标签2"), 800, 20, 34, 28, QStringLiteral("换肤")).Align(Qt::AlignCenter).Class("link"),
         ArtButton(QStringLiteral("最小化1"), 840, 22, 24, 24, "minimise", QStringLiteral("最小化")),
@@ -141,7 +141,7 @@ std::vector<UnitSpec> LibraryPage()
     const std::vector<ListColumn> results = {
         {QStringLiteral("歌曲"), 330}, {QStringLiteral("歌手"), 220}, {QStringLiteral("专辑"), 210}, {QStringLiteral("时长"), 80}};
     return {
-        OnPage(Unit(Edit, QStringLiteral("搜索框1"), 20, 10, 320, 30).Class("search"), kLibrary),
+        OnPage(Unit(Edit, QStringLiteral("搜索框1"), 20, 10, 320, 30).Hint(QStringLiteral("输入歌名或歌手，按回车搜索")).Class("search"), kLibrary),
         OnPage(Unit(List, QStringLiteral("超级列表框1"), 20, 50, 862, 358).Columns(results), kLibrary),
         OnPage(Unit(List, QStringLiteral("超级列表框2"), 20, 50, 862, 358).Columns(results).Hidden(), kLibrary),
         OnPage(Unit(Picture, QStringLiteral("蓝框"), 18, 48, 866, 362).Hidden(), kLibrary),
@@ -167,9 +167,9 @@ std::vector<UnitSpec> ControlsBar()
         Unit(ImageButton, QStringLiteral("进度钮"), -2, 480, 16, 16).Picture(Art("knob")),
         Unit(Picture, QStringLiteral("图片框2"), 14, 497, 72, 72).Picture(Art("cover-default")),
         Unit(Clear, QStringLiteral("歌曲名标签"), 100, 506, 260, 24, QStringLiteral("Zarvo音乐")).Font(15, true),
-        Unit(Clear, QStringLiteral("时间标签"), 100, 538, 42, 20, QStringLiteral("00:00")).Class("caption"),
-        Unit(Clear, QStringLiteral("时间分隔"), 142, 538, 12, 20, QStringLiteral("/")).Align(Qt::AlignCenter).Class("caption"),
-        Unit(Clear, QStringLiteral("标签总时间"), 154, 538, 60, 20, QStringLiteral("00:00")).Class("caption"),
+        Unit(Clear, QStringLiteral("时间标签"), 100, 538, 38, 20, QStringLiteral("00:00")).Class("caption"),
+        Unit(Clear, QStringLiteral("时间分隔"), 137, 538, 12, 20, QStringLiteral("/")).Align(Qt::AlignCenter).Class("caption"),
+        Unit(Clear, QStringLiteral("标签总时间"), 150, 538, 60, 20, QStringLiteral("00:00")).Class("caption"),
         ArtButton(QStringLiteral("上一曲按钮"), 372, 507, 35, 36, "prev", QStringLiteral("上一曲")),
         Unit(ImageButton, QStringLiteral("播放暂停"), 424, 500, 50, 50, QStringLiteral("播放"))
             .Picture(Art("play"), Art("play-hover"), Art("pause-hover")),

@@ -1,5 +1,7 @@
 #include "runtime/QtDesktopServices.h"
 
+#include "base/Trash.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -15,7 +17,6 @@
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace runtime {
@@ -153,12 +154,7 @@ bool QtDesktopServices::ShowInFileManager(const std::string& path)
 
 bool QtDesktopServices::MoveToTrash(const std::string& path)
 {
-    // Qt puts the trash into the working folder when the data folder is
-    // missing, so make sure it exists first.
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
-        return false;
-    return QFile::moveToTrash(PathToQString(path));
+    return base::MoveToTrash(path);
 }
 
 bool QtDesktopServices::OpenUrl(const QString& url)

@@ -186,10 +186,12 @@ QObject* UnitWindow::Create(const UnitSpec& unit, QWidget* host)
         if (unit.multiline) {
             auto* edit = new QPlainTextEdit(unit.text, host);
             edit->setReadOnly(unit.readOnly);
+            edit->setPlaceholderText(unit.hint);
             return edit;
         }
         auto* edit = new QLineEdit(unit.text, host);
         edit->setReadOnly(unit.readOnly);
+        edit->setPlaceholderText(unit.hint);
         return edit;
     }
     case UnitKind::ComboBox: {

@@ -112,8 +112,8 @@ TEST(FakeDesktop, LeavingTheScopeRestoresTheRealDesktop)
     EXPECT_NE(dynamic_cast<QtDesktopServices*>(real), nullptr);
 }
 
-// The real trash puts the file under the data folder's Trash, creating the
-// data folder when it is missing, and never anything in the working folder.
+// The real trash puts the file under the data folder's Trash, also when that
+// folder does not exist yet, and never anything into the working folder.
 TEST(QtDesktop, MovesToTheTrashOfAMissingDataFolder)
 {
     QTemporaryDir root;
