@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
 
@@ -303,4 +304,46 @@ TEST(ListView, TenThousandRowsLoadQuickly)
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(list.RowCount(), 10000);
     EXPECT_EQ(list.Cell(9999, 1), QStringLiteral("歌曲 9999"));
+}
+
+TEST(UnitWindow, TitleDragFollowsTheMouseWhereTheWindowManagerCannotMove)
+{
+    UnitWindow window(SampleWindow());
+    window.move(100, 100);
+    window.show();
+    QWidget* strip = window.Widget(QStringLiteral("标题条"));
+    window.On(QStringLiteral("标题条"), UnitEvent::LeftDown,
+              [&](const EventArgs& a) { window.BeginWindowDrag(strip->mapToGlobal(QPoint(a.x, a.y))); });
+    const QPoint start = window.pos();
+    SendMouse(strip, QEvent::MouseButtonPress, Qt::LeftButton, {20, 10});
+    // The offscreen platform has no window-manager move, so the window follows.
+    QMouseEvent move(QEvent::MouseMove, QPointF(70, 40), strip->mapToGlobal(QPointF(70, 40)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+    EXPECT_EQ(window.pos() - start, QPoint(50, 30));
+    SendMouse(strip, QEvent::MouseButtonRelease, Qt::LeftButton, {70, 40});
+    const QPoint dropped = window.pos();
+    QMouseEvent after(QEvent::MouseMove, QPointF(90, 90), strip->mapToGlobal(QPointF(90, 90)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &after);
+    EXPECT_EQ(window.pos(), dropped);
+}
+
+TEST(UnitWindow, ModalLoadReturnsWhenTheWindowCloses)
+{
+    UnitWindow window(SampleWindow());
+    bool closing = false;
+    window.On(window.objectName(), UnitEvent::AboutToDestroy, [&](const EventArgs&) { closing = true; });
+    QTimer::singleShot(10, &window, [&window] { window.close(); });
+    window.LoadModal();
+    EXPECT_TRUE(closing);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(UnitWindow, TrayIconOnlyWhereTheDesktopHasATray)
+{
+    UnitWindow window(SampleWindow());
+    const bool shown = window.ShowTrayIcon(QIcon(), QStringLiteral("Zarvo音乐 7"));
+    EXPECT_EQ(shown, QSystemTrayIcon::isSystemTrayAvailable());
+    EXPECT_EQ(window.TrayIcon() != nullptr, shown);
 }
