@@ -153,34 +153,42 @@ bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0
 
 // The frames of `id` that hold the record's field: for comments, lyrics
 // and URLs those with an empty descriptor, for pictures the front covers.
-// The writer replaces them all; the reader shows the first of them, or,
-// with `orOther`, when there is none, the first described frame that is
-// not machine data (iTunes keeps such data in described comments) or the
-// first picture of another kind. Those stay when the field is written, so
-// that writing the same record again gives the same tag.
-std::vector<size_t> FieldFrames(const Tag& tag, std::string_view id, bool orOther) {
+// Without any, the reader shows `other`: the first described frame that is
+// not machine data (iTunes keeps such data in described comments), or the
+// first picture of another kind.
+struct FieldFrameSet {
     std::vector<size_t> plain;
-    std::optional<size_t> fallback;
+    std::optional<size_t> other;
+
+    std::optional<size_t> Shown() const {
+        return plain.empty() ? other : std::optional<size_t>(plain.front());
+    }
+};
+
+FieldFrameSet FindFieldFrames(const Tag& tag, std::string_view id) {
+    FieldFrameSet set;
     for (size_t i = 0; i < tag.frames.size(); ++i) {
         const Frame& frame = tag.frames[i];
         if (frame.id != id || frame.Opaque()) continue;
         if (id == "APIC") {
             Picture picture;
             if (!ParsePicture(frame.body, picture)) continue;
-            if (picture.type == 3) plain.push_back(i);
-            if (!fallback) fallback = i;
+            if (picture.type == 3) {
+                set.plain.push_back(i);
+            } else if (!set.other) {
+                set.other = i;
+            }
             continue;
         }
         DescribedText described;
         if (!(id == "WXXX" ? ParseUserUrl(frame.body, described) : ParseDescribed(frame.body, described))) continue;
         if (described.descriptor.empty()) {
-            plain.push_back(i);
-        } else if (!fallback && !StartsWith(described.descriptor, "iTun")) {
-            fallback = i;
+            set.plain.push_back(i);
+        } else if (!set.other && !StartsWith(described.descriptor, "iTun")) {
+            set.other = i;
         }
     }
-    if (orOther && plain.empty() && fallback) plain.push_back(*fallback);
-    return plain;
+    return set;
 }
 
 // Text frames and the fields they fill, in the order the writer lays
@@ -216,22 +224,22 @@ void FillRecord(const Tag& tag, TagFields& record) {
         if (frame != nullptr) record.*text.field = DecodeId3v2FrameText(frame->body);
     }
     DescribedText described;
-    if (const auto comments = FieldFrames(tag, "COMM", true); !comments.empty()) {
-        ParseDescribed(tag.frames[comments.front()].body, described);
+    if (const auto comment = FindFieldFrames(tag, "COMM").Shown()) {
+        ParseDescribed(tag.frames[*comment].body, described);
         record.Comment = described.text;
     }
-    if (const auto lyrics = FieldFrames(tag, "USLT", true); !lyrics.empty()) {
-        ParseDescribed(tag.frames[lyrics.front()].body, described);
+    if (const auto lyrics = FindFieldFrames(tag, "USLT").Shown()) {
+        ParseDescribed(tag.frames[*lyrics].body, described);
         record.Lyrics = described.text;
     }
-    if (const auto urls = FieldFrames(tag, "WXXX", true); !urls.empty()) {
-        ParseUserUrl(tag.frames[urls.front()].body, described);
+    if (const auto url = FindFieldFrames(tag, "WXXX").Shown()) {
+        ParseUserUrl(tag.frames[*url].body, described);
         record.Url = described.text;
     }
-    if (const auto pictures = FieldFrames(tag, "APIC", true); !pictures.empty()) {
-        Picture picture;
-        ParsePicture(tag.frames[pictures.front()].body, picture);
-        record.Picture = std::move(picture.data);
+    if (const auto picture = FindFieldFrames(tag, "APIC").Shown()) {
+        Picture parsed;
+        ParsePicture(tag.frames[*picture].body, parsed);
+        record.Picture = std::move(parsed.data);
     }
 }
 
@@ -280,15 +288,25 @@ std::string_view PictureMime(std::string_view data) {
     return "image/jpeg";
 }
 
-std::vector<Frame> RecordFrames(const TagFields& record) {
+// The frames for the record. An empty comment, lyrics or URL field whose
+// place a described frame of the old tag would take when read gets an
+// empty frame, so that the field reads back empty.
+std::vector<Frame> RecordFrames(const TagFields& record, const Tag& old) {
+    auto keepsEmpty = [&](std::string_view id) { return FindFieldFrames(old, id).other.has_value(); };
     std::vector<Frame> frames;
     for (const TextField& text : kTextFields) {
         const std::string& value = record.*text.field;
         if (!value.empty()) frames.push_back(MakeFrame(text.id, TextBody(value)));
     }
-    if (!record.Url.empty()) frames.push_back(MakeFrame("WXXX", std::string("\0\0", 2) + UrlBytes(record.Url)));
-    if (!record.Comment.empty()) frames.push_back(MakeFrame("COMM", DescribedBody("eng", "", record.Comment)));
-    if (!record.Lyrics.empty()) frames.push_back(MakeFrame("USLT", DescribedBody("eng", "", record.Lyrics)));
+    if (!record.Url.empty() || keepsEmpty("WXXX")) {
+        frames.push_back(MakeFrame("WXXX", std::string("\0\0", 2) + UrlBytes(record.Url)));
+    }
+    if (!record.Comment.empty() || keepsEmpty("COMM")) {
+        frames.push_back(MakeFrame("COMM", DescribedBody("eng", "", record.Comment)));
+    }
+    if (!record.Lyrics.empty() || keepsEmpty("USLT")) {
+        frames.push_back(MakeFrame("USLT", DescribedBody("eng", "", record.Lyrics)));
+    }
     if (!record.Picture.empty()) {
         std::string body(1, '\0');
         body += PictureMime(record.Picture);
@@ -344,22 +362,22 @@ bool ParseId3v2Tags(std::string_view bytes, TagFields& record) {
 }
 
 std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength) {
-    std::string frames;
-    for (const Frame& frame : RecordFrames(record)) frames += id3v2::SerializeFrame(frame);
     Tag old;
-    if (id3v2::ParseTag(oldTag, old)) {
-        // A tag of a version we do not know would be lost: leave it alone.
-        if (old.version < 2 || old.version > 4) return {};
-        std::vector<bool> replaced(old.frames.size(), false);
-        for (std::string_view id : {"COMM", "USLT", "WXXX", "APIC"}) {
-            for (size_t i : FieldFrames(old, id, false)) replaced[i] = true;
-        }
-        for (size_t i = 0; i < old.frames.size(); ++i) {
-            Frame frame = old.frames[i];
-            if (replaced[i] || IsRecordTextFrame(frame.id)) continue;
-            if (old.version == 4) DowngradeText(frame);
-            frames += id3v2::SerializeFrame(frame);
-        }
+    // A tag of a version we do not know would be lost: leave it alone.
+    if (id3v2::ParseTag(oldTag, old) && (old.version < 2 || old.version > 4)) return {};
+    std::string frames;
+    for (const Frame& frame : RecordFrames(record, old)) frames += id3v2::SerializeFrame(frame);
+    std::vector<bool> replaced(old.frames.size(), false);
+    for (std::string_view id : {"COMM", "USLT", "WXXX", "APIC"}) {
+        for (size_t i : FindFieldFrames(old, id).plain) replaced[i] = true;
+    }
+    for (size_t i = 0; i < old.frames.size(); ++i) {
+        Frame frame = old.frames[i];
+        // Without a picture in the record no picture stays, so that none
+        // takes the cover's place.
+        if (replaced[i] || IsRecordTextFrame(frame.id) || (frame.id == "APIC" && record.Picture.empty())) continue;
+        if (old.version == 4) DowngradeText(frame);
+        frames += id3v2::SerializeFrame(frame);
     }
     const std::uint64_t needed = id3v2::kHeaderSize + frames.size();
     std::uint64_t length = needed + kNewPadding;

@@ -208,6 +208,7 @@ TEST(Id3v2Test, RewriteKeepsForeignFramesAndIsStable) {
     TagFields record;
     record.Title = "New";
     record.Comment = "new comment";
+    record.Picture = "\xFF\xD8\xFFnew"s;
     ASSERT_TRUE(WriteId3v2Tags(path, record));
     const std::string once = ReadFile(path);
     EXPECT_NE(once.find(foreign), std::string::npos);  // carried over in order, byte for byte
@@ -219,12 +220,25 @@ TEST(Id3v2Test, RewriteKeepsForeignFramesAndIsStable) {
     TagFields back;
     ASSERT_TRUE(ReadId3v2Tags(path, back));
     EXPECT_EQ(back.Comment, "new comment");
-    EXPECT_EQ(back.Picture, "back");  // the front cover went, the back cover is shown
+    EXPECT_EQ(back.Picture, record.Picture);  // the new front cover replaced the old one
 
-    // A smaller record fits the old space: the length stays.
-    record.Comment.clear();
-    ASSERT_TRUE(WriteId3v2Tags(path, record));
-    EXPECT_EQ(ReadFile(path).size(), once.size());
+    // A smaller record fits the old space: the length stays. Without a
+    // picture no picture is left to take the cover's place; an emptied
+    // comment stays empty although a described comment is there.
+    TagFields smaller;
+    smaller.Title = "New";
+    const std::string old = Tag(3, Frame23("APIC", "\0image/jpeg\0\x04\0back"s) + Frame23("COMM", "\0engnote\0described"s) +
+                                       Frame23("COMM", "\0eng\0plain"s), 0, 100) + audio;
+    WriteFile(path, old);
+    ASSERT_TRUE(WriteId3v2Tags(path, smaller));
+    const std::string shrunk = ReadFile(path);
+    EXPECT_EQ(shrunk.size(), old.size());
+    EXPECT_NE(shrunk.find("described"), std::string::npos);
+    EXPECT_EQ(shrunk.find("APIC"), std::string::npos);
+    TagFields emptied;
+    ASSERT_TRUE(ReadId3v2Tags(path, emptied));
+    EXPECT_EQ(emptied.Comment, "");
+    EXPECT_EQ(emptied.Picture, "");
 }
 
 TEST(Id3v2Test, RewriteConvertsOlderAndNewerTags) {
