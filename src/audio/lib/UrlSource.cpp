@@ -45,7 +45,7 @@ public:
         bool ready = wake_.wait_until(lock, connectDeadline_, [this] {
             return finished_ || static_cast<int64_t>(bytes_.size()) >= kPrebufferBytes;
         });
-        if (!ready) {
+        if (!ready || timedOut_.load()) {
             *error = Error::kTimeout;
             return false;
         }
@@ -115,6 +115,7 @@ private:
         int rc = avio_open2(&io, url_.c_str(), AVIO_FLAG_READ, &interrupt, &options);
         av_dict_free(&options);
         if (rc < 0) {
+            timedOut_.store(rc == AVERROR_EXIT);  // the interrupt callback ended the wait
             Finish(true);
             return;
         }
@@ -162,6 +163,7 @@ private:
     bool failed_ = false;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> connected_{false};
+    std::atomic<bool> timedOut_{false};
     std::thread thread_;
 };
 
