@@ -89,7 +89,8 @@ std::vector<UnitSpec> MinePage()
                              {QStringLiteral("#"), 46, true},
                              {QStringLiteral("歌曲"), 500},
                              {QStringLiteral("时长"), 90},
-                             {QStringLiteral("已转换"), 0}}),
+                             {QStringLiteral("已转换"), 0}})
+                   .Hint(QStringLiteral("播放列表还是空的\n把音乐文件拖到这里就能播放")),
                kMine),
     };
 }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 
 #include <cstdlib>
 
@@ -37,6 +38,7 @@ static void InitResources()
 int RunProgram(const std::function<void(MainWindow&)>& loaded)
 {
     InitResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zarvo/logo.svg")));
     ConstructAllGlobals();
     RegisterExitRoutine();
     RunModuleInitialisers();
@@ -62,6 +64,7 @@ int ProgramMain(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zarvo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zarvo音乐"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("zarvo"));
     // Hidden to the tray the program keeps running without a window.
     QApplication::setQuitOnLastWindowClosed(false);
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPainter>
 
 namespace runtime {
 
@@ -189,6 +190,28 @@ void ListView::SetCurrentRow(int row)
 int ListView::RowAt(int viewportY) const
 {
     return rowAt(viewportY);
+}
+
+} // namespace runtime
+
+namespace runtime {
+
+void ListView::SetEmptyText(const QString& text)
+{
+    emptyText_ = text;
+    viewport()->update();
+}
+
+void ListView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (RowCount() > 0 || emptyText_.isEmpty())
+        return;
+    QPainter painter(viewport());
+    QColor colour = palette().color(QPalette::WindowText);
+    colour.setAlpha(110);
+    painter.setPen(colour);
+    painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
 }
 
 } // namespace runtime

@@ -61,12 +61,18 @@ public:
     // The row under a point of the view's viewport, -1 for none.
     int RowAt(int viewportY) const;
     ListModel* Model() const { return model_; }
+    // Grey text shown in the middle of the view while it has no rows.
+    void SetEmptyText(const QString& text);
 
 signals:
     void currentRowChanged(int row);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     ListModel* model_;
+    QString emptyText_;
 };
 
 } // namespace runtime

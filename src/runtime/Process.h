@@ -2,6 +2,8 @@
 // message loop, letting pending events run, the UI-thread check.
 #pragma once
 
+#include <functional>
+
 namespace runtime {
 
 // Ends the message loop (and any modal loop inside it) with `code`; the
@@ -10,5 +12,12 @@ void EndProcess(int code);
 // Runs the events that are waiting, as long handlers do to keep the window alive.
 void ProcessPendingMessages();
 bool OnUiThread();
+
+// Workers hand their results to the UI thread with these. PostToUiThread
+// queues `work` and returns at once; CallOnUiThread waits until it has run
+// (at once when called on the UI thread). Neither may be used once the
+// message loop has ended.
+void PostToUiThread(std::function<void()> work);
+void CallOnUiThread(const std::function<void()>& work);
 
 } // namespace runtime

@@ -63,7 +63,7 @@ struct UnitSpec {
     bool readOnly = false;
     bool checked = false;
     bool centred = false;     // picture boxes: picture at its own size, centred, instead of stretched
-    QString hint;             // edit boxes: grey text shown while empty
+    QString hint;             // edit boxes and list views: grey text shown while empty
     QString styleClass;       // optional style-sheet class of the unit
     std::vector<ListColumn> columns;
 

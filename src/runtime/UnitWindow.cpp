@@ -238,6 +238,7 @@ QObject* UnitWindow::Create(const UnitSpec& unit, QWidget* host)
     case UnitKind::ListView: {
         auto* list = new ListView(host);
         list->SetColumns(unit.columns);
+        list->SetEmptyText(unit.hint);
         return list;
     }
     case UnitKind::Timer: {

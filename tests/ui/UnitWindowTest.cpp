@@ -1,4 +1,5 @@
 #include "runtime/ListView.h"
+#include "runtime/Process.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace runtime;
@@ -346,4 +348,53 @@ TEST(UnitWindow, TrayIconOnlyWhereTheDesktopHasATray)
     const bool shown = window.ShowTrayIcon(QIcon(), QStringLiteral("Zarvo音乐 7"));
     EXPECT_EQ(shown, QSystemTrayIcon::isSystemTrayAvailable());
     EXPECT_EQ(window.TrayIcon() != nullptr, shown);
+}
+
+TEST(UiThread, WorkersHandWorkToTheUiThread)
+{
+    ListView list;
+    list.SetColumns({{QStringLiteral("名称"), 100}});
+    std::vector<bool> ranOnUi;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        PostToUiThread([&] { ranOnUi.push_back(OnUiThread()); list.AddRow({QStringLiteral("一")}); });
+        // Runs after the posted work: both go through the same queue.
+        CallOnUiThread([&] { ranOnUi.push_back(OnUiThread()); list.AddRow({QStringLiteral("二")}); });
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_EQ(ranOnUi, (std::vector<bool>{true, true}));
+    EXPECT_EQ(list.Cell(0, 0), QStringLiteral("一"));
+    EXPECT_EQ(list.Cell(1, 0), QStringLiteral("二"));
+}
+
+TEST(UnitPictures, BoardsAndImageButtonsShowWhatTheyHold)
+{
+    UnitWindow window(SampleWindow());
+    window.show();
+    auto* board = window.Get<DrawingBoard>(QStringLiteral("画板1"));
+    ASSERT_EQ(board->Canvas().size(), QSize(100, 40));
+    // The Paint handler draws into the board's canvas before it is shown.
+    window.On(QStringLiteral("画板1"), UnitEvent::Paint, [board](const EventArgs&) {
+        board->Canvas().fill(QColor(0x20, 0x40, 0x60));
+    });
+    EXPECT_EQ(board->grab().toImage().pixelColor(50, 20), QColor(0x20, 0x40, 0x60));
+
+    auto* button = window.Get<ImageButton>(QStringLiteral("图形按钮1"));
+    auto solid = [](QRgb rgb) {
+        QPixmap picture(35, 36);
+        picture.fill(QColor(rgb));
+        return picture;
+    };
+    button->SetPictures(solid(0xff0000), solid(0x00ff00), solid(0x0000ff));
+    EXPECT_EQ(button->grab().toImage().pixel(10, 10), 0xffff0000u);
+    button->setDown(true);
+    EXPECT_EQ(button->grab().toImage().pixel(10, 10), 0xff0000ffu);
+    // Without a pressed picture a held button keeps the hover look.
+    button->SetPressedPicture({});
+    EXPECT_EQ(button->grab().toImage().pixel(10, 10), 0xff00ff00u);
 }
