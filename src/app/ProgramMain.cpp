@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ModuleInit.h"
 #include "app/QuitSignals.h"
+#include "runtime/Process.h"
 
 #include <QApplication>
 #include <QFont>
@@ -50,7 +51,7 @@ int RunProgram(const std::function<void(MainWindow&)>& loaded)
         window.Load();
         if (loaded)
             loaded(window);
-        code = QApplication::exec();
+        code = runtime::RunMessageLoop();
     }
     ExitRoutine();
     return code;

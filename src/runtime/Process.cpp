@@ -3,11 +3,31 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <optional>
+
 namespace runtime {
+
+namespace {
+
+// Set by EndProcess, taken by RunMessageLoop (UI thread only).
+std::optional<int> gExitRequest;
+
+} // namespace
 
 void EndProcess(int code)
 {
+    gExitRequest = code;
     QCoreApplication::exit(code);
+}
+
+int RunMessageLoop()
+{
+    int code = 0;
+    if (!gExitRequest)
+        code = QCoreApplication::exec();
+    code = gExitRequest.value_or(code);
+    gExitRequest.reset();
+    return code;
 }
 
 void ProcessPendingMessages()

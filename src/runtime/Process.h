@@ -7,8 +7,11 @@
 namespace runtime {
 
 // Ends the message loop (and any modal loop inside it) with `code`; the
-// start routine then destroys the globals and returns the code.
+// start routine then destroys the globals and returns the code. Asked for
+// before the loop runs, the loop ends as soon as it is entered.
 void EndProcess(int code);
+// Runs the message loop until EndProcess; gives its code.
+int RunMessageLoop();
 // Runs the events that are waiting, as long handlers do to keep the window alive.
 void ProcessPendingMessages();
 bool OnUiThread();

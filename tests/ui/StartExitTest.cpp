@@ -5,6 +5,7 @@
 #include "audio/AudioEngine.h"
 #include "net/NetSocket.h"
 #include "runtime/ListView.h"
+#include "runtime/Process.h"
 #include "runtime/Units.h"
 
 #include <QApplication>
@@ -112,6 +113,38 @@ TEST(ProgramStart, MainWindowHasEveryUnitItsHandlersUse)
     EXPECT_EQ(mvBox->size(), QSize(896, 405));
     for (const char* timer : {"播放时钟", "时钟1", "时钟3"})
         EXPECT_FALSE(window.Timer(QString::fromUtf8(timer))->IsRunning()) << timer;
+}
+
+// Every orderly way out ends the loop with code 0 and runs the exit routine:
+// the window closing, an end asked for before the loop runs (a start-up that
+// gives up), and one asked for from a modal window inside the loop.
+TEST(ProgramStart, EveryOrderlyExitDestroysTheGlobals)
+{
+    QTemporaryDir home;
+    qputenv("ZARVO_HOME", home.path().toUtf8());
+    const std::vector<std::pair<const char*, std::function<void(MainWindow&)>>> exits = {
+        {"window closed", [](MainWindow& w) { QTimer::singleShot(0, &w, [&w] { w.close(); }); }},
+        {"before the loop", [](MainWindow&) { runtime::EndProcess(0); }},
+        {"from a modal window", [](MainWindow& w) {
+             QTimer::singleShot(0, &w, [] {
+                 runtime::WindowSpec spec;
+                 spec.name = QStringLiteral("PromptWindow");
+                 spec.width = 200;
+                 spec.height = 100;
+                 runtime::UnitWindow prompt(spec);
+                 prompt.On(spec.name, runtime::UnitEvent::Created, [&prompt](const runtime::EventArgs&) {
+                     QTimer::singleShot(0, &prompt, [] { runtime::EndProcess(0); });
+                 });
+                 prompt.LoadModal();
+             });
+         }},
+    };
+    for (const auto& [name, howToEnd] : exits) {
+        EXPECT_EQ(RunProgram(howToEnd), 0) << name;
+        EXPECT_FALSE(GlobalsBuilt()) << name;
+        EXPECT_EQ(gAudio, nullptr) << name;
+    }
+    qunsetenv("ZARVO_HOME");
 }
 
 // The program itself: started with a fresh program folder and asked to end,
