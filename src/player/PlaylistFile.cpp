@@ -1,0 +1,165 @@
+#include "player/PlaylistFile.h"
+
+#include "base/Files.h"
+#include "base/ProgramFolder.h"
+#include "base/Strings.h"
+#include "base/Text.h"
+
+namespace player {
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kLineBreak = "\r\n";
+constexpr std::string_view kFullWidthBar = "｜";
+
+// Splits off the first line (without its CR LF or LF).
+std::string_view TakeLine(std::string_view& text)
+{
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+std::string Join(const std::vector<std::string>& pieces, size_t from, size_t to)
+{
+    std::string out;
+    for (size_t i = from; i < to; ++i) {
+        if (i > from)
+            out += '|';
+        out += pieces[i];
+    }
+    return out;
+}
+
+// One line of the file. Our writer keeps "|" out of every field but the
+// path, so in our own files the path is everything before the last four
+// separators. The Windows program could leave a "|" in a name, but its
+// paths never hold one: there the path is the first field.
+PlaylistEntry ParseLine(std::string_view line, bool windowsFile)
+{
+    std::vector<std::string> f = base::SplitText(line, "|");
+    PlaylistEntry entry;
+    if (f.size() < 5) {
+        entry.path = f.empty() ? std::string() : f[0];
+        return entry;
+    }
+    const size_t n = f.size();
+    entry.flag = f[n - 1];
+    entry.duration = f[n - 2];
+    if (windowsFile) {
+        entry.path = f[0];
+        entry.name = Join(f, 2, n - 2);
+    } else {
+        entry.path = Join(f, 0, n - 4);
+        entry.name = f[n - 3];
+    }
+    return entry;
+}
+
+}  // namespace
+
+std::string PlaylistFilePath()
+{
+    return base::ProgramFolder() + "/" + std::string(kPlaylistFileName);
+}
+
+std::string FormatEntryNumber(size_t number)
+{
+    return base::PadLeft(std::to_string(number), 3);
+}
+
+bool IsStorablePath(std::string_view path)
+{
+    return !path.empty() && path.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::string StorableField(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '|')
+            out += kFullWidthBar;
+        else if (c == '\r' || c == '\n')
+            out += ' ';
+        else if (c != '\0')
+            out += c;
+    }
+    return out;
+}
+
+std::string FormatPlaylistFile(const std::vector<PlaylistEntry>& entries)
+{
+    std::string out(kPlaylistFileHeader);
+    out.reserve(entries.size() * 96);
+    size_t number = 0;
+    for (const PlaylistEntry& e : entries) {
+        if (!IsStorablePath(e.path))
+            continue;
+        out += kLineBreak;
+        out += e.path;
+        out += '|';
+        out += FormatEntryNumber(++number);
+        out += '|';
+        out += StorableField(e.name);
+        out += '|';
+        out += StorableField(e.duration);
+        out += '|';
+        out += StorableField(e.flag);
+    }
+    return out;
+}
+
+std::optional<std::vector<PlaylistEntry>> ParsePlaylistFile(std::string_view bytes)
+{
+    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom)
+        bytes.remove_prefix(kUtf8Bom.size());
+    std::string_view rest = bytes;
+    const std::string_view header = TakeLine(rest);
+    bool windowsFile = false;
+    std::string converted;
+    if (header == kPlaylistFileHeader) {
+        // Our own file: paths are taken byte for byte.
+    } else if (header == base::Utf8ToGbk(kPlaylistFileHeader)) {
+        windowsFile = true;
+        converted = base::GbkToUtf8(rest);
+        rest = converted;
+    } else {
+        return std::nullopt;
+    }
+    std::vector<PlaylistEntry> entries;
+    while (!rest.empty()) {
+        std::string_view line = TakeLine(rest);
+        if (line.empty())
+            continue;
+        PlaylistEntry entry = ParseLine(line, windowsFile);
+        entry.name = StorableField(entry.name);
+        entry.duration = StorableField(entry.duration);
+        entry.flag = StorableField(entry.flag);
+        if (IsStorablePath(entry.path))
+            entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+bool SavePlaylistFile(const std::string& path, const std::vector<PlaylistEntry>& entries)
+{
+    return base::WriteWholeFile(path, FormatPlaylistFile(entries));
+}
+
+std::string MoveUnloadableAside(const std::string& path)
+{
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        std::string aside = path + ".bad" + (attempt == 1 ? std::string() : std::to_string(attempt));
+        if (base::PathExists(aside))
+            continue;
+        return base::RenameFile(path, aside) ? aside : std::string();
+    }
+    return {};
+}
+
+}  // namespace player
