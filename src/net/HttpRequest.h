@@ -14,6 +14,10 @@
 
 namespace net {
 
+// Prepares the HTTP machinery; call once at program start, before other
+// threads run. The routines call it themselves when it was not.
+void InitNetwork();
+
 // Method numbers; any other number means GET.
 enum HttpMethodCode {
     kHttpGet = 0,

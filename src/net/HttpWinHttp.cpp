@@ -29,6 +29,8 @@ std::string BuildHeaderText(const WinHttpArgs& args) {
 
 }  // namespace
 
+void InitNetwork() { curl::GlobalInit(); }
+
 std::string HttpMethodVerb(int method) {
     static constexpr const char* kVerbs[] = {"GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE", "CONNECT"};
     return method >= 0 && method < 8 ? kVerbs[method] : "GET";

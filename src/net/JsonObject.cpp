@@ -12,31 +12,51 @@ using json::Value;
 
 JsonObject::JsonObject() { InitEngine(); }
 
-void JsonObject::InitEngine() { document_ = Value::object(); }
+void JsonObject::Assign(Value value) {
+    root_ = std::make_shared<Value>(std::move(value));
+    node_ = root_.get();
+}
+
+Value& JsonObject::Writable() {
+    if (root_.use_count() > 1) Assign(*node_);
+    return *node_;
+}
+
+JsonObject JsonObject::ViewOf(const Value* member, const Value& scratch) const {
+    JsonObject view(*this);
+    if (!member || member == &scratch) {
+        view.Assign(member ? scratch : Value());
+    } else {
+        view.node_ = const_cast<Value*>(member);
+    }
+    return view;
+}
+
+void JsonObject::InitEngine() { Assign(Value::object()); }
 
 bool JsonObject::Parse(std::string_view text) {
     auto parsed = json::Parse(text);
-    document_ = parsed ? std::move(*parsed) : Value();
-    return !document_.is_null();
+    Assign(parsed ? std::move(*parsed) : Value());
+    return !node_->is_null();
 }
 
-std::string JsonObject::ToText() const { return json::Stringify(document_); }
+std::string JsonObject::ToText() const { return json::Stringify(*node_); }
 
 const Value* JsonObject::Find(std::string_view path, Value& scratch) const {
     const auto steps = json::ParsePath(path);
-    return steps ? json::Find(document_, *steps, scratch) : nullptr;
+    return steps ? json::Find(*node_, *steps, scratch) : nullptr;
 }
 
 const Value* JsonObject::FindItem(int index, std::string_view path, Value& scratch) const {
     auto steps = json::ParsePath(path);
     if (!steps) return nullptr;
     steps->push_back(json::PathStep{std::to_string(index), index});
-    return json::Find(document_, *steps, scratch);
+    return json::Find(*node_, *steps, scratch);
 }
 
 Value* JsonObject::Slot(std::string_view path) {
     const auto steps = json::ParsePath(path);
-    return steps ? json::Slot(document_, *steps) : nullptr;
+    return steps ? json::Slot(Writable(), *steps) : nullptr;
 }
 
 void JsonObject::Store(std::string_view path, Value value) {
@@ -88,10 +108,7 @@ std::string JsonObject::GetText(std::string_view path, bool asJson) const {
 
 JsonObject JsonObject::GetObject(std::string_view path) const {
     Value scratch;
-    JsonObject result;
-    const Value* member = Find(path, scratch);
-    result.document_ = member ? *member : Value();
-    return result;
+    return ViewOf(Find(path, scratch), scratch);
 }
 
 int JsonObject::Count(std::string_view path) const {
@@ -120,10 +137,7 @@ void JsonObject::ArrayPush(std::string_view value, std::string_view path, bool a
 
 JsonObject JsonObject::GetArrayItemObject(int index, std::string_view path) const {
     Value scratch;
-    JsonObject result;
-    const Value* item = FindItem(index, path, scratch);
-    result.document_ = item ? *item : Value();
-    return result;
+    return ViewOf(FindItem(index, path, scratch), scratch);
 }
 
 std::string JsonObject::GetArrayItemText(int index, std::string_view path, bool asJson) const {
@@ -136,7 +150,7 @@ std::string JsonObject::GetArrayItemText(int index, std::string_view path, bool 
 void JsonObject::SetRootArrayItem(int index, std::string_view value, bool raw) {
     auto element = ElementOf(value, raw);
     if (!element) return;
-    if (Value* slot = json::Slot(document_, {json::PathStep{std::to_string(index), index}})) {
+    if (Value* slot = json::Slot(Writable(), {json::PathStep{std::to_string(index), index}})) {
         *slot = std::move(*element);
     }
 }
@@ -153,7 +167,7 @@ void SpliceOne(Value& array, long long index) {
 
 }  // namespace
 
-void JsonObject::RemoveRootArrayItem(int index) { SpliceOne(document_, index); }
+void JsonObject::RemoveRootArrayItem(int index) { SpliceOne(Writable(), index); }
 
 void JsonObject::RemoveIndexedPath(std::string_view path) {
     const std::string base = TextBefore(path, "[");
@@ -165,18 +179,18 @@ void JsonObject::RemoveIndexedPath(std::string_view path) {
 }
 
 void JsonObject::Reset(int kind) {
-    if (kind == kJsonNull || kind == kJsonObject) document_ = Value::object();
-    if (kind == kJsonArray) document_ = Value::array();
+    if (kind == kJsonNull || kind == kJsonObject) Assign(Value::object());
+    if (kind == kJsonArray) Assign(Value::array());
 }
 
 bool JsonObject::AssignRoot(std::string_view value, bool raw) {
     if (!raw) {
-        document_ = std::string(value);
+        Assign(std::string(value));
         return true;
     }
     auto parsed = json::Parse(value);
     if (!parsed) return false;
-    document_ = std::move(*parsed);
+    Assign(std::move(*parsed));
     return true;
 }
 
@@ -210,6 +224,6 @@ int JsonObject::GetType(std::string_view path) const {
     return kJsonOther;
 }
 
-void JsonObject::Clear() { document_ = Value::object(); }
+void JsonObject::Clear() { Assign(Value::object()); }
 
 }  // namespace net

@@ -6,6 +6,7 @@
 
 #include "net/JsonText.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ class JsonObject {
 public:
     // A new object holds an empty object document.
     JsonObject();
+    // Copies share the document until one of them changes it.
+    JsonObject(const JsonObject&) = default;
+    JsonObject& operator=(const JsonObject&) = default;
 
     // Starts over with an empty object document.
     void InitEngine();
@@ -48,8 +52,9 @@ public:
     std::string GetJson(std::string_view path) const;
     // The member as plain text (a number as its digits), or as JSON text.
     std::string GetText(std::string_view path, bool asJson = false) const;
-    // A copy of the member as a document of its own; a missing member gives
-    // an object whose parse failed (a null document).
+    // The member as a document of its own (sharing the data until either
+    // side changes); a missing member gives an object whose parse failed
+    // (a null document).
     JsonObject GetObject(std::string_view path) const;
     // Number of elements of an array or members of an object; 0 otherwise.
     int Count(std::string_view path = {}) const;
@@ -73,15 +78,24 @@ public:
     int GetType(std::string_view path) const;
     void Clear();
 
-    const json::Value& Document() const { return document_; }
+    const json::Value& Document() const { return *node_; }
 
 private:
+    // Replaces the whole document.
+    void Assign(json::Value value);
+    // The document for an edit in place; a shared one is copied first.
+    json::Value& Writable();
+    JsonObject ViewOf(const json::Value* member, const json::Value& scratch) const;
+
     const json::Value* Find(std::string_view path, json::Value& scratch) const;
     const json::Value* FindItem(int index, std::string_view path, json::Value& scratch) const;
     json::Value* Slot(std::string_view path);
     void Store(std::string_view path, json::Value value);
 
-    json::Value document_;
+    // The document this object reads: node_ points into root_, which
+    // other objects made by GetObject may share.
+    std::shared_ptr<json::Value> root_;
+    json::Value* node_ = nullptr;
 };
 
 }  // namespace net

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace net::json {
 
@@ -17,47 +18,241 @@ int HexValue(char c) {
     return -1;
 }
 
-// Code unit of a "\uXXXX" escape starting at pos (pos at the backslash), or -1.
-int EscapedUnit(std::string_view text, size_t pos) {
-    if (pos + 6 > text.size() || text[pos] != '\\' || text[pos + 1] != 'u') return -1;
-    int unit = 0;
-    for (size_t i = pos + 2; i < pos + 6; ++i) {
-        const int digit = HexValue(text[i]);
-        if (digit < 0) return -1;
-        unit = unit * 16 + digit;
-    }
-    return unit;
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsHigh(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLow(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+// A strict JSON reader (RFC 8259, plus comments) that builds the document
+// in one pass. The text is well-formed UTF-8 by the time it gets here; an
+// escaped lone surrogate becomes U+FFFD. Nesting deeper than kMaxDepth is
+// refused rather than risking the stack.
+class Reader {
+public:
+    explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
-// Replaces every escape of a lone surrogate by "\uFFFD"; returns false when
-// the text had none (and leaves out untouched).
-bool ReplaceLoneSurrogates(std::string_view text, std::string& out) {
-    bool changed = false;
-    size_t copied = 0;
-    for (size_t pos = text.find('\\'); pos != std::string_view::npos; pos = text.find('\\', pos)) {
-        const int unit = EscapedUnit(text, pos);
-        if (unit < 0) {
-            pos += 2;  // any other escape, "\\" included
-            continue;
-        }
-        if (IsHigh(unit) && IsLow(EscapedUnit(text, pos + 6))) {
-            pos += 12;
-            continue;
-        }
-        if (IsHigh(unit) || IsLow(unit)) {
-            out.append(text.substr(copied, pos - copied));
-            out += "\\uFFFD";
-            copied = pos + 6;
-            changed = true;
-        }
-        pos += 6;
+    bool ReadDocument(Value& out) {
+        if (!ReadValue(out, 0)) return false;
+        SkipBlanks();
+        return ok_ && p_ == end_;
     }
-    if (changed) out.append(text.substr(copied));
-    return changed;
-}
+
+private:
+    static constexpr int kMaxDepth = 1000;
+    static constexpr size_t kIndexedObjectSize = 32;
+
+    void SkipBlanks() {
+        while (p_ < end_) {
+            const char c = *p_;
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                ++p_;
+            } else if (c == '/' && end_ - p_ >= 2 && p_[1] == '/') {
+                while (p_ < end_ && *p_ != '\n') ++p_;
+            } else if (c == '/' && end_ - p_ >= 2 && p_[1] == '*') {
+                const std::string_view rest(p_ + 2, static_cast<size_t>(end_ - p_ - 2));
+                const size_t close = rest.find("*/");
+                if (close == std::string_view::npos) {
+                    ok_ = false;
+                    p_ = end_;
+                    return;
+                }
+                p_ += close + 4;
+            } else {
+                return;
+            }
+        }
+    }
+
+    bool Literal(std::string_view word) {
+        if (static_cast<size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+        p_ += word.size();
+        return true;
+    }
+
+    bool ReadValue(Value& out, int depth) {
+        SkipBlanks();
+        if (p_ == end_ || depth > kMaxDepth) return false;
+        switch (*p_) {
+            case '{': return ReadObject(out, depth);
+            case '[': return ReadArray(out, depth);
+            case '"': {
+                std::string text;
+                if (!ReadString(text)) return false;
+                out = std::move(text);
+                return true;
+            }
+            case 't': out = true; return Literal("true");
+            case 'f': out = false; return Literal("false");
+            case 'n': out = nullptr; return Literal("null");
+            default: return ReadNumber(out);
+        }
+    }
+
+    bool ReadObject(Value& out, int depth) {
+        ++p_;
+        out = Value::object();
+        Value::object_t::Container& members = *out.get_ptr<Value::object_t*>();
+        std::unordered_map<std::string, size_t> index;  // only for large objects
+        SkipBlanks();
+        if (p_ < end_ && *p_ == '}') {
+            ++p_;
+            return true;
+        }
+        while (true) {
+            SkipBlanks();
+            std::string key;
+            if (p_ == end_ || *p_ != '"' || !ReadString(key)) return false;
+            SkipBlanks();
+            if (p_ == end_ || *p_ != ':') return false;
+            ++p_;
+            Value value;
+            if (!ReadValue(value, depth + 1)) return false;
+            // A repeated key keeps its first place and takes the last value.
+            size_t at = members.size();
+            if (members.size() < kIndexedObjectSize) {
+                for (size_t i = 0; i < members.size(); ++i) {
+                    if (members[i].first == key) at = i;
+                }
+            } else {
+                if (index.empty()) {
+                    for (size_t i = 0; i < members.size(); ++i) index.emplace(members[i].first, i);
+                }
+                const auto [it, inserted] = index.emplace(key, members.size());
+                at = it->second;
+            }
+            if (at < members.size()) {
+                members[at].second = std::move(value);
+            } else {
+                members.emplace_back(std::move(key), std::move(value));
+            }
+            SkipBlanks();
+            if (p_ == end_) return false;
+            if (*p_ == '}') {
+                ++p_;
+                return true;
+            }
+            if (*p_++ != ',') return false;
+        }
+    }
+
+    bool ReadArray(Value& out, int depth) {
+        ++p_;
+        out = Value::array();
+        auto& elements = *out.get_ptr<Value::array_t*>();
+        SkipBlanks();
+        if (p_ < end_ && *p_ == ']') {
+            ++p_;
+            return true;
+        }
+        while (true) {
+            elements.emplace_back();
+            if (!ReadValue(elements.back(), depth + 1)) return false;
+            SkipBlanks();
+            if (p_ == end_) return false;
+            if (*p_ == ']') {
+                ++p_;
+                return true;
+            }
+            if (*p_++ != ',') return false;
+        }
+    }
+
+    int ReadHex4() {
+        if (end_ - p_ < 4) return -1;
+        int unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = HexValue(p_[i]);
+            if (digit < 0) return -1;
+            unit = unit * 16 + digit;
+        }
+        p_ += 4;
+        return unit;
+    }
+
+    bool ReadString(std::string& out) {
+        ++p_;
+        while (true) {
+            const char* run = p_;
+            while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+            out.append(run, static_cast<size_t>(p_ - run));
+            if (p_ == end_ || static_cast<unsigned char>(*p_) < 0x20) return false;
+            if (*p_++ == '"') return true;
+            if (p_ == end_) return false;
+            const char escape = *p_++;
+            switch (escape) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'u': {
+                    const int unit = ReadHex4();
+                    if (unit < 0) return false;
+                    char32_t cp = static_cast<char32_t>(unit);
+                    if (unit >= 0xD800 && unit <= 0xDBFF) {
+                        // A high surrogate counts only with a low one behind it.
+                        const char* save = p_;
+                        const int low = (end_ - p_ >= 2 && p_[0] == '\\' && p_[1] == 'u') ? (p_ += 2, ReadHex4()) : -1;
+                        if (low >= 0xDC00 && low <= 0xDFFF) {
+                            cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+                        } else {
+                            p_ = save;
+                            cp = 0xFFFD;
+                        }
+                    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                        cp = 0xFFFD;
+                    }
+                    base::AppendUtf8(out, cp);
+                    break;
+                }
+                default: return false;
+            }
+        }
+    }
+
+    bool ReadNumber(Value& out) {
+        const char* start = p_;
+        if (p_ < end_ && *p_ == '-') ++p_;
+        if (p_ == end_ || !IsDigit(*p_)) return false;
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            while (p_ < end_ && IsDigit(*p_)) ++p_;
+        }
+        bool integral = true;
+        if (p_ < end_ && *p_ == '.') {
+            integral = false;
+            ++p_;
+            if (p_ == end_ || !IsDigit(*p_)) return false;
+            while (p_ < end_ && IsDigit(*p_)) ++p_;
+        }
+        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+            integral = false;
+            ++p_;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ == end_ || !IsDigit(*p_)) return false;
+            while (p_ < end_ && IsDigit(*p_)) ++p_;
+        }
+        if (integral) {
+            int64_t value = 0;
+            if (std::from_chars(start, p_, value).ec == std::errc()) {
+                out = value;
+                return true;
+            }
+            uint64_t positive = 0;
+            if (*start != '-' && std::from_chars(start, p_, positive).ec == std::errc()) {
+                out = positive;
+                return true;
+            }
+        }
+        out = std::strtod(std::string(start, p_).c_str(), nullptr);
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+    bool ok_ = true;
+};
 
 void AppendNumber(std::string& out, const Value& number) {
     out += NumberText(number);
@@ -131,16 +326,12 @@ void AppendValue(std::string& out, const Value& value) {
 
 std::optional<Value> Parse(std::string_view text) {
     std::string cleaned;
-    std::string_view input = text;
-    if (!base::IsValidUtf8(input)) {
-        cleaned = base::SanitizeUtf8(input);
-        input = cleaned;
+    if (!base::IsValidUtf8(text)) {
+        cleaned = base::SanitizeUtf8(text);
+        text = cleaned;
     }
-    std::string unescaped;
-    if (ReplaceLoneSurrogates(input, unescaped)) input = unescaped;
-
-    Value value = Value::parse(input.begin(), input.end(), nullptr, false, true);
-    if (value.is_discarded()) return std::nullopt;
+    Value value;
+    if (!Reader(text).ReadDocument(value)) return std::nullopt;
     return value;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,20 @@ TEST(JsonObjectTest, ReadsReplyMembersByPath) {
     net::JsonObject missing = doc.GetObject("result.none");
     EXPECT_EQ(missing.GetText("name"), "");
     EXPECT_EQ(missing.Count(), 0);
+}
+
+TEST(JsonObjectTest, ObjectsTakenFromADocumentBehaveAsCopies) {
+    net::JsonObject doc;
+    ASSERT_TRUE(doc.Parse(R"({"list":[{"n":1},{"n":2}]})"));
+    net::JsonObject list = doc.GetObject("list");
+    net::JsonObject first = list.GetArrayItemObject(0);
+    doc.SetNumber("list[0].n", 10);
+    list.RemoveRootArrayItem(1);
+    first.SetValue("extra", *std::make_unique<std::string>("x"));
+    EXPECT_EQ(doc.ToText(), R"({"list":[{"n":10},{"n":2}]})");
+    EXPECT_EQ(list.ToText(), R"([{"n":1}])");
+    EXPECT_EQ(first.ToText(), R"({"n":1,"extra":"x"})");
+    EXPECT_EQ(doc.GetObject("list.length").ToText(), "2");
 }
 
 TEST(JsonObjectTest, PathForms) {
@@ -93,6 +108,32 @@ TEST(JsonObjectTest, ParseAcceptsDamagedTextAndRejectsNonJson) {
     EXPECT_EQ(doc.GetText("a"), "true");
     ASSERT_TRUE(doc.Parse("\"only text\""));
     EXPECT_EQ(doc.ToText(), "\"only text\"");
+}
+
+TEST(JsonObjectTest, StrictSyntax) {
+    const std::pair<std::string, std::string> accepted[] = {
+        {" [1, -2.5e1, true, false, null, \"\\/\\b\\f\\t\\r\\n\\u0041\"] ", "[1,-25,true,false,null,\"/\\b\\f\\t\\r\\nA\"]"},
+        {"{\"a\":1,\"b\":2,\"a\":3}", "{\"a\":3,\"b\":2}"},
+        {"// line\n[0] /* end */", "[0]"},
+        {"18446744073709551615", "18446744073709551615"},
+        {"1e400", "null"},
+        {"{}", "{}"},
+        {"[[]]", "[[]]"},
+    };
+    for (const auto& [text, printed] : accepted) {
+        net::JsonObject doc;
+        EXPECT_TRUE(doc.Parse(text)) << text;
+        EXPECT_EQ(doc.ToText(), printed) << text;
+    }
+    const std::string rejected[] = {
+        "01", "[1,]", "{\"a\" 1}", "{\"a\":1,}", "\"tab\there\"", "\"\\x\"", "tru", "\"open",
+        "[1 2]", "{a:1}", "'single'", "1.", ".5", "-", "1e", "/* open", "[\"\\u12\"]",
+        std::string(5000, '[') + std::string(5000, ']'),
+    };
+    for (const auto& text : rejected) {
+        net::JsonObject doc;
+        EXPECT_FALSE(doc.Parse(text)) << text.substr(0, 20);
+    }
 }
 
 TEST(JsonObjectTest, NumbersPrintAsScriptNumbers) {

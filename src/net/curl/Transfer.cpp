@@ -37,6 +37,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr curl_off_t kMaxReserve = 256 * 1024 * 1024;
+
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
@@ -86,6 +88,11 @@ struct Exchange {
 
     void StartBody() {
         bodyStarted = true;
+        // One allocation for an announced length (bounded, since the
+        // length is the server's word) instead of repeated growth.
+        curl_off_t announced = -1;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced > 0) result->body.reserve(static_cast<size_t>(std::min<curl_off_t>(announced, kMaxReserve)));
         Inflater::Kind kind;
         for (std::string_view line : SplitText(result->rawHeaders, "\r\n")) {
             if (EqualsIgnoreCase(HeaderLineName(line), "Content-Encoding") &&
