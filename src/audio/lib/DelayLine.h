@@ -17,12 +17,12 @@ public:
 
     void Push(float x) {
         buffer_[write_] = x;
-        write_ = (write_ + 1) % buffer_.size();
+        if (++write_ == buffer_.size()) write_ = 0;
     }
-    // The sample pushed delay samples ago (delay >= 1).
+    // The sample pushed delay samples ago (1 <= delay <= Capacity() + 1).
     float Read(int delay) const {
-        size_t n = buffer_.size();
-        return buffer_[(write_ + n - static_cast<size_t>(delay) % n) % n];
+        size_t d = std::min(static_cast<size_t>(std::max(delay, 1)), buffer_.size() - 1);
+        return buffer_[write_ >= d ? write_ - d : write_ + buffer_.size() - d];
     }
     // Linear interpolation between whole delays (delay >= 1).
     float ReadFractional(double delay) const {

@@ -12,7 +12,7 @@
 namespace audio::lib {
 namespace {
 
-constexpr int kBlockMs = 10;
+constexpr int kBlockMs = 20;
 
 class NullOutput final : public Output {
 public:

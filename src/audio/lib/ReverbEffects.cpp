@@ -69,33 +69,49 @@ public:
         float sum = 0.0f;
         Comb* comb = &combs_[static_cast<size_t>(c) * 8];
         for (int i = 0; i < 8; ++i) {
-            float y = comb[i].line.Read(comb[i].delay);
+            float y = comb[i].line.Oldest();
             // One-pole loop filter: gain `gain` at DC, less towards Nyquist.
             comb[i].filtered = comb[i].gain * (1.0f - comb[i].damp) * y + comb[i].damp * comb[i].filtered;
             if (std::fabs(comb[i].filtered) < 1e-25f) comb[i].filtered = 0.0f;
-            comb[i].line.Push(std::clamp(in + comb[i].filtered, -4.0f, 4.0f));
+            comb[i].line.Replace(std::clamp(in + comb[i].filtered, -4.0f, 4.0f));
             sum += y;
         }
         Allpass* ap = &allpasses_[static_cast<size_t>(c) * 4];
         for (int i = 0; i < 4; ++i) {
-            float delayed = ap[i].line.Read(ap[i].delay);
+            float delayed = ap[i].line.Oldest();
             float v = sum + allpassGain_ * delayed;
-            ap[i].line.Push(v);
+            ap[i].line.Replace(v);
             sum = delayed - allpassGain_ * v;
         }
         return sum;
     }
 
 private:
+    // A loop of exactly `delay` samples: what is read now was written
+    // `delay` samples ago, with no modulo on the way.
+    struct Loop {
+        std::vector<float> samples;
+        size_t at = 0;
+        void Resize(int length) {
+            samples.assign(static_cast<size_t>(length), 0.0f);
+            at = 0;
+        }
+        void Clear() { std::fill(samples.begin(), samples.end(), 0.0f); }
+        float Oldest() const { return samples[at]; }
+        void Replace(float x) {
+            samples[at] = x;
+            if (++at == samples.size()) at = 0;
+        }
+    };
     struct Comb {
-        DelayLine line;
+        Loop line;
         int delay = 1;
         float gain = 0.0f;
         float damp = 0.0f;
         float filtered = 0.0f;
     };
     struct Allpass {
-        DelayLine line;
+        Loop line;
         int delay = 1;
     };
 
