@@ -17,6 +17,8 @@ using id3v2::Tag;
 
 constexpr unsigned char kLatin = 0, kUtf16 = 1, kUtf16Be = 2, kUtf8 = 3;
 
+// Tags are read whole; a larger one (no real tag is) is not read.
+constexpr std::uint64_t kMaxTagBytes = 64u << 20;
 // Zero bytes after the frames of a newly laid out tag.
 constexpr size_t kNewPadding = 50;
 // An old tag is reused in place (padded out) while no more than this would
@@ -28,8 +30,9 @@ size_t TerminatorWidth(unsigned char encoding) {
 }
 
 // The bytes of one string up to its terminator (or the end); `rest` moves
-// past the terminator.
-std::string_view TakeString(std::string_view& rest, unsigned char encoding) {
+// past the terminator. `terminated` tells whether there was one.
+std::string_view TakeString(std::string_view& rest, unsigned char encoding, bool* terminated = nullptr) {
+    if (terminated != nullptr) *terminated = false;
     const size_t width = TerminatorWidth(encoding);
     size_t end = 0;
     while (end + width <= rest.size()) {
@@ -43,6 +46,7 @@ std::string_view TakeString(std::string_view& rest, unsigned char encoding) {
     }
     const std::string_view text = rest.substr(0, end);
     rest.remove_prefix(end + width);
+    if (terminated != nullptr) *terminated = true;
     return text;
 }
 
@@ -111,11 +115,19 @@ struct DescribedText {
 };
 
 bool ParseDescribed(std::string_view body, DescribedText& out) {
-    if (body.size() < 4 || static_cast<unsigned char>(body[0]) > kUtf8) return false;
+    if (body.size() < 2 || static_cast<unsigned char>(body[0]) > kUtf8) return false;
     const auto encoding = static_cast<unsigned char>(body[0]);
     out.language = std::string(body.substr(1, 3));
-    std::string_view rest = body.substr(4);
-    out.descriptor = DecodeString(TakeString(rest, encoding), encoding);
+    std::string_view rest = body.substr(std::min<size_t>(4, body.size()));
+    bool terminated = false;
+    out.descriptor = DecodeString(TakeString(rest, encoding, &terminated), encoding);
+    if (!terminated) {
+        // No descriptor ends anywhere: some writers leave out language and
+        // descriptor, and the body is the text alone.
+        rest = body.substr(1);
+        out.language.clear();
+        out.descriptor.clear();
+    }
     out.text = DecodeString(TakeString(rest, encoding), encoding);
     return true;
 }
@@ -401,7 +413,7 @@ bool ReadId3v2Tags(const std::string& path, TagFields& record) {
     if (!file.Open(path)) return false;
     const std::uint64_t length = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
     if (length == 0) return false;
-    const std::uint64_t available = std::min<std::uint64_t>(length, file.Size());
+    const std::uint64_t available = std::min<std::uint64_t>({length, file.Size(), kMaxTagBytes});
     return ParseId3v2Tags(file.ReadAt(0, static_cast<size_t>(available)), record);
 }
 
@@ -412,6 +424,7 @@ bool WriteId3v2Tags(const std::string& path, const TagFields& record) {
         InputFile file;
         if (!file.Open(path)) return false;
         oldLength = std::min<std::uint64_t>(id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize)), file.Size());
+        if (oldLength > kMaxTagBytes) return false;
         oldTag = file.ReadAt(0, static_cast<size_t>(oldLength));
         if (oldTag.size() != oldLength) return false;
     }

@@ -3,6 +3,8 @@
 #include "base/FileEdit.h"
 #include "base/Files.h"
 
+#include <unistd.h>
+
 namespace media {
 
 bool InputFile::Open(const std::string& path) {
@@ -33,6 +35,9 @@ std::string InputFile::ReadTail(size_t length) {
 
 bool ReplaceFileRange(const std::string& path, std::uint64_t offset, std::uint64_t oldLength,
                       std::string_view newBytes) {
+    // The new file replaces the old one by a rename, which the folder
+    // allows: a file the user may not write is refused here.
+    if (::access(path.c_str(), W_OK) != 0) return false;
     base::FileEdit edit(path);
     if (!edit.Valid() || offset > edit.Size() || oldLength > edit.Size() - offset) return false;
     if (oldLength == newBytes.size() && edit.Read(offset, newBytes.size()) == newBytes) return true;

@@ -98,6 +98,12 @@ TEST(Id3v2Test, ReadsFieldsByStructure) {
     TagFields itunes;
     ASSERT_TRUE(ParseId3v2Tags(Tag(3, Frame23("COMM", "\0eng" "iTunNORM\0 00"s)), itunes));
     EXPECT_EQ(itunes.Comment, "");
+    // A comment without language and descriptor is the text alone.
+    for (const std::string& body : {"\0hello"s, "\x01\xFF\xFEh\0i\0"s}) {
+        TagFields bare;
+        ASSERT_TRUE(ParseId3v2Tags(Tag(3, Frame23("COMM", body)), bare));
+        EXPECT_EQ(bare.Comment, body[0] ? "hi" : "hello");
+    }
     // A described comment is shown when there is nothing better.
     TagFields described;
     ASSERT_TRUE(ParseId3v2Tags(Tag(3, Frame23("COMM", "\0engnote\0text"s)), described));
