@@ -47,6 +47,7 @@ TEST(Id3v2Test, NumbersAndLengths) {
 TEST(Id3v2Test, DecodesFrameText) {
     const std::pair<std::string, std::string> cases[] = {
         {"\0abc"s, "abc"},
+        {"\0english"s, "english"},                            // no language code in text frames
         {"\0\xD6\xD0\xCE\xC4"s, "中文"},                        // encoding 0 as GBK
         {"\x01\xFF\xFE\x2D\x4E\xFF\x4E"s, "中仿"},              // low byte 0xFF kept
         {"\x01\xFE\xFF\x4E\x2D"s, "中"},

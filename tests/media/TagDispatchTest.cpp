@@ -1,8 +1,12 @@
 #include "media/TagDispatch.h"
 
+#include "media/Id3v1.h"
+
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -32,6 +36,38 @@ TEST(TagDispatchTest, WritesNothingWithoutRecord) {
     TempDir dir;
     EXPECT_FALSE(WriteTagsFirstGiven(dir.File("a.mp3")));
     EXPECT_TRUE(WriteTagsAllGiven(dir.File("a.mp3")));
+}
+
+TEST(TagDispatchTest, Mp3ReadersInTheirOrder) {
+    TempDir dir;
+    const std::string path = dir.File("a.MP3");
+    // An ID3v2 tag without a title, frames, and an ID3v1 tag with one.
+    const std::string id3v2 = "ID3\x03\0\0\0\0\0\x14"s + "TPE1\0\0\0\x03\0\0\0V2"s + std::string(7, '\0');
+    std::string frames;
+    for (int i = 0; i < 10; ++i) frames += "\xFF\xFB\x90\x40"s + std::string(413, '\0');
+    TagFields v1;
+    v1.Title = "V1 Title";
+    v1.Artist = "V1 Artist";
+    v1.Encoding = "not kept";
+    test::WriteFile(path, id3v2 + frames + BuildId3v1Tag(v1));
+    TagFields record;
+    record.Lyrics = "cleared first";
+    ASSERT_TRUE(ReadTagsByExtension(path, record));
+    EXPECT_EQ(record.Title, "V1 Title");
+    EXPECT_EQ(record.Artist, "V1 Artist");  // ID3v1 ran again and set its fields
+    EXPECT_EQ(record.Lyrics, "");
+    EXPECT_EQ(record.Encoding, "MPEG 1 Layer III");
+    EXPECT_EQ(record.Bitrate, "128");
+
+    // Only the first record given is written.
+    TagFields id3;
+    id3.Title = "Written";
+    TagFields flac;
+    ASSERT_TRUE(WriteTagsFirstGiven(path, nullptr, nullptr, &id3, &flac));
+    TagFields back;
+    ASSERT_TRUE(ReadTagsByExtension(path, back));
+    EXPECT_EQ(back.Title, "Written");
+    EXPECT_EQ(test::ReadFile(path).substr(0, 4), "ID3\x03");
 }
 
 }  // namespace
