@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ModuleInit.h"
 #include "app/QuitSignals.h"
+#include "player/PlaybackHandlers.h"
 #include "runtime/Process.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ int RunProgram(const std::function<void(MainWindow&)>& loaded)
     {
         MainWindow window;
         BindWindowFrameHandlers(window);
+        player::ConnectPlaybackHandlers(window);
         CloseOnQuitSignals(window);
         window.Load();
         if (loaded)

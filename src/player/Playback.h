@@ -1,0 +1,50 @@
+// Playback control of the main window: playing a play-list entry, stop,
+// pause and resume, next and previous by play mode, the advance at the end
+// of a song, and the play-mode menu. Everything runs on the UI thread on the
+// player's engine gAudio and the stream gStream.
+#pragma once
+
+#include "player/PlayOrder.h"
+
+namespace player {
+
+// Loads and plays entry n (1-based). An entry whose file is missing or
+// cannot be decoded is marked unavailable and the song that was playing
+// goes on; n outside the list plays nothing. True when entry n now plays.
+bool PlaySongAtIndex(int n);
+
+// Stops and frees the stream and resets the display to "等待播放".
+void StopPlayback();
+
+// Pause and resume of the plain button 播放暂停按钮 (and the taskbar's
+// play key), and of the image button 播放暂停, which also stores NextPlay.
+void TogglePlayPause();
+void OnPlayPauseClick();
+
+// Moves by play mode, skipping entries that cannot be played, then fades
+// in. Next and previous store NextPlay, the skip does not. When a whole
+// pass over the list finds nothing playable, playback stops with a message.
+void PlayNext();
+void OnNextButtonClick();
+void PlayPrevious();
+void SkipToNext();
+// The end of a song (called by the play clock).
+void AdvanceByPlayMode();
+
+void OnPlaylistDoubleClick();
+void OnMenuPlayThis();
+
+// The play mode is the checked item of the menu 模式.
+PlayMode CurrentPlayMode();
+// Checks the mode's menu item (and only it) and gives 循环 its pictures.
+void ShowPlayMode(PlayMode mode);
+// The menu items: ShowPlayMode, then `[Orther] Mode` is stored.
+void OnMenuSingleRepeat();
+void OnMenuListLoop();
+void OnMenuRandomPlay();
+void OnLoopButtonClick();
+
+// Writes `[Orther] NextPlay` = gCurrentTrackIndex.
+void SaveNextPlay();
+
+}  // namespace player

@@ -1,0 +1,93 @@
+#include "player/PlaybackView.h"
+
+#include <cmath>
+#include <set>
+
+#include "app/Globals.h"
+#include "audio/AudioEngine.h"
+#include "player/MainUnits.h"
+#include "player/ProgressMath.h"
+#include "runtime/DesktopServices.h"
+#include "runtime/Pictures.h"
+#include "runtime/UnitWindow.h"
+#include "runtime/Units.h"
+
+namespace player {
+
+namespace {
+
+QPixmap Art(const char* name, QSize size) {
+    return runtime::LoadPicture(QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg"), size);
+}
+
+// Paths of entries found missing or undecodable, so that the mark follows
+// the song when rows move.
+std::set<std::string>& UnavailablePaths() {
+    static std::set<std::string> paths;
+    return paths;
+}
+
+}  // namespace
+
+void ShowPlayPauseLook(bool playing) {
+    runtime::UnitWindow* window = MainUnits();
+    runtime::ImageButton* button = window ? window->Image(QStringLiteral("播放暂停")) : nullptr;
+    if (button == nullptr) return;
+    const QSize size = button->size();
+    if (playing)
+        button->SetPictures(Art("pause", size), Art("pause-hover", size), Art("play-hover", size));
+    else
+        button->SetPictures(Art("play", size), Art("play-hover", size), Art("pause-hover", size));
+    button->setToolTip(playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
+}
+
+void ShowPlayModeButton(PlayMode mode) {
+    runtime::UnitWindow* window = MainUnits();
+    runtime::ImageButton* button = window ? window->Image(QStringLiteral("循环")) : nullptr;
+    if (button == nullptr) return;
+    const QSize size = button->size();
+    switch (mode) {
+    case PlayMode::kSingleRepeat:
+        button->SetPictures(Art("mode-single", size), Art("mode-single-hover", size));
+        button->setToolTip(QStringLiteral("单曲循环"));
+        break;
+    case PlayMode::kListLoop:
+        button->SetPictures(Art("mode-list", size), Art("mode-list-hover", size));
+        button->setToolTip(QStringLiteral("列表循环"));
+        break;
+    case PlayMode::kShuffle:
+        button->SetPictures(Art("mode-shuffle", size), Art("mode-shuffle-hover", size));
+        button->setToolTip(QStringLiteral("随机播放"));
+        break;
+    case PlayMode::kNone:
+        break;
+    }
+}
+
+void MarkEntryAvailable(int n, bool available) {
+    if (n < 1 || n > static_cast<int>(gSongPaths.size())) return;
+    const std::string& path = gSongPaths[static_cast<size_t>(n - 1)];
+    if (available)
+        UnavailablePaths().erase(path);
+    else
+        UnavailablePaths().insert(path);
+}
+
+bool IsEntryMarkedUnavailable(int n) {
+    if (n < 1 || n > static_cast<int>(gSongPaths.size())) return false;
+    return UnavailablePaths().count(gSongPaths[static_cast<size_t>(n - 1)]) != 0;
+}
+
+std::string LengthText(int stream) {
+    if (!gAudio) return ElapsedText(0);
+    const int64_t length = gAudio->GetLengthBytes(stream);
+    const double seconds = length > 0 ? gAudio->BytesToSeconds(stream, length) : 0.0;
+    return ElapsedText(static_cast<int64_t>(std::trunc(seconds)));
+}
+
+void Notify(const QString& title, const QString& text) {
+    runtime::Desktop().MessageBox(MainUnits(), text, title, runtime::MessageButtons::Ok,
+                                  runtime::MessageIcon::Information);
+}
+
+}  // namespace player

@@ -1,0 +1,205 @@
+#include "player/Progress.h"
+
+#include <QAbstractSlider>
+#include <QCursor>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include <cmath>
+
+#include "app/Globals.h"
+#include "audio/AudioEngine.h"
+#include "player/MainUnits.h"
+#include "player/Playback.h"
+#include "player/ProgressMath.h"
+#include "runtime/UnitWindow.h"
+
+namespace player {
+
+namespace {
+
+const QString kPlayClock = QStringLiteral("播放时钟");
+const QString kProgressDrag = QStringLiteral("进度调节");
+const QString kVolumeDrag = QStringLiteral("音量钮控制");
+const QString kProgressKnob = QStringLiteral("进度钮");
+const QString kProgressFill = QStringLiteral("进度白条");
+const QString kProgressBar = QStringLiteral("进度条");
+const QString kVolumeKnob = QStringLiteral("音量钮");
+const QString kVolumeFill = QStringLiteral("音量白条");
+const QString kVolumeBar = QStringLiteral("音量条");
+const QString kVolumeLabel = QStringLiteral("音量标签");
+
+// Positions go into the track bar shifted so that the length fits an int.
+int gTrackShift = 0;
+
+int UnitWidth(const QString& unit) {
+    runtime::UnitWindow* window = MainUnits();
+    QWidget* widget = window ? window->Widget(unit) : nullptr;
+    return widget ? widget->width() : 0;
+}
+
+void SetKnob(int left) {
+    SetUnitLeft(kProgressKnob, left);
+    SetUnitWidth(kProgressFill, left + 2);
+}
+
+void SeekToSeconds(double seconds) {
+    if (!gAudio) return;
+    gAudio->SetPosition(gStream, gAudio->SecondsToBytes(gStream, seconds));
+}
+
+// Writes the track bar without seeking.
+void WriteTrackBar(int64_t position, int64_t length) {
+    QAbstractSlider* bar = TrackBar(kProgressBar);
+    if (bar == nullptr) return;
+    gTrackShift = TrackBarShift(length);
+    gProgressUpdating = true;
+    bar->setMaximum(static_cast<int>(std::max<int64_t>(length, 0) >> gTrackShift));
+    bar->setValue(static_cast<int>(std::max<int64_t>(position, 0) >> gTrackShift));
+    gProgressUpdating = false;
+}
+
+struct Fade {
+    QPointer<QTimer> timer;
+    int mode = 0;
+    int step = 0;
+};
+
+Fade& TheFade() {
+    static Fade fade;
+    return fade;
+}
+
+}  // namespace
+
+void OnPlayClockTick() {
+    runtime::UnitWindow* window = MainUnits();
+    if (window == nullptr || !gAudio) return;
+    const int64_t position = gAudio->GetPosition(gStream);
+    const int64_t length = gAudio->GetLengthBytes(gStream);
+    gPlayPosition = position;
+    gStreamLengthLow = static_cast<int>(static_cast<uint32_t>(length));
+    const int64_t elapsed =
+        position > 0 ? static_cast<int64_t>(std::trunc(gAudio->BytesToSeconds(gStream, position))) : 0;
+    window->SetCaption(QStringLiteral("时间标签"), QString::fromStdString(ElapsedText(elapsed)));
+    WriteTrackBar(position, length);
+
+    const int64_t wholeSeconds =
+        length > 0 ? static_cast<int64_t>(std::trunc(gAudio->BytesToSeconds(gStream, length))) : 0;
+    gPixelsPerSecond = PixelsPerSecond(wholeSeconds);
+    SetKnob(ProgressKnobLeft(elapsed, gPixelsPerSecond));
+
+    if (SongHasEnded(gAudio->IsActive(gStream), gAudio->GetPosition(gStream), length)) AdvanceByPlayMode();
+}
+
+void ResetProgress() {
+    WriteTrackBar(0, gAudio ? std::max<int64_t>(gAudio->GetLengthBytes(gStream), 0) : 0);
+    SetKnob(kProgressKnobStart);
+}
+
+void OnProgressKnobDown() { SetTimer(kProgressDrag, 10); }
+
+void OnProgressDragTimer(int pointerX) { SetKnob(DraggedProgressKnob(pointerX - UnitWidth(kProgressKnob))); }
+
+void OnProgressKnobUp() {
+    SetTimer(kProgressDrag, 0);
+    SeekToSeconds(SecondsAtKnob(UnitLeft(kProgressKnob), gPixelsPerSecond));
+}
+
+void OnProgressBarClick(int x) {
+    SetUnitWidth(kProgressFill, UnitLeft(kProgressKnob) + 2);
+    SeekToSeconds(SecondsAtKnob(x - UnitWidth(kProgressKnob), gPixelsPerSecond));
+}
+
+void OnProgressTrackChanged(int value) {
+    if (!gAudio || gAudio->IsActive(gStream) == 0) return;
+    if (gProgressUpdating) return;
+    gAudio->SetPosition(gStream, static_cast<int64_t>(value) << gTrackShift);
+    if (!gStopped) FadeVolume(1);
+}
+
+void OnVolumeKnobDown() { SetTimer(kVolumeDrag, 10); }
+
+void OnVolumeDragTimer(int pointerX) {
+    runtime::UnitWindow* window = MainUnits();
+    if (window == nullptr) return;
+    VolumeDrag drag = DragVolumeKnob(pointerX - UnitWidth(kVolumeKnob) / 2);
+    SetUnitLeft(kVolumeKnob, drag.knobLeft);
+    if (drag.dragEnds) SetTimer(kVolumeDrag, 0);
+    // The engine's volume follows through the bar's change handler.
+    if (QAbstractSlider* bar = TrackBar(kVolumeBar)) bar->setValue(drag.volume);
+    SetUnitWidth(kVolumeFill, drag.volume);
+    if (QWidget* label = window->Widget(kVolumeLabel)) {
+        label->setVisible(true);
+        label->raise();
+        label->move(drag.knobLeft - label->width() / 2 + 8, label->y());
+    }
+}
+
+void OnVolumeKnobUp() {
+    SetTimer(kVolumeDrag, 0);
+    if (runtime::UnitWindow* window = MainUnits()) window->SetUnitVisible(kVolumeLabel, false);
+}
+
+void OnVolumeBarChanged(int value) {
+    if (gAudio) gAudio->SetVolume(gStream, value);
+    if (runtime::UnitWindow* window = MainUnits()) window->SetCaption(kVolumeLabel, QString::number(value));
+}
+
+int BarVolume() {
+    QAbstractSlider* bar = TrackBar(kVolumeBar);
+    return bar ? bar->value() : 0;
+}
+
+void ApplyKnobVolume() {
+    const int volume = VolumeAtKnob(UnitLeft(kVolumeKnob));
+    if (QAbstractSlider* bar = TrackBar(kVolumeBar)) {
+        const bool quiet = bar->blockSignals(true);
+        bar->setValue(volume);
+        bar->blockSignals(quiet);
+    }
+    SetUnitWidth(kVolumeFill, volume);
+    if (gAudio) gAudio->SetVolume(gStream, volume);
+}
+
+void FadeVolume(int mode) {
+    if (mode != 1 && mode != 2) return;
+    runtime::UnitWindow* window = MainUnits();
+    if (window == nullptr || !gAudio) return;
+    Fade& fade = TheFade();
+    if (fade.timer == nullptr || fade.timer->parent() != window) {
+        delete fade.timer;
+        fade.timer = new QTimer(window);
+        QObject::connect(fade.timer, &QTimer::timeout, window, [] { OnFadeTick(); });
+    }
+    fade.mode = mode;
+    fade.step = 0;
+    if (mode == 1) gAudio->SetVolume(gStream, 0);
+    fade.timer->start(mode == 1 ? 10 : 1);
+}
+
+bool FadeRunning() { return TheFade().timer != nullptr && TheFade().timer->isActive(); }
+
+void OnFadeTick() {
+    Fade& fade = TheFade();
+    if (!gAudio || fade.mode == 0) return;
+    const int steps = fade.mode == 1 ? 50 : 30;
+    ++fade.step;
+    const int volume = BarVolume();
+    const int level = fade.mode == 1
+                          ? FadeInVolume(volume, fade.step, steps)
+                          : static_cast<int>(std::trunc(volume - volume / static_cast<double>(steps) * fade.step));
+    gAudio->SetVolume(gStream, level);
+    if (fade.step >= steps) {
+        fade.mode = 0;
+        if (fade.timer) fade.timer->stop();
+    }
+}
+
+int PointerX() {
+    runtime::UnitWindow* window = MainUnits();
+    return window ? window->mapFromGlobal(QCursor::pos()).x() : 0;
+}
+
+}  // namespace player

@@ -1,0 +1,20 @@
+// The lyrics and the cover of the song that starts, as kept in the program
+// folder: Lyrics/<display name>.lrc and Pic/d<display name>.dpc (the display
+// copy of the cover). Looking them up online comes later; a song without
+// them shows no lyrics and the default cover.
+#pragma once
+
+#include <string>
+
+namespace player {
+
+// The lyric file's text into the hidden edit box 歌词读入, and the lyric
+// lines (without their time tags) onto the lyrics page.
+void ShowSongLyrics(const std::string& displayName);
+// The cover's display copy into 图片框2, or the default cover.
+void ShowSongCover(const std::string& displayName);
+
+// The lines of LRC text without their time and information tags.
+std::string LyricLinesOf(const std::string& lrcText);
+
+}  // namespace player

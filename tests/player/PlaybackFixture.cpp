@@ -1,0 +1,138 @@
+#include "PlaybackFixture.h"
+
+#include <QAbstractSlider>
+#include <QFile>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "app/Globals.h"
+#include "audio/AudioEngine.h"
+#include "audio/lib/AudioLibrary.h"
+#include "base/IniItems.h"
+#include "player/PlaybackHandlers.h"
+#include "runtime/ListView.h"
+#include "runtime/Units.h"
+
+static void InitArtwork() { Q_INIT_RESOURCE(assets); }
+
+namespace playertest {
+
+namespace {
+
+std::string FixtureFolder() {
+    static const std::string folder = [] {
+        std::string dir = std::filesystem::temp_directory_path() / ("zarvo-player-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        return dir;
+    }();
+    return folder;
+}
+
+bool Generate(const std::string& path, const char* args) {
+    std::string command = "ffmpeg -v error -y " + std::string(args) + " '" + path + "' </dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+}  // namespace
+
+std::string PlaybackTest::Fixture(const char* name) {
+    struct Recipe {
+        const char* name;
+        const char* file;
+        const char* args;
+    } const recipes[] = {
+        {"sine", "sine.wav", "-f lavfi -i sine=f=1000:d=3:sample_rate=44100 -ac 2 -c:a pcm_s16le"},
+        {"bin16", "bin16.wav",
+         "-f lavfi -i sine=f=1378.125:d=2:sample_rate=44100 -af volume=5.656854 -ac 2 -c:a pcm_s16le"},
+        {"short", "short.wav", "-f lavfi -i sine=f=440:d=0.5:sample_rate=44100 -ac 2 -c:a pcm_s16le"},
+    };
+    for (const Recipe& recipe : recipes) {
+        if (std::string(recipe.name) != name) continue;
+        const std::string path = FixtureFolder() + "/" + recipe.file;
+        if (!std::filesystem::exists(path)) {
+            EXPECT_TRUE(Generate(path, recipe.args)) << recipe.file;
+        }
+        return path;
+    }
+    ADD_FAILURE() << "no fixture " << name;
+    return {};
+}
+
+void PlaybackTest::SetUpTestSuite() {
+    InitArtwork();
+    audio::lib::SetDefaultOutput(audio::lib::OutputKind::kPull);
+    if (!GlobalsBuilt()) ConstructAllGlobals();
+}
+
+void PlaybackTest::SetUp() {
+    ASSERT_TRUE(home_.isValid());
+    qputenv("ZARVO_HOME", home_.path().toUtf8());
+    gSongPaths.clear();
+    gStream = 0;
+    gCurrentTrackIndex = 0;
+    gStopped = false;
+    gPlayPosition = 0;
+    gPixelsPerSecond = 0;
+    gSpectrumOn = false;
+    gSpectrumBins.fill(0);
+    gSpectrumPeaks.fill(0);
+    gSpectrumCaps.fill(0);
+    ASSERT_TRUE(gAudio->Init());
+    window_ = std::make_unique<MainWindow>();
+    player::ConnectPlaybackHandlers(*window_);
+    window_->show();
+}
+
+void PlaybackTest::TearDown() {
+    if (gStream != 0) gAudio->StopAndFree(gStream);
+    gStream = 0;
+    window_.reset();
+    gAudio->Free();
+    gSongPaths.clear();
+    qunsetenv("ZARVO_HOME");
+}
+
+void PlaybackTest::AddSong(const std::string& path, const QString& name) {
+    gSongPaths.push_back(path);
+    const int row = static_cast<int>(gSongPaths.size());
+    window_->List(QStringLiteral("播放列表框"))
+        ->AddRow({QString::fromStdString(path), QString::number(row).rightJustified(3), name, QString(), QString()});
+}
+
+void PlaybackTest::AddSines(int count) {
+    const std::string sine = Fixture("sine");
+    for (int i = 0; i < count; ++i) {
+        ++songs_;
+        const std::string path = home_.path().toStdString() + "/song" + std::to_string(songs_) + ".wav";
+        std::filesystem::copy_file(sine, path, std::filesystem::copy_options::overwrite_existing);
+        AddSong(path, QStringLiteral("歌手%1 - 歌曲%1").arg(songs_));
+    }
+}
+
+void PlaybackTest::AddMissing(const QString& name) {
+    AddSong(home_.path().toStdString() + "/missing-" + name.toStdString() + ".wav", name);
+}
+
+void PlaybackTest::Pull(int frames) {
+    std::vector<float> out(static_cast<size_t>(frames) * 2);
+    audio::lib::PullOutput(out.data(), frames);
+}
+
+void PlaybackTest::PullToEnd() {
+    for (int i = 0; i < 200 && gAudio->IsActive(gStream) == 1; ++i) Pull(4410);
+    ASSERT_EQ(gAudio->IsActive(gStream), 0);
+}
+
+QString PlaybackTest::Caption(const char* unit) const { return window_->Caption(QString::fromUtf8(unit)); }
+int PlaybackTest::Left(const char* unit) const { return window_->Widget(QString::fromUtf8(unit))->x(); }
+int PlaybackTest::Width(const char* unit) const { return window_->Widget(QString::fromUtf8(unit))->width(); }
+bool PlaybackTest::Running(const char* timer) const { return window_->Timer(QString::fromUtf8(timer))->IsRunning(); }
+int PlaybackTest::State() const { return gAudio->IsActive(gStream); }
+
+std::string PlaybackTest::Setting(const char* section, const char* key) const {
+    return base::ReadIniItem(home_.path().toStdString() + "/Setting.ini", section, key);
+}
+
+}  // namespace playertest
