@@ -4,6 +4,9 @@
 #include "net/HttpRequest.h"
 
 #include "base/Text.h"
+
+#include <algorithm>
+#include <climits>
 #include "net/TextHelpers.h"
 #include "net/UrlHelpers.h"
 
@@ -41,7 +44,8 @@ std::string HttpRequestWinHttpCom(WinHttpComArgs& args) {
     HttpRequestObject& object = args.request ? *args.request : local;
     if (args.timeoutSeconds != -1) {
         object.connectTimeoutMs = object.idleTimeoutMs =
-            args.timeoutSeconds < 1 ? kDefaultTimeoutMs : args.timeoutSeconds * 1000;
+            args.timeoutSeconds < 1 ? kDefaultTimeoutMs
+                                    : static_cast<int>(std::min<long long>(args.timeoutSeconds * 1000LL, INT_MAX));
     }
     if (!args.proxy.empty()) object.proxy = args.proxy;
     if (args.noRedirect) object.followRedirects = false;

@@ -1,5 +1,6 @@
 // The three request routines against scripted servers on 127.0.0.1.
 #include "net/HttpRequest.h"
+#include "net/curl/Transfer.h"
 
 #include "ScriptedServer.h"
 #include "base/Text.h"
@@ -8,6 +9,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -268,6 +270,13 @@ TEST(HttpRequestTest, ChunkedAndCompressedBodies) {
         inet.url = server.Url(path);
         EXPECT_EQ(net::HttpRequestWinInet(inet), body) << path;
     }
+    net::curl::TransferRequest bomb;
+    bomb.url = server.Url("/gzip");
+    bomb.maxDecodedBody = text.size() / 2;
+    const net::curl::TransferResult refused = net::curl::RunTransfer(bomb);
+    EXPECT_EQ(refused.stage, net::curl::Stage::Body);
+    EXPECT_LE(refused.body.size(), text.size() / 2 + 64 * 1024);
+
     net::WinHttpArgs broken;
     broken.url = server.Url("/broken");
     net::HttpRequestWinHttp(broken);
@@ -401,6 +410,23 @@ TEST(HttpRequestTest, ProxyWithBasicCredentials) {
         EXPECT_EQ(net::HttpRequestWinHttpCom(com), "GET http://music.example.invalid/c HTTP/1.1|" + c.authorization)
             << c.user << c.authMode;
     }
+}
+
+TEST(HttpRequestTest, ProxyFromTheEnvironmentIsNotUsed) {
+    ScriptedServer server(Echo);
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) {
+        setenv(name, "http://127.0.0.1:1", 1);
+    }
+    net::WinHttpArgs winHttp;
+    winHttp.url = server.Url("/direct");
+    EXPECT_EQ(net::HttpRequestWinHttp(winHttp), "GET /direct ");
+    net::WinInetArgs winInet;
+    winInet.url = server.Url("/direct");
+    EXPECT_EQ(net::HttpRequestWinInet(winInet), "GET /direct ");
+    net::WinHttpComArgs com;
+    com.url = server.Url("/direct");
+    EXPECT_EQ(net::HttpRequestWinHttpCom(com), "GET /direct ");
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) unsetenv(name);
 }
 
 TEST(HttpRequestTest, RequestObjectKeepsItsSettings) {

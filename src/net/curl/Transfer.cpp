@@ -52,6 +52,7 @@ struct Exchange {
     TransferResult* result = nullptr;
     std::chrono::milliseconds idleTimeout{0};
     bool followRedirects = true;
+    size_t maxDecodedBody = 0;
 
     bool statusSeen = false;     // a status line of some response arrived
     bool headerComplete = false; // the final response's header block ended
@@ -121,7 +122,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     const std::string_view piece(data, size * count);
     if (!x.inflater) {
         x.result->body.append(piece);
-    } else if (!x.inflater->Feed(piece, x.result->body)) {
+    } else if (!x.inflater->Feed(piece, x.result->body) || x.result->body.size() > x.maxDecodedBody) {
         x.decodeFailed = true;
         return CURL_WRITEFUNC_ERROR;
     }
@@ -203,6 +204,7 @@ TransferResult RunTransfer(const TransferRequest& request) {
     x.result = &result;
     x.idleTimeout = request.idleTimeout;
     x.followRedirects = request.followRedirects;
+    x.maxDecodedBody = request.maxDecodedBody;
 
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);

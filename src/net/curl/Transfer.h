@@ -28,6 +28,9 @@ struct TransferRequest {
     std::chrono::milliseconds connectTimeout{30000};  // name lookup and connecting; 0: none
     std::chrono::milliseconds idleTimeout{30000};     // longest pause in sending or receiving; 0: none
     std::string caFile;  // extra trust anchors in PEM, beside the system's
+    // A gzip or deflate body may not unpack to more than this: a small reply
+    // that inflates without end is refused instead of filling the memory.
+    size_t maxDecodedBody = 512u * 1024 * 1024;
 };
 
 // How far an exchange got before it failed.
