@@ -5,6 +5,7 @@
 // with ratio = ours / TagLib (below 1: ours is faster).
 //
 // Usage: tag_bench CORPUS_DIR [ROUNDS]
+#include "media/Mp4Tags.h"
 #include "media/TagDispatch.h"
 
 #include <taglib/fileref.h>
@@ -26,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 // get their reader here.
 size_t ReadOurs(const std::string& path) {
     media::TagFields record;
-    media::ReadTagsByExtension(path, record);
+    if (!media::ReadTagsByExtension(path, record)) media::ReadMp4Tags(path, &record);
     return record.Title.size() + record.Duration.size() + record.Picture.size();
 }
 

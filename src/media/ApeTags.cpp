@@ -160,10 +160,10 @@ bool ParseApeItems(std::string_view area, uint32_t count, std::vector<ApeItem>& 
         const size_t keyEnd = area.find('\0', pos + 8);
         if (keyEnd == std::string_view::npos || keyEnd == pos + 8 || length > area.size() - keyEnd - 1)
             return false;
-        item.key.assign(area.substr(pos + 8, keyEnd - pos - 8));
-        item.value.assign(area.substr(keyEnd + 1, length));
+        item.key = area.substr(pos + 8, keyEnd - pos - 8);
+        item.value = area.substr(keyEnd + 1, length);
         const size_t end = keyEnd + 1 + length;
-        item.raw.assign(area.substr(pos, end - pos));
+        item.raw = area.substr(pos, end - pos);
         items.push_back(std::move(item));
         pos = end;
     }
@@ -183,19 +183,20 @@ bool ReadApeTags(const std::string& path, TagFields& fields) {
         return false;
     std::vector<ApeItem> items;
     ParseApeItems(tag.area, tag.count, items);
-    bool haveCover = false;
+    std::string_view cover;
     for (const ApeItem& item : items) {
         const uint32_t type = item.flags & kItemTypeMask;
         if (const ApeKey* k = FindKey(item.key)) {
             if (type != 2)
                 fields.*(k->field) = Utf8BytesToText(item.value);
-        } else if (!haveCover && IsCoverKey(item.key) && type == 2) {
+        } else if (cover.empty() && IsCoverKey(item.key) && type == 2) {
             // A file name, its NUL, then the image.
             const size_t nul = item.value.find('\0');
-            fields.Picture = nul == std::string::npos ? item.value : item.value.substr(nul + 1);
-            haveCover = true;
+            cover = nul == std::string_view::npos ? item.value : item.value.substr(nul + 1);
         }
     }
+    if (!cover.empty())
+        fields.Picture = TakeRange(std::move(tag.area), size_t(cover.data() - tag.area.data()), cover.size());
     return true;
 }
 

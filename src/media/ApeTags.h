@@ -22,12 +22,12 @@ bool ReadApeTags(const std::string& path, TagFields& fields);
 // the old tag is malformed or writing fails.
 bool WriteApeTags(const std::string& path, const TagFields& fields);
 
-// One item of an APEv2 tag.
+// One item of an APEv2 tag, pointing into the tag's bytes.
 struct ApeItem {
-    std::string key;
+    std::string_view key;
     uint32_t flags = 0;
-    std::string value;
-    std::string raw;  // the whole item as stored
+    std::string_view value;
+    std::string_view raw;  // the whole item as stored
 };
 
 // The items of a tag's item area, in order; false when an item runs past

@@ -60,3 +60,15 @@ inline void SetLe64(std::string& b, size_t at, uint64_t v) {
 }
 
 }  // namespace media
+
+namespace media {
+
+// The bytes [offset, offset + length) of `buffer`, taking over its storage
+// instead of copying into a new allocation (covers are large).
+inline std::string TakeRange(std::string&& buffer, size_t offset, size_t length) {
+    buffer.erase(offset + length);
+    buffer.erase(0, offset);
+    return std::move(buffer);
+}
+
+}  // namespace media

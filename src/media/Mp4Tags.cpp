@@ -140,7 +140,8 @@ bool ReadMp4Tags(const std::string& path, TagFields* fields, Mp4TagFields* mp4,
     if (!file.Open(path))
         return false;
     Mp4TagFields texts;
-    const std::string userData = ReadUserData(file);
+    std::string userData = ReadUserData(file);
+    std::string_view cover;
     std::string_view meta, items;
     if (FindChild(userData, "meta", false, meta) && FindChild(meta, "ilst", true, items)) {
         struct TextItem {
@@ -153,7 +154,6 @@ bool ReadMp4Tags(const std::string& path, TagFields* fields, Mp4TagFields* mp4,
             {"\xA9gen", &Mp4TagFields::Genre},   {"\xA9" "cmt", &Mp4TagFields::Comment},
             {"\xA9wrt", &Mp4TagFields::Composer}, {"aART", &Mp4TagFields::AlbumArtist},
         };
-        bool haveCover = false;
         ForEachAtom(items, true, [&](std::string_view type, std::string_view item) {
             for (const TextItem& t : kTextItems)
                 if (type == t.type)
@@ -162,9 +162,8 @@ bool ReadMp4Tags(const std::string& path, TagFields* fields, Mp4TagFields* mp4,
                 const std::string_view v = ItemValue(item);
                 if (v.size() >= 4)
                     texts.Track = std::to_string(Be32(v, 0));
-            } else if (type == "covr" && fields && !haveCover) {
-                fields->Picture.assign(ItemValue(item));
-                haveCover = true;
+            } else if (type == "covr" && fields && cover.empty()) {
+                cover = ItemValue(item);
             } else if (type == "\xA9lyr" && fields) {
                 fields->Lyrics = Mp4Utf8ToText(ItemValue(item));
             } else if (type == "----") {
@@ -178,6 +177,8 @@ bool ReadMp4Tags(const std::string& path, TagFields* fields, Mp4TagFields* mp4,
         });
     }
     if (fields) {
+        if (!cover.empty())
+            fields->Picture = TakeRange(std::move(userData), size_t(cover.data() - userData.data()), cover.size());
         fields->Title = texts.Title;
         fields->Artist = texts.Artist;
         fields->Album = texts.Album;

@@ -163,7 +163,7 @@ bool ReadOggTags(const std::string& path, TagFields& fields) {
     const uint64_t granule = h.pages.empty() ? 0 : LastGranule(file, h.pages[0].serial);
     if (granule > 0) {
         if (rate == 0) {
-            fields.Duration = "0";
+            fields.Duration.assign(1, '0');  // no sample rate: a length without a unit
         } else {
             fields.Duration = FormatMinutesSeconds((long long)(granule / rate));
             const long long ms = std::llround(double(granule) / double(rate) * 1000.0);

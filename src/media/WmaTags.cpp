@@ -151,24 +151,25 @@ std::string ValueText(uint32_t type, std::string_view value) {
 
 // The image of a WM/Picture value: type byte, DWORD length, MIME type and
 // description (NUL-terminated UTF-16), then the data.
-bool PictureData(std::string_view value, std::string& out) {
+std::string_view PictureData(std::string_view value) {
     if (value.size() < 5)
-        return false;
+        return {};
     const uint32_t length = Le32(value, 1);
     if (length > value.size() - 5)
-        return false;
-    out.assign(value.substr(value.size() - length));
-    return true;
+        return {};
+    return value.substr(value.size() - length);
 }
 
-void ApplyAttributes(const std::vector<Attribute>& attributes, TagFields& fields, bool& havePicture) {
+// Sets the fields of the attributes found; the first picture is noted in
+// `picture` (it points into the header, which the caller hands over).
+void ApplyAttributes(const std::vector<Attribute>& attributes, TagFields& fields, std::string_view& picture) {
     for (const Attribute& a : attributes) {
         const int index = AttributeIndex(a.name);
         if (index < 0 || a.value.empty())
             continue;
         if (size_t(index) == kPictureIndex) {
-            if (!havePicture && a.type == kBytes)
-                havePicture = PictureData(a.value, fields.Picture);
+            if (picture.empty() && a.type == kBytes)
+                picture = PictureData(a.value);
         } else if (a.type != kBytes && a.type != kBool) {
             fields.*kAttributeFields[index] = ValueText(a.type, a.value);
         }
@@ -255,8 +256,8 @@ bool ReadWmaTags(const std::string& path, TagFields& fields) {
     if (head.size() < 30 || head.compare(0, 16, Bytes(kAsfHeaderGuid)) != 0)
         return false;
     const uint64_t size = std::min<uint64_t>(Le64(head, 16), file.Size());
-    const std::string header = size > 30 ? file.ReadAt(0, size_t(size)) : head;
-    bool havePicture = false;
+    std::string header = size > 30 ? file.ReadAt(0, size_t(size)) : head;
+    std::string_view picture;
     for (const AsfObject& o : SplitObjects(std::string_view(header).substr(30), Le32(head, 24))) {
         const std::string_view body = o.Body();
         if (o.guid == Bytes(kAsfContentDescriptionGuid)) {
@@ -264,14 +265,14 @@ bool ReadWmaTags(const std::string& path, TagFields& fields) {
         } else if (o.guid == Bytes(kAsfExtendedContentDescriptionGuid)) {
             std::vector<Attribute> attributes;
             ParseDescriptors(body, attributes);
-            ApplyAttributes(attributes, fields, havePicture);
+            ApplyAttributes(attributes, fields, picture);
         } else if (o.guid == HeaderExtensionGuid() && body.size() >= kExtensionPrefix) {
             for (const AsfObject& inner : SplitObjects(body.substr(kExtensionPrefix), -1)) {
                 if (inner.guid != MetadataLibraryGuid() && inner.guid != MetadataGuid())
                     continue;
                 std::vector<Attribute> attributes;
                 ParseRecords(inner.Body(), attributes);
-                ApplyAttributes(attributes, fields, havePicture);
+                ApplyAttributes(attributes, fields, picture);
             }
         } else if (o.guid == Bytes(kAsfCodecListGuid)) {
             ReadCodecList(body, fields);
@@ -279,6 +280,8 @@ bool ReadWmaTags(const std::string& path, TagFields& fields) {
             ReadFileProperties(body, fields);
         }
     }
+    if (!picture.empty())
+        fields.Picture = TakeRange(std::move(header), size_t(picture.data() - header.data()), picture.size());
     return true;
 }
 

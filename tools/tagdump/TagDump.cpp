@@ -1,7 +1,9 @@
 // Prints, for each file named on the command line, one JSON object: the
 // path, whether the readers took the file, and every field of the tag
 // record (the picture as its byte count and SHA-256).
+#include "media/Mp4Tags.h"
 #include "media/TagDispatch.h"
+#include "media/TagText.h"
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
@@ -26,7 +28,12 @@ std::string Sha256Hex(const std::string& bytes) {
 
 nlohmann::ordered_json Dump(const std::string& path) {
     media::TagFields record;
-    const bool handled = media::ReadTagsByExtension(path, record);
+    bool handled = media::ReadTagsByExtension(path, record);
+    // MP4 files are not dispatched by extension: the play list sends
+    // ".m4a" files to the MP4 reader itself.
+    const std::string ext = media::AsciiUpper(media::GetPathPart(path, media::PathPart::Extension));
+    if (!handled && (ext == "M4A" || ext == "MP4"))
+        handled = media::ReadMp4Tags(path, &record);
     nlohmann::ordered_json out;
     out["path"] = path;
     out["result"] = handled;
