@@ -1,6 +1,7 @@
 #include "media/OggTags.h"
 
 #include <cmath>
+#include <unistd.h>
 #include <vector>
 
 #include "base/FileEdit.h"
@@ -213,6 +214,10 @@ bool WriteOggTags(const std::string& path, const TagFields& fields) {
 
     const uint64_t regionStart = firstOld.offset;
     const uint64_t regionEnd = lastOld.End();
+    // The new file replaces the old one by a rename, which the folder
+    // allows even for a file the user may not write: refuse that here.
+    if (::access(path.c_str(), W_OK) != 0)
+        return false;
     base::FileEdit edit(path);
     if (!edit.Valid() || edit.Size() != file.Size() || !edit.Delete(regionStart, regionEnd - regionStart) ||
         !edit.Insert(regionStart, joined))

@@ -203,22 +203,22 @@ void ReadCodecList(std::string_view body, TagFields& fields) {
     if (!text(description))
         return;
     // "128 kbps, 44 kHz, stereo 1-pass CBR": bit rate, sample rate, channels.
+    // A description of another form (FFmpeg writes none) leaves them empty.
     std::vector<std::string_view> parts;
     std::string_view rest = description;
     for (size_t comma; (comma = rest.find(',')) != std::string_view::npos; rest.remove_prefix(comma + 1))
         parts.push_back(rest.substr(0, comma));
     parts.push_back(rest);
+    if (parts.size() < 3)
+        return;
     fields.Bitrate = Trim(parts[0]);
-    if (parts.size() > 1)
-        fields.SampleRate = Trim(parts[1]);
-    if (parts.size() > 2) {
-        if (parts[2].find("stereo") != std::string_view::npos)
-            fields.Channels = "立体声";
-        else if (parts[2].find("mono") != std::string_view::npos)
-            fields.Channels = "单声道";
-        else
-            fields.Channels = "未知";
-    }
+    fields.SampleRate = Trim(parts[1]);
+    if (parts[2].find("stereo") != std::string_view::npos)
+        fields.Channels = "立体声";
+    else if (parts[2].find("mono") != std::string_view::npos)
+        fields.Channels = "单声道";
+    else
+        fields.Channels = "未知";
 }
 
 void ReadFileProperties(std::string_view body, TagFields& fields) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "FormatFixtures.h"
+#include "TaglibView.h"
 #include "base/AtomicFile.h"
 #include "media/ByteOrder.h"
+#include "media/TagText.h"
 
 namespace media {
 namespace {
@@ -99,6 +101,16 @@ TEST(ApeTags, ReadsTaggedFileLikeMutagen) {
     EXPECT_EQ(f.Channels, "立体声");
     EXPECT_EQ(f.SampleRate, "44100");
     EXPECT_EQ(f.Bitrate, "16");
+
+    const test::TaglibView taglib = test::ReadAnyWithTaglib(path);
+    ASSERT_TRUE(taglib.valid);
+    EXPECT_EQ(f.Title, taglib.title);
+    EXPECT_EQ(f.Artist, taglib.artist);
+    EXPECT_EQ(f.Album, taglib.album);
+    EXPECT_EQ(f.Genre, taglib.genre);
+    EXPECT_EQ(f.Track, std::to_string(taglib.track));
+    EXPECT_EQ(f.SampleRate, std::to_string(taglib.sampleRate));
+    EXPECT_EQ(f.Duration, FormatMinutesSeconds(taglib.seconds));
 }
 
 TEST(ApeTags, StreamInformationCases) {
@@ -182,6 +194,7 @@ TEST(ApeTags, WriteKeepsUnmanagedItems) {
     EXPECT_EQ(after["pictures"], before["pictures"]);
     EXPECT_EQ(frames(), audio);
     EXPECT_TRUE(test::FfprobeAccepts(path));
+    EXPECT_EQ(test::ReadAnyWithTaglib(path).title, "新标题");
     TagFields back;
     ASSERT_TRUE(ReadApeTags(path, back));
     EXPECT_TRUE(back.Picture == f.Picture);

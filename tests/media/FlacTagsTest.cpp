@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "FormatFixtures.h"
+#include "TaglibView.h"
 #include "media/ByteOrder.h"
+#include "media/TagText.h"
 #include "base/AtomicFile.h"
 
 namespace media {
@@ -61,6 +63,16 @@ TEST(FlacTags, ReadsTaggedFileLikeMutagen) {
     const double raw = 88200.0 * 2 * 16 / 8;
     EXPECT_EQ(f.Bitrate, std::to_string(std::llround(ReadFile(test::FormatFixture("tagged.flac")).size() / raw * 100)));
     EXPECT_TRUE(f.Picture.empty());
+
+    const test::TaglibView taglib = test::ReadAnyWithTaglib(test::FormatFixture("tagged.flac"));
+    ASSERT_TRUE(taglib.valid);
+    EXPECT_EQ(f.Title, taglib.title);
+    EXPECT_EQ(f.Artist, taglib.artist);
+    EXPECT_EQ(f.Album, taglib.album);
+    EXPECT_EQ(f.Genre, taglib.genre);
+    EXPECT_EQ(f.Track, std::to_string(taglib.track));
+    EXPECT_EQ(f.SampleRate, std::to_string(taglib.sampleRate));
+    EXPECT_EQ(f.Duration, FormatMinutesSeconds(taglib.seconds));
 
     TagFields mono;
     ASSERT_TRUE(ReadFlacTags(test::FormatFixture("mono.flac"), mono));
@@ -139,6 +151,7 @@ TEST(FlacTags, WriteKeepsWhatItDoesNotManage) {
     // The old comment and padding space is reused: nothing moves.
     EXPECT_EQ(ReadFile(path).size(), sizeBefore);
     EXPECT_EQ(test::AudioChecksums(path), audio);
+    EXPECT_EQ(test::ReadAnyWithTaglib(path).title, "新标题");
     int status = 0;
     test::RunCommand("flac -t -s " + test::ShellQuote(path) + " 2>&1", &status);
     EXPECT_EQ(status, 0);

@@ -173,7 +173,8 @@ TEST(WmaTags, HeaderObjectCases) {
     const Codec codecs[] = {
         {"128 kbps, 44 kHz, stereo 1-pass CBR", "128 kbps", "44 kHz", "立体声"},
         {"1 kbps, 8 kHz, 5.1 channel", "1 kbps", "8 kHz", "未知"},
-        {"no commas at all", "no commas at all", "", ""},
+        {"no commas at all", "", "", ""},
+        {"64 kbps, 22 kHz", "", "", ""},
         {"", "", "", ""},
     };
     for (const Codec& c : codecs) {
