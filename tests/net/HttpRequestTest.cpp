@@ -134,6 +134,16 @@ TEST(HttpRequestTest, MethodsAndBodies) {
     EXPECT_EQ(net::HttpRequestWinHttp(head), "");
     EXPECT_EQ(head.statusText, "200 OK");
 
+    net::WinHttpArgs credentials;  // Basic only when both parts are given
+    credentials.url = server.Url("/auth");
+    credentials.serverUser = "user";
+    credentials.serverPassword = "pass";
+    net::HttpRequestWinHttp(credentials);
+    EXPECT_EQ(server.requests().back().Header("Authorization"), "Basic dXNlcjpwYXNz");
+    credentials.serverPassword.clear();
+    net::HttpRequestWinHttp(credentials);
+    EXPECT_EQ(server.requests().back().HeaderCount("Authorization"), 0);
+
     net::WinHttpArgs odd;
     odd.url = server.Url("/g");
     odd.method = 42;
