@@ -213,7 +213,13 @@ TEST_F(EngineTest, VolumeIsLinearAndRamped) {
 }
 
 TEST_F(EngineTest, SeekLandsOnTheSameSamplesAsAFullDecode) {
-    for (const char* file : {"sine.wav", "sine.flac", "noise.wav", "sine.ogg"}) {
+    // MP3 frames borrow bits from the frames before them: after a seek the
+    // decoder rebuilds that reservoir from a little earlier.
+    const std::pair<const char*, double> files[] = {
+        {"sine.wav", 1e-6}, {"sine.flac", 1e-6}, {"noise.wav", 1e-6}, {"sine.ogg", 1e-6},
+        {"cbr.mp3", 1e-4},  {"vbr.mp3", 1e-4},   {"vbr-noxing.mp3", 1e-4},
+    };
+    for (const auto& [file, tolerance] : files) {
         SCOPED_TRACE(file);
         std::string path = Fixture(file);
         std::vector<float> reference = audiotest::DecodeWithFfmpeg(path);
@@ -224,7 +230,7 @@ TEST_F(EngineTest, SeekLandsOnTheSameSamplesAsAFullDecode) {
             EXPECT_EQ(engine.GetPosition(h), frame * 4);
             std::vector<float> got = Pull(256);
             for (int i = 0; i < 512; ++i)
-                ASSERT_NEAR(got[i], reference[static_cast<size_t>(frame) * 2 + i], 1e-6) << frame << " " << i;
+                ASSERT_NEAR(got[i], reference[static_cast<size_t>(frame) * 2 + i], tolerance) << frame << " " << i;
         }
         EXPECT_FALSE(engine.SetPosition(h, engine.GetLengthBytes(h) + 4));
         EXPECT_FALSE(engine.SetPosition(h, -4));

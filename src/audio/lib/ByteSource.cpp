@@ -35,6 +35,11 @@ public:
     }
     int64_t Position() const override { return position_; }
     int64_t Size() const override { return size_; }
+    std::unique_ptr<ByteSource> Clone() const override {
+        int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) return nullptr;
+        return std::make_unique<FileSource>(fd, offset_, size_);
+    }
 
 private:
     int fd_;
@@ -45,7 +50,8 @@ private:
 
 class MemorySource final : public ByteSource {
 public:
-    explicit MemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    explicit MemorySource(std::shared_ptr<const std::vector<uint8_t>> bytes)
+        : shared_(std::move(bytes)), bytes_(*shared_) {}
 
     int Read(uint8_t* buffer, int size) override {
         int64_t left = static_cast<int64_t>(bytes_.size()) - position_;
@@ -62,9 +68,11 @@ public:
     }
     int64_t Position() const override { return position_; }
     int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
+    std::unique_ptr<ByteSource> Clone() const override { return std::make_unique<MemorySource>(shared_); }
 
 private:
-    std::vector<uint8_t> bytes_;
+    std::shared_ptr<const std::vector<uint8_t>> shared_;
+    const std::vector<uint8_t>& bytes_;
     int64_t position_ = 0;
 };
 
@@ -86,7 +94,7 @@ std::unique_ptr<ByteSource> OpenFileSource(const std::string& path, int64_t offs
 
 std::unique_ptr<ByteSource> MakeMemorySource(const uint8_t* data, int64_t size, int64_t offset) {
     if (data == nullptr || size <= 0 || offset < 0 || offset >= size) return nullptr;
-    return std::make_unique<MemorySource>(std::vector<uint8_t>(data + offset, data + size));
+    return std::make_unique<MemorySource>(std::make_shared<const std::vector<uint8_t>>(data + offset, data + size));
 }
 
 }  // namespace audio::lib

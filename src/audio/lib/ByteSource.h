@@ -24,6 +24,9 @@ public:
     virtual int64_t Available() const { return Size(); }
     // True when reading never waits on a network.
     virtual bool IsLocal() const { return true; }
+    // A second, independent reader of the same bytes; nullptr where that is
+    // not possible (network sources).
+    virtual std::unique_ptr<ByteSource> Clone() const { return nullptr; }
     // True while a network source has too few bytes ahead to play on.
     virtual bool Starved() const { return false; }
 };

@@ -68,31 +68,40 @@ void ConvertFrame(const AVFrame* frame, int channels, int offset, int count, flo
     }
 }
 
+// A demuxer reading through our byte source.
+bool OpenDemuxer(ByteSource* source, AVIOContext** io, AVFormatContext** format) {
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+    if (buffer == nullptr) return false;
+    *io = avio_alloc_context(buffer, kIoBufferSize, 0, source, ReadPacket, nullptr, SeekPacket);
+    if (*io == nullptr) {
+        av_free(buffer);
+        return false;
+    }
+    *format = avformat_alloc_context();
+    if (*format == nullptr) return false;
+    (*format)->pb = *io;
+    (*format)->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return avformat_open_input(format, nullptr, nullptr, nullptr) >= 0;  // frees *format on failure
+}
+
+void CloseDemuxer(AVIOContext** io, AVFormatContext** format) {
+    avformat_close_input(format);
+    if (*io != nullptr) av_freep(&(*io)->buffer);
+    avio_context_free(io);
+}
+
 class FfmpegDecoder final : public Decoder {
 public:
     ~FfmpegDecoder() override {
         av_frame_free(&frame_);
         av_packet_free(&packet_);
         avcodec_free_context(&codec_);
-        avformat_close_input(&format_);
-        if (io_ != nullptr) av_freep(&io_->buffer);
-        avio_context_free(&io_);
+        CloseDemuxer(&io_, &format_);
     }
 
     bool Open(std::unique_ptr<ByteSource> source) {
         source_ = std::move(source);
-        auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
-        if (buffer == nullptr) return false;
-        io_ = avio_alloc_context(buffer, kIoBufferSize, 0, source_.get(), ReadPacket, nullptr, SeekPacket);
-        if (io_ == nullptr) {
-            av_free(buffer);
-            return false;
-        }
-        format_ = avformat_alloc_context();
-        if (format_ == nullptr) return false;
-        format_->pb = io_;
-        format_->flags |= AVFMT_FLAG_CUSTOM_IO;
-        if (avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0) return false;  // frees format_
+        if (!OpenDemuxer(source_.get(), &io_, &format_)) return false;
         format_->max_analyze_duration = AV_TIME_BASE / 2;
         if (avformat_find_stream_info(format_, nullptr) < 0) return false;
         const AVCodec* codec = nullptr;
@@ -116,8 +125,10 @@ public:
         if (codec_->codec_id == AV_CODEC_ID_MP3) {
             if (auto info = ReadMp3InfoFrame()) {
                 length_ = info->DecodedSamples();
-            } else if (source_->IsLocal() && !ScanPacketsForLength()) {
-                return false;
+                // Time stamps of a VBR stream are estimates: seek by an index.
+                wantPacketIndex_ = info->variableBitrate && source_->IsLocal();
+            } else if (source_->IsLocal()) {
+                if (!ScanPackets(true)) return false;
             }
         }
         // The first frame proves that the bytes decode and fixes the time
@@ -158,6 +169,11 @@ public:
         // frames to rebuild their state; the surplus is decoded and dropped.
         // When the demuxer lands past the target (page-based formats), start
         // further back, at last from the beginning.
+        if (wantPacketIndex_ && packetIndex_.empty() && !ScanPackets(false)) wantPacketIndex_ = false;
+        if (!packetIndex_.empty()) {
+            int result = SeekByIndex(target);
+            if (result >= 0) return result == 1;
+        }
         int64_t preroll = codec_->codec_id == AV_CODEC_ID_MP3 ? 2304 : 0;
         const int64_t backoffs[] = {preroll, preroll + rate_, INT64_MAX};
         for (int64_t backoff : backoffs) {
@@ -170,6 +186,55 @@ public:
     }
 
 private:
+    // Samples the decoder dropped from the first frame (the encoder delay),
+    // told by the first frame's time stamp.
+    int64_t StartSkip() const {
+        if (firstPacketPts_ == AV_NOPTS_VALUE || origin_ <= firstPacketPts_) return 0;
+        return av_rescale_q(origin_ - firstPacketPts_, stream_->time_base, AVRational{1, rate_});
+    }
+
+    // Seeks to the byte position of a packet a few before the one holding
+    // target and counts samples from there: 1 on success, 0 on failure, -1
+    // when the target lies in the last packet (seek by time stamp then).
+    int SeekByIndex(int64_t target) {
+        constexpr size_t kReservoirPackets = 3;
+        constexpr int64_t kReservoirBytes = 2048;
+        auto after = std::upper_bound(packetIndex_.begin(), packetIndex_.end(), target + StartSkip(),
+                                      [](int64_t t, const PacketEntry& e) { return t < e.firstSample; });
+        size_t k = static_cast<size_t>(after - packetIndex_.begin());
+        if (k == 0 || k >= packetIndex_.size()) return -1;
+        size_t from = k - 1 > kReservoirPackets ? k - 1 - kReservoirPackets : 0;
+        // MP3 frames take part of their data from up to 511 bytes before
+        // them: start far enough back that every frame near the target is
+        // whole.
+        while (from > 0 && packetIndex_[k - 1].position - packetIndex_[from].position < kReservoirBytes) --from;
+        if (av_seek_frame(format_, streamIndex_, packetIndex_[from].position, AVSEEK_FLAG_BYTE) < 0) return 0;
+        avcodec_flush_buffers(codec_);
+        atEnd_ = false;
+        flushing_ = false;
+        frameSamples_ = frameOffset_ = 0;
+        // The decoder drops the encoder delay from the first frame: the
+        // first frame's time stamp tells how much.
+        int64_t next = packetIndex_[from].firstSample - StartSkip();
+        int64_t firstPacketSamples = packetIndex_[from + 1].firstSample - packetIndex_[from].firstSample;
+        bool first = true;
+        while (ReceiveFrame()) {
+            // The demuxer may mark samples at the start of the first packet
+            // after a seek for dropping; its frame is then the packet's tail.
+            if (first && frame_->nb_samples < firstPacketSamples) next += firstPacketSamples - frame_->nb_samples;
+            first = false;
+            int64_t start = next;
+            next = start + frame_->nb_samples;
+            if (next > target) {
+                frameSamples_ = frame_->nb_samples;
+                frameOffset_ = static_cast<int>(target - start);
+                position_ = target;
+                return 1;
+            }
+        }
+        return 0;
+    }
+
     // Seeks the demuxer to from and decodes forward to target: 1 on success,
     // 0 on failure, -1 when the first frame already lies past target.
     int SeekFrom(int64_t from, int64_t target) {
@@ -239,23 +304,41 @@ private:
 
     // Sums the durations of every packet, less the samples the demuxer marks
     // for dropping; used where the header gives no frame count.
-    bool ScanPacketsForLength() {
+    // Also notes where each packet starts (byte position and first sample)
+    // for frame-exact seeking in streams whose time stamps are estimates.
+    // Reads a second demuxer of its own, so that this one keeps its state
+    // (such as the samples to drop at the start).
+    bool ScanPackets(bool setLength) {
+        std::unique_ptr<ByteSource> clone = source_->Clone();
+        if (clone == nullptr) return false;
+        AVIOContext* io = nullptr;
+        AVFormatContext* format = nullptr;
+        AVPacket* packet = av_packet_alloc();
         int64_t total = 0;
         int64_t skipped = 0;
-        while (av_read_frame(format_, packet_) >= 0) {
-            if (packet_->stream_index == streamIndex_) {
-                total += packet_->duration;
-                size_t size = 0;
-                const uint8_t* skip = av_packet_get_side_data(packet_, AV_PKT_DATA_SKIP_SAMPLES, &size);
-                if (skip != nullptr && size >= 8) skipped += AV_RL32(skip) + AV_RL32(skip + 4);
+        std::vector<PacketEntry> index;
+        if (packet != nullptr && OpenDemuxer(clone.get(), &io, &format) &&
+            streamIndex_ < static_cast<int>(format->nb_streams)) {
+            AVRational timeBase = format->streams[streamIndex_]->time_base;
+            while (av_read_frame(format, packet) >= 0) {
+                if (packet->stream_index == streamIndex_) {
+                    if (packet->pos >= 0)
+                        index.push_back({packet->pos, av_rescale_q(total, timeBase, AVRational{1, rate_})});
+                    total += packet->duration;
+                    size_t size = 0;
+                    const uint8_t* skip = av_packet_get_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
+                    if (skip != nullptr && size >= 8) skipped += AV_RL32(skip) + AV_RL32(skip + 4);
+                }
+                av_packet_unref(packet);
             }
-            av_packet_unref(packet_);
+            total = av_rescale_q(total, timeBase, AVRational{1, rate_});
         }
+        av_packet_free(&packet);
+        CloseDemuxer(&io, &format);
         if (total <= 0) return false;
-        length_ = av_rescale_q(total, stream_->time_base, AVRational{1, rate_}) - skipped;
-        int64_t start = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
-        return av_seek_frame(format_, streamIndex_, start, AVSEEK_FLAG_BACKWARD) >= 0 ||
-               avformat_seek_file(format_, -1, INT64_MIN, 0, INT64_MAX, AVSEEK_FLAG_BYTE) >= 0;
+        packetIndex_ = std::move(index);
+        if (setLength) length_ = total - skipped;
+        return true;
     }
 
     bool DecodeFirstFrame() {
@@ -323,6 +406,12 @@ private:
     int64_t origin_ = 0;
     int64_t firstPacketPts_ = AV_NOPTS_VALUE;
     int64_t length_ = -1;
+    struct PacketEntry {
+        int64_t position;     // byte position of the packet
+        int64_t firstSample;  // its first sample, counted before the start skip
+    };
+    std::vector<PacketEntry> packetIndex_;
+    bool wantPacketIndex_ = false;
     int64_t position_ = 0;
     int frameSamples_ = 0;
     int frameOffset_ = 0;

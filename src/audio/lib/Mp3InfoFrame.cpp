@@ -50,6 +50,7 @@ std::optional<Mp3InfoFrame> ParseMp3InfoFrame(const uint8_t* data, size_t size) 
         if ((flags & 1) == 0 || field + 4 > size) return std::nullopt;
         Mp3InfoFrame info;
         info.frames = Be32(data + field);
+        info.variableBitrate = std::memcmp(data + tag, "Xing", 4) == 0;
         info.samplesPerFrame = header->mpeg1 ? 1152 : 576;
         field += 4;
         if (flags & 2) field += 4;    // byte count
