@@ -6,7 +6,6 @@
 #include "TaglibView.h"
 #include "base/AtomicFile.h"
 #include "media/ByteOrder.h"
-#include "media/TagText.h"
 
 namespace media {
 namespace {
@@ -102,15 +101,7 @@ TEST(ApeTags, ReadsTaggedFileLikeMutagen) {
     EXPECT_EQ(f.SampleRate, "44100");
     EXPECT_EQ(f.Bitrate, "16");
 
-    const test::TaglibView taglib = test::ReadAnyWithTaglib(path);
-    ASSERT_TRUE(taglib.valid);
-    EXPECT_EQ(f.Title, taglib.title);
-    EXPECT_EQ(f.Artist, taglib.artist);
-    EXPECT_EQ(f.Album, taglib.album);
-    EXPECT_EQ(f.Genre, taglib.genre);
-    EXPECT_EQ(f.Track, std::to_string(taglib.track));
-    EXPECT_EQ(f.SampleRate, std::to_string(taglib.sampleRate));
-    EXPECT_EQ(f.Duration, FormatMinutesSeconds(taglib.seconds));
+    test::ExpectSameAsTaglib(f, path);
 }
 
 TEST(ApeTags, StreamInformationCases) {

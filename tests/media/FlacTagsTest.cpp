@@ -7,7 +7,6 @@
 #include "FormatFixtures.h"
 #include "TaglibView.h"
 #include "media/ByteOrder.h"
-#include "media/TagText.h"
 #include "base/AtomicFile.h"
 
 namespace media {
@@ -64,15 +63,7 @@ TEST(FlacTags, ReadsTaggedFileLikeMutagen) {
     EXPECT_EQ(f.Bitrate, std::to_string(std::llround(ReadFile(test::FormatFixture("tagged.flac")).size() / raw * 100)));
     EXPECT_TRUE(f.Picture.empty());
 
-    const test::TaglibView taglib = test::ReadAnyWithTaglib(test::FormatFixture("tagged.flac"));
-    ASSERT_TRUE(taglib.valid);
-    EXPECT_EQ(f.Title, taglib.title);
-    EXPECT_EQ(f.Artist, taglib.artist);
-    EXPECT_EQ(f.Album, taglib.album);
-    EXPECT_EQ(f.Genre, taglib.genre);
-    EXPECT_EQ(f.Track, std::to_string(taglib.track));
-    EXPECT_EQ(f.SampleRate, std::to_string(taglib.sampleRate));
-    EXPECT_EQ(f.Duration, FormatMinutesSeconds(taglib.seconds));
+    test::ExpectSameAsTaglib(f, test::FormatFixture("tagged.flac"));
 
     TagFields mono;
     ASSERT_TRUE(ReadFlacTags(test::FormatFixture("mono.flac"), mono));

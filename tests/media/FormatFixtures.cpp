@@ -1,5 +1,10 @@
 #include "FormatFixtures.h"
 
+#include <gtest/gtest.h>
+
+#include "TaglibView.h"
+#include "media/TagText.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fcntl.h>
@@ -115,6 +120,17 @@ bool FfprobeAccepts(const std::string& path) {
     int status = 0;
     std::string out = RunCommand("ffprobe -v error " + ShellQuote(path) + " 2>&1", &status);
     return status == 0 && out.empty();
+}
+
+void ExpectSameAsTaglib(const media::TagFields& f, const std::string& path) {
+    const TaglibView taglib = ReadAnyWithTaglib(path);
+    ASSERT_TRUE(taglib.valid) << path;
+    EXPECT_EQ(f.Title, taglib.title);
+    EXPECT_EQ(f.Artist, taglib.artist);
+    EXPECT_EQ(f.Album, taglib.album);
+    EXPECT_EQ(f.Genre, taglib.genre);
+    EXPECT_EQ(f.Track, std::to_string(taglib.track));
+    EXPECT_EQ(f.Duration, FormatMinutesSeconds(taglib.seconds));
 }
 
 }  // namespace media::test

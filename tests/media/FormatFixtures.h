@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TestFiles.h"
+#include "media/TagFields.h"
 
 namespace media::test {
 
@@ -33,6 +34,10 @@ std::string AudioChecksums(const std::string& path);
 
 // True when `ffprobe -v error` reports nothing for the file.
 bool FfprobeAccepts(const std::string& path);
+
+// Checks the fields TagLib also reads (title, artist, album, genre, track,
+// sample rate, length) against TagLib's view of the file.
+void ExpectSameAsTaglib(const media::TagFields& fields, const std::string& path);
 
 // Single-quoted for the shell.
 std::string ShellQuote(const std::string& text);

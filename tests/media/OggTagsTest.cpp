@@ -9,7 +9,6 @@
 #include "base/AtomicFile.h"
 #include "media/ByteOrder.h"
 #include "media/OggPages.h"
-#include "media/TagText.h"
 #include "media/VorbisComment.h"
 
 namespace media {
@@ -114,16 +113,8 @@ TEST(OggTags, ReadsTaggedFileLikeMutagen) {
     const double ms = 88200.0 / 44100 * 1000;
     EXPECT_EQ(f.Bitrate, std::to_string(std::llround(ReadFile(path).size() / ms / 125 * 1000)));
 
-    const test::TaglibView taglib = test::ReadAnyWithTaglib(path);
-    ASSERT_TRUE(taglib.valid);
-    EXPECT_EQ(f.Title, taglib.title);
-    EXPECT_EQ(f.Lyrics, taglib.lyrics);
-    EXPECT_EQ(f.Artist, taglib.artist);
-    EXPECT_EQ(f.Album, taglib.album);
-    EXPECT_EQ(f.Genre, taglib.genre);
-    EXPECT_EQ(f.Track, std::to_string(taglib.track));
-    EXPECT_EQ(f.SampleRate, std::to_string(taglib.sampleRate));
-    EXPECT_EQ(f.Duration, FormatMinutesSeconds(taglib.seconds));
+    test::ExpectSameAsTaglib(f, path);
+    EXPECT_EQ(f.Lyrics, test::ReadAnyWithTaglib(path).lyrics);
 
     TagFields mono;
     ASSERT_TRUE(ReadOggTags(test::FormatFixture("mono.ogg"), mono));

@@ -129,14 +129,7 @@ TEST(WmaTags, ReadsTaggedFileLikeMutagenAndTaglib) {
     EXPECT_TRUE(f.Picture == ReadFile(FormatFixture("cover.jpg")));
     EXPECT_EQ(f.Duration, "00:02");
 
-    const test::TaglibView taglib = test::ReadAnyWithTaglib(path);
-    ASSERT_TRUE(taglib.valid);
-    EXPECT_EQ(f.Title, taglib.title);
-    EXPECT_EQ(f.Artist, taglib.artist);
-    EXPECT_EQ(f.Album, taglib.album);
-    EXPECT_EQ(f.Genre, taglib.genre);
-    EXPECT_EQ(f.Track, std::to_string(taglib.track));
-    EXPECT_EQ(f.Duration, FormatMinutesSeconds(taglib.seconds));
+    test::ExpectSameAsTaglib(f, path);
 }
 
 TEST(WmaTags, HeaderObjectCases) {
