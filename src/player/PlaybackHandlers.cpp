@@ -4,6 +4,7 @@
 #include "player/PlaybackView.h"
 #include "player/Progress.h"
 #include "player/Spectrum.h"
+#include "runtime/ListView.h"
 #include "runtime/UnitWindow.h"
 
 namespace player {
@@ -44,6 +45,7 @@ void ConnectPlaybackHandlers(runtime::UnitWindow& window) {
     on("可视开", UnitEvent::Click, &OnSpectrumToggle);
     WatchSpectrumVisibility(window);
 
+    if (runtime::ListView* list = window.List(QStringLiteral("播放列表框"))) WatchUnavailableRows(*list);
     ShowPlayPauseLook(false);
     ApplyKnobVolume();
 }

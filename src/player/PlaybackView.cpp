@@ -1,5 +1,7 @@
 #include "player/PlaybackView.h"
 
+#include <QStyledItemDelegate>
+
 #include <cmath>
 #include <set>
 
@@ -8,6 +10,7 @@
 #include "player/MainUnits.h"
 #include "player/ProgressMath.h"
 #include "runtime/DesktopServices.h"
+#include "runtime/ListView.h"
 #include "runtime/Pictures.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
@@ -25,6 +28,28 @@ QPixmap Art(const char* name, QSize size) {
 std::set<std::string>& UnavailablePaths() {
     static std::set<std::string> paths;
     return paths;
+}
+
+// Draws the rows of unavailable songs greyed and struck through.
+class UnavailableRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const std::string path = index.siblingAtColumn(0).data().toString().toStdString();
+        if (UnavailablePaths().count(path) == 0) return;
+        option->font.setStrikeOut(true);
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::HighlightedText})
+            option->palette.setColor(role, QColor(0xb8b0bd));
+    }
+};
+
+void RepaintPlaylist() {
+    runtime::UnitWindow* window = MainUnits();
+    if (runtime::ListView* list = window ? window->List(QStringLiteral("播放列表框")) : nullptr)
+        list->viewport()->update();
 }
 
 }  // namespace
@@ -71,7 +96,10 @@ void MarkEntryAvailable(int n, bool available) {
         UnavailablePaths().erase(path);
     else
         UnavailablePaths().insert(path);
+    RepaintPlaylist();
 }
+
+void WatchUnavailableRows(runtime::ListView& list) { list.setItemDelegate(new UnavailableRowDelegate(&list)); }
 
 bool IsEntryMarkedUnavailable(int n) {
     if (n < 1 || n > static_cast<int>(gSongPaths.size())) return false;

@@ -9,6 +9,10 @@
 
 #include "player/PlayOrder.h"
 
+namespace runtime {
+class ListView;
+}
+
 namespace player {
 
 // 播放暂停: "playing" shows the pause symbol (pressed: play), "paused" the
@@ -21,6 +25,8 @@ void ShowPlayModeButton(PlayMode mode);
 // or clears the mark. The row stays in the list and in the list file.
 void MarkEntryAvailable(int n, bool available);
 bool IsEntryMarkedUnavailable(int n);
+// Shows the mark: unavailable rows are drawn greyed and struck through.
+void WatchUnavailableRows(runtime::ListView& list);
 
 // "mm:ss" of a stream's whole length.
 std::string LengthText(int stream);

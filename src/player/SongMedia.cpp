@@ -7,24 +7,12 @@
 #include "base/ProgramFolder.h"
 #include "base/Text.h"
 #include "player/MainUnits.h"
+#include "player/SongNames.h"
 #include "runtime/Pictures.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
 
 namespace player {
-
-namespace {
-
-// A display name as one file name: nothing in it may lead out of its folder.
-std::string FileNameOf(const std::string& displayName) {
-    std::string name = displayName;
-    for (char& c : name)
-        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = '_';
-    if (name.empty() || name.find_first_not_of('.') == std::string::npos) name.insert(0, "_");
-    return name;
-}
-
-}  // namespace
 
 std::string LyricLinesOf(const std::string& lrcText) {
     std::string out;
@@ -53,8 +41,7 @@ std::string LyricLinesOf(const std::string& lrcText) {
 void ShowSongLyrics(const std::string& displayName) {
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr) return;
-    const std::string path = base::ProgramFolder() + "/Lyrics/" + FileNameOf(displayName) + ".lrc";
-    const std::string text = base::DecodeOwnFileText(base::ReadWholeFile(path));
+    const std::string text = base::DecodeOwnFileText(base::ReadWholeFile(LyricFilePath(displayName)));
     window->SetCaption(QStringLiteral("歌词读入"), QString::fromStdString(text));
     const std::string lines = LyricLinesOf(text);
     window->SetCaption(QStringLiteral("歌词显示"),
@@ -65,7 +52,7 @@ void ShowSongCover(const std::string& displayName) {
     runtime::UnitWindow* window = MainUnits();
     auto* box = window ? window->Get<runtime::PictureBox>(QStringLiteral("图片框2")) : nullptr;
     if (box == nullptr) return;
-    const std::string path = base::ProgramFolder() + "/Pic/d" + FileNameOf(displayName) + ".dpc";
+    const std::string path = base::ProgramFolder() + "/Pic/d" + SafeFileName(displayName) + ".dpc";
     std::string bytes = base::ReadWholeFile(path);
     QPixmap cover;
     if (!bytes.empty())
