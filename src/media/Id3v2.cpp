@@ -292,14 +292,6 @@ std::string UrlBytes(std::string_view url) {
     return out;
 }
 
-std::string_view PictureMime(std::string_view data) {
-    if (StartsWith(data, "\x89PNG")) return "image/png";
-    if (StartsWith(data, "GIF8")) return "image/gif";
-    if (StartsWith(data, "BM")) return "image/bmp";
-    if (StartsWith(data, "RIFF") && data.substr(8, 4) == "WEBP") return "image/webp";
-    return "image/jpeg";
-}
-
 // The frames for the record. An empty comment, lyrics or URL field whose
 // place a described frame of the old tag would take when read gets an
 // empty frame, so that the field reads back empty.

@@ -106,4 +106,13 @@ std::string AsciiUpper(std::string_view text) {
     return upper;
 }
 
+std::string_view PictureMime(std::string_view data) {
+    auto startsWith = [&](std::string_view prefix) { return data.substr(0, prefix.size()) == prefix; };
+    if (startsWith("\x89PNG")) return "image/png";
+    if (startsWith("GIF8")) return "image/gif";
+    if (startsWith("BM")) return "image/bmp";
+    if (startsWith("RIFF") && data.substr(8, 4) == "WEBP") return "image/webp";
+    return "image/jpeg";
+}
+
 }  // namespace media

@@ -41,6 +41,9 @@ enum class PathPart {
 std::string GetPathPart(std::string_view path, PathPart kind);
 std::string GetPathPart(std::string_view path, int kind);
 
+// MIME type of a picture, from its first bytes (JPEG when unknown).
+std::string_view PictureMime(std::string_view data);
+
 // ASCII upper-case copy.
 std::string AsciiUpper(std::string_view text);
 

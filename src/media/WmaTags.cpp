@@ -310,9 +310,10 @@ std::vector<NewAttribute> ManagedAttributes(const TagFields& fields, bool keepEn
             out.push_back({std::string(kWmaAttributeNames[i]), kText, TextToWide(text)});
     }
     if (!fields.Picture.empty() && fields.Picture.size() <= 0xFFFFFFFFu - 64) {
-        std::string value(1, '\3');  // front cover
+        // A front cover, labelled with the type its bytes show.
+        std::string value(1, '\3');
         PutLe32(value, uint32_t(fields.Picture.size()));
-        value += TextToWide("image/jpeg") + TextToWide("") + fields.Picture;
+        value += TextToWide(PictureMime(fields.Picture)) + TextToWide("") + fields.Picture;
         out.push_back({std::string(kWmaAttributeNames[kPictureIndex]), kBytes, std::move(value)});
     }
     return out;

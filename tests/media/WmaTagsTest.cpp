@@ -245,7 +245,13 @@ TEST(WmaTags, WriteLayout) {
     ASSERT_TRUE(ReadWmaTags(path, back));
     EXPECT_EQ(back.Title, "t");
     EXPECT_EQ(back.Album, "专辑");
+    // The picture is labelled with the type its bytes show.
+    f.Picture = "\x89PNG\r\n\x1a\n" + std::string(100, 'p');
+    ASSERT_TRUE(WriteWmaTags(path, f));
+    ASSERT_TRUE(ReadWmaTags(path, back));
+    EXPECT_EQ(back.Picture, f.Picture);
     std::string bytes = ReadFile(path);
+    EXPECT_NE(bytes.find(Wide("image/png")), std::string::npos);
     EXPECT_EQ(Le32(bytes, 24), 3u);
     EXPECT_EQ(Le64(bytes, 16), bytes.size() - 64);
     EXPECT_EQ(RecordedFileSize(bytes), bytes.size());
