@@ -5,8 +5,6 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QGuiApplication>
 
 MainWindow::MainWindow() : runtime::UnitWindow(MainWindowSpec())
 {
@@ -22,11 +20,6 @@ MainWindow::MainWindow() : runtime::UnitWindow(MainWindowSpec())
     colours.setColor(QPalette::Highlight, QColor(0xffe3f0));
     colours.setColor(QPalette::HighlightedText, QColor(0xe8448f));
     setPalette(colours);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
 }
 
 void MainWindow::paintEvent(QPaintEvent*)

@@ -112,7 +112,13 @@ struct WindowSpec {
     QString name;          // object name, also the name window events are raised under
     QString title;
     int width = 0, height = 0;
+    int left = -1, top = -1; // -1: centred on the screen
     bool frameless = false;
+    bool alwaysOnTop = false;
+    bool toolWindow = false;  // no button of its own in the task bar
+    bool translucent = false; // transparent where nothing is painted (needs a compositor)
+    QColor background;        // painted under the units; invalid = the style's
+    QString backgroundPicture; // stretched over the window, above the background colour
     QString styleSheet;
     std::vector<UnitSpec> units;
     std::vector<MenuSpec> menus;

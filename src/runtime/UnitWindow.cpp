@@ -14,15 +14,18 @@
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSystemTrayIcon>
@@ -102,8 +105,22 @@ void UnitWindow::Build(const WindowSpec& spec)
     setObjectName(spec.name);
     setWindowTitle(spec.title);
     setFixedSize(spec.width, spec.height);
-    if (spec.frameless)
-        setWindowFlag(Qt::FramelessWindowHint);
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::FramelessWindowHint, spec.frameless);
+    flags.setFlag(Qt::WindowStaysOnTopHint, spec.alwaysOnTop);
+    flags.setFlag(Qt::Tool, spec.toolWindow);
+    setWindowFlags(flags);
+    if (spec.translucent)
+        setAttribute(Qt::WA_TranslucentBackground);
+    background_ = spec.background;
+    backgroundPicture_ = LoadPicture(spec.backgroundPicture, size());
+    if (spec.left >= 0 && spec.top >= 0) {
+        move(spec.left, spec.top);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
     if (!spec.styleSheet.isEmpty())
         setStyleSheet(spec.styleSheet);
     units_.insert(spec.name, this);
@@ -546,6 +563,25 @@ bool UnitWindow::event(QEvent* event)
         Raise(objectName(), UnitEvent::FirstActivated);
     }
     return QWidget::event(event);
+}
+
+void UnitWindow::SetBackgroundPicture(const QPixmap& picture)
+{
+    backgroundPicture_ = picture;
+    update();
+}
+
+void UnitWindow::paintEvent(QPaintEvent*)
+{
+    if (!background_.isValid() && backgroundPicture_.isNull())
+        return;
+    QPainter painter(this);
+    if (background_.isValid())
+        painter.fillRect(rect(), background_);
+    if (!backgroundPicture_.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(rect(), backgroundPicture_);
+    }
 }
 
 void UnitWindow::dragEnterEvent(QDragEnterEvent* event)

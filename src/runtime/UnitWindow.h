@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 
@@ -68,6 +69,10 @@ public:
     void HideTrayIcon();
     QSystemTrayIcon* TrayIcon() const { return tray_; }
 
+    // The window's own background picture (null for none).
+    void SetBackgroundPicture(const QPixmap& picture);
+    const QPixmap& BackgroundPicture() const { return backgroundPicture_; }
+
 signals:
     void closedForModal();
 
@@ -78,6 +83,7 @@ protected:
     bool event(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void Build(const WindowSpec& spec);
@@ -94,6 +100,8 @@ private:
     bool dragging_ = false;
     QPoint dragOffset_;
     QSystemTrayIcon* tray_ = nullptr;
+    QColor background_;
+    QPixmap backgroundPicture_;
 };
 
 // The live window of that name (its object name), or nullptr.

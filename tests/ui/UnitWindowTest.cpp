@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,6 +115,26 @@ TEST(UnitWindow, BuildsUnitsByNameAtTheirGeometry)
     EXPECT_NE(window.MenuItem(QStringLiteral("模式1")), nullptr);
     EXPECT_EQ(window.Find(QStringLiteral("没有这个")), nullptr);
     EXPECT_EQ(FindWindow(QStringLiteral("样例窗口")), &window);
+}
+
+TEST(UnitWindow, WindowSettingsOfTheTable)
+{
+    WindowSpec spec = SampleWindow();
+    spec.left = 30;
+    spec.top = 40;
+    spec.alwaysOnTop = true;
+    spec.toolWindow = true;
+    spec.background = QColor(0x102030);
+    UnitWindow window(spec);
+    EXPECT_EQ(window.pos(), QPoint(30, 40));
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(window.windowFlags() & Qt::Tool, Qt::Tool);
+    EXPECT_EQ(window.grab().toImage().pixelColor(399, 299), QColor(0x102030));
+
+    // Without a position the window is centred on the screen.
+    UnitWindow centred(SampleWindow());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((centred.geometry().center() - screen.center()).manhattanLength(), 2);
 }
 
 TEST(UnitWindow, DispatchesMouseKeyAndFocusEvents)
