@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "media/Id3v2Frames.h"
 #include "media/MediaFile.h"
+#include "media/TagText.h"
 
 #include <algorithm>
 #include <array>
