@@ -44,6 +44,7 @@ void ConnectPlaybackHandlers(runtime::UnitWindow& window) {
     on("频谱时钟", UnitEvent::Tick, &OnSpectrumTimer);
     on("可视开", UnitEvent::Click, &OnSpectrumToggle);
     WatchSpectrumVisibility(window);
+    DressSpectrumBoard(window);
 
     if (runtime::ListView* list = window.List(QStringLiteral("播放列表框"))) WatchUnavailableRows(*list);
     ShowPlayPauseLook(false);

@@ -1,7 +1,9 @@
 #include "player/Spectrum.h"
 
 #include <QEvent>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPixmap>
 
 #include <array>
 
@@ -140,6 +142,22 @@ void StartSpectrumClock() {
 
 void ClearSpectrumBoard() {
     if (runtime::DrawingBoard* board = Board()) board->Clear();
+}
+
+void DressSpectrumBoard(runtime::UnitWindow& window) {
+    auto* board = window.Get<runtime::DrawingBoard>(kBoard);
+    if (board == nullptr || board->width() <= 0 || board->height() <= 0) return;
+    // A pale panel with faint level lines, like the glass of a small meter.
+    QPixmap panel(board->size());
+    QPainter painter(&panel);
+    QLinearGradient glass(0, 0, 0, panel.height());
+    glass.setColorAt(0, QColor(0xffffff));
+    glass.setColorAt(1, QColor(0xfdeef5));
+    painter.fillRect(panel.rect(), glass);
+    painter.setPen(QColor(0xf5e4ee));
+    for (int y = panel.height() - 5; y > 0; y -= 5) painter.drawLine(1, y, panel.width() - 2, y);
+    painter.end();
+    board->SetBackgroundPicture(panel);
 }
 
 void WatchSpectrumVisibility(runtime::UnitWindow& window) {

@@ -30,6 +30,9 @@ void StopSpectrumClock();
 // The board shows its background only.
 void ClearSpectrumBoard();
 
+// Gives the board its background picture, painted here.
+void DressSpectrumBoard(runtime::UnitWindow& window);
+
 // Rests the spectrum clock while the window is hidden or minimised and
 // starts it again when the window comes back.
 void WatchSpectrumVisibility(runtime::UnitWindow& window);

@@ -16,7 +16,11 @@ const QImage& Canvas(MainWindow& window) {
     return window.Get<runtime::DrawingBoard>(QStringLiteral("频谱画板"))->Canvas();
 }
 
-bool Inked(const QImage& canvas, int x, int y) { return qAlpha(canvas.pixel(x, y)) != 0; }
+// Drawn in the pen colour (black), not the board's pale background.
+bool Inked(const QImage& canvas, int x, int y) {
+    const QRgb pixel = canvas.pixel(x, y);
+    return qAlpha(pixel) == 255 && qRed(pixel) < 40 && qGreen(pixel) < 40 && qBlue(pixel) < 40;
+}
 
 TEST_F(PlaybackTest, SwitchStoresItsStateAndRunsTheClock) {
     OnSpectrumToggle();
