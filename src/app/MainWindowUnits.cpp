@@ -44,7 +44,7 @@ UnitSpec ArtButton(const QString& name, int x, int y, int w, int h, const char* 
 
 UnitSpec PageLabel(const QString& name, int x, const QString& caption)
 {
-    return Unit(Clear, name, x, 15, 64, 40, caption).Font(18).Align(Qt::AlignCenter).Class("pageLabel");
+    return Unit(Clear, name, x, 15, 64, 40, caption).Font(18).Align(Qt::AlignCenter).Class("pageLabel").Hand();
 }
 
 UnitSpec OnPage(UnitSpec unit, int page)
@@ -67,7 +67,7 @@ std::vector<UnitSpec> TitleStrip()
         Unit(Picture, QStringLiteral("图片框10"), 0, 63, 102, 3).Back(QColor(0xff5fa8)),
         Unit(Edit, QStringLiteral("搜索框"), 588, 20, 180, 28).Hint(QStringLiteral("搜索歌曲、歌手")).Class("search"),
         Unit(Clear, QStringLiteral("圆圈"), 772, 20, 24, 28).Align(Qt::AlignCenter).Font(16).Colour(QColor(0xff5fa8)),
-        Unit(Clear, QStringLiteral("透明标签2"), 800, 20, 34, 28, QStringLiteral("换肤")).Align(Qt::AlignCenter).Class("link"),
+        Unit(Clear, QStringLiteral("透明标签2"), 800, 20, 34, 28, QStringLiteral("换肤")).Align(Qt::AlignCenter).Class("link").Hand(),
         ArtButton(QStringLiteral("最小化1"), 840, 22, 24, 24, "minimise", QStringLiteral("最小化")),
         ArtButton(QStringLiteral("关闭1"), 868, 22, 24, 24, "close", QStringLiteral("关闭")),
     };
@@ -80,7 +80,7 @@ std::vector<UnitSpec> MinePage()
         OnPage(Unit(Clear, QStringLiteral("正在播放标题"), 18, 18, 190, 18, QStringLiteral("正在播放")).Class("caption"), kMine),
         OnPage(Unit(Clear, QStringLiteral("歌曲名标签1"), 18, 42, 196, 28, QStringLiteral("Zarvo音乐")).Font(18, true), kMine),
         OnPage(Unit(Clear, QStringLiteral("歌手名标签"), 18, 72, 196, 22, QStringLiteral("聆听每一首喜欢的歌")).Class("caption"), kMine),
-        OnPage(Unit(Clear, QStringLiteral("透明标签8"), 18, 116, 120, 24, QStringLiteral("均衡器与音效  ›")).Class("link"), kMine),
+        OnPage(Unit(Clear, QStringLiteral("透明标签8"), 18, 116, 120, 24, QStringLiteral("均衡器与音效  ›")).Class("link").Hand(), kMine),
         OnPage(Unit(Clear, QStringLiteral("频谱标题"), 18, 296, 190, 18, QStringLiteral("频谱")).Class("caption"), kMine),
         // At x -1, y 387 of the window.
         OnPage(Unit(Board, QStringLiteral("频谱画板"), 0, 320, 224, 34), kMine),
@@ -123,7 +123,7 @@ std::vector<UnitSpec> SettingsPage()
         OnPage(Unit(Check, QStringLiteral("选择框1"), 190, 110, 200, 26, QStringLiteral("在桌面上显示歌词")), kSettings),
         SettingsCaption(QStringLiteral("设置歌词字体"), 150, QStringLiteral("歌词字体")),
         OnPage(Unit(Clear, QStringLiteral("字体"), 190, 150, 160, 26, QStringLiteral("微软雅黑")), kSettings),
-        OnPage(Unit(Clear, QStringLiteral("透明标签15"), 360, 150, 60, 26, QStringLiteral("更改")).Class("link"), kSettings),
+        OnPage(Unit(Clear, QStringLiteral("透明标签15"), 360, 150, 60, 26, QStringLiteral("更改")).Class("link").Hand(), kSettings),
         SettingsCaption(QStringLiteral("设置频谱"), 190, QStringLiteral("频谱显示")),
         OnPage(Unit(ImageButton, QStringLiteral("可视开"), 190, 193, 71, 20).Picture(switchOff), kSettings),
         SettingsCaption(QStringLiteral("设置页面效果"), 230, QStringLiteral("页面效果")),
@@ -133,7 +133,7 @@ std::vector<UnitSpec> SettingsPage()
         SettingsCaption(QStringLiteral("设置下载目录"), 310, QStringLiteral("下载目录")),
         OnPage(Unit(Edit, QStringLiteral("下载路径"), 190, 310, 420, 28).ReadOnly(), kSettings),
         OnPage(Unit(Button, QStringLiteral("更改目录"), 620, 310, 80, 28, QStringLiteral("更改目录")), kSettings),
-        OnPage(Unit(Clear, QStringLiteral("透明标签16"), 60, 364, 120, 26, QStringLiteral("检查更新")).Class("link"), kSettings),
+        OnPage(Unit(Clear, QStringLiteral("透明标签16"), 60, 364, 120, 26, QStringLiteral("检查更新")).Class("link").Hand(), kSettings),
     };
 }
 
@@ -179,7 +179,7 @@ std::vector<UnitSpec> ControlsBar()
         ArtButton(QStringLiteral("循环"), 572, 507, 36, 36, "mode-list", QStringLiteral("播放模式")),
         Unit(ImageButton, QStringLiteral("歌词"), 622, 515, 21, 21, QStringLiteral("桌面歌词")).Picture(Art("lyric-off")),
         ArtButton(QStringLiteral("图形按钮6"), 656, 514, 24, 24, "download", QStringLiteral("下载")),
-        Unit(Clear, QStringLiteral("透明标签4"), 690, 514, 36, 24, QStringLiteral("音效")).Align(Qt::AlignCenter).Class("link"),
+        Unit(Clear, QStringLiteral("透明标签4"), 690, 514, 36, 24, QStringLiteral("音效")).Align(Qt::AlignCenter).Class("link").Hand(),
         Unit(Picture, QStringLiteral("音量图标"), 732, 507, 24, 24).Picture(Art("volume")),
         Unit(Picture, QStringLiteral("音量轨道"), 760, 518, 100, 2).Back(QColor(0xebe4ec)),
         Unit(ImageButton, QStringLiteral("音量白条"), 760, 518, 24, 2).Back(QColor(0xff80c0)),

@@ -63,6 +63,7 @@ struct UnitSpec {
     bool readOnly = false;
     bool checked = false;
     bool centred = false;     // picture boxes: picture at its own size, centred, instead of stretched
+    bool hand = false;        // pointing-hand cursor: the unit acts as a link or button
     QString hint;             // edit boxes and list views: grey text shown while empty
     QString styleClass;       // optional style-sheet class of the unit
     std::vector<ListColumn> columns;
@@ -83,6 +84,7 @@ struct UnitSpec {
     UnitSpec& ReadOnly() { readOnly = true; return *this; }
     UnitSpec& Checked() { checked = true; return *this; }
     UnitSpec& Centred() { centred = true; return *this; }
+    UnitSpec& Hand() { hand = true; return *this; }
     UnitSpec& Class(const QString& c) { styleClass = c; return *this; }
     UnitSpec& Hint(const QString& h) { hint = h; return *this; }
     UnitSpec& Columns(std::vector<ListColumn> cols) { columns = std::move(cols); return *this; }

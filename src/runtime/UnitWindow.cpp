@@ -149,6 +149,8 @@ void UnitWindow::Build(const WindowSpec& spec)
             }
             if (unit.textColour.isValid())
                 ApplyTextColour(widget, unit.textColour);
+            if (unit.hand)
+                widget->setCursor(Qt::PointingHandCursor);
             widget->setAttribute(Qt::WA_NoMousePropagation);
             widget->setVisible(unit.visible);
         }
