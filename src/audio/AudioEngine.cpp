@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "audio/lib/AudioLibrary.h"
+#include "base/Text.h"
 
 namespace lib = audio::lib;
 
@@ -164,7 +165,23 @@ int AudioEngine::GetFft512(int h, float* buffer) { return lib::ChannelGetData(H(
 float AudioEngine::GetCpu() { return lib::GetCpu(); }
 float AudioEngine::GetMasterVolume() { return lib::GetMasterVolume(); }
 
-bool AudioEngine::GetStreamId3v1(int /*h*/, SimpleTagRecord& /*record*/) { return false; }
+bool AudioEngine::GetStreamId3v1(int h, SimpleTagRecord& record) {
+    uint8_t block[128];
+    if (!lib::ChannelGetId3v1(H(h), block)) return false;
+    // Fixed fields, each ending at its first zero byte; ID3v1 text is GBK.
+    auto field = [&](int at, int size) {
+        const char* start = reinterpret_cast<const char*>(block + at);
+        return base::GbkToUtf8(std::string_view(start, strnlen(start, static_cast<size_t>(size))));
+    };
+    record.Identifier = field(0, 3);
+    record.Title = field(3, 30);
+    record.Artist = field(33, 30);
+    record.Album = field(63, 30);
+    record.Year = field(93, 4);
+    record.Comment = field(97, 30);
+    record.Genre = block[127] == 0 ? std::string() : std::string(1, static_cast<char>(block[127]));
+    return true;
+}
 SimpleTagRecord AudioEngine::FormatStreamTags(int /*h*/) { return {}; }
 
 // Effects.

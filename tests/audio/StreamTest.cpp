@@ -2,6 +2,7 @@
 // seeking, volume and the failures of opening.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -236,6 +237,54 @@ TEST_F(EngineTest, SeekLandsOnTheSameSamplesAsAFullDecode) {
         EXPECT_FALSE(engine.SetPosition(h, -4));
         engine.FreeChannel(h);
     }
+}
+
+TEST_F(EngineTest, Id3v1BlockOfTheStreamsFile) {
+    std::vector<uint8_t> bytes = audiotest::ReadFile(Fixture("cbr.mp3"));
+    int h = engine.Open({}, bytes);
+    SimpleTagRecord record;
+    EXPECT_FALSE(engine.GetStreamId3v1(h, record));
+    engine.FreeChannel(h);
+    std::vector<uint8_t> tag(128, 0);
+    auto put = [&](int at, const std::string& text) { std::copy(text.begin(), text.end(), tag.begin() + at); };
+    put(0, "TAG");
+    put(3, "\xB1\xEA\xCC\xE2");  // GBK
+    put(33, std::string(30, 'A'));  // no terminating zero
+    put(93, "1999");
+    tag[127] = 17;
+    bytes.insert(bytes.end(), tag.begin(), tag.end());
+    h = engine.Open(audiotest::WriteFile("tagged.mp3", bytes));
+    ASSERT_TRUE(engine.GetStreamId3v1(h, record));
+    EXPECT_EQ(record.Identifier, "TAG");
+    EXPECT_EQ(record.Title, "标题");
+    EXPECT_EQ(record.Artist, std::string(30, 'A'));
+    EXPECT_EQ(record.Album, "");
+    EXPECT_EQ(record.Year, "1999");
+    EXPECT_EQ(record.Genre, "\x11");
+    EXPECT_FALSE(engine.GetStreamId3v1(0, record));
+    engine.FreeChannel(h);
+}
+
+TEST_F(EngineTest, EndSyncAndSpeed) {
+    int h = engine.Open(Fixture("mono22k.wav"));
+    static std::atomic<int> ended{0};
+    int sync = engine.SetSync(h, lib::kSyncEnd, 0, [](uint32_t, uint32_t, uint32_t, void*) { ++ended; }, nullptr);
+    EXPECT_NE(sync, 0);
+    EXPECT_EQ(engine.SetSync(h, 99, 0, [](uint32_t, uint32_t, uint32_t, void*) {}, nullptr), 0);
+    engine.StoreFrequency(h);
+    EXPECT_EQ(engine.OriginalFrequency.load(), 22050);
+    ASSERT_TRUE(engine.SetSpeed(h, 2.0f));
+    EXPECT_EQ(engine.GetFrequency(h), 44100.0f);
+    ASSERT_TRUE(engine.Play(h));
+    Pull(44100);  // one second of output plays two seconds of the stream
+    EXPECT_NEAR(engine.GetPosition(h), 2 * 22050 * 2, 200);
+    Pull(44100);
+    EXPECT_EQ(engine.IsActive(h), lib::kStopped);
+    EXPECT_EQ(ended.load(), 1);
+    EXPECT_TRUE(engine.RemoveSync(h, sync));
+    EXPECT_FALSE(engine.RemoveSync(h, sync));
+    EXPECT_FALSE(engine.SetSpeed(0, 1.0f));
+    engine.FreeChannel(h);
 }
 
 TEST_F(EngineTest, StreamsLongerThanTwoGigabytesKeepExactPositions) {

@@ -351,6 +351,11 @@ int32_t ChannelGetData(Handle channel, void* buffer, uint32_t length) {
     return s ? s->GetData(buffer, length) : -1;
 }
 
+bool ChannelGetId3v1(Handle channel, uint8_t block[128]) {
+    auto s = Find(channel);
+    return s ? s->Id3v1Block(block) : false;
+}
+
 Handle ChannelSetSync(Handle channel, uint32_t type, int64_t /*param*/, SyncProc proc, void* user) {
     auto s = Find(channel);
     if (!s) return 0;

@@ -131,6 +131,9 @@ int32_t ChannelGetLevel(Handle channel);
 // Sample data (kDataFloat or 16-bit, length in bytes in the low bits) or FFT
 // magnitudes (kDataFft*); returns the bytes written, -1 on an error.
 int32_t ChannelGetData(Handle channel, void* buffer, uint32_t length);
+// The ID3v1 block (the file's last 128 bytes, starting "TAG"); false when
+// the stream has none.
+bool ChannelGetId3v1(Handle channel, uint8_t block[128]);
 Handle ChannelSetSync(Handle channel, uint32_t type, int64_t param, SyncProc proc, void* user);
 bool ChannelRemoveSync(Handle channel, Handle sync);
 

@@ -184,6 +184,25 @@ int32_t Stream::Level() {
     return static_cast<int32_t>((right << 16) | left);
 }
 
+bool Stream::Id3v1Block(uint8_t block[128]) {
+    std::unique_ptr<ByteSource> reader;
+    {
+        std::lock_guard lock(mutex_);
+        reader = decoder_->Source().Clone();  // leaves the decoder's position alone
+    }
+    if (reader == nullptr) return Fail(Error::kNotAvailable, false);
+    int64_t size = reader->Size();
+    if (size < 128 || !reader->SeekTo(size - 128)) return Fail(Error::kNotAvailable, false);
+    int got = 0;
+    while (got < 128) {
+        int n = reader->Read(block + got, 128 - got);
+        if (n <= 0) return Fail(Error::kNotAvailable, false);
+        got += n;
+    }
+    if (std::memcmp(block, "TAG", 3) != 0) return Fail(Error::kNotAvailable, false);
+    return true;
+}
+
 int Stream::DecodeProcessed(float* out, int maxFrames) {
     int n = decoder_->Read(out, maxFrames);
     if (n > 0) {

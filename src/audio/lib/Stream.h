@@ -43,6 +43,7 @@ public:
     bool GetAttribute(uint32_t attribute, float* value);
 
     int32_t Level();
+    bool Id3v1Block(uint8_t block[128]);
     int32_t GetData(void* buffer, uint32_t length);
 
     bool AddEffect(Handle fx, uint32_t type, int priority);

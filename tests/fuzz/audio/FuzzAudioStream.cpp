@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (lib::ChannelGetData(h, buffer.data(), lib::kDataFloat | 8192) <= 0) break;
     if (length > 0) lib::ChannelSetPosition(h, length / 2 / 4 * 4);
     lib::ChannelGetData(h, buffer.data(), lib::kDataFft512);
+    uint8_t block[128];
+    lib::ChannelGetId3v1(h, block);
     lib::StreamFree(h);
     return 0;
 }
