@@ -179,6 +179,7 @@ TEST(OggTags, WriteKeepsWhatItDoesNotManage) {
     const std::string path = CopyFixture(dir, "tagged.ogg");
     const std::string audio = test::AudioChecksums(path);
     const auto before = test::MutagenTags(path);
+    const std::string firstPage = ReadFile(path).substr(0, 58);
 
     TagFields f;
     ASSERT_TRUE(ReadOggTags(path, f));
@@ -194,6 +195,7 @@ TEST(OggTags, WriteKeepsWhatItDoesNotManage) {
                              "REPLAYGAIN_TRACK_GAIN"})
         EXPECT_EQ(after["tags"][kept], before["tags"][kept]) << kept;
     EXPECT_EQ(after["vendor"], before["vendor"]);
+    EXPECT_EQ(ReadFile(path).substr(0, 58), firstPage);
     EXPECT_EQ(test::AudioChecksums(path), audio);
     EXPECT_TRUE(OgginfoAccepts(path));
     EXPECT_TRUE(test::FfprobeAccepts(path));
