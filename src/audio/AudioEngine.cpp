@@ -155,7 +155,7 @@ int AudioEngine::GetLevel(int h) { return lib::ChannelGetLevel(H(h)); }
 
 int AudioEngine::GetSampleData(int h, float* buffer, int count) {
     if (h == 0) return 0;
-    if (count <= 0) return -1;
+    if (count < 0) return -1;
     return lib::ChannelGetData(H(h), buffer, lib::kDataFloat | static_cast<uint32_t>(std::trunc(count * 4.0)));
 }
 

@@ -186,7 +186,13 @@ TEST_F(EngineTest, EndOfStreamIsReachedOnTime) {
 
 TEST_F(EngineTest, VolumeIsLinearAndRamped) {
     int h = engine.Open(Fixture("sine.wav"));
+    // Set before playing: holds from the first sample.
+    ASSERT_TRUE(engine.SetVolume(h, 0));
     ASSERT_TRUE(engine.Play(h));
+    for (float s : Pull(100)) ASSERT_EQ(s, 0.0f);
+    ASSERT_TRUE(engine.Play(h));
+    ASSERT_TRUE(engine.SetVolume(h, 100));
+    Pull(441);
     std::vector<float> full = Pull(4410);
     ASSERT_TRUE(engine.SetVolume(h, 50));
     EXPECT_FLOAT_EQ(engine.GetVolume(h), 0.5f);

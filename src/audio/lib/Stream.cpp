@@ -142,6 +142,9 @@ int Stream::RampFrames(int ms) const {
 bool Stream::SetAttribute(uint32_t attribute, float value, int slideMs) {
     std::lock_guard lock(mutex_);
     if (!std::isfinite(value)) return Fail(Error::kIllegalParam, false);
+    // Nothing sounds on a stopped channel: a new volume or pan holds from
+    // its first sample. A playing one glides there, without a click.
+    if (State() == kStopped) slideMs = 0;
     switch (attribute) {
     case kAttribVol:
         if (value < 0.0f) return Fail(Error::kIllegalParam, false);
