@@ -81,6 +81,7 @@ std::vector<UnitSpec> MinePage()
         OnPage(Unit(Clear, QStringLiteral("歌曲名标签1"), 18, 42, 196, 28, QStringLiteral("Zarvo音乐")).Font(18, true), kMine),
         OnPage(Unit(Clear, QStringLiteral("歌手名标签"), 18, 72, 196, 22, QStringLiteral("聆听每一首喜欢的歌")).Class("caption"), kMine),
         OnPage(Unit(Clear, QStringLiteral("透明标签8"), 18, 116, 120, 24, QStringLiteral("均衡器与音效  ›")).Class("link").Hand(), kMine),
+        OnPage(Unit(Clear, QStringLiteral("透明标签7"), 18, 146, 120, 24, QStringLiteral("＋ 添加本地音乐")).Class("link").Hand(), kMine),
         OnPage(Unit(Clear, QStringLiteral("频谱标题"), 18, 296, 190, 18, QStringLiteral("频谱")).Class("caption"), kMine),
         // At x -1, y 387 of the window.
         OnPage(Unit(Board, QStringLiteral("频谱画板"), 0, 320, 224, 34), kMine),
@@ -215,6 +216,7 @@ std::vector<MenuSpec> Menus()
          {item("播放此音乐"), separator, item("移除选中"), item("去除重复"), item("移除所有"), separator,
           item("物理删除"), separator, item("复制歌名"), item("下载此音乐"), separator, item("文件定位"), separator,
           item("查找此歌曲MV")}},
+        {QStringLiteral("添加"), {item("添加文件"), item("添加目录")}},
         {QStringLiteral("模式"), {mode("单曲循环"), mode("列表循环"), mode("随机播放")}},
     };
 }

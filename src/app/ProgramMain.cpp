@@ -5,6 +5,7 @@
 #include "app/ModuleInit.h"
 #include "app/QuitSignals.h"
 #include "player/PlaybackHandlers.h"
+#include "player/PlaylistHandlers.h"
 #include "runtime/Process.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ int RunProgram(const std::function<void(MainWindow&)>& loaded)
         MainWindow window;
         BindWindowFrameHandlers(window);
         player::ConnectPlaybackHandlers(window);
+        player::ConnectPlaylistHandlers(window);
         CloseOnQuitSignals(window);
         window.Load();
         if (loaded)

@@ -146,7 +146,7 @@ std::optional<std::vector<PlaylistEntry>> ParsePlaylistFile(std::string_view byt
     return entries;
 }
 
-bool SavePlaylistFile(const std::string& path, const std::vector<PlaylistEntry>& entries)
+bool WritePlaylistFile(const std::string& path, const std::vector<PlaylistEntry>& entries)
 {
     return base::WriteWholeFile(path, FormatPlaylistFile(entries));
 }

@@ -55,7 +55,7 @@ std::optional<std::vector<PlaylistEntry>> ParsePlaylistFile(std::string_view byt
 
 // Writes the file atomically (temporary file, then rename): a crash at any
 // moment leaves either the old or the new file.
-bool SavePlaylistFile(const std::string& path, const std::vector<PlaylistEntry>& entries);
+bool WritePlaylistFile(const std::string& path, const std::vector<PlaylistEntry>& entries);
 
 // Moves a file that failed to load out of the way ("<path>.bad", or
 // ".bad2", ".bad3", ... when taken) so that the next save does not

@@ -42,7 +42,7 @@ TEST(PlaylistFile, RoundTripKeepsEveryFieldAndOddPaths)
         {"/m/\xff\xfe-latin1.mp3", "raw", "00:01", "真"},  // not UTF-8: bytes kept
         {"/m/new.ogg", "new", "", ""},
     };
-    ASSERT_TRUE(SavePlaylistFile(PlaylistFilePath(), rows));
+    ASSERT_TRUE(WritePlaylistFile(PlaylistFilePath(), rows));
     auto loaded = ParsePlaylistFile(ReadBytes(PlaylistFilePath()));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, rows);
@@ -115,9 +115,9 @@ TEST(PlaylistFile, FailedSaveLeavesTheOldFileWhole)
 {
     test::TempHome home;
     const std::vector<PlaylistEntry> old = {{"/m/a.mp3", "a", "01:00", "真"}};
-    ASSERT_TRUE(SavePlaylistFile(PlaylistFilePath(), old));
+    ASSERT_TRUE(WritePlaylistFile(PlaylistFilePath(), old));
     base::FailWritesAfterForTesting(10);
-    EXPECT_FALSE(SavePlaylistFile(PlaylistFilePath(), {{"/m/b.mp3", "b", "", ""}, {"/m/c.mp3", "c", "", ""}}));
+    EXPECT_FALSE(WritePlaylistFile(PlaylistFilePath(), {{"/m/b.mp3", "b", "", ""}, {"/m/c.mp3", "c", "", ""}}));
     base::FailWritesAfterForTesting(-1);
     EXPECT_EQ(ParsePlaylistFile(test::ReadBytes(PlaylistFilePath())), old);
 }

@@ -1,0 +1,107 @@
+#include "player/ConversionWorker.h"
+
+#include "app/Globals.h"
+#include "audio/AudioEngine.h"
+#include "base/Threads.h"
+#include "player/Conversion.h"
+#include "player/Playlist.h"
+#include "runtime/Process.h"
+#include "runtime/UnitWindow.h"
+
+#include <memory>
+#include <unordered_set>
+
+namespace player {
+
+namespace {
+
+// Rows that a running worker has taken and not yet handed back.
+std::unordered_set<uint64_t> sClaimedRows;
+
+void Release(const std::vector<uint64_t>& ids)
+{
+    for (uint64_t id : ids)
+        sClaimedRows.erase(id);
+}
+
+void ShowConvertingTitle(const std::string& name)
+{
+    runtime::UnitWindow* window = PlaylistWindow();
+    if (!window)
+        return;
+    const bool songActive = gAudio && gAudio->IsActive(gStream) != 0;
+    const std::string title = (songActive ? "Zarvo音乐 7     正在转换列表： " : "正在转换列表： ") + name;
+    window->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+}
+
+// UI thread: one batch of a worker.
+void TakeBatch(const std::vector<ConversionResult>& batch, bool finished,
+               const std::shared_ptr<std::vector<uint64_t>>& workerRows)
+{
+    std::vector<uint64_t> done;
+    done.reserve(batch.size());
+    for (const ConversionResult& r : batch)
+        done.push_back(r.rowId);
+    Release(done);
+    if (ApplyConversionResults(batch) > 0) {
+        ShowConvertingTitle(batch.back().name);
+        SavePlaylistSoon();
+    }
+    if (finished) {
+        Release(*workerRows);
+        FlushPlaylistSave();
+    }
+}
+
+}  // namespace
+
+void StartConversionWorker(int& slot, std::initializer_list<int> others)
+{
+    bool allRunning = true;
+    for (int handle : others)
+        allRunning = allRunning && base::GetThreadState(handle) == base::kThreadRunning;
+    if (allRunning)
+        return;
+
+    std::vector<ConversionJob> jobs;
+    for (ConversionJob& job : SnapshotUnconverted(static_cast<size_t>(PlaylistCount()))) {
+        if (sClaimedRows.insert(job.rowId).second)
+            jobs.push_back(std::move(job));
+    }
+    auto workerRows = std::make_shared<std::vector<uint64_t>>();
+    for (const ConversionJob& job : jobs)
+        workerRows->push_back(job.rowId);
+
+    slot = base::StartThread([jobs = std::move(jobs), workerRows] {
+        RunConversion(
+            jobs,
+            [workerRows](std::vector<ConversionResult>&& batch, bool finished) {
+                runtime::PostToUiThread([batch = std::move(batch), finished, workerRows] {
+                    TakeBatch(batch, finished, workerRows);
+                });
+            },
+            [] { return base::StopRequested(); });
+    });
+    if (slot == 0)
+        Release(*workerRows);
+}
+
+bool PlaylistWorkerBusy()
+{
+    for (int handle : {gWorkerThread1, gWorkerThread4, gWorkerThread2}) {
+        if (base::GetThreadState(handle) == base::kThreadRunning)
+            return true;
+    }
+    return false;
+}
+
+void StopConversionWorkers(int timeoutMs)
+{
+    const int slots[] = {gWorkerThread1, gWorkerThread4, gWorkerThread2, gWorkerThread3};
+    for (int handle : slots)
+        base::RequestThreadStop(handle);
+    for (int handle : slots)
+        base::JoinThread(handle, timeoutMs);
+}
+
+}  // namespace player

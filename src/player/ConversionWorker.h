@@ -1,0 +1,27 @@
+// The tag-conversion workers of the play list and their four slots
+// gWorkerThread1 (loader), gWorkerThread2 (add folder), gWorkerThread3
+// (never started, only polled) and gWorkerThread4 (add files and drops).
+//
+// A worker converts the rows that are unconverted when it starts (rows a
+// running worker already took are left to that one). Its results come back
+// to the UI thread in batches, where they are written into the rows that
+// still exist, the title shows the last converted name, and the play-list
+// file is saved at most about once a second and once at the end.
+#pragma once
+
+#include <initializer_list>
+
+namespace player {
+
+// Starts a worker into `slot` unless every slot of `others` reports running.
+void StartConversionWorker(int& slot, std::initializer_list<int> others);
+
+// True while a worker of the loader, the add-files path or the add-folder
+// command runs: the removal commands wait for it.
+bool PlaylistWorkerBusy();
+
+// Asks every worker to stop and waits for them (at most `timeoutMs` each);
+// their results not yet shown are dropped. Used at exit.
+void StopConversionWorkers(int timeoutMs = 5000);
+
+}  // namespace player

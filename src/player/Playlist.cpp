@@ -1,0 +1,279 @@
+#include "player/Playlist.h"
+
+#include "app/Globals.h"
+#include "base/Files.h"
+#include "player/ConversionWorker.h"
+#include "player/SongNames.h"
+#include "runtime/DesktopServices.h"
+#include "runtime/ListView.h"
+#include "runtime/UnitWindow.h"
+#include "windows/PromptWindow.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <unordered_map>
+
+namespace player {
+
+namespace {
+
+enum Column { kPathColumn = 0, kNumberColumn = 1, kNameColumn = 2, kDurationColumn = 3, kFlagColumn = 4 };
+
+constexpr int kSaveDelayMs = 1000;
+
+QPointer<runtime::UnitWindow> sWindow;
+// Id of each row, parallel to the rows and to gSongPaths.
+std::vector<uint64_t> sRowIds;
+uint64_t sNextRowId = 1;
+
+QTimer& SaveTimer()
+{
+    static QTimer* timer = [] {
+        auto* t = new QTimer(QCoreApplication::instance());
+        t->setSingleShot(true);
+        t->setInterval(kSaveDelayMs);
+        QObject::connect(t, &QTimer::timeout, [] { SavePlaylistFile(); });
+        return t;
+    }();
+    return *timer;
+}
+
+QString Text(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+// Rows changed behind our back (by a routine that edits the view
+// directly) get fresh ids; results pending for them are then dropped.
+void KeepIdsInStep()
+{
+    const size_t rows = PlaylistView() ? static_cast<size_t>(PlaylistView()->RowCount()) : 0;
+    if (sRowIds.size() == rows)
+        return;
+    sRowIds.resize(rows);
+    for (uint64_t& id : sRowIds)
+        id = sNextRowId++;
+}
+
+QStringList RowCells(const PlaylistEntry& e, size_t number)
+{
+    const bool converted = e.flag == kConvertedFlag;
+    const std::string name = converted ? e.name : FileDisplayName(e.path);
+    return {runtime::PathToQString(e.path), Text(FormatEntryNumber(number)), Text(name), Text(e.duration),
+            Text(e.flag)};
+}
+
+std::string Cell(int entry, int column)
+{
+    runtime::ListView* view = PlaylistView();
+    if (!view || entry < 1 || entry > view->RowCount())
+        return {};
+    return Utf8(view->Cell(entry - 1, column));
+}
+
+std::vector<PlaylistEntry> CurrentEntries()
+{
+    std::vector<PlaylistEntry> entries;
+    runtime::ListView* view = PlaylistView();
+    const size_t count = gSongPaths.size();
+    entries.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const int row = static_cast<int>(i);
+        PlaylistEntry e;
+        e.path = gSongPaths[i];
+        if (view && row < view->RowCount()) {
+            e.name = Utf8(view->Cell(row, kNameColumn));
+            e.duration = Utf8(view->Cell(row, kDurationColumn));
+            e.flag = Utf8(view->Cell(row, kFlagColumn));
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+}  // namespace
+
+void SetPlaylistWindow(runtime::UnitWindow* window)
+{
+    sWindow = window;
+    sRowIds.clear();
+    KeepIdsInStep();
+}
+
+runtime::UnitWindow* PlaylistWindow()
+{
+    return sWindow.data();
+}
+
+runtime::ListView* PlaylistView()
+{
+    return sWindow ? sWindow->List(QStringLiteral("播放列表框")) : nullptr;
+}
+
+int PlaylistCount()
+{
+    return static_cast<int>(gSongPaths.size());
+}
+
+std::string PlaylistEntryPath(int entry)
+{
+    return entry >= 1 && entry <= PlaylistCount() ? gSongPaths[static_cast<size_t>(entry - 1)] : std::string();
+}
+
+std::string PlaylistEntryName(int entry)
+{
+    return Cell(entry, kNameColumn);
+}
+
+std::string PlaylistEntryDuration(int entry)
+{
+    return Cell(entry, kDurationColumn);
+}
+
+bool PlaylistEntryConverted(int entry)
+{
+    return Cell(entry, kFlagColumn) == kConvertedFlag;
+}
+
+int SelectedEntry()
+{
+    runtime::ListView* view = PlaylistView();
+    const int row = view ? view->CurrentRow() : -1;
+    return row >= 0 && row < PlaylistCount() ? row + 1 : 0;
+}
+
+void AddPlaylistRow(const std::string& path, const std::string& duration, const std::string& name,
+                    const std::string& flag)
+{
+    AddPlaylistRows({{path, name, duration, flag}});
+}
+
+void AddPlaylistRows(const std::vector<PlaylistEntry>& entries)
+{
+    runtime::ListView* view = PlaylistView();
+    if (!view || entries.empty())
+        return;
+    KeepIdsInStep();
+    std::vector<QStringList> rows;
+    rows.reserve(entries.size());
+    size_t number = gSongPaths.size();
+    for (const PlaylistEntry& e : entries) {
+        gSongPaths.push_back(e.path);
+        sRowIds.push_back(sNextRowId++);
+        rows.push_back(RowCells(e, ++number));
+    }
+    view->AddRows(rows);
+}
+
+void RemovePlaylistEntry(int entry)
+{
+    runtime::ListView* view = PlaylistView();
+    if (!view || entry < 1 || entry > PlaylistCount())
+        return;
+    KeepIdsInStep();
+    const auto index = static_cast<size_t>(entry - 1);
+    gSongPaths.erase(gSongPaths.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index < sRowIds.size())
+        sRowIds.erase(sRowIds.begin() + static_cast<std::ptrdiff_t>(index));
+    view->RemoveRow(entry - 1);
+}
+
+void ClearPlaylist()
+{
+    gSongPaths.clear();
+    sRowIds.clear();
+    if (runtime::ListView* view = PlaylistView())
+        view->Clear();
+}
+
+void RenumberPlaylist()
+{
+    runtime::ListView* view = PlaylistView();
+    if (!view)
+        return;
+    for (int row = 0; row < view->RowCount(); ++row)
+        view->SetCell(row, kNumberColumn, Text(FormatEntryNumber(static_cast<size_t>(row) + 1)));
+}
+
+void SavePlaylistFile()
+{
+    SaveTimer().stop();
+    // Failures leave the old file in place (the write is atomic); the next
+    // edit tries again.
+    WritePlaylistFile(PlaylistFilePath(), CurrentEntries());
+}
+
+void SavePlaylistSoon()
+{
+    if (!SaveTimer().isActive())
+        SaveTimer().start();
+}
+
+void FlushPlaylistSave()
+{
+    if (SaveTimer().isActive())
+        SavePlaylistFile();
+}
+
+void LoadDefaultPlaylist()
+{
+    const std::string path = PlaylistFilePath();
+    if (!base::FileExists(path))
+        return;
+    auto entries = ParsePlaylistFile(base::ReadWholeFile(path));
+    if (!entries) {
+        MoveUnloadableAside(path);
+        ShowPrompt("Zarvo提示您：", "列表载入失败！");
+        return;
+    }
+    AddPlaylistRows(*entries);
+    StartConversionWorker(gWorkerThread1, {gWorkerThread4, gWorkerThread2, gWorkerThread3});
+}
+
+std::vector<ConversionJob> SnapshotUnconverted(size_t count)
+{
+    KeepIdsInStep();
+    std::vector<ConversionJob> jobs;
+    runtime::ListView* view = PlaylistView();
+    if (!view)
+        return jobs;
+    count = std::min(count, gSongPaths.size());
+    for (size_t i = 0; i < count; ++i) {
+        const int row = static_cast<int>(i);
+        if (Utf8(view->Cell(row, kFlagColumn)) == kConvertedFlag)
+            continue;
+        jobs.push_back({sRowIds[i], gSongPaths[i], Utf8(view->Cell(row, kNameColumn))});
+    }
+    return jobs;
+}
+
+size_t ApplyConversionResults(const std::vector<ConversionResult>& results)
+{
+    runtime::ListView* view = PlaylistView();
+    if (!view || results.empty())
+        return 0;
+    KeepIdsInStep();
+    std::unordered_map<uint64_t, int> rowOf;
+    rowOf.reserve(sRowIds.size());
+    for (size_t i = 0; i < sRowIds.size(); ++i)
+        rowOf.emplace(sRowIds[i], static_cast<int>(i));
+    size_t written = 0;
+    for (const ConversionResult& r : results) {
+        auto found = rowOf.find(r.rowId);
+        if (found == rowOf.end())
+            continue;
+        view->SetCell(found->second, kNameColumn, Text(r.name));
+        view->SetCell(found->second, kDurationColumn, Text(r.duration));
+        view->SetCell(found->second, kFlagColumn, Text(std::string(kConvertedFlag)));
+        ++written;
+    }
+    return written;
+}
+
+}  // namespace player

@@ -1,0 +1,70 @@
+// The play list of the main window: the list view 播放列表框 and, parallel
+// to it, gSongPaths (entry n is element n-1 and row n-1). Every routine
+// here runs on the UI thread and keeps both the same length.
+//
+// Row cells: 0 path, 1 number ("%3s"), 2 display name, 3 duration,
+// 4 converted flag "真". Each row also carries an id that never changes and
+// is never reused, so that results computed elsewhere find their row even
+// after rows above it were removed (and find nothing once it is gone).
+#pragma once
+
+#include "player/Conversion.h"
+#include "player/PlaylistFile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace runtime {
+class ListView;
+class UnitWindow;
+}  // namespace runtime
+
+namespace player {
+
+// The window whose 播放列表框 the play list is (set when the handlers are
+// connected); nullptr before that and once the window is gone.
+void SetPlaylistWindow(runtime::UnitWindow* window);
+runtime::UnitWindow* PlaylistWindow();
+runtime::ListView* PlaylistView();
+
+// Entries are 1-based; out-of-range entries give empty texts.
+int PlaylistCount();
+std::string PlaylistEntryPath(int entry);
+std::string PlaylistEntryName(int entry);
+std::string PlaylistEntryDuration(int entry);
+bool PlaylistEntryConverted(int entry);
+// The entry of the selected row (0 when none).
+int SelectedEntry();
+
+// Appends one row (a new file passes empty duration, name and flag: the
+// name then comes from the file name; a converted row keeps its name).
+void AddPlaylistRow(const std::string& path, const std::string& duration = {}, const std::string& name = {},
+                    const std::string& flag = {});
+// Appends many rows in one change of the list.
+void AddPlaylistRows(const std::vector<PlaylistEntry>& entries);
+// Removes entry n (element and row); numbers are not rewritten.
+void RemovePlaylistEntry(int entry);
+// Removes every row.
+void ClearPlaylist();
+// Rewrites the number cell of every row.
+void RenumberPlaylist();
+
+// Writes the play-list file now (atomically).
+void SavePlaylistFile();
+// Asks for a save within about a second; many requests give one save.
+void SavePlaylistSoon();
+// Runs a pending SavePlaylistSoon at once (at the end of a conversion).
+void FlushPlaylistSave();
+
+// Reads the play-list file into the list at start-up and starts the first
+// conversion. A file that does not start with the header shows
+// "列表载入失败！" and is moved aside, so the next edit cannot overwrite it.
+void LoadDefaultPlaylist();
+
+// The rows of entries 1..count that are not converted, as jobs.
+std::vector<ConversionJob> SnapshotUnconverted(size_t count);
+// Writes results into the rows that still exist; gives how many it wrote.
+size_t ApplyConversionResults(const std::vector<ConversionResult>& results);
+
+}  // namespace player

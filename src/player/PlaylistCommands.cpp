@@ -1,0 +1,179 @@
+#include "player/PlaylistCommands.h"
+
+#include "app/Globals.h"
+#include "base/Files.h"
+#include "player/ConversionWorker.h"
+#include "player/Playback.h"
+#include "player/Playlist.h"
+#include "player/Progress.h"
+#include "player/SongNames.h"
+#include "runtime/DesktopServices.h"
+#include "runtime/ListView.h"
+#include "runtime/UnitWindow.h"
+#include "windows/PromptWindow.h"
+
+#include <unordered_set>
+
+namespace player {
+
+namespace {
+
+const QString kAskTitle = QStringLiteral("Zarvo提示");
+
+QString Text(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+void SetMainTitle(const QString& title)
+{
+    if (runtime::UnitWindow* window = PlaylistWindow())
+        window->setWindowTitle(title);
+}
+
+bool AskYesNo(const QString& text, runtime::MessageIcon icon)
+{
+    return runtime::Desktop().MessageBox(PlaylistWindow(), text, kAskTitle, runtime::MessageButtons::YesNo, icon) ==
+           runtime::MessageAnswer::Yes;
+}
+
+// Moves the song's lyric file to the trash when there is one (only after
+// the song itself went: a song that stays keeps its lyrics).
+void TrashLyricFile(const std::string& displayName)
+{
+    const std::string lyric = LyricFilePath(displayName);
+    if (base::FileExists(lyric))
+        runtime::Desktop().MoveToTrash(lyric);
+}
+
+}  // namespace
+
+bool RefuseWhilePlaylistBusy()
+{
+    if (!PlaylistWorkerBusy())
+        return false;
+    ShowPrompt("Zarvo提示您：", "播放列表工作人员正在火速工作中，请稍后重试！");
+    return true;
+}
+
+void OnPlaylistRightClick()
+{
+    if (runtime::UnitWindow* window = PlaylistWindow())
+        window->PopupMenu(QStringLiteral("右键菜单"));
+}
+
+void OnMenuRemoveSelected()
+{
+    if (RefuseWhilePlaylistBusy())
+        return;
+    const int entry = SelectedEntry();
+    if (entry == 0)
+        return;
+    if (entry < gCurrentTrackIndex) {
+        --gCurrentTrackIndex;
+        RemovePlaylistEntry(entry);
+    } else if (entry == gCurrentTrackIndex) {
+        // The row that takes its place plays (nothing when it was the last).
+        RemovePlaylistEntry(entry);
+        PlaySongAtIndex(gCurrentTrackIndex);
+        FadeVolume(1);
+    } else {
+        RemovePlaylistEntry(entry);
+    }
+    SavePlaylistFile();
+    RenumberPlaylist();
+}
+
+void OnMenuRemoveDuplicates()
+{
+    if (RefuseWhilePlaylistBusy())
+        return;
+    SetMainTitle(QStringLiteral("正在移除重复项目，请稍后。。"));
+    // Every later copy of a path goes, in one pass; the first one stays.
+    std::unordered_set<std::string> seen;
+    std::vector<int> copies;  // entries, ascending
+    for (int entry = 1; entry <= PlaylistCount(); ++entry) {
+        if (!seen.insert(gSongPaths[static_cast<size_t>(entry - 1)]).second)
+            copies.push_back(entry);
+    }
+    const int playing = gCurrentTrackIndex;
+    int removedAbove = 0;
+    bool playingRemoved = false;
+    for (int entry : copies) {
+        if (entry < playing)
+            ++removedAbove;
+        else if (entry == playing)
+            playingRemoved = true;
+    }
+    gCurrentTrackIndex -= removedAbove;
+    if (playingRemoved) {
+        if (runtime::ListView* view = PlaylistView())
+            view->SetCurrentRow(-1);
+        StopPlayback();
+    }
+    for (auto it = copies.rbegin(); it != copies.rend(); ++it)
+        RemovePlaylistEntry(*it);
+    RenumberPlaylist();
+    SavePlaylistFile();
+    SetMainTitle(QStringLiteral("Zarvo音乐 7"));
+    ShowPrompt("Zarvo提示您：", "列表去除重复已完成啦，如果还发现有重复曲目可以重试下！ QAQ");
+}
+
+void OnMenuRemoveAll()
+{
+    if (RefuseWhilePlaylistBusy())
+        return;
+    if (!AskYesNo(QStringLiteral("是否要全部移除！"), runtime::MessageIcon::Information))
+        return;
+    if (PlaylistCount() == 0)
+        return;
+    StopPlayback();
+    ClearPlaylist();
+    gPlayPosition = 0;
+    gCurrentTrackIndex = 0;
+    SavePlaylistFile();
+}
+
+void OnMenuDeleteFile()
+{
+    const int entry = SelectedEntry();
+    if (entry == 0)
+        return;
+    if (RefuseWhilePlaylistBusy())
+        return;
+    const std::string path = PlaylistEntryPath(entry);
+    if (!base::FileExists(path)) {
+        ShowPrompt("这就很尴尬了~~", "歌曲文件不存在！QAQ");
+        return;
+    }
+    const std::string name = PlaylistEntryName(entry);
+    const QString quoted = QStringLiteral("【") + runtime::PathToQString(path) + QStringLiteral("】");
+    if (entry == gCurrentTrackIndex) {
+        if (!AskYesNo(quoted + QStringLiteral("   正在播放，删除后会自动跳转到下一曲，如有歌词文件也一起被删除！"),
+                      runtime::MessageIcon::Exclamation))
+            return;
+        StopPlayback();
+        if (runtime::Desktop().MoveToTrash(path)) {
+            RemovePlaylistEntry(entry);
+            SavePlaylistFile();
+            RenumberPlaylist();
+            TrashLyricFile(name);
+        }
+        PlaySongAtIndex(gCurrentTrackIndex);
+        FadeVolume(1);
+        return;
+    }
+    if (!AskYesNo(quoted + QStringLiteral("   你确定要删除到回收站吗？，如有歌词文件也一起被删除！"),
+                  runtime::MessageIcon::Exclamation))
+        return;
+    if (runtime::Desktop().MoveToTrash(path)) {
+        if (entry < gCurrentTrackIndex)
+            --gCurrentTrackIndex;
+        RemovePlaylistEntry(entry);
+        SavePlaylistFile();
+        RenumberPlaylist();
+        TrashLyricFile(name);
+    }
+}
+
+}  // namespace player

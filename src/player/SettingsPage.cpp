@@ -1,0 +1,115 @@
+#include "player/SettingsPage.h"
+
+#include "app/Globals.h"
+#include "base/ProgramFolder.h"
+#include "player/Playlist.h"
+#include "player/Settings.h"
+#include "runtime/DesktopServices.h"
+#include "runtime/Pictures.h"
+#include "runtime/Process.h"
+#include "runtime/UnitWindow.h"
+#include "runtime/Units.h"
+
+#include <QComboBox>
+
+#include <array>
+
+namespace player {
+
+namespace {
+
+// Items of 组合框1 and the source each one stands for.
+constexpr std::array<std::string_view, 4> kSearchSources = {"QQ音乐", "网易", "酷狗音乐", "AI引擎"};
+
+QString Text(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+// Flips a switch flag, its picture and its key.
+void ToggleSwitch(const QString& unit, bool& flag, SettingKey key)
+{
+    runtime::UnitWindow* window = PlaylistWindow();
+    flag = !flag;
+    if (window)
+        ShowSwitch(*window, unit, flag);
+    WriteFlag(key, flag);
+}
+
+}  // namespace
+
+void ShowSwitch(runtime::UnitWindow& window, const QString& unit, bool on)
+{
+    runtime::ImageButton* button = window.Image(unit);
+    if (!button)
+        return;
+    const QString art = on ? QStringLiteral(":/zarvo/switch-on.svg") : QStringLiteral(":/zarvo/switch-off.svg");
+    button->SetPictures(runtime::LoadPicture(art, button->size()));
+}
+
+std::string DefaultDownloadFolder()
+{
+    return base::ProgramFolder() + "/" + std::string(kDefaultDownloadFolderName) + "/";
+}
+
+void OnSearchSourceChanged()
+{
+    runtime::UnitWindow* window = PlaylistWindow();
+    auto* list = window ? window->Get<QComboBox>(QStringLiteral("组合框1")) : nullptr;
+    if (!list)
+        return;
+    const int index = list->currentIndex();
+    if (index < 0 || index >= static_cast<int>(kSearchSources.size()))
+        return;
+    gSearchSource = std::string(kSearchSources[static_cast<size_t>(index)]);
+    WriteSetting(kOtherSearch, gSearchSource);
+}
+
+void OnLyricFontClicked()
+{
+    runtime::UnitWindow* window = PlaylistWindow();
+    QFont initial(Text(gLyricFontName));
+    std::optional<QFont> chosen = runtime::Desktop().ChooseFont(window, initial);
+    if (!chosen)
+        return;
+    gLyricFontName = Utf8(chosen->family());
+    if (window)
+        window->SetCaption(QStringLiteral("字体"), chosen->family());
+    // The desktop lyrics are opened again with the new font once the lyric
+    // window exists in this program.
+    WriteSetting(kLyricFont, gLyricFontName);
+}
+
+void OnPageEffectsToggle()
+{
+    ToggleSwitch(QStringLiteral("页面效果"), gPageEffectsOn, kVisionEffects);
+}
+
+void OnToggleLocationReminder()
+{
+    ToggleSwitch(QStringLiteral("总是提醒"), gDownloadRemind, kOtherLocationReminder);
+}
+
+void OnChangeDownloadFolderMain()
+{
+    runtime::UnitWindow* window = PlaylistWindow();
+    const std::string chosen = runtime::Desktop().BrowseFolder(window, QStringLiteral("选择下载文件夹"));
+    runtime::ProcessPendingMessages();
+    // A folder gets one trailing "/"; the root and a cancelled dialog stay
+    // as they are.
+    std::string shown = chosen;
+    if (chosen.size() > 1 && !chosen.ends_with('/'))
+        shown += '/';
+    gDownloadFolder = shown;
+    gDownloadFolderRaw = shown;
+    WriteSetting(kDownloadLocation, gDownloadFolderRaw);
+    if (window)
+        window->SetCaption(QStringLiteral("下载路径"), runtime::PathToQString(ReadSetting(kDownloadLocation)));
+}
+
+}  // namespace player

@@ -1,0 +1,28 @@
+// The settings page of the main window: search source, desktop-lyrics font,
+// the page-effects and download-reminder switches and the download folder.
+// Each handler writes its key to Setting.ini the moment the user changes it.
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+namespace runtime {
+class UnitWindow;
+}
+
+namespace player {
+
+void OnSearchSourceChanged();
+void OnLyricFontClicked();
+void OnPageEffectsToggle();
+void OnToggleLocationReminder();
+void OnChangeDownloadFolderMain();
+
+// Shows the switch picture of a two-state switch (可视开, 页面效果, 总是提醒).
+void ShowSwitch(runtime::UnitWindow& window, const QString& unit, bool on);
+
+// <program folder>/ZarvoMusicDownload/
+std::string DefaultDownloadFolder();
+
+}  // namespace player

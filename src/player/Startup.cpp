@@ -1,0 +1,215 @@
+#include "player/Startup.h"
+
+#include "app/Globals.h"
+#include "audio/AudioEngine.h"
+#include "base/Files.h"
+#include "base/ProgramFolder.h"
+#include "player/ConversionWorker.h"
+#include "player/Playback.h"
+#include "player/PlayOrder.h"
+#include "player/Playlist.h"
+#include "player/Settings.h"
+#include "player/SettingsPage.h"
+#include "player/SingleInstance.h"
+#include "runtime/Colours.h"
+#include "runtime/ListView.h"
+#include "runtime/Pictures.h"
+#include "runtime/Process.h"
+#include "runtime/UnitWindow.h"
+#include "runtime/Units.h"
+#include "windows/PromptWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QIcon>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+
+#include <array>
+
+namespace player {
+
+namespace {
+
+QString Text(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString Art(const char* name)
+{
+    return QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg");
+}
+
+void SetBackground(runtime::UnitWindow& window, const QString& unit, int colourRef)
+{
+    if (auto* box = window.Get<runtime::PictureBox>(unit))
+        box->SetBackground(runtime::FromColorRef(colourRef));
+}
+
+// The lyrics button, the check box and the flag agree.
+void ShowDesktopLyricsState(runtime::UnitWindow& window, bool on)
+{
+    gDesktopLyricsOn = on;
+    if (runtime::ImageButton* button = window.Image(QStringLiteral("歌词"))) {
+        button->SetPictures(runtime::LoadPicture(on ? Art("lyric-on") : Art("lyric-off"), button->size()));
+    }
+    if (auto* box = window.Get<QCheckBox>(QStringLiteral("选择框1"))) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(on);
+    }
+}
+
+void RestoreTheme(runtime::UnitWindow& window)
+{
+    gLabelColour = ReadColour(kThemeDefaultColor);
+    gHighlightColour = ReadColour(kThemeIgniteColors);
+    gBarColour = ReadColour(kThemeBarColor);
+    const std::string picture = ReadSetting(kThemePicture);
+    if (auto* background = window.Get<runtime::PictureBox>(QStringLiteral("图片框9")); background && !picture.empty()) {
+        const std::string bytes = base::ReadWholeFile(picture);
+        background->SetPicture(runtime::PictureFromBytes(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                                         background->size()));
+    }
+    ApplyThemeColours(window);
+}
+
+void RestoreDownloadFolder(runtime::UnitWindow& window)
+{
+    gDownloadLocation = ReadSetting(kDownloadLocation);
+    window.SetCaption(QStringLiteral("下载路径"), runtime::PathToQString(gDownloadLocation));
+    gDownloadRemind = true;
+    if (gDownloadLocation.empty()) {
+        const std::string folder = DefaultDownloadFolder();
+        window.SetCaption(QStringLiteral("下载路径"), runtime::PathToQString(folder));
+        base::CreateFolder(folder);
+    }
+}
+
+void RestoreLyricFont(runtime::UnitWindow& window)
+{
+    gLyricFontName = ReadSetting(kLyricFont);
+    if (gLyricFontName.empty())
+        gLyricFontName = std::string(kDefaultLyricFont);
+    window.SetCaption(QStringLiteral("字体"), Text(gLyricFontName));
+}
+
+void RestoreSearchSource(runtime::UnitWindow& window)
+{
+    static constexpr std::array<std::string_view, 4> kItems = {"QQ音乐", "网易", "酷狗音乐", "AI引擎"};
+    gSearchSource = ReadSetting(kOtherSearch);
+    auto* list = window.Get<QComboBox>(QStringLiteral("组合框1"));
+    for (size_t i = 0; list && i < kItems.size(); ++i) {
+        if (gSearchSource == kItems[i]) {
+            const QSignalBlocker quiet(list);
+            list->setCurrentIndex(static_cast<int>(i));
+        }
+    }
+}
+
+// A flag with its switch: "T" on, "F" off, anything else the default.
+void RestoreSwitch(runtime::UnitWindow& window, const QString& unit, SettingKey key, bool& flag, bool byDefault)
+{
+    flag = ReadFlag(key).value_or(byDefault);
+    ShowSwitch(window, unit, flag);
+}
+
+void RestoreSelection(runtime::UnitWindow& window)
+{
+    runtime::ListView* list = window.List(QStringLiteral("播放列表框"));
+    if (!list)
+        return;
+    const std::string stored = ReadSetting(kOrtherNextPlay);
+    const int row = stored.empty() ? -1 : ReadInt32(kOrtherNextPlay) - 1;
+    list->SetCurrentRow(row >= 0 && row < list->RowCount() ? row : -1);
+}
+
+}  // namespace
+
+void ApplyThemeColours(runtime::UnitWindow& window)
+{
+    static const std::array<QString, 6> kPageLabels = {QStringLiteral("我的"), QStringLiteral("歌词1"),
+                                                       QStringLiteral("设置"), QStringLiteral("曲库"),
+                                                       QStringLiteral("电台"), QStringLiteral("MV1")};
+    for (const QString& label : kPageLabels)
+        window.SetTextColour(label, runtime::FromColorRef(gLabelColour));
+    SetBackground(window, QStringLiteral("图片框10"), gHighlightColour);
+    SetBackground(window, QStringLiteral("进度白条"), gBarColour);
+    if (auto* pages = window.Get<QStackedWidget>(QStringLiteral("选择夹1"))) {
+        const int page = pages->currentIndex();
+        if (page >= 0 && page < static_cast<int>(kPageLabels.size()))
+            window.SetTextColour(kPageLabels[static_cast<size_t>(page)], runtime::FromColorRef(gHighlightColour));
+    }
+}
+
+void LoadCodecPlugins()
+{
+    if (!gAudio)
+        return;
+    const std::string folder = base::ProgramFolder() + "/Plugins";
+    for (const std::string& name : base::FindInFolder(folder, "cod_*.dll"))
+        gAudio->PluginLoad(folder + "/" + name);
+}
+
+void OnMainWindowCreated(runtime::UnitWindow& window)
+{
+    if (!AcquireSingleInstanceLock()) {
+        gPromptTitle = "Zarvo提醒您：";
+        gPromptText = "Zarvo音乐已经在运行了！ QAQ";
+        gPromptOkOnly = true;
+        gPromptPicture = kPromptErrorPicture;
+        gExitOnPromptClose = true;
+        window.hide();
+        OpenPromptWindow();
+        return;
+    }
+    RestoreTheme(window);
+    gSearchSource = "网易";
+    window.show();
+    if (ReadSetting(kThemeBarColor).empty())
+        gBarColour = kDefaultBarColour;
+    SetBackground(window, QStringLiteral("进度白条"), gBarColour);
+
+    if (!gAudio || !gAudio->Init()) {
+        ShowPrompt("出错啦~~~~ QAQ",
+                   "Zarvo音乐无法初始化，可能是您的的电脑声卡故障导致无法播放声音，也有可能是声卡驱动问题，重启电脑试试！",
+                   true, kPromptNoticePicture);
+    }
+    LoadCodecPlugins();
+    LoadDefaultPlaylist();
+    // Taskbar buttons and the window shadow come with the desktop
+    // integration; until then there is nothing to set up here.
+
+    ShowDesktopLyricsState(window, false);
+    window.ShowTrayIcon(QIcon(Art("logo")), QStringLiteral("Zarvo音乐 7"));
+    gSpinnerGlyph = 0xE052;
+
+    base::CreateFolder(base::ProgramFolder() + "/Lyrics");
+    base::CreateFolder(base::ProgramFolder() + "/Pic");
+    RestoreDownloadFolder(window);
+    RestoreLyricFont(window);
+    // The spectrum is on unless the user turned it off.
+    RestoreSwitch(window, QStringLiteral("可视开"), kVisionSpectrum, gSpectrumOn, true);
+    RestoreSearchSource(window);
+    RestoreSwitch(window, QStringLiteral("总是提醒"), kOtherLocationReminder, gDownloadRemind, true);
+    RestoreSwitch(window, QStringLiteral("页面效果"), kVisionEffects, gPageEffectsOn, false);
+    if (auto lyricsOn = ReadFlag(kOrtherLyricOn))
+        ShowDesktopLyricsState(window, *lyricsOn);
+    if (auto mode = PlayModeFromSetting(ReadSetting(kOrtherMode)))
+        ShowPlayMode(*mode);
+    RestoreSelection(window);
+}
+
+void OnMainWindowDestroy()
+{
+    StopConversionWorkers();
+    if (gAudio) {
+        gAudio->StopAndFree(gStream);
+        gAudio->Free();
+    }
+    WriteSetting(kOrtherNextPlay, std::to_string(gCurrentTrackIndex));
+    FlushPlaylistSave();
+    runtime::EndProcess(0);
+}
+
+}  // namespace player

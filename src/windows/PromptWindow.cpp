@@ -1,0 +1,174 @@
+#include "windows/PromptWindow.h"
+
+#include "app/Globals.h"
+#include "runtime/Pictures.h"
+#include "runtime/Process.h"
+#include "runtime/UnitWindow.h"
+#include "runtime/Units.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QLabel>
+#include <QPointer>
+
+using runtime::Unit;
+using runtime::UnitKind;
+
+namespace {
+
+const QString kPromptName = QStringLiteral("PromptWindow");
+const QString kBackground = QStringLiteral("提示背景");
+constexpr int kOkOnlyLeft = 284;
+constexpr int kOkBesideCancelLeft = 197;
+
+QPointer<runtime::UnitWindow> sPrompt;
+
+QString Text(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString Art(const char* name)
+{
+    return QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg");
+}
+
+void MoveOk(runtime::UnitWindow& prompt, int left)
+{
+    if (QWidget* ok = prompt.Widget(QStringLiteral("确定")))
+        ok->move(left, ok->y());
+}
+
+// Texts, layout and picture from the request globals.
+void ApplyRequest(runtime::UnitWindow& prompt)
+{
+    prompt.SetCaption(QStringLiteral("万能标题"), Text(gPromptTitle));
+    prompt.SetCaption(QStringLiteral("万能内容"), Text(gPromptText));
+    prompt.setWindowTitle(Text(gPromptTitle));
+    // OK only: 确定 covers the cancel face that both pictures carry.
+    MoveOk(prompt, gPromptOkOnly ? kOkOnlyLeft : kOkBesideCancelLeft);
+    if (auto* cancel = prompt.Widget(QStringLiteral("取消")))
+        cancel->setVisible(!gPromptOkOnly);
+    if (auto* background = prompt.Get<runtime::PictureBox>(kBackground)) {
+        if (gPromptPicture == kPromptErrorPicture)
+            background->SetPicture(runtime::LoadPicture(Art("prompt-error"), background->size()));
+        else if (gPromptPicture == kPromptNoticePicture)
+            background->SetPicture(runtime::LoadPicture(Art("prompt-notice"), background->size()));
+    }
+}
+
+void HideMainWindow()
+{
+    if (runtime::UnitWindow* main = runtime::FindWindow(QStringLiteral("MainWindow")))
+        main->hide();
+}
+
+void ClosePrompt()
+{
+    if (gExitOnPromptClose) {
+        HideMainWindow();
+        runtime::EndProcess(0);
+        return;
+    }
+    if (sPrompt) {
+        sPrompt->hide();
+        sPrompt->deleteLater();
+        sPrompt = nullptr;
+    }
+}
+
+}  // namespace
+
+runtime::WindowSpec PromptWindowSpec()
+{
+    runtime::WindowSpec spec;
+    spec.name = kPromptName;
+    spec.title = QStringLiteral("Zarvo音乐");
+    spec.width = 365;
+    spec.height = 174;
+    spec.frameless = true;
+    spec.styleSheet = QStringLiteral("QLabel { color: #3d3846; }");
+    spec.units = {
+        Unit(UnitKind::PictureBox, kBackground, 0, 0, 366, 175).Picture(Art("prompt-notice")),
+        Unit(UnitKind::TransparentLabel, QStringLiteral("万能标题"), 15, 7, 152, 24).Font(14, true).Colour(Qt::white),
+        Unit(UnitKind::TransparentLabel, QStringLiteral("万能内容"), 71, 69, 280, 67)
+            .Font(13)
+            .Align(Qt::AlignLeft | Qt::AlignVCenter),
+        Unit(UnitKind::ImageButton, QStringLiteral("取消"), 281, 138, 73, 25).Picture(Art("prompt-cancel")),
+        Unit(UnitKind::ImageButton, QStringLiteral("确定"), 197, 138, 73, 25)
+            .Picture(Art("prompt-ok"), Art("prompt-ok-hover"), Art("prompt-ok-pressed")),
+        Unit(UnitKind::ImageButton, QStringLiteral("图形按钮8"), 338, 13, 13, 13)
+            .Picture(Art("prompt-close"), Art("prompt-close-hover")),
+    };
+    return spec;
+}
+
+void ShowPrompt(const std::string& title, const std::string& text, bool okOnly, int picture)
+{
+    gPromptTitle = title;
+    gPromptText = text;
+    gPromptOkOnly = okOnly;
+    gPromptPicture = picture;
+    OpenPromptWindow();
+}
+
+void OpenPromptWindow()
+{
+    if (sPrompt) {
+        ApplyRequest(*sPrompt);
+        sPrompt->show();
+        sPrompt->raise();
+        return;
+    }
+    auto* prompt = new runtime::UnitWindow(PromptWindowSpec());
+    prompt->setAttribute(Qt::WA_DeleteOnClose);
+    sPrompt = prompt;
+    using runtime::EventArgs;
+    using runtime::UnitEvent;
+    prompt->On(kPromptName, UnitEvent::Created, [prompt](const EventArgs&) { OnPromptWindowCreated(*prompt); });
+    prompt->On(QStringLiteral("确定"), UnitEvent::Click, [](const EventArgs&) { OnPromptOk(); });
+    prompt->On(QStringLiteral("取消"), UnitEvent::Click, [](const EventArgs&) { OnPromptCancel(); });
+    prompt->On(QStringLiteral("图形按钮8"), UnitEvent::Click, [](const EventArgs&) { OnPromptCloseClicked(); });
+    prompt->On(QStringLiteral("万能标题"), UnitEvent::LeftDown,
+               [prompt](const EventArgs&) { prompt->BeginWindowDrag(QCursor::pos()); });
+    prompt->Load();
+}
+
+runtime::UnitWindow* CurrentPromptWindow()
+{
+    return sPrompt.data();
+}
+
+void OnPromptWindowCreated(runtime::UnitWindow& prompt)
+{
+    if (gExitOnPromptClose)
+        HideMainWindow();
+    if (auto* message = prompt.Get<QLabel>(QStringLiteral("万能内容")))
+        message->setWordWrap(true);
+    ApplyRequest(prompt);
+    prompt.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Over the middle of the main window while it shows, else of the screen.
+    QRect frame(QPoint(), prompt.size());
+    runtime::UnitWindow* main = runtime::FindWindow(QStringLiteral("MainWindow"));
+    if (main && main->isVisible())
+        frame.moveCenter(main->geometry().center());
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        frame.moveCenter(screen->availableGeometry().center());
+    prompt.move(frame.topLeft());
+}
+
+void OnPromptOk()
+{
+    ClosePrompt();
+}
+
+void OnPromptCancel()
+{
+    ClosePrompt();
+}
+
+void OnPromptCloseClicked()
+{
+    ClosePrompt();
+}

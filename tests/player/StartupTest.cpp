@@ -1,0 +1,229 @@
+// Start-up and shutdown of the main window, the settings page and the
+// prompt window.
+#include "PlaylistWindowFixture.h"
+
+#include "app/Globals.h"
+#include "base/Files.h"
+#include "player/AddFiles.h"
+#include "player/ConversionWorker.h"
+#include "player/Settings.h"
+#include "player/SingleInstance.h"
+#include "player/Startup.h"
+#include "runtime/ListView.h"
+#include "runtime/Process.h"
+#include "runtime/Units.h"
+#include "windows/PromptWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace player::test {
+namespace {
+
+using runtime::UnitEvent;
+
+class StartupTest : public PlaylistWindowTest {
+protected:
+    QString Caption(const char* unit) const { return window_->Caption(QString::fromUtf8(unit)); }
+    QImage Picture(const char* unit) const { return window_->Image(QString::fromUtf8(unit))->NormalPicture().toImage(); }
+    QImage Art(const char* name, const char* unit) const
+    {
+        return runtime::LoadPicture(QStringLiteral(":/zarvo/%1.svg").arg(QLatin1String(name)),
+                                    window_->Widget(QString::fromUtf8(unit))->size())
+            .toImage();
+    }
+    int ComboIndex() const { return window_->Get<QComboBox>(QStringLiteral("组合框1"))->currentIndex(); }
+    bool Checked(const char* item) const { return window_->MenuItem(QString::fromUtf8(item))->isChecked(); }
+};
+
+TEST_F(StartupTest, FirstStartWithNoFiles)
+{
+    Start();
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(PromptText(), "");
+    EXPECT_EQ(gLabelColour, 0);
+    EXPECT_EQ(gHighlightColour, 0);
+    EXPECT_EQ(gBarColour, 0xC080FF);
+    EXPECT_EQ(window_->Get<runtime::PictureBox>(QStringLiteral("进度白条"))->Background(), QColor(0xff, 0x80, 0xc0));
+    EXPECT_EQ(gSearchSource, "");
+    EXPECT_EQ(ComboIndex(), 0) << "as designed";
+    EXPECT_TRUE(gDownloadRemind);
+    EXPECT_FALSE(gPageEffectsOn);
+    EXPECT_TRUE(gSpectrumOn);
+    EXPECT_FALSE(gDesktopLyricsOn);
+    EXPECT_EQ(Picture("总是提醒"), Art("switch-on", "总是提醒"));
+    EXPECT_EQ(Picture("页面效果"), Art("switch-off", "页面效果"));
+    EXPECT_EQ(Picture("可视开"), Art("switch-on", "可视开"));
+    EXPECT_EQ(gLyricFontName, "微软雅黑");
+    EXPECT_EQ(Caption("字体"), QStringLiteral("微软雅黑"));
+    EXPECT_EQ(Caption("下载路径").toStdString(), home_ / "ZarvoMusicDownload/");
+    EXPECT_TRUE(gDownloadLocation.empty());
+    for (const char* folder : {"ZarvoMusicDownload", "Lyrics", "Pic"})
+        EXPECT_TRUE(base::FolderExists(home_ / folder)) << folder;
+    EXPECT_EQ(window_->List(QStringLiteral("播放列表框"))->CurrentRow(), -1);
+    EXPECT_FALSE(base::FileExists(SettingsFilePath())) << "start-up writes no settings";
+}
+
+TEST_F(StartupTest, RestoresEverySetting)
+{
+    WriteBytes(SettingsFilePath(),
+               "[Theme]\r\nDefault Color=255\r\nIgnite Colors=65280\r\nBar Color=16711680\r\n"
+               "[Download]\r\nLocation=/srv/歌/\r\n[Lyric]\r\nFont=文泉驿微米黑\r\n"
+               "[Vision]\r\nSpectrum=F\r\nEffects=T\r\n"
+               "[Other]\r\nSearch=酷狗音乐\r\nLocationReminder=F\r\n"
+               "[Orther]\r\nLyricOn=T\r\nMode=1\r\nNextPlay=2\r\n");
+    ASSERT_TRUE(WritePlaylistFile(PlaylistFilePath(),
+                                  {{"/m/a.mp3", "a", "01:00", "真"}, {"/m/b.mp3", "b", "01:00", "真"}}));
+    Start();
+    EXPECT_EQ(gLabelColour, 255);
+    EXPECT_EQ(window_->Widget(QStringLiteral("设置"))->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(gHighlightColour, 65280);
+    EXPECT_EQ(window_->Get<runtime::PictureBox>(QStringLiteral("图片框10"))->Background(), QColor(0, 255, 0));
+    EXPECT_EQ(window_->Widget(QStringLiteral("我的"))->palette().color(QPalette::WindowText), QColor(0, 255, 0))
+        << "the label of the page shown is highlighted";
+    EXPECT_EQ(gBarColour, 16711680);
+    EXPECT_EQ(gDownloadLocation, "/srv/歌/");
+    EXPECT_EQ(Caption("下载路径"), QStringLiteral("/srv/歌/"));
+    EXPECT_FALSE(base::FolderExists(home_ / "ZarvoMusicDownload"));
+    EXPECT_EQ(gLyricFontName, "文泉驿微米黑");
+    EXPECT_FALSE(gSpectrumOn);
+    EXPECT_EQ(Picture("可视开"), Art("switch-off", "可视开"));
+    EXPECT_TRUE(gPageEffectsOn);
+    EXPECT_EQ(Picture("页面效果"), Art("switch-on", "页面效果"));
+    EXPECT_EQ(gSearchSource, "酷狗音乐");
+    EXPECT_EQ(ComboIndex(), 2);
+    EXPECT_FALSE(gDownloadRemind);
+    EXPECT_EQ(Picture("总是提醒"), Art("switch-off", "总是提醒"));
+    EXPECT_TRUE(gDesktopLyricsOn);
+    EXPECT_TRUE(window_->Get<QCheckBox>(QStringLiteral("选择框1"))->isChecked());
+    EXPECT_TRUE(Checked("单曲循环"));
+    EXPECT_FALSE(Checked("列表循环"));
+    EXPECT_EQ(window_->List(QStringLiteral("播放列表框"))->CurrentRow(), 1);
+    EXPECT_EQ(gStream, 0) << "nothing plays at start";
+}
+
+TEST_F(StartupTest, OddSettingsRestoreNothing)
+{
+    // Lower-case flags, the play mode in the wrong section, a row past the end.
+    WriteBytes(SettingsFilePath(), "[Vision]\nEffects=t\nSpectrum=f\n[Other]\nMode=3\nSearch=网易\n"
+                                   "[Orther]\nNextPlay=99\nLyricOn=x\n");
+    ASSERT_TRUE(WritePlaylistFile(PlaylistFilePath(), {{"/m/a.mp3", "a", "01:00", "真"}}));
+    Start();
+    EXPECT_FALSE(gPageEffectsOn);
+    EXPECT_TRUE(gSpectrumOn);
+    EXPECT_FALSE(gDesktopLyricsOn);
+    EXPECT_EQ(ComboIndex(), 1);
+    EXPECT_FALSE(Checked("随机播放"));
+    EXPECT_EQ(window_->List(QStringLiteral("播放列表框"))->CurrentRow(), -1);
+    EXPECT_EQ(gStream, 0);
+}
+
+TEST_F(StartupTest, SecondInstanceOnlyShowsItsPromptAndEndsOnOk)
+{
+    const int other = ::open(SingleInstanceLockPath().c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    Start();
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_EQ(PromptText(), "Zarvo提醒您：|Zarvo音乐已经在运行了！ QAQ");
+    EXPECT_EQ(gPromptPicture, kPromptErrorPicture);
+    EXPECT_TRUE(gExitOnPromptClose);
+    EXPECT_TRUE(gSongPaths.empty()) << "nothing after the lock check runs";
+    OnPromptOk();
+    EXPECT_EQ(runtime::RunMessageLoop(), 0) << "OK ended the program";
+    gExitOnPromptClose = false;
+    ::close(other);
+}
+
+TEST_F(StartupTest, StaleLockFileDoesNotBlock)
+{
+    WriteBytes(SingleInstanceLockPath(), std::string(1, '\0'));
+    Start();
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(PromptText(), "");
+}
+
+TEST_F(StartupTest, QuittingMidConversionLeavesALoadableList)
+{
+    Start();
+    AddFilesToPlaylist(std::vector<std::string>(500, Song("plain")));
+    ASSERT_TRUE(PlaylistWorkerBusy());
+    gCurrentTrackIndex = 7;
+    OnMainWindowDestroy();
+    EXPECT_FALSE(PlaylistWorkerBusy());
+    EXPECT_EQ(ReadSetting(kOrtherNextPlay), "7");
+    EXPECT_EQ(SavedEntries().size(), 500u) << "the rows added are kept";
+    EXPECT_EQ(runtime::RunMessageLoop(), 0);
+}
+
+TEST_F(StartupTest, SettingsPageHandlersWriteTheirKeys)
+{
+    Start();
+    auto* sources = window_->Get<QComboBox>(QStringLiteral("组合框1"));
+    const char* stored[] = {"QQ音乐", "网易", "酷狗音乐", "AI引擎"};
+    for (int i = 0; i < 4; ++i) {
+        sources->setCurrentIndex(i);
+        Raise("组合框1", UnitEvent::Changed);
+        EXPECT_EQ(ReadSetting(kOtherSearch), stored[i]);
+        EXPECT_EQ(gSearchSource, stored[i]);
+    }
+
+    Raise("页面效果", UnitEvent::Click);
+    EXPECT_EQ(ReadSetting(kVisionEffects), "T");
+    EXPECT_EQ(Picture("页面效果"), Art("switch-on", "页面效果"));
+    Raise("页面效果", UnitEvent::Click);
+    EXPECT_EQ(ReadSetting(kVisionEffects), "F");
+    Raise("总是提醒", UnitEvent::Click);
+    EXPECT_EQ(ReadSetting(kOtherLocationReminder), "F");
+    EXPECT_FALSE(gDownloadRemind);
+    EXPECT_EQ(Picture("总是提醒"), Art("switch-off", "总是提醒"));
+
+    Raise("透明标签15", UnitEvent::LeftDown);  // font dialog cancelled
+    EXPECT_EQ(ReadSetting(kLyricFont), "");
+    desktop_.fake.fontToChoose = QFont(QStringLiteral("WenQuanYi Micro Hei"));
+    Raise("透明标签15", UnitEvent::LeftDown);
+    EXPECT_EQ(ReadSetting(kLyricFont), "WenQuanYi Micro Hei");
+    EXPECT_EQ(Caption("字体"), QStringLiteral("WenQuanYi Micro Hei"));
+
+    const struct {
+        std::string chosen;
+        std::string stored;
+    } folders[] = {{"/srv/music", "/srv/music/"}, {"/srv/music/", "/srv/music/"}, {"/", "/"}, {"", ""}};
+    for (const auto& f : folders) {
+        desktop_.fake.folderToBrowse = f.chosen;
+        Raise("更改目录", UnitEvent::Click);
+        EXPECT_EQ(ReadSetting(kDownloadLocation), f.stored) << f.chosen;
+        EXPECT_EQ(Caption("下载路径").toStdString(), f.stored);
+        EXPECT_EQ(gDownloadFolder, f.stored);
+    }
+}
+
+TEST_F(StartupTest, PromptLayoutAndUpdates)
+{
+    Start();
+    ShowPrompt("标题一", "内容一", true, kPromptNoticePicture);
+    runtime::UnitWindow* prompt = CurrentPromptWindow();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->size(), QSize(365, 174));
+    EXPECT_EQ(prompt->Widget(QStringLiteral("确定"))->pos(), QPoint(284, 138)) << "OK only covers the cancel face";
+    EXPECT_FALSE(prompt->Widget(QStringLiteral("取消"))->isVisible());
+    ShowPrompt("标题二", "内容二", false, kPromptErrorPicture);
+    EXPECT_EQ(CurrentPromptWindow(), prompt) << "a second request updates the open prompt";
+    EXPECT_EQ(PromptText(), "标题二|内容二");
+    EXPECT_EQ(prompt->Widget(QStringLiteral("确定"))->pos(), QPoint(197, 138));
+    EXPECT_TRUE(prompt->Widget(QStringLiteral("取消"))->isVisible());
+    EXPECT_FALSE(prompt->Get<runtime::PictureBox>(QStringLiteral("提示背景"))->Picture().isNull());
+    prompt->Raise(QStringLiteral("图形按钮8"), UnitEvent::Click);
+    EXPECT_EQ(CurrentPromptWindow(), nullptr);
+    EXPECT_TRUE(window_->isVisible()) << "an ordinary prompt leaves the program running";
+}
+
+}  // namespace
+}  // namespace player::test
