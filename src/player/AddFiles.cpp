@@ -38,6 +38,9 @@ void AppendFiles(const std::vector<std::string>& paths)
             entries.push_back({path, {}, {}, {}});
     }
     AddPlaylistRows(entries);
+    // Kept even if the program ends before the worker gets to them.
+    if (!entries.empty())
+        SavePlaylistSoon();
 }
 
 }  // namespace

@@ -68,6 +68,10 @@ void StartConversionWorker(int& slot, std::initializer_list<int> others)
         if (sClaimedRows.insert(job.rowId).second)
             jobs.push_back(std::move(job));
     }
+    // With nothing to convert no worker starts, so the list is not
+    // reported busy for nothing.
+    if (jobs.empty())
+        return;
     auto workerRows = std::make_shared<std::vector<uint64_t>>();
     for (const ConversionJob& job : jobs)
         workerRows->push_back(job.rowId);
@@ -97,10 +101,10 @@ bool PlaylistWorkerBusy()
 
 void StopConversionWorkers(int timeoutMs)
 {
-    const int slots[] = {gWorkerThread1, gWorkerThread4, gWorkerThread2, gWorkerThread3};
-    for (int handle : slots)
+    const int workers[] = {gWorkerThread1, gWorkerThread4, gWorkerThread2, gWorkerThread3};
+    for (int handle : workers)
         base::RequestThreadStop(handle);
-    for (int handle : slots)
+    for (int handle : workers)
         base::JoinThread(handle, timeoutMs);
 }
 

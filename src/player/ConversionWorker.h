@@ -13,7 +13,8 @@
 
 namespace player {
 
-// Starts a worker into `slot` unless every slot of `others` reports running.
+// Starts a worker into `slot` unless every slot of `others` reports running
+// or no row waits for conversion (the slot then keeps its old handle).
 void StartConversionWorker(int& slot, std::initializer_list<int> others);
 
 // True while a worker of the loader, the add-files path or the add-folder

@@ -9,6 +9,7 @@
 #include "runtime/UnitWindow.h"
 #include "windows/PromptWindow.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 

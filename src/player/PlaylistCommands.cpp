@@ -20,11 +20,6 @@ namespace {
 
 const QString kAskTitle = QStringLiteral("Zarvo提示");
 
-QString Text(const std::string& utf8)
-{
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
 void SetMainTitle(const QString& title)
 {
     if (runtime::UnitWindow* window = PlaylistWindow())

@@ -12,6 +12,7 @@
 #include "player/SettingsPage.h"
 #include "player/SingleInstance.h"
 #include "runtime/Colours.h"
+#include "runtime/DesktopServices.h"
 #include "runtime/ListView.h"
 #include "runtime/Pictures.h"
 #include "runtime/Process.h"

@@ -107,8 +107,9 @@ void PlaylistWindowTest::WaitForConversion()
 std::string PlaylistWindowTest::Song(const std::string& name, const std::string& artist, const std::string& title)
 {
     const std::string path = SongFolder() + "/" + name + (name.find('.') == std::string::npos ? ".wav" : "");
-    if (!base::FileExists(path))
+    if (!base::FileExists(path)) {
         EXPECT_TRUE(MakeSong(path, 1.5, artist, title)) << path;
+    }
     return path;
 }
 

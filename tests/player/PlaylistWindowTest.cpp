@@ -7,6 +7,7 @@
 #include "player/AddFiles.h"
 #include "player/ConversionWorker.h"
 #include "player/Playlist.h"
+#include "runtime/ListView.h"
 
 #include <QCoreApplication>
 
@@ -113,10 +114,11 @@ TEST_F(PlaylistTest, RemoveSelectedKeepsThePlayingSongOrPlaysTheNextOne)
         EXPECT_EQ(gCurrentTrackIndex, c.playingAfter);
         EXPECT_EQ(Cell(2, 1), "  3");
         EXPECT_EQ(SavedEntries().size(), 3u);
-        if (c.selected + 1 != c.playing)
+        if (c.selected + 1 != c.playing) {
             EXPECT_EQ(Paths()[static_cast<size_t>(c.playingAfter - 1)], playingPath);
-        if (c.selected + 1 == c.playing)
+        } else {
             EXPECT_EQ(gStream != 0, c.plays);
+        }
     }
 }
 
@@ -330,13 +332,12 @@ TEST_F(PlaylistTest, AddFilesAndFoldersFromTheDialogs)
     EXPECT_EQ(Cell(2, 2), "b") << "an unreadable file keeps its file name";
     EXPECT_EQ(Cell(2, 4), "真");
 
-    // An empty folder adds nothing but still starts a worker.
+    // An empty folder adds nothing and has nothing to convert.
     base::CreateFolder(home_ / "empty");
     desktop_.fake.folderToBrowse = home_ / "empty";
-    const int before = gWorkerThread2;
     Raise("添加目录", UnitEvent::Click);
     EXPECT_EQ(Rows(), 4);
-    EXPECT_NE(gWorkerThread2, before);
+    EXPECT_FALSE(PlaylistWorkerBusy());
     WaitForConversion();
 }
 

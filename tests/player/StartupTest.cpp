@@ -10,6 +10,7 @@
 #include "player/SingleInstance.h"
 #include "player/Startup.h"
 #include "runtime/ListView.h"
+#include "runtime/Pictures.h"
 #include "runtime/Process.h"
 #include "runtime/Units.h"
 #include "windows/PromptWindow.h"
