@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "audio/AudioEngine.h"
 #include "base/Files.h"
+#include "base/IniItems.h"
 #include "base/Random.h"
 #include "player/MainUnits.h"
 #include "player/PlaybackSettings.h"
@@ -188,6 +189,9 @@ void StopPlayback() {
     window->SetCaption(kPlainPlayButton, QStringLiteral("播放"));
     gPlayPosition = 0;
     window->SetCaption(QStringLiteral("歌曲名标签"), QStringLiteral("等待播放"));
+    // The resume file is kept only where one was named; nothing reads it back.
+    if (!gResumeIniPath.empty())
+        base::WriteIniItem(gResumeIniPath, "是否启动播放", "播放位置：", std::to_string(gPlayPosition));
     StopSpectrumClock();
     SetTimer(kPlayClock, 0);
     window->SetCaption(QStringLiteral("时间标签"), QStringLiteral("00:00"));
