@@ -1,6 +1,8 @@
 #include "player/Conversion.h"
 
 #include "audio/lib/Probe.h"
+#include "base/Strings.h"
+#include "media/Mp4Tags.h"
 #include "media/TagDispatch.h"
 #include "media/TagFields.h"
 #include "media/TagText.h"
@@ -20,7 +22,11 @@ std::string FormatPlayTime(double seconds)
 ConversionResult ConvertEntry(const ConversionJob& job)
 {
     media::TagFields tags;
-    media::ReadTagsByExtension(job.path, tags);
+    // M4A metadata has its own reader; every other type goes by extension.
+    if (base::ToLowerAscii(base::RightText(job.path, 3)) == "m4a")
+        media::ReadMp4Tags(job.path, &tags);
+    else
+        media::ReadTagsByExtension(job.path, tags);
     ConversionResult result;
     result.rowId = job.rowId;
     result.name = ConvertedDisplayName(tags, job.currentName);

@@ -61,9 +61,10 @@ TEST_F(ConversionFiles, NamesAndDurationsOfEachKindOfFile)
     }
 }
 
-TEST_F(ConversionFiles, M4aGetsItsDuration)
+TEST_F(ConversionFiles, M4aGetsItsTagsAndDuration)
 {
     ConversionResult r = ConvertEntry({1, File("song.m4a"), "song"});
+    EXPECT_EQ(r.name, "A-T");
     EXPECT_EQ(r.duration, "00:01");
 }
 
