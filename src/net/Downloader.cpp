@@ -1,0 +1,366 @@
+#include "net/Downloader.h"
+
+#include "net/DownloadReply.h"
+#include "net/DownloadRequest.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+namespace net {
+
+namespace {
+
+// A reply head longer than this is not a reply we can use.
+constexpr size_t kLongestHead = 1 << 20;
+// While waiting for the next piece, the cancel flag is looked at this often.
+constexpr int kCancelCheckMilliseconds = 100;
+constexpr int kFreeNameTries = 100;
+
+bool CancelRequested(bool& cancel)
+{
+    return std::atomic_ref<bool>(cancel).load();
+}
+
+enum class Piece { Data, Closed, Failed, Cancelled };
+
+// The next piece of the reply within waitSeconds; the wait is cut short by
+// the cancel flag.
+Piece NextPiece(NetSocket& socket, bool& cancel, int waitSeconds, std::string& bytes)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(std::clamp(waitSeconds, 0, 24 * 3600));
+    for (;;) {
+        if (CancelRequested(cancel))
+            return Piece::Cancelled;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int slice = static_cast<int>(std::clamp<long long>(left, 0, kCancelCheckMilliseconds));
+        if (socket.WaitReadable(slice)) {
+            if (socket.Receive(bytes, 0))
+                return Piece::Data;
+            return socket.PeerClosed() ? Piece::Closed : Piece::Failed;
+        }
+        if (socket.LastError() != ETIMEDOUT || left <= kCancelCheckMilliseconds)
+            return Piece::Failed;
+    }
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// Size of a regular file; nothing for a missing path, -1 for anything that
+// is not a plain file (a folder, a link), which is never written through.
+std::optional<int64_t> PartialFileSize(const std::string& path)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+// "name(n).ext" beside the target: n goes before the file name's last
+// extension, or at its end when it has none.
+std::optional<std::string> FreeName(const std::string& target)
+{
+    const size_t nameStart = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
+    size_t dot = target.rfind('.');
+    if (dot == std::string::npos || dot <= nameStart)
+        dot = target.size();
+    for (int n = 1; n <= kFreeNameTries; ++n) {
+        std::string candidate = target.substr(0, dot) + "(" + std::to_string(n) + ")" + target.substr(dot);
+        if (!Exists(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// The partial file, held with an exclusive lock so that two downloads of
+// one target do not write into each other.
+class PartialFile {
+public:
+    ~PartialFile()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+
+    // Opens for appending at offset (the size the file must have); with
+    // restart the file is emptied first.
+    bool Open(const std::string& path, bool restart, int64_t offset)
+    {
+        fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0)
+            return false;
+        if (restart && ftruncate(fd_, 0) != 0)
+            return false;
+        struct stat info {};
+        return fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == offset &&
+               lseek(fd_, 0, SEEK_END) == offset;
+    }
+
+    bool Append(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t written = write(fd_, bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            bytes.remove_prefix(static_cast<size_t>(written));
+        }
+        return true;
+    }
+
+    // Flushed to the disk before it may replace the target.
+    bool Close(bool sync)
+    {
+        const bool synced = !sync || fdatasync(fd_) == 0;
+        const bool closed = close(fd_) == 0;
+        fd_ = -1;
+        return synced && closed;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Closes the socket whatever way the download ends.
+struct ConnectionGuard {
+    NetSocket& socket;
+    ~ConnectionGuard() { socket.Close(); }
+};
+
+// Where the body of a success reply goes.
+struct BodyPlan {
+    int64_t start = 0;               // file offset of the body's first byte
+    bool restart = false;            // the partial file is emptied first
+    std::optional<int64_t> length;   // body bytes announced; none for chunked or close-delimited bodies
+    std::optional<int64_t> total;    // size of the whole file, when known
+};
+
+struct Transfer {
+    NetSocket& socket;
+    bool& cancel;
+    const DownloadOptions& options;
+    DownloadProgress& progress;
+    const std::string& target;
+    const std::string& partialPath;
+    bool inMemory;
+
+    int Run(std::string_view url);
+    int ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::string firstBytes);
+    int Finish(int64_t size);
+};
+
+int Transfer::Finish(int64_t size)
+{
+    progress.total = progress.received = size;
+    if (std::rename(partialPath.c_str(), target.c_str()) != 0) {
+        std::remove(partialPath.c_str());
+        return kDownloadIncomplete;
+    }
+    return kDownloadDone;
+}
+
+int Transfer::Run(std::string_view firstUrl)
+{
+    std::string url(firstUrl);
+    for (int hop = 0;; ++hop) {
+        DownloadAddress address;
+        if (!SplitDownloadUrl(url, address))
+            return kDownloadConnectFailed;
+        std::optional<int64_t> resumeFrom;
+        if (!inMemory) {
+            resumeFrom = PartialFileSize(partialPath);
+            if (resumeFrom && *resumeFrom < 0)
+                return kDownloadIncomplete;
+        }
+
+        if (!socket.Create())
+            return kDownloadCreateFailed;
+        if (!socket.Bind(0))
+            return kDownloadBindFailed;
+        if (!socket.Connect(address.host, address.port))
+            return kDownloadConnectFailed;
+        if (!socket.Send(BuildDownloadRequest(address, resumeFrom, options.cookie), options.waitSeconds))
+            return kDownloadSendFailed;
+
+        // The head may come in several pieces; whatever follows it is body.
+        std::string bytes;
+        size_t headEnd;
+        while ((headEnd = FindReplyHeadEnd(bytes)) == std::string::npos) {
+            if (bytes.size() > kLongestHead)
+                return kDownloadBadReply;
+            std::string piece;
+            const Piece got = NextPiece(socket, cancel, options.waitSeconds, piece);
+            if (got == Piece::Cancelled)
+                return kDownloadCancelled;
+            if (got != Piece::Data)
+                return kDownloadBadReply;
+            bytes += piece;
+        }
+        const ReplyHead head = ParseReplyHead(std::string_view(bytes).substr(0, headEnd));
+        bytes.erase(0, headEnd);
+        if (!head.valid)
+            return kDownloadBadReply;
+
+        if (head.Redirect()) {
+            if (hop >= options.maxRedirects)
+                return kDownloadBadReply;
+            url = ResolveRedirect(url, head.location);
+            socket.Close();
+            continue;
+        }
+
+        // A range past the end: the partial file is whole when the server's
+        // size is its size, and cannot be continued otherwise.
+        if (head.status == 416 && resumeFrom) {
+            if (head.unsatisfiedComplete == *resumeFrom)
+                return options.sizeOnly ? (progress.total = *resumeFrom, kDownloadDone) : Finish(*resumeFrom);
+            std::remove(partialPath.c_str());
+            return kDownloadIncomplete;
+        }
+        if (!head.Success() || head.unsupportedCoding)
+            return kDownloadBadReply;
+
+        BodyPlan plan;
+        if (head.status == 206) {
+            // Only the range that starts where the partial file ends fits.
+            const int64_t expected = resumeFrom.value_or(0);
+            if (!head.contentRange)
+                return kDownloadBadReply;
+            if (head.contentRange->first != expected) {
+                if (!resumeFrom)
+                    return kDownloadBadReply;
+                std::remove(partialPath.c_str());
+                return kDownloadIncomplete;
+            }
+            plan.start = expected;
+            plan.length = head.contentRange->last - head.contentRange->first + 1;
+            plan.total = head.contentRange->complete.value_or(head.contentRange->last + 1);
+            if (head.contentLength && *head.contentLength != *plan.length)
+                return kDownloadBadReply;
+        } else {
+            // The whole file: a resumed download starts over.
+            plan.restart = resumeFrom.has_value();
+            plan.length = head.contentLength;
+            plan.total = head.contentLength;
+        }
+        progress.total = plan.total.value_or(plan.start);
+        progress.received = plan.start;
+        if (options.sizeOnly)
+            return kDownloadDone;
+        return ReceiveBody(head, plan, std::move(bytes));
+    }
+}
+
+int Transfer::ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::string firstBytes)
+{
+    PartialFile file;
+    if (!inMemory && !file.Open(partialPath, plan.restart, plan.restart ? 0 : plan.start))
+        return kDownloadIncomplete;
+
+    const size_t flushSize = options.flushSize > 0 ? static_cast<size_t>(options.flushSize) : 10240;
+    ChunkedBody chunks;
+    std::string pending;
+    int64_t bodyReceived = 0;
+    bool ended = plan.length == 0;  // the body as announced has come
+    bool broken = false;
+    bool writeFailed = false;
+
+    auto flush = [&] {
+        if (inMemory)
+            progress.data += pending;
+        else if (!file.Append(pending))
+            writeFailed = true;
+        pending.clear();
+    };
+    auto take = [&](std::string_view piece) {
+        std::string decoded;
+        if (head.chunked) {
+            broken = !chunks.Feed(piece, decoded);
+            ended = chunks.Done();
+            piece = decoded;
+        } else if (plan.length) {
+            // Bytes past the announced length are not part of the file.
+            piece = piece.substr(0, static_cast<size_t>(std::min<int64_t>(piece.size(), *plan.length - bodyReceived)));
+        }
+        bodyReceived += static_cast<int64_t>(piece.size());
+        progress.received += static_cast<int64_t>(piece.size());
+        if (plan.length && bodyReceived == *plan.length)
+            ended = true;
+        pending += piece;
+        if (pending.size() >= flushSize)
+            flush();
+    };
+
+    take(firstBytes);
+    bool cancelled = false;
+    bool closed = false;
+    while (!ended && !broken && !writeFailed) {
+        std::string piece;
+        const Piece got = NextPiece(socket, cancel, options.waitSeconds, piece);
+        if (got == Piece::Data) {
+            take(piece);
+            continue;
+        }
+        cancelled = got == Piece::Cancelled;
+        closed = got == Piece::Closed;
+        break;
+    }
+    if (!pending.empty())
+        flush();
+    socket.Close();
+    // A body without length or chunks ends with the server's orderly close.
+    if (!plan.length && !head.chunked && closed)
+        ended = true;
+    const bool whole = ended && !broken && (!plan.total || progress.received == *plan.total);
+    if (whole && !plan.total)
+        progress.total = progress.received;
+
+    if (inMemory)
+        return cancelled ? kDownloadCancelled : whole ? kDownloadDone : kDownloadIncomplete;
+    if (!file.Close(whole && !cancelled) || writeFailed) {
+        std::remove(partialPath.c_str());
+        return kDownloadIncomplete;
+    }
+    if (cancelled)
+        return kDownloadCancelled;
+    // What came is a true beginning of the file: it stays for a resume.
+    if (!whole)
+        return kDownloadIncomplete;
+    return Finish(progress.received);
+}
+
+}  // namespace
+
+int HttpDownloadToFile(NetSocket& socket, bool& cancel, std::string_view url, std::string target,
+                       DownloadProgress& progress, const DownloadOptions& options)
+{
+    std::atomic_ref<bool>(cancel).store(false);
+    progress = DownloadProgress{};
+    const bool inMemory = target.empty();
+    if (!inMemory && options.freeName && Exists(target)) {
+        std::optional<std::string> free = FreeName(target);
+        if (!free)
+            return kDownloadNoFreeName;
+        target = std::move(*free);
+    }
+    const std::string partialPath = inMemory ? std::string() : target + ".tmp";
+    ConnectionGuard guard{socket};
+    Transfer transfer{socket, cancel, options, progress, target, partialPath, inMemory};
+    return transfer.Run(url);
+}
+
+}  // namespace net
