@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <iterator>
 #include <vector>
 
 #include "audio/AudioEngine.h"
@@ -112,8 +113,14 @@ int main() {
         std::printf("  %s                           %6.3f s  %6.3f s  %5.2f\n", f.label, ours, theirs, ours / theirs);
     }
 
+    // A VBR MP3 without an info frame: its length comes from walking the
+    // frames, and its seeks from the frame index.
+    File vbr{"VBR ", Make(folder, "long-vbr-noxing.mp3", "-c:a libmp3lame -q:a 2 -write_xing 0")};
+    std::vector<File> timed(std::begin(files), std::end(files));
+    timed.push_back(vbr);
+
     std::printf("\nwarm timings (median)                          goal\n");
-    for (const auto& f : files) {
+    for (const auto& f : timed) {
         double open = MedianMicros(21, [&] { lib::StreamFree(lib::StreamCreateFile(f.path, 0, 0, 0)); });
         lib::Handle h = lib::StreamCreateFile(f.path, 0, 0, lib::kStreamDecode);
         int64_t length = lib::ChannelGetLength(h);

@@ -1,5 +1,6 @@
 #include "audio/lib/Decoder.h"
 
+#include "audio/lib/Mp3Frames.h"
 #include "audio/lib/Mp3InfoFrame.h"
 
 extern "C" {
@@ -311,6 +312,16 @@ private:
     bool ScanPackets(bool setLength) {
         std::unique_ptr<ByteSource> clone = source_->Clone();
         if (clone == nullptr) return false;
+        // Frame headers alone when they follow each other cleanly; else a
+        // demuxer pass, which also copes with junk between frames.
+        if (auto frames = WalkMp3Frames(*clone)) {
+            packetIndex_.clear();
+            packetIndex_.reserve(frames->positions.size());
+            for (size_t i = 0; i < frames->positions.size(); ++i)
+                packetIndex_.push_back({frames->positions[i], static_cast<int64_t>(i) * frames->samplesPerFrame});
+            if (setLength) length_ = frames->Samples();
+            return true;
+        }
         AVIOContext* io = nullptr;
         AVFormatContext* format = nullptr;
         AVPacket* packet = av_packet_alloc();
