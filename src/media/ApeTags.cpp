@@ -134,7 +134,7 @@ bool LocateTag(InputFile& file, TagLocation& tag) {
         return true;
     const uint32_t size = Le32(footer, 12);
     tag.count = Le32(footer, 16);
-    if (size < kFooterSize || size > tag.end)
+    if (size < kFooterSize || size > tag.end || size > kMaxTagBytes)
         return false;
     const uint64_t items = tag.end - size;
     tag.start = items;

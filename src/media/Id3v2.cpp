@@ -18,8 +18,6 @@ using id3v2::Tag;
 
 constexpr unsigned char kLatin = 0, kUtf16 = 1, kUtf16Be = 2, kUtf8 = 3;
 
-// Tags are read whole; a larger one (no real tag is) is not read.
-constexpr std::uint64_t kMaxTagBytes = 64u << 20;
 // Zero bytes after the frames of a newly laid out tag.
 constexpr size_t kNewPadding = 50;
 // An old tag is reused in place (padded out) while no more than this would

@@ -32,6 +32,10 @@ private:
     std::uint64_t size_ = 0;
 };
 
+// Largest tag, header or metadata block a reader loads whole: anything
+// bigger is broken or hostile, and loading it would cost that much memory.
+inline constexpr std::uint64_t kMaxTagBytes = 64u << 20;
+
 // Replaces `oldLength` bytes at `offset` with `newBytes`. False, with the
 // file unchanged, when the range lies outside the file, the file may not
 // be written, or any step fails.

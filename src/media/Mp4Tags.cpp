@@ -97,7 +97,7 @@ std::string ReadUserData(InputFile& file) {
         pos += atom.size;
     }
     while (moovEnd > 0 && pos < moovEnd && ParseAtomHeader(header = file.ReadAt(pos, 16), pos, moovEnd, atom)) {
-        if (atom.type == "udta")
+        if (atom.type == "udta" && atom.size <= kMaxTagBytes)
             return file.ReadAt(pos + atom.headerSize, size_t(atom.size - atom.headerSize));
         pos += atom.size;
     }

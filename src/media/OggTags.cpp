@@ -98,6 +98,10 @@ HeaderPackets CollectPackets(ChunkedReader& reader, size_t count) {
                 h.trailingSegments = true;
                 break;
             }
+            if (current.size() + v > kMaxTagBytes) {
+                h.wellFormed = false;
+                return h;
+            }
             current.append(data, pos, v);
             pos += v;
             inPacket = v == 255;

@@ -255,7 +255,7 @@ bool ReadWmaTags(const std::string& path, TagFields& fields) {
     const std::string head = file.ReadAt(0, 30);
     if (head.size() < 30 || head.compare(0, 16, Bytes(kAsfHeaderGuid)) != 0)
         return false;
-    const uint64_t size = std::min<uint64_t>(Le64(head, 16), file.Size());
+    const uint64_t size = std::min<uint64_t>({Le64(head, 16), file.Size(), kMaxTagBytes});
     std::string header = size > 30 ? file.ReadAt(0, size_t(size)) : head;
     std::string_view picture;
     for (const AsfObject& o : SplitObjects(std::string_view(header).substr(30), Le32(head, 24))) {
@@ -373,7 +373,7 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
     if (head.size() < 30 || head.compare(0, 16, Bytes(kAsfHeaderGuid)) != 0)
         return false;
     const uint64_t oldSize = Le64(head, 16);
-    if (oldSize < 30 || oldSize > file.Size())
+    if (oldSize < 30 || oldSize > file.Size() || oldSize > kMaxTagBytes)
         return false;
     const std::string header = file.ReadAt(0, size_t(oldSize));
     bool exact = false;
