@@ -197,23 +197,27 @@ int Transfer::Run(std::string_view firstUrl)
             return kDownloadSendFailed;
 
         // The head may come in several pieces; whatever follows it is body.
+        // Interim "1xx" heads are passed over.
         std::string bytes;
-        size_t headEnd;
-        while ((headEnd = FindReplyHeadEnd(bytes)) == std::string::npos) {
-            if (bytes.size() > kLongestHead)
+        ReplyHead head;
+        do {
+            size_t headEnd;
+            while ((headEnd = FindReplyHeadEnd(bytes)) == std::string::npos) {
+                if (bytes.size() > kLongestHead)
+                    return kDownloadBadReply;
+                std::string piece;
+                const Piece got = NextPiece(socket, cancel, options.waitSeconds, piece);
+                if (got == Piece::Cancelled)
+                    return kDownloadCancelled;
+                if (got != Piece::Data)
+                    return kDownloadBadReply;
+                bytes += piece;
+            }
+            head = ParseReplyHead(std::string_view(bytes).substr(0, headEnd));
+            bytes.erase(0, headEnd);
+            if (!head.valid)
                 return kDownloadBadReply;
-            std::string piece;
-            const Piece got = NextPiece(socket, cancel, options.waitSeconds, piece);
-            if (got == Piece::Cancelled)
-                return kDownloadCancelled;
-            if (got != Piece::Data)
-                return kDownloadBadReply;
-            bytes += piece;
-        }
-        const ReplyHead head = ParseReplyHead(std::string_view(bytes).substr(0, headEnd));
-        bytes.erase(0, headEnd);
-        if (!head.valid)
-            return kDownloadBadReply;
+        } while (head.status < 200);
 
         if (head.Redirect()) {
             if (hop >= options.maxRedirects)
