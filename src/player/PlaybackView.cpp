@@ -9,11 +9,11 @@
 #include "audio/AudioEngine.h"
 #include "player/MainUnits.h"
 #include "player/ProgressMath.h"
-#include "runtime/DesktopServices.h"
 #include "runtime/ListView.h"
 #include "runtime/Pictures.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
+#include "windows/PromptWindow.h"
 
 namespace player {
 
@@ -114,8 +114,7 @@ std::string LengthText(int stream) {
 }
 
 void Notify(const QString& title, const QString& text) {
-    runtime::Desktop().MessageBox(MainUnits(), text, title, runtime::MessageButtons::Ok,
-                                  runtime::MessageIcon::Information);
+    ShowPrompt(title.toStdString(), text.toStdString(), true, kPromptNoticePicture);
 }
 
 }  // namespace player

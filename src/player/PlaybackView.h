@@ -31,7 +31,7 @@ void WatchUnavailableRows(runtime::ListView& list);
 // "mm:ss" of a stream's whole length.
 std::string LengthText(int stream);
 
-// A message of playback for the user (OK only).
+// A message of playback for the user, in the prompt window (OK only).
 void Notify(const QString& title, const QString& text);
 
 }  // namespace player

@@ -11,6 +11,8 @@
 #include "player/PlaybackView.h"
 #include "player/Progress.h"
 #include "runtime/ListView.h"
+#include "runtime/UnitWindow.h"
+#include "windows/PromptWindow.h"
 
 namespace playertest {
 namespace {
@@ -251,7 +253,7 @@ TEST_F(PlaybackTest, MissingOrUndecodableEntriesAreMarkedAndSkippedNotRemoved) {
         EXPECT_EQ(gCurrentTrackIndex, 1);
         EXPECT_EQ(State(), 1);
     }
-    EXPECT_TRUE(desktop_.fake.calls.isEmpty());
+    EXPECT_EQ(CurrentPromptWindow(), nullptr);
 }
 
 TEST_F(PlaybackTest, AWholePassWithNothingPlayableStopsWithAMessage) {
@@ -267,8 +269,10 @@ TEST_F(PlaybackTest, AWholePassWithNothingPlayableStopsWithAMessage) {
     EXPECT_TRUE(gStopped);
     EXPECT_FALSE(Running("播放时钟"));
     EXPECT_EQ(Caption("歌曲名标签"), QStringLiteral("等待播放"));
-    ASSERT_EQ(desktop_.fake.calls.size(), 1);
-    EXPECT_TRUE(desktop_.fake.calls[0].contains(QStringLiteral("已停止播放"))) << desktop_.fake.calls[0].toStdString();
+    ASSERT_NE(CurrentPromptWindow(), nullptr);
+    EXPECT_EQ(gPromptTitle, "Zarvo提示您：");
+    EXPECT_NE(gPromptText.find("已停止播放"), std::string::npos) << gPromptText;
+    CurrentPromptWindow()->close();
     EXPECT_EQ(gSongPaths.size(), 3u);
     for (int entry = 1; entry <= 3; ++entry) EXPECT_TRUE(IsEntryMarkedUnavailable(entry)) << entry;
 
