@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ModuleInit.h"
 #include "app/QuitSignals.h"
+#include "player/PageHandlers.h"
 #include "player/PlaybackHandlers.h"
 #include "player/PlaylistHandlers.h"
 #include "runtime/Process.h"
@@ -51,6 +52,7 @@ int RunProgram(const std::function<void(MainWindow&)>& loaded)
         BindWindowFrameHandlers(window);
         player::ConnectPlaybackHandlers(window);
         player::ConnectPlaylistHandlers(window);
+        player::ConnectPageHandlers(window);
         CloseOnQuitSignals(window);
         window.Load();
         if (loaded)

@@ -1,0 +1,193 @@
+#include "player/MainMenus.h"
+
+#include "app/Globals.h"
+#include "base/Files.h"
+#include "base/ProgramFolder.h"
+#include "player/MainUnits.h"
+#include "player/Settings.h"
+#include "player/SongNames.h"
+#include "runtime/DesktopServices.h"
+#include "runtime/ListView.h"
+#include "runtime/Pictures.h"
+#include "runtime/UnitWindow.h"
+#include "runtime/Units.h"
+#include "windows/PromptWindow.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QSignalBlocker>
+
+namespace player {
+
+namespace {
+
+constexpr int kPathColumn = 0;
+constexpr int kNameColumn = 2;
+
+runtime::ListView* Playlist()
+{
+    runtime::UnitWindow* window = MainUnits();
+    return window ? window->List(QStringLiteral("播放列表框")) : nullptr;
+}
+
+int SelectedRow()
+{
+    runtime::ListView* list = Playlist();
+    return list ? list->CurrentRow() : -1;
+}
+
+QString SelectedCell(int column)
+{
+    runtime::ListView* list = Playlist();
+    return list ? list->Cell(list->CurrentRow(), column) : QString();
+}
+
+// The lyrics button's picture and the settings page's check box follow the switch.
+void ShowLyricsSwitch(bool on)
+{
+    runtime::UnitWindow* window = MainUnits();
+    if (window == nullptr)
+        return;
+    if (runtime::ImageButton* button = window->Image(QStringLiteral("歌词"))) {
+        const QString art = on ? QStringLiteral(":/zarvo/lyric-on.svg") : QStringLiteral(":/zarvo/lyric-off.svg");
+        button->SetPictures(runtime::LoadPicture(art, button->size()));
+    }
+    if (auto* box = window->Get<QCheckBox>(QStringLiteral("选择框1"))) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(on);
+    }
+}
+
+bool LyricsChecked()
+{
+    runtime::UnitWindow* window = MainUnits();
+    auto* box = window ? window->Get<QCheckBox>(QStringLiteral("选择框1")) : nullptr;
+    return box != nullptr && box->isChecked();
+}
+
+// Opening and removing the desktop lyric window; it does not exist yet, so
+// the switch only keeps its state and the setting.
+void OpenDesktopLyrics() {}
+void DestroyDesktopLyrics() {}
+
+std::string WithTrailingSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+}  // namespace
+
+void OnLyricsButtonClick()
+{
+    if (gDesktopLyricsOn) {
+        gDesktopLyricsOn = false;
+        ShowLyricsSwitch(false);
+        OnDesktopLyricsCheck();
+        WriteFlag(kOrtherLyricOn, false);
+    } else {
+        gDesktopLyricsOn = true;
+        ShowLyricsSwitch(true);
+        OpenDesktopLyrics();
+        OnDesktopLyricsCheck();
+        WriteFlag(kOrtherLyricOn, true);
+    }
+}
+
+void OnDesktopLyricsCheck()
+{
+    if (LyricsChecked())
+        OpenDesktopLyrics();
+    else
+        DestroyDesktopLyrics();
+}
+
+void OnMenuCopySongName()
+{
+    runtime::Desktop().SetClipboardText(SelectedCell(kNameColumn));
+}
+
+void OnMenuLocateFile()
+{
+    const int row = SelectedRow();
+    if (row < 0 || static_cast<size_t>(row) >= gSongPaths.size())
+        return;
+    const std::string& path = gSongPaths[static_cast<size_t>(row)];
+    if (base::FileExists(path))
+        runtime::Desktop().ShowInFileManager(path);  // a file manager that fails is not reported
+    else
+        ShowPrompt("这就很尴尬了~~", "歌曲文件不存在！QAQ", true, kPromptNoticePicture);
+}
+
+std::string DownloadTargetFolder()
+{
+    const std::string location = ReadSetting(kDownloadLocation);
+    if (!location.empty())
+        return WithTrailingSlash(location);
+    const std::string folder = base::ProgramFolder() + "/" + std::string(kDefaultDownloadFolderName) + "/";
+    base::CreateFolder(folder);
+    return folder;
+}
+
+void OnMenuDownloadSong()
+{
+    if (gDownloadRemind) {
+        // The download dialog asks where to put the song; it is not built yet.
+        return;
+    }
+    if (SelectedRow() < 0)
+        return;
+    const std::string source = runtime::PathFromQString(SelectedCell(kPathColumn));
+    const std::string name = SelectedCell(kNameColumn).toStdString();
+    // The copy keeps the song's bytes whatever its type; the name is made
+    // safe so that it cannot point outside the folder.
+    const std::string target = DownloadTargetFolder() + SafeFileName(name) + ".mp3";
+    const bool copied = base::CopyFile(source, target);
+    ShowPrompt("Zarvo提醒您：", name + (copied ? "  下载成功!!" : "  下载失败!!"), true, kPromptNoticePicture);
+}
+
+void OnDownloadButtonClick()
+{
+    OnMenuDownloadSong();
+}
+
+std::string UpdaterPath()
+{
+    return base::ProgramFolder() + "/ZVmusicUpdate.exe";
+}
+
+void OnUpdateLabelClick()
+{
+    // There is no updater for this system; one placed in the program folder is run.
+    const std::string updater = UpdaterPath();
+    if (base::FileExists(updater))
+        runtime::Desktop().RunCommand(updater, {});
+}
+
+void OnSkinLabelClicked()
+{
+    // Opens the theme window once it exists.
+}
+
+void OnCloseButtonClick()
+{
+    // The exit dialog will ask whether to quit or hide to the tray; until it
+    // exists, closing ends the program.
+    if (runtime::UnitWindow* window = MainUnits())
+        window->close();
+}
+
+void OnMainMinimise()
+{
+    if (runtime::UnitWindow* window = MainUnits())
+        window->showMinimized();
+}
+
+void OnTitleDrag()
+{
+    if (runtime::UnitWindow* window = MainUnits())
+        window->BeginWindowDrag(QCursor::pos());
+}
+
+}  // namespace player

@@ -1,0 +1,34 @@
+// The remaining commands of the main window: the desktop-lyrics switch,
+// the play-list menu's copy-name, locate-file and download commands, the
+// updater link, the skin link, and the window's close, minimise and drag.
+#pragma once
+
+#include <string>
+
+namespace runtime {
+class UnitWindow;
+}
+
+namespace player {
+
+void OnLyricsButtonClick();
+void OnDesktopLyricsCheck();
+void OnMenuCopySongName();
+void OnMenuLocateFile();
+void OnMenuDownloadSong();
+void OnDownloadButtonClick();
+void OnUpdateLabelClick();
+void OnSkinLabelClicked();
+void OnCloseButtonClick();
+void OnMainMinimise();
+void OnTitleDrag();
+
+// The folder songs are downloaded into, with a trailing "/": [Download]
+// Location as it stands in Setting.ini, or else the program folder's
+// ZarvoMusicDownload, created when missing.
+std::string DownloadTargetFolder();
+
+// The updater the update link starts: <program folder>/ZVmusicUpdate.exe.
+std::string UpdaterPath();
+
+}  // namespace player
