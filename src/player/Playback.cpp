@@ -1,6 +1,8 @@
 #include "player/Playback.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QThread>
 
 #include "app/Globals.h"
 #include "audio/AudioEngine.h"
@@ -156,6 +158,16 @@ void PlayPause(bool imageButton) {
     ShowPlayPauseLook(true);
 }
 
+// Taskbar buttons call from threads of their own; widgets and the engine's
+// stream belong to the UI thread, so such a call is handed to it. True when
+// the call was handed over (the caller returns).
+bool HandedToUiThread(void (*routine)()) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() == app->thread()) return false;
+    QMetaObject::invokeMethod(app, routine, Qt::QueuedConnection);
+    return true;
+}
+
 const QString& ModeItem(PlayMode mode) {
     static const QString items[] = {QString(), QStringLiteral("单曲循环"), QStringLiteral("列表循环"),
                                     QStringLiteral("随机播放")};
@@ -204,7 +216,10 @@ void StopPlayback() {
     ShowPlayPauseLook(false);
 }
 
-void TogglePlayPause() { PlayPause(false); }
+void TogglePlayPause() {
+    if (HandedToUiThread(&TogglePlayPause)) return;
+    PlayPause(false);
+}
 
 void OnPlayPauseClick() {
     SetTimer(kPlayClock, 500);
@@ -223,11 +238,15 @@ void OnNextButtonClick() {
 }
 
 void PlayPrevious() {
+    if (HandedToUiThread(&PlayPrevious)) return;
     MoveBy(Move::kPrevious);
     SaveNextPlay();
 }
 
-void SkipToNext() { MoveBy(Move::kNext); }
+void SkipToNext() {
+    if (HandedToUiThread(&SkipToNext)) return;
+    MoveBy(Move::kNext);
+}
 
 void AdvanceByPlayMode() { MoveBy(Move::kAdvance); }
 

@@ -16,6 +16,9 @@ bool PlaySongAtIndex(int n);
 // Stops and frees the stream and resets the display to "等待播放".
 void StopPlayback();
 
+// TogglePlayPause, PlayPrevious and SkipToNext may be called from any thread
+// (the taskbar's buttons): off the UI thread they are handed to it.
+//
 // Pause and resume of the plain button 播放暂停按钮 (and the taskbar's
 // play key), and of the image button 播放暂停, which also stores NextPlay.
 void TogglePlayPause();

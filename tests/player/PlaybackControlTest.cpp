@@ -1,6 +1,9 @@
 // Playing entries, pause, resume and stop, the play modes at both ends of the
 // list, the end-of-song advance and entries whose files are missing.
 #include <QAction>
+#include <QCoreApplication>
+
+#include <thread>
 #include <QFile>
 
 #include "PlaybackFixture.h"
@@ -120,6 +123,23 @@ TEST_F(PlaybackTest, PlayAfterRemovingThePlayingLastRowPausesInsteadOfLooping) {
     EXPECT_EQ(State(), 3);
     TogglePlayPause();
     EXPECT_EQ(State(), 1);
+}
+
+TEST_F(PlaybackTest, CallsFromOtherThreadsRunOnTheUiThread) {
+    AddSines(3);
+    OnMenuListLoop();
+    ASSERT_TRUE(PlaySongAtIndex(2));
+    std::thread([] {
+        SkipToNext();
+        TogglePlayPause();
+    }).join();
+    EXPECT_EQ(gCurrentTrackIndex, 2);  // nothing ran on the worker
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gCurrentTrackIndex, 3);
+    EXPECT_EQ(State(), 3);
+    std::thread(&PlayPrevious).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gCurrentTrackIndex, 2);
 }
 
 struct ModeCase {
