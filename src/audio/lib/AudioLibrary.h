@@ -69,7 +69,9 @@ constexpr uint32_t kFilePosStart = 3;
 constexpr uint32_t kFilePosConnected = 4;
 constexpr uint32_t kFilePosBuffer = 5;
 
-// Sync type: called once when a channel reaches its end.
+// Sync type: called once when a channel reaches its end, on the output's
+// mixing thread with no lock held; the procedure must not call Free (which
+// waits for that thread).
 constexpr uint32_t kSyncEnd = 2;
 using SyncProc = void (*)(Handle sync, Handle channel, uint32_t data, void* user);
 
