@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -347,6 +348,31 @@ TEST_F(Downloader, MemorySizeOnlyAndFreeName)
     WriteFile(target, "x");
     EXPECT_EQ(Download(server.Url("/f"), {.freeName = true}), net::kDownloadDone);
     EXPECT_EQ(ReadFile(folder / "a.b" / "x(1).mp3"), file);
+}
+
+// An IPv6 literal in the URL: served by a NetSocket listening on ::1.
+TEST_F(Downloader, Ipv6Literal)
+{
+    NetSocket listener;
+    if (!listener.Create() || !listener.Bind(0, "::1") || !listener.Listen())
+        GTEST_SKIP() << "no IPv6 loopback here";
+    std::string ip;
+    uint16_t port = 0;
+    ASSERT_TRUE(listener.LocalAddress(ip, port));
+    std::string request;
+    std::thread server([&] {
+        NetSocket connection;
+        if (!listener.Accept(connection))
+            return;
+        std::string piece;
+        while (request.find("\r\n\r\n") == std::string::npos && connection.Receive(piece, 5))
+            request += piece;
+        connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nsix6");
+    });
+    EXPECT_EQ(Download("http://[::1]:" + std::to_string(port) + "/v6"), net::kDownloadDone);
+    server.join();
+    EXPECT_EQ(ReadFile(target), "six6");
+    EXPECT_NE(request.find("Host: [::1]:" + std::to_string(port) + "\r\n"), std::string::npos);
 }
 
 TEST_F(Downloader, EarlyFailures)
