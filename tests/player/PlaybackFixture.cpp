@@ -21,13 +21,19 @@ namespace playertest {
 
 namespace {
 
-std::string FixtureFolder() {
-    static const std::string folder = [] {
-        std::string dir = std::filesystem::temp_directory_path() / ("zarvo-player-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        return dir;
+// Made on first use and removed at exit.
+const std::string& FixtureFolder() {
+    static const std::string* folder = [] {
+        char pattern[] = "/tmp/zarvo-player-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        auto* path = new std::string(made != nullptr ? made : "/tmp/zarvo-player-fallback");
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(*folder, ec);
+        });
+        return path;
     }();
-    return folder;
+    return *folder;
 }
 
 bool Generate(const std::string& path, const char* args) {
