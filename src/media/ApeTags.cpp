@@ -189,7 +189,7 @@ bool ReadApeTags(const std::string& path, TagFields& fields) {
         if (const ApeKey* k = FindKey(item.key)) {
             if (type != 2)
                 fields.*(k->field) = Utf8BytesToText(item.value);
-        } else if (cover.empty() && IsCoverKey(item.key) && type == 2) {
+        } else if (cover.empty() && IsCoverKey(item.key)) {
             // A file name, its NUL, then the image.
             const size_t nul = item.value.find('\0');
             cover = nul == std::string_view::npos ? item.value : item.value.substr(nul + 1);

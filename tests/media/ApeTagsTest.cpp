@@ -139,14 +139,14 @@ TEST(ApeTags, TagBeforeId3v1AfterId3v2) {
     // "MAC" only counts right after the ID3v2 tag, not two bytes later.
     std::string id3v2 = std::string("ID3\x03\0\0\0\0\0\x0a", 10) + std::string(12, '\0');
     const std::string tag = ApeTag({Item("TITLE", "upper"), Item("Year", "二〇二〇"),
-                                    Item("Artist", "one\0two", 0), Item("Cover Art (Front)", "x", 2)});
+                                    Item("Artist", "one\0two", 0), Item("Cover Art (Front)", "x")});
     WriteFile(path, id3v2 + NewMacHeader(3990, 1, 1, 1, 1, 1, 1) + tag + Id3v1("v1"));
     TagFields f;
     ASSERT_TRUE(ReadApeTags(path, f));
     EXPECT_EQ(f.Title, "upper");
     EXPECT_EQ(f.Year, "二〇二〇");
     EXPECT_EQ(f.Artist, "one");
-    EXPECT_EQ(f.Picture, "x");  // no file name: the whole value
+    EXPECT_EQ(f.Picture, "x");  // no file name, not flagged binary: the whole value
     EXPECT_EQ(f.Encoding, "");
 
     // A tag without header, and malformed ones: no fields, no crash.
