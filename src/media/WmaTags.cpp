@@ -437,19 +437,25 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
                 return false;
             std::string innerBytes;
             for (const AsfObject& i : inner) {
-                if (i.guid != MetadataLibraryGuid()) {
+                const bool library = i.guid == MetadataLibraryGuid();
+                if (!library && i.guid != MetadataGuid()) {
                     innerBytes += i.whole;
                     continue;
                 }
+                // Both record lists lose the attributes the record stands
+                // for; the first library gets the long values.
                 std::vector<Attribute> old;
                 if (!ParseRecords(i.Body(), old))
                     return false;
-                std::vector<std::string> entries = libraryPlaced ? std::vector<std::string>{} : records;
+                std::vector<std::string> entries;
+                if (library && !libraryPlaced) {
+                    entries = records;
+                    libraryPlaced = true;
+                }
                 for (const Attribute& a : old)
                     if (!managed(a))
                         entries.emplace_back(a.raw);
-                innerBytes += ListObject(MetadataLibraryGuid(), entries);
-                libraryPlaced = true;
+                innerBytes += ListObject(i.guid, entries);
             }
             if (!libraryPlaced && !records.empty()) {
                 innerBytes += ListObject(MetadataLibraryGuid(), records);

@@ -256,6 +256,28 @@ TEST(WmaTags, WriteLayout) {
     EXPECT_EQ(Le64(bytes, 16), bytes.size() - 64);
     EXPECT_EQ(RecordedFileSize(bytes), bytes.size());
 
+    // Attributes of the record in the metadata object of the header
+    // extension go too, so that no old value shadows the new one.
+    std::string record;
+    PutLe16(record, 0);
+    PutLe16(record, 1);  // stream 1
+    PutLe16(record, uint32_t(Wide("WM/AlbumTitle").size()));
+    PutLe16(record, 0);
+    PutLe32(record, uint32_t(Wide("old").size()));
+    record += Wide("WM/AlbumTitle") + Wide("old");
+    std::string extension("\x11\xD2\xD3\xAB\xBA\xA9\xCF\x11\x8E\xE6\x00\xC0\x0C\x20\x53\x65\x06\x00", 18);
+    const std::string metadata =
+        Object(std::string("\xEA\xCB\xF8\xC5\xAF\x5B\x77\x48\x84\x67\xAA\x8C\x44\xFA\x4C\xCA", 16),
+               std::string("\x01\x00", 2) + record);
+    PutLe32(extension, uint32_t(metadata.size()));
+    WriteFile(path, Asf({Extended({}), Object(std::string("\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65", 16),
+                                               extension + metadata)}));
+    ASSERT_TRUE(ReadWmaTags(path, back));
+    EXPECT_EQ(back.Album, "old");
+    ASSERT_TRUE(WriteWmaTags(path, f));
+    ASSERT_TRUE(ReadWmaTags(path, back));
+    EXPECT_EQ(back.Album, "专辑");
+
     // An empty record leaves a 34-byte content description and the foreign
     // descriptors only.
     WriteFile(path, Asf({Content({"a", "b", "c", "d", ""}),
