@@ -36,14 +36,17 @@ ConversionResult ConvertEntry(const ConversionJob& job);
 struct BatchPolicy {
     std::chrono::milliseconds interval{100};  // longest wait before handing results on
     size_t maxBatch = 256;                    // most results in one batch
+    unsigned threads = 0;                     // files read at once; 0: one per core, at most 8
 };
 
 // Called with each batch; `finished` is true for the last call, which comes
 // once at the end (possibly with no results), also after a stop.
 using BatchSink = std::function<void(std::vector<ConversionResult>&& batch, bool finished)>;
 
-// Converts the jobs in order. `stopRequested` is asked before each job; when
-// it says yes the run ends early.
+// Converts the jobs, several files at a time, and hands the results on in
+// job order. `stopRequested` is asked on the calling thread before each
+// group of files (before each file with one thread); when it says yes the
+// run ends early.
 void RunConversion(const std::vector<ConversionJob>& jobs, const BatchSink& deliver,
                    const std::function<bool()>& stopRequested = {}, BatchPolicy policy = {});
 

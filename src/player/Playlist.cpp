@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <unordered_map>
+#include <algorithm>
 
 namespace player {
 
@@ -260,18 +260,16 @@ size_t ApplyConversionResults(const std::vector<ConversionResult>& results)
     if (!view || results.empty())
         return 0;
     KeepIdsInStep();
-    std::unordered_map<uint64_t, int> rowOf;
-    rowOf.reserve(sRowIds.size());
-    for (size_t i = 0; i < sRowIds.size(); ++i)
-        rowOf.emplace(sRowIds[i], static_cast<int>(i));
     size_t written = 0;
     for (const ConversionResult& r : results) {
-        auto found = rowOf.find(r.rowId);
-        if (found == rowOf.end())
+        // Ids grow along the list (rows are only appended or removed).
+        auto found = std::lower_bound(sRowIds.begin(), sRowIds.end(), r.rowId);
+        if (found == sRowIds.end() || *found != r.rowId)
             continue;
-        view->SetCell(found->second, kNameColumn, Text(r.name));
-        view->SetCell(found->second, kDurationColumn, Text(r.duration));
-        view->SetCell(found->second, kFlagColumn, Text(std::string(kConvertedFlag)));
+        const int row = static_cast<int>(found - sRowIds.begin());
+        view->SetCell(row, kNameColumn, Text(r.name));
+        view->SetCell(row, kDurationColumn, Text(r.duration));
+        view->SetCell(row, kFlagColumn, Text(std::string(kConvertedFlag)));
         ++written;
     }
     return written;

@@ -102,7 +102,7 @@ TEST_F(ConversionFiles, StopEndsTheRunWithAFinalCall)
             delivered += batch.size();
             finished = last;
         },
-        [&] { return ++asked > 2; });
+        [&] { return ++asked > 2; }, BatchPolicy{std::chrono::milliseconds(100), 256, 1});
     EXPECT_EQ(delivered, 2u);
     EXPECT_TRUE(finished);
 }
