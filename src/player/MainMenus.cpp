@@ -42,22 +42,6 @@ QString SelectedCell(int column)
     return list ? list->Cell(list->CurrentRow(), column) : QString();
 }
 
-// The lyrics button's picture and the settings page's check box follow the switch.
-void ShowLyricsSwitch(bool on)
-{
-    runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr)
-        return;
-    if (runtime::ImageButton* button = window->Image(QStringLiteral("歌词"))) {
-        const QString art = on ? QStringLiteral(":/zarvo/lyric-on.svg") : QStringLiteral(":/zarvo/lyric-off.svg");
-        button->SetPictures(runtime::LoadPicture(art, button->size()));
-    }
-    if (auto* box = window->Get<QCheckBox>(QStringLiteral("选择框1"))) {
-        const QSignalBlocker quiet(box);
-        box->setChecked(on);
-    }
-}
-
 bool LyricsChecked()
 {
     runtime::UnitWindow* window = MainUnits();
@@ -79,16 +63,30 @@ std::string WithTrailingSlash(std::string folder)
 
 }  // namespace
 
+void ShowDesktopLyricsState(runtime::UnitWindow& window, bool on)
+{
+    gDesktopLyricsOn = on;
+    if (runtime::ImageButton* button = window.Image(QStringLiteral("歌词"))) {
+        const QString art = on ? QStringLiteral(":/zarvo/lyric-on.svg") : QStringLiteral(":/zarvo/lyric-off.svg");
+        button->SetPictures(runtime::LoadPicture(art, button->size()));
+    }
+    if (auto* box = window.Get<QCheckBox>(QStringLiteral("选择框1"))) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(on);
+    }
+}
+
 void OnLyricsButtonClick()
 {
+    runtime::UnitWindow* window = MainUnits();
+    if (window == nullptr)
+        return;
     if (gDesktopLyricsOn) {
-        gDesktopLyricsOn = false;
-        ShowLyricsSwitch(false);
+        ShowDesktopLyricsState(*window, false);
         OnDesktopLyricsCheck();
         WriteFlag(kOrtherLyricOn, false);
     } else {
-        gDesktopLyricsOn = true;
-        ShowLyricsSwitch(true);
+        ShowDesktopLyricsState(*window, true);
         OpenDesktopLyrics();
         OnDesktopLyricsCheck();
         WriteFlag(kOrtherLyricOn, true);

@@ -23,6 +23,10 @@ void OnCloseButtonClick();
 void OnMainMinimise();
 void OnTitleDrag();
 
+// The desktop-lyrics switch as the window shows it: the flag, the lyrics
+// button's filled or outlined picture and the settings page's check box agree.
+void ShowDesktopLyricsState(runtime::UnitWindow& window, bool on);
+
 // The folder songs are downloaded into, with a trailing "/": [Download]
 // Location as it stands in Setting.ini, or else the program folder's
 // ZarvoMusicDownload, created when missing.

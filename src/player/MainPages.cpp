@@ -96,6 +96,7 @@ QLabel* RadioNotice(runtime::HtmlView& view)
     if (notice == nullptr) {
         notice = new QLabel(QStringLiteral("没有设置电台地址：请在 Setting.ini 的 [Online] 节写入 RadioUrl"), &view);
         notice->setObjectName(QStringLiteral("电台地址提示"));
+        notice->setProperty("class", QStringLiteral("caption"));
         notice->setAlignment(Qt::AlignCenter);
         notice->setWordWrap(true);
         notice->setGeometry(view.rect().adjusted(40, 0, -40, 0));

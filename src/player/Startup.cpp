@@ -5,6 +5,7 @@
 #include "base/Files.h"
 #include "base/ProgramFolder.h"
 #include "player/ConversionWorker.h"
+#include "player/MainMenus.h"
 #include "player/Playback.h"
 #include "player/PlayOrder.h"
 #include "player/Playlist.h"
@@ -46,19 +47,6 @@ void SetBackground(runtime::UnitWindow& window, const QString& unit, int colourR
 {
     if (auto* box = window.Get<runtime::PictureBox>(unit))
         box->SetBackground(runtime::FromColorRef(colourRef));
-}
-
-// The lyrics button, the check box and the flag agree.
-void ShowDesktopLyricsState(runtime::UnitWindow& window, bool on)
-{
-    gDesktopLyricsOn = on;
-    if (runtime::ImageButton* button = window.Image(QStringLiteral("歌词"))) {
-        button->SetPictures(runtime::LoadPicture(on ? Art("lyric-on") : Art("lyric-off"), button->size()));
-    }
-    if (auto* box = window.Get<QCheckBox>(QStringLiteral("选择框1"))) {
-        const QSignalBlocker quiet(box);
-        box->setChecked(on);
-    }
 }
 
 void RestoreTheme(runtime::UnitWindow& window)

@@ -415,4 +415,20 @@ TEST_F(MainPagesTest, UpdateLinkRunsTheUpdaterOnlyWhenItIsThere)
     EXPECT_TRUE(desktop_.fake.calls[0].startsWith(QStringLiteral("RunCommand|")));
 }
 
+// ---- the window frame ----
+
+TEST_F(MainPagesTest, CloseButtonEndsThroughTheDestroyEventAndMinimiseMinimises)
+{
+    Click("最小化1", UnitEvent::Click);
+    EXPECT_TRUE(window_->windowState() & Qt::WindowMinimized);
+    window_->showNormal();
+
+    bool destroying = false;
+    window_->On(QStringLiteral("MainWindow"), UnitEvent::AboutToDestroy,
+                [&destroying](const runtime::EventArgs&) { destroying = true; });
+    Click("关闭1", UnitEvent::Click);
+    EXPECT_TRUE(destroying);
+    EXPECT_FALSE(window_->isVisible());
+}
+
 }  // namespace
