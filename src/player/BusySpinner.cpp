@@ -76,6 +76,20 @@ void PaintSpinnerFrames(QWidget& label)
         label.installEventFilter(new SpinnerPainter(&label));
 }
 
+void StartBusySpinner()
+{
+    SetTimer(kPauseClock, 0);
+    SetTimer(kSpinnerClock, kSpinnerFrameMs);
+}
+
+void StopBusySpinner()
+{
+    SetTimer(kSpinnerClock, 0);
+    SetTimer(kPauseClock, 0);
+    if (runtime::UnitWindow* window = MainUnits())
+        window->SetCaption(kSpinnerLabel, QStringLiteral(" "));
+}
+
 void OnBusySpinnerTick()
 {
     runtime::UnitWindow* window = MainUnits();

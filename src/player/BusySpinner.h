@@ -15,6 +15,12 @@ inline constexpr int kLastSpinnerGlyph = 0xE0CB;
 inline constexpr int kSpinnerFrameMs = 30;
 inline constexpr int kSpinnerPauseMs = 250;
 
+// The online work starts and stops the spinner through these. A stop also
+// ends the pause between two rounds (else the pause clock would start the
+// spinner again) and blanks the label.
+void StartBusySpinner();
+void StopBusySpinner();
+
 void OnBusySpinnerTick();
 void OnSpinnerDelayTimer();
 

@@ -275,6 +275,23 @@ TEST_F(MainPagesTest, SpinnerShowsEachFrameThenPausesAndStartsOver)
     EXPECT_EQ(Caption("圆圈"), QString(QChar(0xE052)));
 }
 
+TEST_F(MainPagesTest, SpinnerStoppedDuringThePauseStaysStopped)
+{
+    player::StartBusySpinner();
+    for (int frame = 1; frame <= 122; ++frame)
+        Tick("时钟1");
+    ASSERT_EQ(Interval("时钟2"), player::kSpinnerPauseMs);
+    player::StopBusySpinner();
+    EXPECT_EQ(Interval("时钟1"), 0);
+    EXPECT_EQ(Interval("时钟2"), 0);
+
+    player::StartBusySpinner();
+    Tick("时钟1");
+    player::StopBusySpinner();
+    EXPECT_EQ(Caption("圆圈"), QStringLiteral(" "));
+    EXPECT_EQ(Interval("时钟1"), 0);
+}
+
 TEST_F(MainPagesTest, SpinnerFramesArePaintedAsATurningArc)
 {
     QLabel* label = window_->Get<QLabel>(QStringLiteral("圆圈"));
