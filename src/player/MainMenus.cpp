@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "base/Files.h"
+#include "desktop/DesktopLyricWindow.h"
 #include "base/ProgramFolder.h"
 #include "player/MainUnits.h"
 #include "player/Settings.h"
@@ -49,10 +50,15 @@ bool LyricsChecked()
     return box != nullptr && box->isChecked();
 }
 
-// Opening and removing the desktop lyric window; it does not exist yet, so
-// the switch only keeps its state and the setting.
+// Opening the desktop lyric window; until it can be drawn the switch only
+// keeps its state and the setting.
 void OpenDesktopLyrics() {}
-void DestroyDesktopLyrics() {}
+
+void DestroyDesktopLyrics()
+{
+    if (gLyricWindow)
+        gLyricWindow->Destroy();
+}
 
 std::string WithTrailingSlash(std::string folder)
 {
