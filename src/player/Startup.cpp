@@ -196,7 +196,11 @@ void OnMainWindowDestroy()
         gAudio->StopAndFree(gStream);
         gAudio->Free();
     }
-    WriteSetting(kOrtherNextPlay, std::to_string(gCurrentTrackIndex));
+    // A session that played nothing keeps the entry of the last one, so
+    // that starting and quitting does not forget it; an emptied list
+    // forgets it.
+    if (gCurrentTrackIndex != 0 || gSongPaths.empty())
+        WriteSetting(kOrtherNextPlay, std::to_string(gCurrentTrackIndex));
     FlushPlaylistSave();
     runtime::EndProcess(0);
 }

@@ -126,6 +126,26 @@ TEST_F(StartupTest, OddSettingsRestoreNothing)
     EXPECT_EQ(gStream, 0);
 }
 
+TEST_F(StartupTest, ShutdownKeepsTheEntryToSelectNextTime)
+{
+    const struct {
+        int rows;
+        int playing;
+        const char* stored;
+    } cases[] = {{2, 2, "2"}, {2, 0, "1"}, {0, 0, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Stop();
+        std::vector<PlaylistEntry> rows(static_cast<size_t>(c.rows), PlaylistEntry{"/m/a.mp3", "a", "", "真"});
+        ASSERT_TRUE(WritePlaylistFile(PlaylistFilePath(), rows));
+        ASSERT_TRUE(WriteSetting(kOrtherNextPlay, "1"));
+        Start();
+        gCurrentTrackIndex = c.playing;
+        OnMainWindowDestroy();
+        EXPECT_EQ(ReadSetting(kOrtherNextPlay), c.stored);
+    }
+}
+
 TEST_F(StartupTest, SecondInstanceOnlyShowsItsPromptAndEndsOnOk)
 {
     const int other = ::open(SingleInstanceLockPath().c_str(), O_RDWR | O_CREAT, 0600);
