@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/EffectRecords.h"
+#include "media/TagFields.h"
 
 // Level of both channels, each 0..32768.
 struct LevelPair {
@@ -187,6 +188,16 @@ public:
 
     // Loads the constant format tables the tag readers share.
     void LoadFormatTables() {}
+
+    // Tag reading and writing by file type; the readers and writers live in
+    // media/, these are the engine's entry points to them.
+    bool ReadTagsByExtension(const std::string& path, media::TagFields& record);
+    bool WriteTagsFirstGiven(const std::string& path, const media::TagFields* wma = nullptr,
+                             const media::TagFields* ape = nullptr, const media::TagFields* id3v2 = nullptr,
+                             const media::TagFields* flac = nullptr, const media::TagFields* ogg = nullptr);
+    void WriteTagsAllGiven(const std::string& path, const media::TagFields* wma = nullptr,
+                           const media::TagFields* ape = nullptr, const media::TagFields* id3v2 = nullptr,
+                           const media::TagFields* flac = nullptr, const media::TagFields* ogg = nullptr);
 
 private:
     int AddEffect(int h, bool on, uint32_t type, int& field);
