@@ -368,13 +368,18 @@ TEST(EngineDevice, SdlOutputPlaysOnTheDummyDriver) {
     EXPECT_TRUE(engine.StopAndFree(h));
     EXPECT_TRUE(engine.Free());
     // Device 0 is the paced null output: real time, no device.
+    // The upper bound follows the time that really passed, so a loaded
+    // machine that oversleeps does not fail a correctly paced output.
     ASSERT_TRUE(engine.Init(0));
     h = engine.Open(Fixture("sine.wav"));
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(engine.Play(h));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     double seconds = engine.BytesToSeconds(h, engine.GetPosition(h));
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_GT(seconds, 0.1);
-    EXPECT_LT(seconds, 0.4);
+    EXPECT_LT(seconds, elapsed + 0.2);
     engine.FreeChannel(h);
     engine.Free();
 }
