@@ -47,4 +47,12 @@ bool AcquireSingleInstanceLock()
     return true;
 }
 
+void ReleaseSingleInstanceLock()
+{
+    if (sLockFd >= 0) {
+        ::close(sLockFd);  // closing drops the flock
+        sLockFd = -1;
+    }
+}
+
 }  // namespace player

@@ -15,4 +15,7 @@ std::string SingleInstanceLockPath();
 // or opened lets the program run without a lock (true).
 bool AcquireSingleInstanceLock();
 
+// Lets the lock go (tests that start the window more than once).
+void ReleaseSingleInstanceLock();
+
 }  // namespace player

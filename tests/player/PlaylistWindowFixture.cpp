@@ -7,6 +7,7 @@
 #include "base/Threads.h"
 #include "player/ConversionWorker.h"
 #include "player/PlaylistHandlers.h"
+#include "player/SingleInstance.h"
 #include "runtime/ListView.h"
 #include "runtime/UnitEvent.h"
 #include "windows/PromptWindow.h"
@@ -83,6 +84,7 @@ void PlaylistWindowTest::Stop()
     gStream = 0;
     gCurrentTrackIndex = 0;
     gSongPaths.clear();
+    ReleaseSingleInstanceLock();
     RunQueuedWork();
 }
 
