@@ -3,6 +3,7 @@
 #include "PlaylistWindowFixture.h"
 
 #include "app/Globals.h"
+#include "audio/lib/AudioLibrary.h"
 #include "base/Files.h"
 #include "player/AddFiles.h"
 #include "player/ConversionWorker.h"
@@ -161,6 +162,21 @@ TEST_F(StartupTest, SecondInstanceOnlyShowsItsPromptAndEndsOnOk)
     EXPECT_EQ(runtime::RunMessageLoop(), 0) << "OK ended the program";
     gExitOnPromptClose = false;
     ::close(other);
+}
+
+TEST_F(StartupTest, FailedAudioStartIsToldAndStartUpGoesOn)
+{
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    audio::lib::SetDefaultOutput(audio::lib::OutputKind::kSdl);
+    ASSERT_TRUE(WritePlaylistFile(PlaylistFilePath(), {{"/m/a.mp3", "a", "01:00", "真"}}));
+    Start();
+    EXPECT_EQ(PromptText(), "出错啦~~~~ QAQ|Zarvo音乐无法初始化，可能是您的的电脑声卡故障导致无法播放声音，"
+                            "也有可能是声卡驱动问题，重启电脑试试！");
+    EXPECT_EQ(gPromptPicture, kPromptNoticePicture);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(Rows(), 1) << "the play list still loads";
+    EXPECT_TRUE(base::FolderExists(home_ / "Lyrics"));
+    audio::lib::SetDefaultOutput(audio::lib::OutputKind::kPull);
 }
 
 TEST_F(StartupTest, StaleLockFileDoesNotBlock)
