@@ -19,6 +19,7 @@
 #include "player/AddFiles.h"
 #include "player/Conversion.h"
 #include "player/ConversionWorker.h"
+#include "player/Playlist.h"
 #include "player/PlaylistFile.h"
 #include "player/PlaylistHandlers.h"
 #include "runtime/ListView.h"
@@ -107,6 +108,10 @@ void StartupBench(const std::string& home)
     std::printf("startup rows=%zu first_paint_ms=%.1f rss_mb=%.1f (limits 300 ms, 150 MB)\n",
                 static_cast<size_t>(window->List(QStringLiteral("播放列表框"))->RowCount()),
                 Ms(paint.at - start), RssKb() / 1024.0);
+    // One save of the whole list, as the UI thread makes it.
+    const auto saveStart = Clock::now();
+    player::SavePlaylistFile();
+    std::printf("save rows=%zu save_ms=%.1f\n", kRows, Ms(Clock::now() - saveStart));
     player::StopConversionWorkers();
     window->close();
     gSongPaths.clear();
