@@ -1,0 +1,413 @@
+#include "windows/TagEditorWindow.h"
+
+#include "app/Globals.h"
+#include "app/MainWindow.h"
+#include "audio/AudioEngine.h"
+#include "base/Files.h"
+#include "media/FormatTables.h"
+#include "media/TagFields.h"
+#include "runtime/DesktopServices.h"
+#include "runtime/UnitWindow.h"
+#include "runtime/Units.h"
+
+#include <QByteArray>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+
+#include <array>
+#include <cctype>
+
+using media::TagFields;
+using runtime::Unit;
+using runtime::UnitKind;
+using runtime::UnitWindow;
+
+namespace {
+
+const QString kEditorName = QStringLiteral("TagEditorWindow");
+const QString kGenreBox = QStringLiteral("组合框1");
+const QString kCoverBox = QStringLiteral("图片框1");
+const QString kPathBox = QStringLiteral("文件名编辑框");
+const QString kLyricsBox = QStringLiteral("歌词编辑框");
+
+// Window properties holding what the boxes cannot: the cover's bytes as
+// they stand, and the fields read from the file that have no box.
+const char* const kCoverProperty = "zarvoCoverBytes";
+
+using Field = std::string TagFields::*;
+
+// One labelled box of the window; the value box sits right of its label.
+struct FieldBox {
+    const char* label;
+    const char* caption;
+    const char* box;
+    int x, y, w, h;
+    Field field;        // nullptr: the file name box
+    bool streamInfo;    // shown, never saved: read-only
+};
+
+constexpr int kLabelWidth = 52;
+
+const FieldBox kFieldBoxes[] = {
+    {"标签1", "歌曲名：", "歌名编辑框", 56, 8, 152, 24, &TagFields::Title, false},
+    {"标签7", "歌手名：", "歌手编辑框", 56, 32, 152, 24, &TagFields::Artist, false},
+    {"标签6", "专辑名：", "专辑编辑框", 56, 56, 152, 24, &TagFields::Album, false},
+    {"标签5", "备  注：", "备注编辑框", 56, 80, 280, 24, &TagFields::Comment, false},
+    {"标签4", "版  权：", "版权编辑框", 56, 104, 280, 24, &TagFields::Copyright, false},
+    {"标签9", "歌  词：", "歌词编辑框", 56, 128, 280, 104, &TagFields::Lyrics, false},
+    {"标签10", "网  址：", "网址编辑框", 56, 232, 280, 24, &TagFields::Url, false},
+    {"标签11", "作曲家：", "作曲家编辑框", 56, 256, 144, 24, &TagFields::Composer, false},
+    {"标签12", "版  本：", "版本编辑框", 256, 256, 80, 24, &TagFields::Version, false},
+    {"标签14", "文件名：", "文件名编辑框", 56, 280, 280, 24, nullptr, false},
+    {"标签3", "年  代：", "年代编辑框", 264, 8, 72, 24, &TagFields::Year, false},
+    {"标签2", "音  轨：", "音轨编辑框", 264, 32, 72, 24, &TagFields::Track, false},
+    {"标签8", "类  型：", "组合框1", 264, 56, 72, 24, &TagFields::Genre, false},
+    {"标签13", "编  码：", "编码编辑框", 400, 8, 120, 24, &TagFields::Encoding, true},
+    {"标签17", "时  间：", "时间编辑框", 400, 32, 120, 24, &TagFields::Duration, true},
+    {"标签19", "采样率：", "采样率编辑框", 400, 56, 120, 24, &TagFields::SampleRate, true},
+    {"标签18", "比特率：", "比特率编辑框", 400, 80, 120, 24, &TagFields::Bitrate, true},
+    {"标签16", "声  道：", "声道编辑框", 400, 104, 120, 24, &TagFields::Channels, true},
+};
+
+// Fields the window has no box for. They are kept as read and handed back
+// to the writer, which would otherwise drop the ones it manages (the WMA
+// track attribute, the Vorbis description).
+constexpr std::array<Field, 3> kUnshownFields = {&TagFields::Performer, &TagFields::Description,
+                                                 &TagFields::WmTrack};
+
+// Writer argument places of AudioEngine::WriteTagsFirstGiven.
+enum class Writer { Wma, Ape, Id3v2, Flac, Ogg };
+
+// The file types the window saves, tested in this order against the last
+// characters of the path (lower-cased; no dot needed before them), and the
+// fields each one takes from the window.
+struct SaveType {
+    const char* ending;
+    Writer writer;
+    std::vector<Field> fields;
+};
+
+const std::vector<SaveType>& SaveTypes()
+{
+    using T = TagFields;
+    static const std::vector<SaveType> types = {
+        {"wma", Writer::Wma, {&T::Lyrics, &T::Url, &T::Composer, &T::Version, &T::Picture}},
+        {"mp3", Writer::Id3v2, {&T::Lyrics, &T::Url, &T::Composer, &T::Picture}},
+        // The APE writer manages the lyrics item too: saving it from the
+        // box keeps lyrics the tag already had.
+        {"ape", Writer::Ape, {&T::Lyrics}},
+        {"flac", Writer::Flac, {&T::Lyrics, &T::Url}},
+        {"ogg", Writer::Ogg, {&T::Lyrics}},
+    };
+    return types;
+}
+
+constexpr std::array<Field, 8> kFieldsOfEveryType = {&TagFields::Artist, &TagFields::Title,
+                                                     &TagFields::Album, &TagFields::Copyright,
+                                                     &TagFields::Comment, &TagFields::Track,
+                                                     &TagFields::Genre, &TagFields::Year};
+
+QString Utf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToUtf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+QByteArray Bytes(const std::string& bytes)
+{
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QString BoxText(const UnitWindow& editor, const QString& box)
+{
+    QObject* unit = editor.Find(box);
+    if (auto* line = qobject_cast<QLineEdit*>(unit))
+        return line->text();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(unit))
+        return text->toPlainText();
+    if (auto* combo = qobject_cast<QComboBox*>(unit))
+        return combo->currentText();
+    return {};
+}
+
+void SetBoxText(UnitWindow& editor, const QString& box, const QString& value)
+{
+    QObject* unit = editor.Find(box);
+    if (auto* line = qobject_cast<QLineEdit*>(unit)) {
+        line->setText(value);
+        line->setCursorPosition(0);
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(unit)) {
+        text->setPlainText(value);
+    } else if (auto* combo = qobject_cast<QComboBox*>(unit)) {
+        combo->setCurrentIndex(-1);
+        combo->setEditText(value);
+    }
+}
+
+// Sets the cover's bytes and shows them scaled into the box; bytes that are
+// no picture Qt can decode are kept but show nothing.
+void SetCover(UnitWindow& editor, const std::string& bytes)
+{
+    editor.setProperty(kCoverProperty, Bytes(bytes));
+    auto* box = editor.Get<runtime::PictureBox>(kCoverBox);
+    if (box == nullptr)
+        return;
+    QImage image;
+    if (!bytes.empty())
+        image.loadFromData(Bytes(bytes));
+    if (image.isNull()) {
+        box->SetPicture(QPixmap());
+        return;
+    }
+    box->SetPicture(QPixmap::fromImage(
+        image.scaled(box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+std::string CoverBytes(const UnitWindow& editor)
+{
+    return editor.property(kCoverProperty).toByteArray().toStdString();
+}
+
+QByteArray UnshownProperty(size_t index)
+{
+    return QByteArray("zarvoUnshown") + QByteArray::number(static_cast<int>(index));
+}
+
+void KeepUnshownFields(UnitWindow& editor, const TagFields& read)
+{
+    for (size_t i = 0; i < kUnshownFields.size(); ++i)
+        editor.setProperty(UnshownProperty(i), Bytes(read.*kUnshownFields[i]));
+}
+
+TagFields UnshownFields(const UnitWindow& editor)
+{
+    TagFields record;
+    for (size_t i = 0; i < kUnshownFields.size(); ++i)
+        record.*kUnshownFields[i] = editor.property(UnshownProperty(i)).toByteArray().toStdString();
+    return record;
+}
+
+// Everything the window shows, as one record.
+TagFields WindowFields(const UnitWindow& editor)
+{
+    TagFields shown;
+    for (const FieldBox& box : kFieldBoxes)
+        if (box.field != nullptr)
+            shown.*box.field = ToUtf8(BoxText(editor, QString::fromUtf8(box.box)));
+    shown.Picture = CoverBytes(editor);
+    return shown;
+}
+
+bool EndsWith(const std::string& path, const std::string& ending)
+{
+    if (path.size() < ending.size())
+        return false;
+    for (size_t i = 0; i < ending.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(path[path.size() - ending.size() + i]);
+        if (std::tolower(c) != ending[i])
+            return false;
+    }
+    return true;
+}
+
+const SaveType* SaveTypeOf(const std::string& path)
+{
+    for (const SaveType& type : SaveTypes())
+        if (EndsWith(path, type.ending))
+            return &type;
+    return nullptr;
+}
+
+bool Write(const std::string& path, Writer writer, const TagFields& record)
+{
+    AudioEngine& engine = *gTagAudio;
+    switch (writer) {
+    case Writer::Wma: return engine.WriteTagsFirstGiven(path, &record);
+    case Writer::Ape: return engine.WriteTagsFirstGiven(path, nullptr, &record);
+    case Writer::Id3v2: return engine.WriteTagsFirstGiven(path, nullptr, nullptr, &record);
+    case Writer::Flac: return engine.WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, &record);
+    case Writer::Ogg: return engine.WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, nullptr, &record);
+    }
+    return false;
+}
+
+std::vector<runtime::UnitSpec> FieldUnits()
+{
+    std::vector<runtime::UnitSpec> units;
+    for (const FieldBox& box : kFieldBoxes) {
+        units.push_back(Unit(UnitKind::Label, QString::fromUtf8(box.label), box.x - kLabelWidth, box.y,
+                             kLabelWidth, 24, QString::fromUtf8(box.caption))
+                            .Class(QStringLiteral("caption")));
+        const QString name = QString::fromUtf8(box.box);
+        if (name == kGenreBox) {
+            units.push_back(Unit(UnitKind::ComboBox, name, box.x, box.y, box.w, box.h));
+            continue;
+        }
+        auto value = Unit(UnitKind::EditBox, name, box.x, box.y, box.w, box.h);
+        if (name == kLyricsBox)
+            value.Multiline();
+        if (box.streamInfo)
+            value.ReadOnly();
+        units.push_back(value);
+    }
+    return units;
+}
+
+QString EditorStyle()
+{
+    return MainWindowStyle() + QStringLiteral(R"(
+QWidget#TagEditorWindow { background: #ffffff; }
+QLabel[class="caption"] { color: #6f6879; }
+QLabel#标签15 { color: #e8448f; }
+QLineEdit { padding: 0 4px; }
+QPlainTextEdit { background: #ffffff; border: 1px solid #e6dde8; border-radius: 6px;
+                 selection-background-color: #ffb3d6; }
+QPlainTextEdit:focus { border-color: #ff8fc4; }
+QComboBox { padding: 2px 4px; }
+QPushButton { padding: 2px 4px; }
+QPushButton#按钮4 { background: #ffe3f0; color: #e8448f; }
+QPushButton#按钮4:hover { background: #ffd0e6; }
+)");
+}
+
+}  // namespace
+
+runtime::WindowSpec TagEditorWindowSpec()
+{
+    runtime::WindowSpec spec;
+    spec.name = kEditorName;
+    spec.title = QStringLiteral("音乐文件信息");
+    spec.width = 535;
+    spec.height = 340;
+    spec.left = 50;
+    spec.top = 50;
+    spec.background = QColor(0xff, 0xff, 0xff);
+    spec.styleSheet = EditorStyle();
+    spec.units = FieldUnits();
+    spec.units.push_back(Unit(UnitKind::Label, QStringLiteral("标签15"), 344, 128, 176, 16,
+                              QStringLiteral("-----专  辑  图  片-----"))
+                             .Align(Qt::AlignCenter));
+    spec.units.push_back(Unit(UnitKind::PictureBox, kCoverBox, 344, 144, 176, 104)
+                             .Centred()
+                             .Back(QColor(0xfd, 0xf3, 0xf8)));
+    spec.units.push_back(Unit(UnitKind::Button, QStringLiteral("按钮3"), 344, 258, 96, 24,
+                              QStringLiteral("添加(改变)图片")));
+    spec.units.push_back(Unit(UnitKind::Button, QStringLiteral("按钮4"), 440, 258, 80, 24,
+                              QStringLiteral("清空图片")));
+    spec.units.push_back(Unit(UnitKind::Button, QStringLiteral("按钮1"), 344, 280, 96, 24,
+                              QStringLiteral("打开目录")));
+    spec.units.push_back(Unit(UnitKind::Button, QStringLiteral("按钮2"), 440, 280, 80, 24,
+                              QStringLiteral("保存文件")));
+    return spec;
+}
+
+void OnTagEditorCreated(UnitWindow& editor)
+{
+    gGenreNames.assign(media::kGenreNames.begin(), media::kGenreNames.end());
+    auto* genres = editor.Get<QComboBox>(kGenreBox);
+    if (genres == nullptr)
+        return;
+    // The genre is free text: a name outside the list stays as typed.
+    genres->setEditable(true);
+    genres->setInsertPolicy(QComboBox::NoInsert);
+    genres->setMaxVisibleItems(16);
+    for (size_t i = 0; i < gGenreNames.size(); ++i)
+        genres->addItem(Utf8(gGenreNames[i]), static_cast<int>(i + 1));
+    genres->setCurrentIndex(-1);
+}
+
+void FillTagEditorWindow(UnitWindow& editor, const std::string& path)
+{
+    for (const FieldBox& box : kFieldBoxes)
+        SetBoxText(editor, QString::fromUtf8(box.box), QString());
+    SetCover(editor, {});
+    KeepUnshownFields(editor, TagFields{});
+    SetBoxText(editor, kPathBox, runtime::PathToQString(path));
+
+    TagFields record;
+    if (gTagAudio == nullptr || !gTagAudio->ReadTagsByExtension(path, record))
+        return;
+    for (const FieldBox& box : kFieldBoxes)
+        if (box.field != nullptr)
+            SetBoxText(editor, QString::fromUtf8(box.box), Utf8(record.*box.field));
+    SetCover(editor, record.Picture);
+    KeepUnshownFields(editor, record);
+    if (auto* genres = editor.Get<QComboBox>(kGenreBox)) {
+        for (size_t i = 0; i < gGenreNames.size(); ++i) {
+            if (gGenreNames[i] == record.Genre) {
+                genres->setCurrentIndex(static_cast<int>(i));
+                break;
+            }
+        }
+    }
+}
+
+void OnTagEditorChooseCover(UnitWindow& editor)
+{
+    const std::vector<std::string> chosen = runtime::Desktop().OpenFiles(
+        &editor, QStringLiteral("添加(改变)图片"), QStringLiteral("JPEG文件 (*.jpg)"));
+    if (chosen.empty())
+        return;
+    // A file that cannot be read gives an empty picture.
+    SetCover(editor, base::ReadWholeFile(chosen.front()));
+}
+
+void OnTagEditorClearCover(UnitWindow& editor)
+{
+    SetCover(editor, {});
+}
+
+void OnTagEditorSave(UnitWindow& editor)
+{
+    const std::string path = runtime::PathFromQString(BoxText(editor, kPathBox));
+    if (path.empty() || gTagAudio == nullptr)
+        return;
+    const SaveType* type = SaveTypeOf(path);
+    if (type == nullptr)
+        return;
+    const TagFields shown = WindowFields(editor);
+    TagFields record = UnshownFields(editor);
+    for (Field field : kFieldsOfEveryType)
+        record.*field = shown.*field;
+    for (Field field : type->fields)
+        record.*field = shown.*field;
+    const bool ok = Write(path, type->writer, record);
+    runtime::Desktop().MessageBox(&editor, ok ? QStringLiteral("保存成功") : QStringLiteral("保存失败"),
+                                  QString(), runtime::MessageButtons::Ok, runtime::MessageIcon::None);
+}
+
+void OnTagEditorOpenLocation(UnitWindow& editor)
+{
+    const std::string path = runtime::PathFromQString(BoxText(editor, kPathBox));
+    if (!path.empty() && base::FileExists(path)) {
+        runtime::Desktop().ShowInFileManager(path);
+        return;
+    }
+    runtime::Desktop().MessageBox(&editor, QStringLiteral("打开文件位置失败！文件不存在或路径已经修改"),
+                                  QStringLiteral("错误！"), runtime::MessageButtons::Ok,
+                                  runtime::MessageIcon::Error);
+}
+
+UnitWindow* ShowTagEditor(const std::string& path)
+{
+    auto* editor = new UnitWindow(TagEditorWindowSpec());
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->setFixedSize(editor->size());
+    using runtime::EventArgs;
+    using runtime::UnitEvent;
+    editor->On(kEditorName, UnitEvent::Created, [editor](const EventArgs&) { OnTagEditorCreated(*editor); });
+    editor->On(QStringLiteral("按钮3"), UnitEvent::Click, [editor](const EventArgs&) { OnTagEditorChooseCover(*editor); });
+    editor->On(QStringLiteral("按钮4"), UnitEvent::Click, [editor](const EventArgs&) { OnTagEditorClearCover(*editor); });
+    editor->On(QStringLiteral("按钮2"), UnitEvent::Click, [editor](const EventArgs&) { OnTagEditorSave(*editor); });
+    editor->On(QStringLiteral("按钮1"), UnitEvent::Click, [editor](const EventArgs&) { OnTagEditorOpenLocation(*editor); });
+    editor->Load();
+    FillTagEditorWindow(*editor, path);
+    return editor;
+}
