@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPlainTextEdit>
 
 #include <array>
 #include <cctype>
@@ -125,30 +124,14 @@ QByteArray Bytes(const std::string& bytes)
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-QString BoxText(const UnitWindow& editor, const QString& box)
-{
-    QObject* unit = editor.Find(box);
-    if (auto* line = qobject_cast<QLineEdit*>(unit))
-        return line->text();
-    if (auto* text = qobject_cast<QPlainTextEdit*>(unit))
-        return text->toPlainText();
-    if (auto* combo = qobject_cast<QComboBox*>(unit))
-        return combo->currentText();
-    return {};
-}
-
 void SetBoxText(UnitWindow& editor, const QString& box, const QString& value)
 {
-    QObject* unit = editor.Find(box);
-    if (auto* line = qobject_cast<QLineEdit*>(unit)) {
-        line->setText(value);
-        line->setCursorPosition(0);
-    } else if (auto* text = qobject_cast<QPlainTextEdit*>(unit)) {
-        text->setPlainText(value);
-    } else if (auto* combo = qobject_cast<QComboBox*>(unit)) {
+    // A genre outside the list shows as text with no entry selected.
+    if (auto* combo = editor.Get<QComboBox>(box))
         combo->setCurrentIndex(-1);
-        combo->setEditText(value);
-    }
+    editor.SetCaption(box, value);
+    if (auto* line = editor.Get<QLineEdit>(box))
+        line->setCursorPosition(0);
 }
 
 // Sets the cover's bytes and shows them scaled into the box; bytes that are
@@ -200,7 +183,7 @@ TagFields WindowFields(const UnitWindow& editor)
     TagFields shown;
     for (const FieldBox& box : kFieldBoxes)
         if (box.field != nullptr)
-            shown.*box.field = ToUtf8(BoxText(editor, QString::fromUtf8(box.box)));
+            shown.*box.field = ToUtf8(editor.Caption(QString::fromUtf8(box.box)));
     shown.Picture = CoverBytes(editor);
     return shown;
 }
@@ -366,7 +349,7 @@ void OnTagEditorClearCover(UnitWindow& editor)
 
 void OnTagEditorSave(UnitWindow& editor)
 {
-    const std::string path = runtime::PathFromQString(BoxText(editor, kPathBox));
+    const std::string path = runtime::PathFromQString(editor.Caption(kPathBox));
     if (path.empty() || gTagAudio == nullptr)
         return;
     const SaveType* type = SaveTypeOf(path);
@@ -385,7 +368,7 @@ void OnTagEditorSave(UnitWindow& editor)
 
 void OnTagEditorOpenLocation(UnitWindow& editor)
 {
-    const std::string path = runtime::PathFromQString(BoxText(editor, kPathBox));
+    const std::string path = runtime::PathFromQString(editor.Caption(kPathBox));
     if (!path.empty() && base::FileExists(path)) {
         runtime::Desktop().ShowInFileManager(path);
         return;

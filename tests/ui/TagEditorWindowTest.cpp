@@ -1,0 +1,368 @@
+// The music-file information window on real songs of every type: filling,
+// editing and saving through the readers and writers, the cover, the folder
+// command and the failure messages. Songs are made once per run by
+// make_tag_editor_fixtures.py; each test edits private copies.
+#include "windows/TagEditorWindow.h"
+
+#include "app/Globals.h"
+#include "audio/AudioEngine.h"
+#include "base/Files.h"
+#include "media/TagFields.h"
+#include "runtime/RecordingDesktopServices.h"
+#include "runtime/UnitWindow.h"
+#include "runtime/Units.h"
+
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using runtime::UnitWindow;
+
+std::string MakeTemp(const char* pattern)
+{
+    std::string dir = (fs::temp_directory_path() / pattern).string();
+    if (::mkdtemp(dir.data()) == nullptr)
+        return {};
+    return dir;
+}
+
+// The generated songs, made on first use and removed at exit.
+const std::string& FixtureDir()
+{
+    static const std::string dir = [] {
+        std::string made = MakeTemp("zarvo-tag-editor-XXXXXX");
+        const std::string command = "/usr/bin/python3 '" ZARVO_SOURCE_DIR "/tests/ui/make_tag_editor_fixtures.py' '" +
+                                    made + "'";
+        if (std::system(command.c_str()) != 0)
+            ADD_FAILURE() << "fixture generation failed: " << command;
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(FixtureDir(), ignored);
+        });
+        return made;
+    }();
+    return dir;
+}
+
+std::string Bytes(const std::string& path)
+{
+    return base::ReadWholeFile(path);
+}
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+class TagEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (gTagAudio == nullptr)
+            ConstructTagEditorGlobals();
+        dir_ = MakeTemp("zarvo-tag-edit-XXXXXX");
+        ASSERT_FALSE(dir_.empty());
+        ASSERT_TRUE(fs::exists(FixtureDir() + "/tagged.mp3"));
+    }
+
+    void TearDown() override
+    {
+        delete editor_;
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    // A private copy of a generated song under `name`.
+    std::string Copy(const std::string& fixture, const std::string& name)
+    {
+        const std::string to = dir_ + "/" + name;
+        fs::copy_file(FixtureDir() + "/" + fixture, to);
+        return to;
+    }
+
+    UnitWindow& Open(const std::string& path)
+    {
+        delete editor_;
+        editor_ = ShowTagEditor(path);
+        editor_->setAttribute(Qt::WA_DeleteOnClose, false);
+        return *editor_;
+    }
+
+    QString Text(const char* box) const { return editor_->Caption(QString::fromUtf8(box)); }
+    void Type(const char* box, const std::string& value) { editor_->SetCaption(QString::fromUtf8(box), Q(value)); }
+
+    QComboBox& Genres() const { return *editor_->Get<QComboBox>(QStringLiteral("组合框1")); }
+    bool ShowsCover() const
+    {
+        return !editor_->Get<runtime::PictureBox>(QStringLiteral("图片框1"))->Picture().isNull();
+    }
+
+    void Click(const char* button) { editor_->Raise(QString::fromUtf8(button), runtime::UnitEvent::Click); }
+
+    media::TagFields ReadBack(const std::string& path)
+    {
+        media::TagFields record;
+        EXPECT_TRUE(gTagAudio->ReadTagsByExtension(path, record)) << path;
+        return record;
+    }
+
+    runtime::ScopedFakeDesktop desktop_;
+    std::string dir_;
+    UnitWindow* editor_ = nullptr;
+};
+
+const QString kSaved = QStringLiteral("MessageBox|保存成功||Ok|None");
+const QString kNotSaved = QStringLiteral("MessageBox|保存失败||Ok|None");
+
+TEST_F(TagEditorTest, WindowHasItsUnitsAndTheGenreList)
+{
+    UnitWindow& editor = Open(Copy("tagged.mp3", "a.mp3"));
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("音乐文件信息"));
+    EXPECT_EQ(editor.size(), QSize(535, 340));
+    EXPECT_EQ(editor.Widget(QStringLiteral("歌词编辑框"))->geometry(), QRect(56, 128, 280, 104));
+    EXPECT_EQ(editor.Widget(QStringLiteral("图片框1"))->geometry(), QRect(344, 144, 176, 104));
+    EXPECT_EQ(editor.Caption(QStringLiteral("按钮3")), QStringLiteral("添加(改变)图片"));
+    EXPECT_EQ(editor.Caption(QStringLiteral("标签15")), QStringLiteral("-----专  辑  图  片-----"));
+    ASSERT_EQ(gGenreNames.size(), 148u);
+    ASSERT_EQ(Genres().count(), 148);
+    EXPECT_EQ(Genres().itemText(0), QStringLiteral("Blues"));
+    EXPECT_EQ(Genres().itemData(0).toInt(), 1);
+    EXPECT_EQ(Genres().itemText(147), QStringLiteral("Synthpop"));
+    EXPECT_EQ(Genres().itemData(147).toInt(), 148);
+}
+
+TEST_F(TagEditorTest, OpeningFillsTheBoxesFromEachType)
+{
+    struct Case {
+        const char* fixture;
+        const char* genre;
+        int genreIndex;  // -1: shown as plain text
+        const char* lyrics;
+        const char* url;
+        const char* composer;
+        bool cover;
+        bool streamInfo;
+    };
+    const Case cases[] = {
+        {"tagged.mp3", "Rock", 17, "[00:01.00]歌词", "http://example.com/m", "作曲", true, true},
+        {"tagged.wma", "华语流行", -1, "歌词", "http://example.com/w", "", true, true},
+        {"tagged.flac", "Jazz", 8, "歌词", "http://example.com/f", "", false, true},
+        {"tagged.ogg", "Pop", 13, "歌词", "", "", false, true},
+        {"tagged.ape", "古风", -1, "歌词", "", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string path = Copy(c.fixture, c.fixture);
+        Open(path);
+        EXPECT_EQ(Text("文件名编辑框"), Q(path));
+        EXPECT_EQ(Text("歌名编辑框"), QStringLiteral("标题"));
+        EXPECT_EQ(Text("歌手编辑框"), QStringLiteral("歌手"));
+        EXPECT_EQ(Text("专辑编辑框"), QStringLiteral("专辑"));
+        EXPECT_EQ(Text("备注编辑框"), QStringLiteral("备注"));
+        EXPECT_EQ(Text("版权编辑框"), QStringLiteral("版权"));
+        EXPECT_FALSE(Text("年代编辑框").isEmpty());
+        EXPECT_FALSE(Text("音轨编辑框").isEmpty());
+        EXPECT_EQ(Text("组合框1"), Q(c.genre));
+        EXPECT_EQ(Genres().currentIndex(), c.genreIndex);
+        EXPECT_EQ(Text("歌词编辑框"), Q(c.lyrics));
+        EXPECT_EQ(Text("网址编辑框"), Q(c.url));
+        EXPECT_EQ(Text("作曲家编辑框"), Q(c.composer));
+        EXPECT_EQ(ShowsCover(), c.cover);
+        EXPECT_EQ(!Text("时间编辑框").isEmpty(), c.streamInfo);
+    }
+}
+
+TEST_F(TagEditorTest, ReopeningAnotherFileLeavesNothingOfTheFirst)
+{
+    Open(Copy("tagged.mp3", "a.mp3"));
+    const std::string m4a = Copy("tagged.m4a", "b.m4a");
+    FillTagEditorWindow(*editor_, m4a);
+    EXPECT_EQ(Text("文件名编辑框"), Q(m4a));
+    for (const char* box : {"歌名编辑框", "歌手编辑框", "歌词编辑框", "网址编辑框", "组合框1", "采样率编辑框", "编码编辑框"})
+        EXPECT_EQ(Text(box), QString()) << box;
+    EXPECT_EQ(Genres().currentIndex(), -1);
+    EXPECT_FALSE(ShowsCover());
+}
+
+TEST_F(TagEditorTest, SavedEditsReadBackPerType)
+{
+    struct Case {
+        const char* fixture;
+        const char* name;
+        bool lyrics, url, composer;  // saved for this type
+    };
+    const Case cases[] = {
+        {"tagged.mp3", "upper.MP3", true, true, true},
+        {"tagged.wma", "a.wma", true, true, true},
+        {"tagged.flac", "a.flac", true, true, false},
+        {"tagged.ogg", "a.ogg", true, false, false},
+        {"tagged.ape", "a.ape", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Copy(c.fixture, c.name);
+        Open(path);
+        const media::TagFields before = ReadBack(path);
+        Type("歌名编辑框", "新标题");
+        Type("歌手编辑框", "新歌手");
+        Type("专辑编辑框", "");
+        Type("年代编辑框", "1999");
+        Type("音轨编辑框", "2");
+        Type("组合框1", "城市民谣");
+        Type("歌词编辑框", "[00:02.00]新歌词\n第二行");
+        Type("网址编辑框", "http://example.com/new");
+        Type("作曲家编辑框", "新作曲");
+        desktop_.fake.calls.clear();
+        Click("按钮2");
+        EXPECT_EQ(desktop_.fake.calls, QStringList{kSaved});
+
+        const media::TagFields after = ReadBack(path);
+        EXPECT_EQ(after.Title, "新标题");
+        EXPECT_EQ(after.Artist, "新歌手");
+        EXPECT_EQ(after.Album, "");
+        EXPECT_EQ(after.Year, "1999");
+        EXPECT_EQ(after.Track, "2");
+        EXPECT_EQ(after.Genre, "城市民谣");
+        EXPECT_EQ(after.Comment, "备注");
+        EXPECT_EQ(after.Copyright, "版权");
+        EXPECT_EQ(after.Lyrics, c.lyrics ? "[00:02.00]新歌词\n第二行" : before.Lyrics);
+        EXPECT_EQ(after.Url, c.url ? "http://example.com/new" : before.Url);
+        EXPECT_EQ(after.Composer, c.composer ? "新作曲" : before.Composer);
+        // What the window has no box for stays as it was.
+        EXPECT_EQ(after.Description, before.Description);
+        EXPECT_EQ(after.WmTrack, before.WmTrack);
+        EXPECT_EQ(after.Picture, before.Picture);
+        // The window keeps what was typed.
+        EXPECT_EQ(Text("歌名编辑框"), QStringLiteral("新标题"));
+    }
+}
+
+TEST_F(TagEditorTest, SaveChoosesTheWriterByTheLastCharactersOnly)
+{
+    // No dot before "mp3": saved as an ID3v2 tag all the same.
+    const std::string path = Copy("tagged.mp3", "songmp3");
+    Open(path);
+    EXPECT_EQ(Text("歌名编辑框"), QString());  // no reader for this name
+    Type("歌名编辑框", "无点");
+    Click("按钮2");
+    EXPECT_EQ(desktop_.fake.calls, QStringList{kSaved});
+    const std::string renamed = dir_ + "/song.mp3";
+    fs::rename(path, renamed);
+    EXPECT_EQ(ReadBack(renamed).Title, "无点");
+}
+
+TEST_F(TagEditorTest, TypesWithoutAWriterAreNeitherSavedNorReported)
+{
+    for (const char* name : {"a.m4a", "a.oga", "a.fla"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Copy(std::string(name) == "a.m4a" ? "tagged.m4a"
+                                      : std::string(name) == "a.oga" ? "tagged.ogg" : "tagged.flac",
+                                      name);
+        Open(path);
+        const std::string bytes = Bytes(path);
+        Type("歌名编辑框", "不保存");
+        desktop_.fake.calls.clear();
+        Click("按钮2");
+        EXPECT_TRUE(desktop_.fake.calls.isEmpty()) << desktop_.fake.calls.join(' ').toStdString();
+        EXPECT_EQ(Bytes(path), bytes);
+    }
+    // Ogg and FLAC under their other endings are still read.
+    EXPECT_EQ(Text("歌名编辑框"), QStringLiteral("不保存"));
+    FillTagEditorWindow(*editor_, dir_ + "/a.fla");
+    EXPECT_EQ(Text("歌名编辑框"), QStringLiteral("标题"));
+}
+
+TEST_F(TagEditorTest, CoverIsReplacedClearedAndSaved)
+{
+    const std::string mp3 = Copy("tagged.mp3", "a.mp3");
+    const std::string other = FixtureDir() + "/other.jpg";
+    Open(mp3);
+    // A cancelled dialog keeps the cover.
+    Click("按钮3");
+    EXPECT_TRUE(ShowsCover());
+    EXPECT_EQ(desktop_.fake.calls.value(0), QStringLiteral("OpenFiles|添加(改变)图片|JPEG文件 (*.jpg)"));
+    desktop_.fake.filesToOpen = {other};
+    Click("按钮3");
+    EXPECT_TRUE(ShowsCover());
+    Click("按钮2");
+    EXPECT_EQ(ReadBack(mp3).Picture, Bytes(other));
+
+    const std::string wma = Copy("tagged.wma", "a.wma");
+    Open(wma);
+    ASSERT_TRUE(ShowsCover());
+    Click("按钮4");
+    EXPECT_FALSE(ShowsCover());
+    Click("按钮2");
+    EXPECT_EQ(ReadBack(wma).Picture, "");
+
+    // A cover file that cannot be read gives an empty picture.
+    Open(mp3);
+    desktop_.fake.filesToOpen = {dir_ + "/missing.jpg"};
+    Click("按钮3");
+    EXPECT_FALSE(ShowsCover());
+    Click("按钮2");
+    EXPECT_EQ(ReadBack(mp3).Picture, "");
+}
+
+TEST_F(TagEditorTest, FailedSavesAreReportedAndLeaveTheFileAsItWas)
+{
+    // Not a FLAC file at all: its writer refuses it.
+    const std::string bogus = dir_ + "/bogus.flac";
+    base::WriteWholeFile(bogus, std::string(2000, 'x'));
+    Open(bogus);
+    Type("歌名编辑框", "标题");
+    Click("按钮2");
+    EXPECT_EQ(desktop_.fake.calls, QStringList{kNotSaved});
+    EXPECT_EQ(Bytes(bogus), std::string(2000, 'x'));
+
+    // The file went away after the window was filled.
+    const std::string gone = Copy("tagged.ogg", "gone.ogg");
+    Open(gone);
+    fs::remove(gone);
+    desktop_.fake.calls.clear();
+    Click("按钮2");
+    EXPECT_EQ(desktop_.fake.calls, QStringList{kNotSaved});
+    EXPECT_FALSE(fs::exists(gone));
+
+    // A read-only file (permissions do not stop the super-user).
+    if (::geteuid() != 0) {
+        const std::string locked = Copy("tagged.mp3", "locked.mp3");
+        const std::string bytes = Bytes(locked);
+        fs::permissions(locked, fs::perms::owner_read);
+        fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+        Open(locked);
+        Type("歌名编辑框", "改不了");
+        desktop_.fake.calls.clear();
+        Click("按钮2");
+        EXPECT_EQ(desktop_.fake.calls, QStringList{kNotSaved});
+        EXPECT_EQ(Bytes(locked), bytes);
+        fs::permissions(dir_, fs::perms::owner_all);
+    }
+}
+
+TEST_F(TagEditorTest, OpenFolderSelectsTheFileOrSaysItIsGone)
+{
+    const std::string path = Copy("tagged.flac", "a.flac");
+    Open(path);
+    Click("按钮1");
+    EXPECT_EQ(desktop_.fake.calls, QStringList{QStringLiteral("ShowInFileManager|") + Q(path)});
+
+    fs::remove(path);
+    desktop_.fake.calls.clear();
+    Click("按钮1");
+    EXPECT_EQ(desktop_.fake.calls,
+              QStringList{QStringLiteral("MessageBox|打开文件位置失败！文件不存在或路径已经修改|错误！|Ok|Error")});
+    EXPECT_EQ(Bytes(path), "");
+}
+
+}  // namespace
