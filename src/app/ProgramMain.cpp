@@ -8,6 +8,7 @@
 #include "player/PlaybackHandlers.h"
 #include "player/PlaylistHandlers.h"
 #include "runtime/Process.h"
+#include "windows/EffectsWindow.h"
 
 #include <QApplication>
 #include <QFont>
@@ -53,6 +54,7 @@ int RunProgram(const std::function<void(MainWindow&)>& loaded)
         player::ConnectPlaybackHandlers(window);
         player::ConnectPlaylistHandlers(window);
         player::ConnectPageHandlers(window);
+        ConnectEffectsLinks(window);
         CloseOnQuitSignals(window);
         window.Load();
         if (loaded)
