@@ -214,7 +214,7 @@ std::vector<MenuSpec> Menus()
     return {
         {QStringLiteral("右键菜单"),
          {item("播放此音乐"), separator, item("移除选中"), item("去除重复"), item("移除所有"), separator,
-          item("物理删除"), separator, item("复制歌名"), item("下载此音乐"), separator, item("文件定位"), separator,
+          item("物理删除"), separator, item("复制歌名"), item("下载此音乐"), separator, item("文件定位"), item("歌曲信息"), separator,
           item("查找此歌曲MV")}},
         {QStringLiteral("添加"), {item("添加文件"), item("添加目录")}},
         {QStringLiteral("模式"), {mode("单曲循环"), mode("列表循环"), mode("随机播放")}},

@@ -9,6 +9,7 @@
 #include "player/PlaylistHandlers.h"
 #include "runtime/Process.h"
 #include "windows/EffectsWindow.h"
+#include "windows/TagEditorWindow.h"
 
 #include <QApplication>
 #include <QFont>
@@ -55,6 +56,7 @@ int RunProgram(const std::function<void(MainWindow&)>& loaded)
         player::ConnectPlaylistHandlers(window);
         player::ConnectPageHandlers(window);
         ConnectEffectsLinks(window);
+        ConnectTagEditorHandlers(window);
         CloseOnQuitSignals(window);
         window.Load();
         if (loaded)

@@ -7,10 +7,12 @@
 #include "media/FormatTables.h"
 #include "media/TagFields.h"
 #include "runtime/DesktopServices.h"
+#include "runtime/ListView.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
 
 #include <QByteArray>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -130,7 +132,11 @@ void SetBoxText(UnitWindow& editor, const QString& box, const QString& value)
     if (auto* combo = editor.Get<QComboBox>(box))
         combo->setCurrentIndex(-1);
     editor.SetCaption(box, value);
-    if (auto* line = editor.Get<QLineEdit>(box))
+    // Long texts show from their start.
+    QLineEdit* line = editor.Get<QLineEdit>(box);
+    if (auto* combo = editor.Get<QComboBox>(box))
+        line = combo->lineEdit();
+    if (line != nullptr)
         line->setCursorPosition(0);
 }
 
@@ -249,12 +255,13 @@ QString EditorStyle()
 QWidget#TagEditorWindow { background: #ffffff; }
 QLabel[class="caption"] { color: #6f6879; }
 QLabel#标签15 { color: #e8448f; }
-QLineEdit { padding: 0 4px; }
-QPlainTextEdit { background: #ffffff; border: 1px solid #e6dde8; border-radius: 6px;
+QLineEdit { padding: 0 4px; margin: 1px 0; }
+QPlainTextEdit { margin: 1px 0; background: #ffffff; border: 1px solid #e6dde8; border-radius: 6px;
                  selection-background-color: #ffb3d6; }
 QPlainTextEdit:focus { border-color: #ff8fc4; }
-QComboBox { padding: 2px 4px; }
-QPushButton { padding: 2px 4px; }
+QComboBox { padding: 0 2px 0 4px; margin: 1px 0; }
+QComboBox::drop-down { width: 16px; }
+QPushButton { padding: 0 2px; margin: 1px 2px; }
 QPushButton#按钮4 { background: #ffe3f0; color: #e8448f; }
 QPushButton#按钮4:hover { background: #ffd0e6; }
 )");
@@ -301,6 +308,8 @@ void OnTagEditorCreated(UnitWindow& editor)
     genres->setEditable(true);
     genres->setInsertPolicy(QComboBox::NoInsert);
     genres->setMaxVisibleItems(16);
+    // The list is wider than the box, so that the long names show whole.
+    genres->view()->setMinimumWidth(180);
     for (size_t i = 0; i < gGenreNames.size(); ++i)
         genres->addItem(Utf8(gGenreNames[i]), static_cast<int>(i + 1));
     genres->setCurrentIndex(-1);
@@ -393,4 +402,19 @@ UnitWindow* ShowTagEditor(const std::string& path)
     editor->Load();
     FillTagEditorWindow(*editor, path);
     return editor;
+}
+
+void OnMenuSongInfo(UnitWindow& main)
+{
+    runtime::ListView* list = main.List(QStringLiteral("播放列表框"));
+    const int row = list ? list->CurrentRow() : -1;
+    if (row < 0 || static_cast<size_t>(row) >= gSongPaths.size())
+        return;
+    ShowTagEditor(gSongPaths[static_cast<size_t>(row)]);
+}
+
+void ConnectTagEditorHandlers(UnitWindow& main)
+{
+    main.On(QStringLiteral("歌曲信息"), runtime::UnitEvent::Click,
+            [&main](const runtime::EventArgs&) { OnMenuSongInfo(main); });
 }

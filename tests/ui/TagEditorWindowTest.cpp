@@ -8,6 +8,7 @@
 #include "audio/AudioEngine.h"
 #include "base/Files.h"
 #include "media/TagFields.h"
+#include "runtime/ListView.h"
 #include "runtime/RecordingDesktopServices.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
@@ -363,6 +364,40 @@ TEST_F(TagEditorTest, OpenFolderSelectsTheFileOrSaysItIsGone)
     EXPECT_EQ(desktop_.fake.calls,
               QStringList{QStringLiteral("MessageBox|打开文件位置失败！文件不存在或路径已经修改|错误！|Ok|Error")});
     EXPECT_EQ(Bytes(path), "");
+}
+
+TEST_F(TagEditorTest, PlayListMenuOpensTheEditorForTheSelectedRow)
+{
+    runtime::WindowSpec spec;
+    spec.name = QStringLiteral("PlayListHost");
+    spec.units.push_back(runtime::Unit(runtime::UnitKind::ListView, QStringLiteral("播放列表框"), 0, 0, 200, 100)
+                             .Columns({{QStringLiteral("歌曲")}}));
+    spec.menus.push_back({QStringLiteral("右键菜单"), {{QStringLiteral("歌曲信息"), QStringLiteral("歌曲信息")}}});
+    UnitWindow host(spec);
+    ConnectTagEditorHandlers(host);
+    runtime::ListView& list = *host.List(QStringLiteral("播放列表框"));
+    const std::string second = Copy("tagged.ogg", "b.ogg");
+    gSongPaths = {Copy("tagged.mp3", "a.mp3"), second};
+    list.AddRows({{QStringLiteral("a")}, {QStringLiteral("b")}});
+
+    list.SetCurrentRow(1);
+    host.Raise(QStringLiteral("歌曲信息"), runtime::UnitEvent::Click);
+    editor_ = runtime::FindWindow(QStringLiteral("TagEditorWindow"));
+    ASSERT_NE(editor_, nullptr);
+    editor_->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(Text("文件名编辑框"), Q(second));
+    EXPECT_EQ(Text("歌名编辑框"), QStringLiteral("标题"));
+    delete editor_;
+    editor_ = nullptr;
+
+    // Nothing selected, or a row past the paths: nothing opens.
+    gSongPaths.pop_back();
+    for (int row : {-1, 1}) {
+        list.SetCurrentRow(row);
+        host.Raise(QStringLiteral("歌曲信息"), runtime::UnitEvent::Click);
+        EXPECT_EQ(runtime::FindWindow(QStringLiteral("TagEditorWindow")), nullptr) << row;
+    }
+    gSongPaths.clear();
 }
 
 }  // namespace
