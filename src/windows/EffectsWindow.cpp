@@ -242,6 +242,9 @@ void SetStartPositions(runtime::UnitWindow& window)
     auto place = [&window](const BarSpec& bar) {
         if (auto* slider = window.Get<QAbstractSlider>(Name(bar.name))) {
             const QSignalBlocker quiet(slider);
+            // A small page keeps every thumb the same short size and lets a
+            // click beside it move a twentieth of the range.
+            slider->setPageStep(std::max(1, (bar.maximum - bar.minimum) / 20));
             slider->setValue(bar.start);
         }
     };
