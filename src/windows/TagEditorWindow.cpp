@@ -95,8 +95,11 @@ const std::vector<SaveType>& SaveTypes()
 {
     using T = TagFields;
     static const std::vector<SaveType> types = {
-        {"wma", Writer::Wma, {&T::Lyrics, &T::Url, &T::Composer, &T::Version, &T::Picture}},
-        {"mp3", Writer::Id3v2, {&T::Lyrics, &T::Url, &T::Composer, &T::Picture}},
+        // The WMA writer takes the encoding text as read (the codec's name)
+        // to mean "leave the file's encoded-by attribute alone"; an empty
+        // one would remove it.
+        {"wma", Writer::Wma, {&T::Lyrics, &T::Url, &T::Composer, &T::Version, &T::Picture, &T::Encoding}},
+        {"mp3", Writer::Id3v2, {&T::Lyrics, &T::Url, &T::Composer, &T::Picture, &T::Encoding}},
         // The APE writer manages the lyrics item too: saving it from the
         // box keeps lyrics the tag already had.
         {"ape", Writer::Ape, {&T::Lyrics}},

@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -246,6 +247,32 @@ TEST_F(TagEditorTest, SavedEditsReadBackPerType)
         // The window keeps what was typed.
         EXPECT_EQ(Text("歌名编辑框"), QStringLiteral("新标题"));
     }
+}
+
+// What mutagen reads for one WMA attribute, as "['value']" ("None" when absent).
+std::string MutagenWmaAttribute(const std::string& path, const std::string& name)
+{
+    const std::string command = "/usr/bin/python3 -c \"import sys; from mutagen.asf import ASF; "
+                                "print([str(v) for v in ASF(sys.argv[1]).tags.get(sys.argv[2], [])])\" '" +
+                                path + "' '" + name + "'";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+TEST_F(TagEditorTest, WmaSaveKeepsTheEncodedByAttribute)
+{
+    const std::string path = Copy("tagged.wma", "a.wma");
+    Open(path);
+    Type("歌名编辑框", "新标题");
+    Click("按钮2");
+    EXPECT_EQ(MutagenWmaAttribute(path, "WM/EncodedBy"), "['编码者']\n");
+    EXPECT_EQ(ReadBack(path).Title, "新标题");
 }
 
 TEST_F(TagEditorTest, SaveChoosesTheWriterByTheLastCharactersOnly)

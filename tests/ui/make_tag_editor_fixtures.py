@@ -75,6 +75,7 @@ w["WM/Lyrics"] = "歌词"
 w["WM/TrackNumber"] = [ASFDWordAttribute(5)]
 w["WM/Track"] = [ASFDWordAttribute(4)]
 w["WM/URL"] = "http://example.com/w"
+w["WM/EncodedBy"] = "编码者"
 w["WM/Picture"] = [ASFByteArrayAttribute(
     struct.pack("<BI", 3, len(COVER)) + "image/jpeg\0".encode("utf-16-le")
     + "\0".encode("utf-16-le") + COVER)]
