@@ -9,6 +9,8 @@ packages=(
   clang libclang-rt-14-dev
   # window-and-unit runtime
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6dbus6 libgl-dev
+  # the desktop lyrics ask the X server whether a compositor runs
+  libxcb1-dev
   # decoding and output
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libsdl2-dev
   # network, JSON, regular expressions

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ModuleInit.h"
 #include "app/QuitSignals.h"
+#include "desktop/LyricClock.h"
 #include "player/PageHandlers.h"
 #include "player/PlaybackHandlers.h"
 #include "player/PlaylistHandlers.h"
@@ -57,6 +58,7 @@ int RunProgram(const std::function<void(MainWindow&)>& loaded)
         player::ConnectPageHandlers(window);
         ConnectEffectsLinks(window);
         ConnectTagEditorHandlers(window);
+        desktop::ConnectLyricClock(window);
         CloseOnQuitSignals(window);
         window.Load();
         if (loaded)

@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "base/Files.h"
 #include "desktop/DesktopLyricWindow.h"
+#include "desktop/LyricClock.h"
 #include "base/ProgramFolder.h"
 #include "player/MainUnits.h"
 #include "player/Settings.h"
@@ -50,10 +51,6 @@ bool LyricsChecked()
     return box != nullptr && box->isChecked();
 }
 
-// Opening the desktop lyric window; until it can be drawn the switch only
-// keeps its state and the setting.
-void OpenDesktopLyrics() {}
-
 void DestroyDesktopLyrics()
 {
     if (gLyricWindow)
@@ -93,7 +90,7 @@ void OnLyricsButtonClick()
         WriteFlag(kOrtherLyricOn, false);
     } else {
         ShowDesktopLyricsState(*window, true);
-        OpenDesktopLyrics();
+        desktop::OpenDesktopLyrics();
         OnDesktopLyricsCheck();
         WriteFlag(kOrtherLyricOn, true);
     }
@@ -102,7 +99,7 @@ void OnLyricsButtonClick()
 void OnDesktopLyricsCheck()
 {
     if (LyricsChecked())
-        OpenDesktopLyrics();
+        desktop::OpenDesktopLyrics();
     else
         DestroyDesktopLyrics();
 }

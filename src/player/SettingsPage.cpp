@@ -2,6 +2,8 @@
 
 #include "app/Globals.h"
 #include "base/ProgramFolder.h"
+#include "desktop/DesktopLyricWindow.h"
+#include "desktop/LyricClock.h"
 #include "player/Playlist.h"
 #include "player/Settings.h"
 #include "runtime/DesktopServices.h"
@@ -80,8 +82,10 @@ void OnLyricFontClicked()
     gLyricFontName = Utf8(chosen->family());
     if (window)
         window->SetCaption(QStringLiteral("字体"), chosen->family());
-    // The desktop lyrics are opened again with the new font once the lyric
-    // window exists in this program.
+    // The desktop lyrics open again with the new font, whatever the switch says.
+    if (gLyricWindow)
+        gLyricWindow->Destroy();
+    desktop::OpenDesktopLyrics();
     WriteSetting(kLyricFont, gLyricFontName);
 }
 

@@ -4,6 +4,7 @@
 #include "audio/AudioEngine.h"
 #include "base/Files.h"
 #include "base/ProgramFolder.h"
+#include "desktop/LyricClock.h"
 #include "player/ConversionWorker.h"
 #include "player/MainMenus.h"
 #include "player/Playback.h"
@@ -182,8 +183,11 @@ void OnMainWindowCreated(runtime::UnitWindow& window)
     RestoreSearchSource(window);
     RestoreSwitch(window, QStringLiteral("总是提醒"), kOtherLocationReminder, gDownloadRemind, true);
     RestoreSwitch(window, QStringLiteral("页面效果"), kVisionEffects, gPageEffectsOn, false);
-    if (auto lyricsOn = ReadFlag(kOrtherLyricOn))
+    if (auto lyricsOn = ReadFlag(kOrtherLyricOn)) {
+        if (*lyricsOn)
+            desktop::OpenDesktopLyrics();
         ShowDesktopLyricsState(window, *lyricsOn);
+    }
     if (auto mode = PlayModeFromSetting(ReadSetting(kOrtherMode)))
         ShowPlayMode(*mode);
     RestoreSelection(window);

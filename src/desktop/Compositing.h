@@ -1,0 +1,11 @@
+// Whether the desktop composites windows, so that pixels of a translucent
+// window blend with what lies beneath them.
+#pragma once
+
+namespace desktop {
+
+// X11: a compositing manager owns the _NET_WM_CM_S<screen> selection. Other
+// window systems (Wayland, the offscreen platform) always blend.
+bool DesktopIsComposited();
+
+} // namespace desktop

@@ -1,0 +1,44 @@
+#include "desktop/LyricClock.h"
+
+#include "app/Globals.h"
+#include "desktop/DesktopLyricWindow.h"
+#include "desktop/LrcLookup.h"
+#include "player/MainUnits.h"
+#include "runtime/UnitWindow.h"
+
+namespace desktop {
+
+void OpenDesktopLyrics()
+{
+    if (!gLyricWindow)
+        return;
+    DesktopLyricWindow& lyrics = *gLyricWindow;
+    lyrics.Destroy();
+    lyrics.Create();
+    lyrics.SetDragMove(true);
+    lyrics.SetNoClose(true);
+    lyrics.SetFont(gLyricFontName, 40, true);
+    lyrics.SetKaraokeColors(Rgb(0, 255, 0), Rgb(255, 255, 0), 0, DesktopLyricWindow::kMirroredGradient);
+    lyrics.Redraw();
+    lyrics.SetText("欢迎使用Zarvo音乐~~~");
+}
+
+void OnLyricTimer()
+{
+    runtime::UnitWindow* window = player::MainUnits();
+    if (window == nullptr || !gLyricWindow)
+        return;
+    const LyricTick tick = NextLyricTick(window->Caption(QStringLiteral("时间标签")).toStdString(),
+                                         window->Caption(QStringLiteral("歌词读入")).toStdString(),
+                                         window->Caption(QStringLiteral("歌曲名标签")).toStdString(), gLastLyricLine);
+    gLyricLine = tick.line;
+    gLastLyricLine = tick.lastLine;
+    gLyricWindow->SetText(tick.shown);
+}
+
+void ConnectLyricClock(runtime::UnitWindow& window)
+{
+    window.On(QStringLiteral("歌词控制"), runtime::UnitEvent::Tick, [](const runtime::EventArgs&) { OnLyricTimer(); });
+}
+
+} // namespace desktop
