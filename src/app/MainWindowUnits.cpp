@@ -65,7 +65,8 @@ std::vector<UnitSpec> TitleStrip()
         PageLabel(QStringLiteral("电台"), 388, QStringLiteral("电台")),
         PageLabel(QStringLiteral("设置"), 478, QStringLiteral("设置")),
         Unit(Picture, QStringLiteral("图片框10"), 0, 63, 102, 3).Back(QColor(0xff5fa8)),
-        Unit(Edit, QStringLiteral("搜索框"), 588, 20, 180, 28).Hint(QStringLiteral("搜索歌曲、歌手")).Class("search"),
+        Unit(Edit, QStringLiteral("搜索框"), 588, 20, 180, 28, QStringLiteral("   搜索")).Class("search"),
+        ArtButton(QStringLiteral("图形按钮3"), 742, 22, 24, 24, "search", QStringLiteral("搜索")),
         Unit(Clear, QStringLiteral("圆圈"), 772, 20, 24, 28).Align(Qt::AlignCenter).Font(16).Colour(QColor(0xff5fa8)),
         Unit(Clear, QStringLiteral("透明标签2"), 800, 20, 34, 28, QStringLiteral("换肤")).Align(Qt::AlignCenter).Class("link").Hand(),
         ArtButton(QStringLiteral("最小化1"), 840, 22, 24, 24, "minimise", QStringLiteral("最小化")),
@@ -140,13 +141,29 @@ std::vector<UnitSpec> SettingsPage()
 
 std::vector<UnitSpec> LibraryPage()
 {
-    const std::vector<ListColumn> results = {
-        {QStringLiteral("歌曲"), 330}, {QStringLiteral("歌手"), 220}, {QStringLiteral("专辑"), 210}, {QStringLiteral("时长"), 80}};
+    // One page of 选择夹2 per engine; hidden columns carry ids and addresses.
+    const QString engines = QStringLiteral("选择夹2");
+    const std::vector<ListColumn> netEase = {
+        {QStringLiteral("序号"), 0}, {QStringLiteral("歌名"), 300}, {QStringLiteral("歌手"), 300}, {QStringLiteral("id"), 0}};
+    const std::vector<ListColumn> qq = {
+        {QStringLiteral("歌名"), 300}, {QStringLiteral("歌手"), 300}, {QStringLiteral("专辑"), 0}, {QStringLiteral("下载链接"), 0}};
+    const std::vector<ListColumn> proxy = {{QStringLiteral("序号"), 0}, {QStringLiteral("歌名"), 300},
+                                           {QStringLiteral("歌手"), 300}, {QStringLiteral("地址"), 0},
+                                           {QStringLiteral("pic"), 0}};
+    const std::vector<ListColumn> combined = {
+        {QStringLiteral("歌名"), 300}, {QStringLiteral("歌手"), 300}, {QStringLiteral("地址"), 0}, {QStringLiteral("引擎"), 0}};
     return {
-        OnPage(Unit(Edit, QStringLiteral("搜索框1"), 20, 10, 320, 30).Hint(QStringLiteral("输入歌名或歌手，按回车搜索")).Class("search"), kLibrary),
-        OnPage(Unit(List, QStringLiteral("超级列表框1"), 20, 50, 862, 358).Columns(results), kLibrary),
-        OnPage(Unit(List, QStringLiteral("超级列表框2"), 20, 50, 862, 358).Columns(results).Hidden(), kLibrary),
-        OnPage(Unit(Picture, QStringLiteral("蓝框"), 18, 48, 866, 362).Hidden(), kLibrary),
+        OnPage(Unit(Edit, QStringLiteral("搜索框1"), 20, 10, 320, 30, QStringLiteral("   搜索")).Class("search"), kLibrary),
+        OnPage(ArtButton(QStringLiteral("图形按钮4"), 346, 13, 24, 24, "search", QStringLiteral("搜索")), kLibrary),
+        OnPage(Unit(Clear, QStringLiteral("标签2"), 380, 10, 90, 30).Class("caption"), kLibrary),
+        OnPage(Unit(Picture, QStringLiteral("蓝框"), 480, 10, 402, 30).Hidden(), kLibrary),
+        OnPage(Unit(Clear, QStringLiteral("状态"), 486, 10, 390, 30).Class("caption"), kLibrary),
+        OnPage(Unit(Tabs, engines, 20, 50, 862, 358,
+                    QStringLiteral("网易云搜索\nQQ音乐搜索\n酷狗搜索\nAI搜索")), kLibrary),
+        Unit(List, QStringLiteral("超级列表框1"), 0, 0, 862, 358).Columns(netEase).In(engines, 0),
+        Unit(List, QStringLiteral("超级列表框2"), 0, 0, 862, 358).Columns(qq).In(engines, 1),
+        Unit(List, QStringLiteral("歌曲列表"), 0, 0, 862, 358).Columns(proxy).In(engines, 2),
+        Unit(List, QStringLiteral("歌曲列表1"), 0, 0, 862, 358).Columns(combined).In(engines, 3),
     };
 }
 
@@ -218,6 +235,7 @@ std::vector<MenuSpec> Menus()
           item("查找此歌曲MV")}},
         {QStringLiteral("添加"), {item("添加文件"), item("添加目录")}},
         {QStringLiteral("模式"), {mode("单曲循环"), mode("列表循环"), mode("随机播放")}},
+        {QStringLiteral("搜索引擎1"), {item("网易云音乐"), item("QQ音乐"), item("酷狗音乐"), item("ZarvoAI引擎")}},
     };
 }
 

@@ -8,6 +8,7 @@
 #include "player/PageHandlers.h"
 #include "player/PlaybackHandlers.h"
 #include "player/PlaylistHandlers.h"
+#include "player/SearchPage.h"
 #include "runtime/Process.h"
 #include "windows/EffectsWindow.h"
 #include "windows/TagEditorWindow.h"
@@ -59,6 +60,7 @@ int RunProgram(const std::function<void(MainWindow&)>& loaded)
         ConnectEffectsLinks(window);
         ConnectTagEditorHandlers(window);
         desktop::ConnectLyricClock(window);
+        player::ConnectSearchHandlers(window);
         CloseOnQuitSignals(window);
         window.Load();
         if (loaded)

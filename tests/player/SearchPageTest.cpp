@@ -1,0 +1,245 @@
+// The search page on a main window: dispatch on the search source, the
+// keyword boxes, and whole searches against a fake service on 127.0.0.1
+// whose rows come back into the result lists.
+#include "app/Globals.h"
+#include "app/MainWindow.h"
+#include "player/PageHandlers.h"
+#include "player/SearchPage.h"
+#include "player/Settings.h"
+#include "runtime/ListView.h"
+#include "runtime/Process.h"
+#include "runtime/RecordingDesktopServices.h"
+#include "runtime/Units.h"
+
+#include "../net/ScriptedServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+static void InitArtwork() { Q_INIT_RESOURCE(assets); }
+
+namespace {
+
+using runtime::EventArgs;
+using runtime::UnitEvent;
+using testing_net::Reply;
+using testing_net::Request;
+using testing_net::ScriptedServer;
+using testing_net::SimpleReply;
+
+std::string Fixture(const std::string& name)
+{
+    std::ifstream in(std::string(ZARVO_FIXTURE_DIR) + "/online/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+Reply ServeFixtures(const Request& request)
+{
+    const std::pair<const char*, const char*> pages[] = {
+        {"/soso/fcgi-bin/client_search_cp?", "qq_search.jsonp"},
+        {"/v8/playsong.html?", "qq_playsong.html"},
+        {"/api/search/pc?", "netease_search.json"},
+        {"/api/song/enhance/player/url?", "netease_player_url.json"},
+        {"/music/", "proxy_search.json"},
+    };
+    for (const auto& [prefix, file] : pages) {
+        if (StartsWith(request.target, prefix))
+            return SimpleReply("HTTP/1.1 200 OK", {}, Fixture(file));
+    }
+    return SimpleReply("HTTP/1.1 404 Not Found", {}, "none");
+}
+
+class SearchPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        InitArtwork();
+        if (!GlobalsBuilt())
+            ConstructAllGlobals();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(home_.isValid());
+        qputenv("ZARVO_HOME", home_.path().toUtf8());
+        for (const char* key : {"NetEaseBase", "QqSearchBase", "QqPlayBase", "ProxyBase"})
+            player::WriteSetting(player::SettingKey{"Online", key}, server_.Url(""));
+        gSearchSource = "网易";
+        player::SetSearchInline(true);
+        window_ = std::make_unique<MainWindow>();
+        player::ConnectPageHandlers(*window_);
+        player::ConnectSearchHandlers(*window_);
+        window_->show();
+    }
+
+    void TearDown() override
+    {
+        player::SetSearchInline(false);
+        window_.reset();
+        qunsetenv("ZARVO_HOME");
+    }
+
+    void Key(const char* unit, int key)
+    {
+        EventArgs args;
+        args.key = key;
+        ASSERT_TRUE(window_->Raise(QString::fromUtf8(unit), UnitEvent::KeyDown, args));
+    }
+    void Raise(const char* unit, UnitEvent event) { ASSERT_TRUE(window_->Raise(QString::fromUtf8(unit), event)) << unit; }
+    QString Caption(const char* unit) const { return window_->Caption(QString::fromUtf8(unit)); }
+    void SetCaption(const char* unit, const char* text) { window_->SetCaption(QString::fromUtf8(unit), QString::fromUtf8(text)); }
+    runtime::ListView* List(const char* unit) const { return window_->List(QString::fromUtf8(unit)); }
+    int Page(const char* tabs) const { return window_->Get<runtime::TabControl>(QString::fromUtf8(tabs))->currentIndex(); }
+    int Interval(const char* timer) const { return window_->Timer(QString::fromUtf8(timer))->Interval(); }
+    bool Shown(const char* unit) const { return !window_->Widget(QString::fromUtf8(unit))->isHidden(); }
+
+    // Lets queued hand-overs run until `done` holds (at most ten seconds).
+    template <class Done> bool WaitFor(Done done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    ScriptedServer server_{&ServeFixtures};
+    QTemporaryDir home_;
+    runtime::ScopedFakeDesktop desktop_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+// Which engine each trigger starts for each search source: the 选择夹2 page
+// it shows (-1: nothing started).
+TEST_F(SearchPageTest, TriggersDispatchOnTheSearchSource)
+{
+    struct Trigger {
+        const char* name;
+        std::function<void()> fire;
+    };
+    const Trigger triggers[] = {
+        {"Enter in 搜索框", [this] { Key("搜索框", 13); }},
+        {"Enter in 搜索框1", [this] { Key("搜索框1", 13); }},
+        {"another key", [this] { Key("搜索框", 'A'); }},
+        {"图形按钮4", [this] { Raise("图形按钮4", UnitEvent::Click); }},
+        {"图形按钮3", [this] { Raise("图形按钮3", UnitEvent::Click); }},
+    };
+    struct Case {
+        const char* source;
+        int pages[5];  // per trigger, in the order above
+    };
+    const Case cases[] = {
+        {"网易", {0, 0, -1, 0, 0}},     {"QQ音乐", {1, 1, -1, 1, 1}}, {"酷狗音乐", {2, 2, -1, 2, 2}},
+        {"AI引擎", {3, 3, -1, 3, -1}}, {"", {-1, -1, -1, -1, -1}},   {"qq音乐", {-1, -1, -1, -1, -1}},
+    };
+    const char* captions[] = {"网易云", "QQ音乐", "酷狗音乐", "ZarvoAI"};
+    for (const Case& c : cases) {
+        for (size_t i = 0; i < std::size(triggers); ++i) {
+            gSearchSource = c.source;
+            SetCaption("标签2", "");
+            window_->Get<runtime::TabControl>(QStringLiteral("选择夹1"))->setCurrentIndex(0);
+            triggers[i].fire();
+            const int want = c.pages[i];
+            SCOPED_TRACE(std::string(c.source) + " / " + triggers[i].name);
+            if (want < 0) {
+                EXPECT_EQ(Caption("标签2"), QString());
+                EXPECT_EQ(Page("选择夹1"), 0);
+            } else {
+                EXPECT_EQ(Caption("标签2"), QString::fromUtf8(captions[want]));
+                EXPECT_EQ(Page("选择夹1"), 3);
+                EXPECT_EQ(Page("选择夹2"), want);
+            }
+        }
+    }
+}
+
+TEST_F(SearchPageTest, EngineMenuSearchesOnceWithoutChangingTheSource)
+{
+    gSearchSource = "网易";
+    Raise("QQ音乐", UnitEvent::Click);
+    EXPECT_EQ(Page("选择夹2"), 1);
+    EXPECT_EQ(List("超级列表框2")->RowCount(), 10);
+    EXPECT_EQ(gSearchSource, "网易");
+    Key("搜索框", 13);
+    EXPECT_EQ(Page("选择夹2"), 0);
+}
+
+TEST_F(SearchPageTest, KeywordBoxesPlaceholderAndMirroring)
+{
+    EXPECT_EQ(Caption("搜索框"), QStringLiteral("   搜索"));
+    for (auto [text, kept] : {std::pair{"   搜索", ""}, {"搜索", "搜索"}, {"晴天", "晴天"}}) {
+        SetCaption("搜索框", text);
+        Raise("搜索框", UnitEvent::GotFocus);
+        EXPECT_EQ(Caption("搜索框"), QString::fromUtf8(kept)) << text;
+    }
+    SetCaption("搜索框1", "后来");
+    Raise("搜索框1", UnitEvent::Changed);
+    EXPECT_EQ(Caption("搜索框"), QStringLiteral("后来"));
+    SetCaption("搜索框1", "x");
+    SetCaption("搜索框", "晴天");
+    gSearchSource = "酷狗音乐";
+    Key("搜索框", 13);
+    EXPECT_EQ(Caption("搜索框1"), QStringLiteral("晴天"));
+}
+
+TEST_F(SearchPageTest, SearchesFillTheirListsAndEndWithTheDoneStatus)
+{
+    SetCaption("搜索框", "晴天");
+    player::StartNetEaseSearch();
+    runtime::ListView* netEase = List("超级列表框1");
+    ASSERT_EQ(netEase->RowCount(), 3);
+    EXPECT_EQ(netEase->Cell(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(netEase->Cell(0, 1), QStringLiteral("晴天"));
+    EXPECT_EQ(netEase->Cell(0, 2), QStringLiteral("周杰伦"));
+    EXPECT_EQ(netEase->Cell(0, 3), QStringLiteral("186016"));
+
+    player::StartKugouSearch();
+    runtime::ListView* proxy = List("歌曲列表");
+    ASSERT_EQ(proxy->RowCount(), 2);
+    EXPECT_EQ(proxy->Cell(1, 3), QStringLiteral("未获取到下载链接"));
+
+    player::StartAiSearch();
+    player::StartAiSearch();  // emptied by its start routine: no doubled rows
+    runtime::ListView* all = List("歌曲列表1");
+    ASSERT_EQ(all->RowCount(), 8);
+    EXPECT_EQ(all->Cell(0, 3), QStringLiteral("网易音乐"));
+    EXPECT_EQ(all->Cell(7, 3), QStringLiteral("酷狗音乐"));
+
+    EXPECT_EQ(Caption("状态"), QStringLiteral("搜索完成！"));
+    EXPECT_EQ(Interval("时钟1"), 0);
+    EXPECT_EQ(Interval("时钟2"), 0);
+    EXPECT_FALSE(Shown("圆圈"));
+    EXPECT_TRUE(Shown("蓝框"));
+    EXPECT_EQ(Interval("内存优化"), 0);
+    EXPECT_EQ(window_->Get<runtime::HtmlView>(QStringLiteral("MV"))->Address(), QStringLiteral("about:blank"));
+}
+
+TEST_F(SearchPageTest, SearchesOnTheirOwnThreadsRunSideBySide)
+{
+    player::SetSearchInline(false);
+    SetCaption("搜索框", "晴天");
+    player::StartKugouSearch();
+    EXPECT_EQ(Caption("状态"), QStringLiteral("正在搜索..."));
+    EXPECT_EQ(Interval("时钟1"), 30);
+    player::StartNetEaseSearch();
+    player::StartQqSearch();
+    ASSERT_TRUE(WaitFor([&] {
+        return List("超级列表框1")->RowCount() == 3 && List("超级列表框2")->RowCount() == 10 &&
+               List("歌曲列表")->RowCount() == 2;
+    }));
+    ASSERT_TRUE(WaitFor([&] { return Caption("状态") == QStringLiteral("搜索完成！"); }));
+    EXPECT_EQ(List("超级列表框2")->Cell(0, 0), QStringLiteral("晴天"));
+}
+
+}  // namespace
