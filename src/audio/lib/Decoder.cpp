@@ -432,12 +432,22 @@ private:
 
 }  // namespace
 
+// Largest single allocation FFmpeg may make: far above any packet, frame or
+// embedded picture of a real song.
+constexpr size_t kMaxFfmpegAllocation = 256u << 20;
+
 std::unique_ptr<Decoder> Decoder::Open(std::unique_ptr<ByteSource> source) {
     if (source == nullptr) return nullptr;
     // Damaged input is reported through results; FFmpeg's console messages
     // about it would only be noise.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
+    // FFmpeg trusts chunk sizes it reads from the file when it allocates
+    // (a RIFF INFO item claiming 1.6 GB gets 1.6 GB before the read fails),
+    // so no single allocation of its may exceed what any real file needs.
+    static std::once_flag setup;
+    std::call_once(setup, [] {
+        av_log_set_level(AV_LOG_FATAL);
+        av_max_alloc(kMaxFfmpegAllocation);
+    });
     auto decoder = std::make_unique<FfmpegDecoder>();
     if (!decoder->Open(std::move(source))) return nullptr;
     return decoder;
