@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build briefly, seeded with the fixtures.
+# A fixed random seed keeps runs repeatable from one machine to the next.
 # Usage: run-fuzzers.sh BUILD_DIR [SECONDS_PER_TARGET]
 set -euo pipefail
 build=${1:?build folder}
@@ -13,6 +14,6 @@ for target in "$build"/tests/fuzz/fuzz_*; do
   seeds="$root/tests/fixtures/fuzz/${name#fuzz_}"
   [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
   echo "== $name (${seconds}s)"
-  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "$corpus" 2>&1 | tail -n 3
+  "$target" -seed=1 -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "$corpus" 2>&1 | tail -n 3
   rm -rf "$corpus"
 done
