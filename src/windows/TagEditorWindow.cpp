@@ -5,6 +5,7 @@
 #include "audio/AudioEngine.h"
 #include "base/Files.h"
 #include "media/FormatTables.h"
+#include "media/Id3v2.h"
 #include "media/TagFields.h"
 #include "runtime/DesktopServices.h"
 #include "runtime/ListView.h"
@@ -99,7 +100,7 @@ const std::vector<SaveType>& SaveTypes()
         // to mean "leave the file's encoded-by attribute alone"; an empty
         // one would remove it.
         {"wma", Writer::Wma, {&T::Lyrics, &T::Url, &T::Composer, &T::Version, &T::Picture, &T::Encoding}},
-        {"mp3", Writer::Id3v2, {&T::Lyrics, &T::Url, &T::Composer, &T::Picture, &T::Encoding}},
+        {"mp3", Writer::Id3v2, {&T::Lyrics, &T::Url, &T::Composer, &T::Picture}},
         // The APE writer manages the lyrics item too: saving it from the
         // box keeps lyrics the tag already had.
         {"ape", Writer::Ape, {&T::Lyrics}},
@@ -373,6 +374,14 @@ void OnTagEditorSave(UnitWindow& editor)
         record.*field = shown.*field;
     for (Field field : type->fields)
         record.*field = shown.*field;
+    // The encoding box of an MP3 shows the stream's format, not the tag's
+    // encoder frame; the writer gets the frame as it stands in the file so
+    // that saving keeps it.
+    if (type->writer == Writer::Id3v2) {
+        TagFields tag;
+        media::ReadId3v2Tags(path, tag);
+        record.Encoding = tag.Encoding;
+    }
     const bool ok = Write(path, type->writer, record);
     runtime::Desktop().MessageBox(&editor, ok ? QStringLiteral("保存成功") : QStringLiteral("保存失败"),
                                   QString(), runtime::MessageButtons::Ok, runtime::MessageIcon::None);

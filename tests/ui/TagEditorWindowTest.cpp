@@ -7,6 +7,7 @@
 #include "app/Globals.h"
 #include "audio/AudioEngine.h"
 #include "base/Files.h"
+#include "media/Id3v2.h"
 #include "media/TagFields.h"
 #include "runtime/ListView.h"
 #include "runtime/RecordingDesktopServices.h"
@@ -265,8 +266,16 @@ std::string MutagenWmaAttribute(const std::string& path, const std::string& name
     return out;
 }
 
-TEST_F(TagEditorTest, WmaSaveKeepsTheEncodedByAttribute)
+TEST_F(TagEditorTest, SavesKeepTheEncoderTheBoxDoesNotShow)
 {
+    const std::string mp3 = Copy("tagged.mp3", "a.mp3");
+    Open(mp3);
+    EXPECT_NE(Text("编码编辑框"), QStringLiteral("编码者"));  // the stream's format
+    Click("按钮2");
+    media::TagFields id3;
+    ASSERT_TRUE(media::ReadId3v2Tags(mp3, id3));
+    EXPECT_EQ(id3.Encoding, "编码者");
+
     const std::string path = Copy("tagged.wma", "a.wma");
     Open(path);
     Type("歌名编辑框", "新标题");

@@ -15,7 +15,7 @@ import sys
 from mutagen.apev2 import APEv2
 from mutagen.asf import ASF, ASFByteArrayAttribute, ASFDWordAttribute
 from mutagen.flac import FLAC, Picture
-from mutagen.id3 import APIC, COMM, ID3, TALB, TCOM, TCON, TCOP, TIT2, TPE1, TRCK, TYER, USLT, WXXX
+from mutagen.id3 import APIC, COMM, ID3, TALB, TCOM, TCON, TCOP, TENC, TIT2, TPE1, TRCK, TYER, USLT, WXXX
 from mutagen.mp4 import MP4
 from mutagen.oggvorbis import OggVorbis
 
@@ -55,6 +55,7 @@ t.add(TRCK(encoding=0, text="4"))
 t.add(TCON(encoding=0, text="Rock"))
 t.add(TCOP(encoding=1, text="版权"))
 t.add(TCOM(encoding=1, text="作曲"))
+t.add(TENC(encoding=1, text="编码者"))
 t.add(COMM(encoding=1, lang="chi", desc="", text="备注"))
 t.add(USLT(encoding=1, lang="chi", desc="", text="[00:01.00]歌词"))
 t.add(WXXX(encoding=0, desc="", url="http://example.com/m"))
