@@ -379,6 +379,7 @@ bool DesktopLyricWindow::Composited() const
 
 void DesktopLyricWindow::Redraw()
 {
+    composited_ = Composited();
     if (width_ <= 0 || height_ <= 0) {
         canvas_ = QImage();
         PushToWindow();
@@ -424,7 +425,7 @@ void DesktopLyricWindow::PaintText(QPainter& painter) const
         path.addText(QPointF(x, r.y() + metrics.ascent() + metrics.lineSpacing() * i), *font_, lines[i]);
     }
 
-    if (shadowBrush_ && Composited())
+    if (shadowBrush_ && composited_)
         painter.fillPath(path.translated(shadowOffset_, shadowOffset_), *shadowBrush_);
     // The outline goes first, so the fill covers its inner half.
     if (normalPen_)
@@ -461,7 +462,7 @@ void DesktopLyricWindow::PushToWindow()
 {
     if (!window_)
         return;
-    if (Composited() || canvas_.isNull()) {
+    if (composited_ || canvas_.isNull()) {
         window_->clearMask();
     } else {
         // Without a compositor only the painted shape may show: everything

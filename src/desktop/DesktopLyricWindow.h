@@ -133,4 +133,5 @@ private:
     std::optional<QFont> font_;
     std::optional<QBrush> backgroundBrush_;
     std::optional<bool> compositedOverride_;
+    bool composited_ = true;  // asked once per redraw
 };

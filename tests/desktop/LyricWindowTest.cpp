@@ -115,6 +115,9 @@ TEST_F(LyricWindowTest, SecondCreateFailsAndDestroyKeepsTheSettings)
     ASSERT_TRUE(lyrics.Create(300, 100));
     QWidget* first = lyrics.Window();
     EXPECT_FALSE(lyrics.Create());
+    QWidget other;
+    EXPECT_FALSE(lyrics.Attach(&other));
+    EXPECT_FALSE(lyrics.Attach(nullptr));
     EXPECT_EQ(lyrics.Window(), first);
     EXPECT_EQ(lyrics.GetWidth(), 300);
 
@@ -256,6 +259,20 @@ TEST_F(LyricWindowTest, WithoutACompositorTheWindowTakesTheShapeOfTheTextWithout
     lyrics.SetText("");
     EXPECT_FALSE(lyrics.Window()->mask().isEmpty());
     EXPECT_FALSE(lyrics.Window()->rect().intersects(lyrics.Window()->mask().boundingRect()));
+}
+
+TEST_F(LyricWindowTest, AnAdoptedWindowShowsTheLine)
+{
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_TranslucentBackground);
+    window->resize(400, 100);
+    ASSERT_TRUE(lyrics.Attach(window));
+    EXPECT_EQ(lyrics.GetWidth(), 400);
+    lyrics.SetText("歌词");
+    const QImage shown = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(PaintedBox(shown), PaintedBox(lyrics.Canvas()));
+    EXPECT_FALSE(PaintedBox(shown).isNull());
+    lyrics.Destroy();  // the object ends the window it adopted
 }
 
 TEST_F(LyricWindowTest, CloseIsRefusedWhileNoCloseIsOn)
