@@ -6,6 +6,7 @@
 #include "player/BusySpinner.h"
 #include "player/MainPages.h"
 #include "player/MainUnits.h"
+#include "player/SearchResultAdd.h"
 #include "player/Settings.h"
 #include "runtime/ListView.h"
 #include "runtime/Process.h"
@@ -256,6 +257,7 @@ void ConnectSearchHandlers(runtime::UnitWindow& window)
     on("QQ音乐", UnitEvent::Click, &StartQqSearch);
     on("酷狗音乐", UnitEvent::Click, &StartKugouSearch);
     on("ZarvoAI引擎", UnitEvent::Click, &StartAiSearch);
+    ConnectSearchResultHandlers(window);
 }
 
 }  // namespace player

@@ -3,8 +3,14 @@
 // whose rows come back into the result lists.
 #include "app/Globals.h"
 #include "app/MainWindow.h"
+#include "audio/AudioEngine.h"
+#include "player/ConversionWorker.h"
 #include "player/PageHandlers.h"
+#include "player/PlaybackHandlers.h"
+#include "player/PlaylistHandlers.h"
+#include "player/PlaylistFile.h"
 #include "player/SearchPage.h"
+#include "player/SearchResultAdd.h"
 #include "player/Settings.h"
 #include "runtime/ListView.h"
 #include "runtime/Process.h"
@@ -12,6 +18,7 @@
 #include "runtime/Units.h"
 
 #include "../net/ScriptedServer.h"
+#include "PlayerTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -67,6 +75,7 @@ protected:
         InitArtwork();
         if (!GlobalsBuilt())
             ConstructAllGlobals();
+        SongBytes();  // made before the tests set their own program folder
     }
 
     void SetUp() override
@@ -78,6 +87,9 @@ protected:
         gSearchSource = "网易";
         player::SetSearchInline(true);
         window_ = std::make_unique<MainWindow>();
+        gSongPaths.clear();
+        player::ConnectPlaybackHandlers(*window_);
+        player::ConnectPlaylistHandlers(*window_);
         player::ConnectPageHandlers(*window_);
         player::ConnectSearchHandlers(*window_);
         window_->show();
@@ -86,7 +98,13 @@ protected:
     void TearDown() override
     {
         player::SetSearchInline(false);
+        player::StopConversionWorkers();
+        QCoreApplication::processEvents();
+        if (gAudio)
+            gAudio->StopAndFree(gStream);
+        gStream = 0;
         window_.reset();
+        gSongPaths.clear();
         qunsetenv("ZARVO_HOME");
     }
 
@@ -114,7 +132,38 @@ protected:
         return done();
     }
 
-    ScriptedServer server_{&ServeFixtures};
+    // The fixtures, plus a song at /song.mp3 that the NetEase player-URL
+    // reply points at.
+    Reply Serve(const Request& request)
+    {
+        if (request.target == "/song.mp3")
+            return SimpleReply("HTTP/1.1 200 OK", {"Content-Type: audio/mpeg"}, SongBytes());
+        if (StartsWith(request.target, "/api/song/enhance/player/url?"))
+            return SimpleReply("HTTP/1.1 200 OK", {},
+                               R"({"data":[{"id":1,"url":")" + server_.Url("/song.mp3") + R"(","br":128000,"size":1}]})");
+        return ServeFixtures(request);
+    }
+    static const std::string& SongBytes()
+    {
+        static const std::string bytes = [] {
+            player::test::TempHome folder;
+            const std::string path = folder / "song.mp3";
+            return player::test::MakeSong(path, 0.5) ? player::test::ReadBytes(path) : std::string();
+        }();
+        return bytes;
+    }
+    runtime::ListView* FillList(const char* list, std::vector<QStringList> rows)
+    {
+        runtime::ListView* view = List(list);
+        view->Clear();
+        view->AddRows(rows);
+        view->SetCurrentRow(0);
+        return view;
+    }
+    std::string Cached(const char* name) const { return home_.path().toStdString() + "/ZarvoMusicCache/" + name; }
+    int PlaylistRows() const { return List("播放列表框")->RowCount(); }
+
+    ScriptedServer server_{[this](const Request& request) { return Serve(request); }};
     QTemporaryDir home_;
     runtime::ScopedFakeDesktop desktop_;
     std::unique_ptr<MainWindow> window_;
@@ -240,6 +289,85 @@ TEST_F(SearchPageTest, SearchesOnTheirOwnThreadsRunSideBySide)
     }));
     ASSERT_TRUE(WaitFor([&] { return Caption("状态") == QStringLiteral("搜索完成！"); }));
     EXPECT_EQ(List("超级列表框2")->Cell(0, 0), QStringLiteral("晴天"));
+}
+
+// ---- adding a result to the play list ----
+
+TEST_F(SearchPageTest, ProxyResultIsDownloadedOnceThenTakenFromTheCache)
+{
+    ASSERT_FALSE(SongBytes().empty());
+    FillList("歌曲列表", {{"0", "晴天", "周杰伦", QString::fromStdString(server_.Url("/song.mp3"))}});
+    Raise("歌曲列表", UnitEvent::DoubleClick);
+    const std::string file = Cached("晴天-周杰伦.mp3");
+    EXPECT_TRUE(player::test::ReadBytes(file) == SongBytes()) << Caption("状态").toStdString() << desktop_.fake.calls.join(";").toStdString();
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    EXPECT_EQ(PlaylistRows(), 1);
+    EXPECT_EQ(gOnlineSongUrl, server_.Url("/song.mp3"));
+    EXPECT_EQ(Caption("状态"), QStringLiteral("添加成功！"));
+    EXPECT_EQ(Interval("时钟1"), 0);
+    EXPECT_NE(player::test::ReadBytes(player::PlaylistFilePath()).find(file), std::string::npos);
+
+    const size_t downloads = server_.requests().size();
+    Raise("歌曲列表", UnitEvent::DoubleClick);
+    EXPECT_EQ(server_.requests().size(), downloads);
+    EXPECT_EQ(PlaylistRows(), 2);
+    EXPECT_EQ(gSongPaths.back(), file);
+}
+
+TEST_F(SearchPageTest, EachListNamesItsCacheFileAndFindsItsUrl)
+{
+    const QString song = QString::fromStdString(server_.Url("/song.mp3"));
+    struct Case {
+        const char* list;
+        QStringList row;
+        const char* file;
+    } cases[] = {
+        {"超级列表框1", {"1", "晴天", "周杰伦", "186016"}, "晴天-周杰伦.mp3"},
+        {"超级列表框2", {"晴天", "周杰伦", "叶惠美", song}, "晴天 - 周杰伦.mp3"},
+        {"歌曲列表1", {"a/b", "..", song, "酷狗音乐"}, "a_b-...mp3"},
+    };
+    for (const Case& c : cases) {
+        FillList(c.list, {c.row});
+        Raise(c.list, UnitEvent::DoubleClick);
+        EXPECT_TRUE(player::test::ReadBytes(Cached(c.file)) == SongBytes()) << c.list;
+    }
+    EXPECT_EQ(PlaylistRows(), 3);
+    // The QQ row was probed in its mp3 form before the download.
+    EXPECT_EQ(server_.requests()[0].target, "/api/song/enhance/player/url?id=186016&ids=[186016]&br=3200000");
+}
+
+TEST_F(SearchPageTest, FailedDownloadsAreReportedAndLeaveNothingBehind)
+{
+    struct Case {
+        const char* list;
+        QStringList row;
+        const char* message;
+    } cases[] = {
+        {"歌曲列表", {"0", "a", "b", QString::fromStdString(server_.Url("/gone.mp3"))}, "a-b添加失败!!"},
+        {"超级列表框2", {"a", "b", "", QString::fromStdString(server_.Url("/gone.mp3"))}, "ab添加失败，此音乐无版权!!"},
+    };
+    for (const Case& c : cases) {
+        desktop_.fake.calls.clear();
+        FillList(c.list, {c.row});
+        Raise(c.list, UnitEvent::DoubleClick);
+        EXPECT_EQ(desktop_.fake.calls,
+                  QStringList{QStringLiteral("MessageBox|") + QString::fromUtf8(c.message) + QStringLiteral("|Zarvo提醒您：|Ok|Error")});
+        EXPECT_EQ(Caption("状态"), QStringLiteral("添加失败！"));
+        EXPECT_EQ(Interval("时钟1"), 0);
+    }
+    EXPECT_EQ(PlaylistRows(), 0);
+    for (const auto& entry : std::filesystem::directory_iterator(Cached("")))
+        ADD_FAILURE() << entry.path();
+}
+
+TEST_F(SearchPageTest, RowWithoutAddressAddsNothingAndStopsTheSpinner)
+{
+    FillList("歌曲列表", {{"0", "a", "b", "未获取到下载链接"}});
+    Raise("歌曲列表", UnitEvent::DoubleClick);
+    EXPECT_EQ(PlaylistRows(), 0);
+    EXPECT_TRUE(desktop_.fake.calls.isEmpty());
+    EXPECT_EQ(Interval("时钟1"), 0);
+    EXPECT_EQ(Caption("状态"), QStringLiteral("添加失败！"));
 }
 
 }  // namespace
