@@ -1,11 +1,15 @@
 #include "player/SearchPage.h"
 
 #include "app/Globals.h"
+#include "audio/AudioEngine.h"
 #include "net/HttpRequest.h"
+#include "online/SearchRequests.h"
 #include "online/SearchWorkers.h"
 #include "player/BusySpinner.h"
 #include "player/MainPages.h"
 #include "player/MainUnits.h"
+#include "player/PlaybackView.h"
+#include "player/Spectrum.h"
 #include "player/SearchResultAdd.h"
 #include "player/Settings.h"
 #include "runtime/ListView.h"
@@ -238,6 +242,39 @@ void OnSearchBox1Changed()
         window->SetCaption(QStringLiteral("搜索框"), text);
 }
 
+void OnMenuFindMv()
+{
+    runtime::UnitWindow* window = MainUnits();
+    if (window == nullptr)
+        return;
+    QString name;
+    if (runtime::ListView* list = window->List(QStringLiteral("播放列表框")); list && list->CurrentRow() >= 0)
+        name = list->Cell(list->CurrentRow(), 2);
+    const online::OnlineHosts hosts = ConfiguredOnlineHosts();
+    auto* mv = window->Get<runtime::HtmlView>(QStringLiteral("MV"));
+    if (mv && !hosts.mv.empty())
+        mv->Navigate(Text(online::MvSearchUrl(hosts, name.toStdString())));
+
+    SetTimer(QStringLiteral("时钟3"), 10);
+    if (auto* pages = window->Get<runtime::TabControl>(QStringLiteral("选择夹1")))
+        pages->setCurrentIndex(kPageMv);
+    HighlightPageLabel();
+
+    // The video plays instead of the song: pause it.
+    window->SetCaption(QStringLiteral("播放暂停按钮"), QStringLiteral("继续"));
+    ShowPlayPauseLook(false);
+    SetVisible("MV框", hosts.mv.empty());
+    if (gAudio)
+        gAudio->Pause(gStream);
+    StopSpectrumClock();
+    SetTimer(QStringLiteral("频谱时钟"), 0);
+    SetTimer(QStringLiteral("播放时钟"), 0);
+    if (auto* radio = window->Get<runtime::HtmlView>(QStringLiteral("超文本浏览框1")))
+        radio->Navigate(QStringLiteral("about:blank"));
+    if (hosts.mv.empty())
+        Notify(QStringLiteral("Zarvo提醒您："), Text(kMvHostUnsetText));
+}
+
 void ConnectSearchHandlers(runtime::UnitWindow& window)
 {
     if (const std::string caFile = ReadSetting(SettingKey{"Online", "CaFile"}); !caFile.empty())
@@ -257,6 +294,7 @@ void ConnectSearchHandlers(runtime::UnitWindow& window)
     on("QQ音乐", UnitEvent::Click, &StartQqSearch);
     on("酷狗音乐", UnitEvent::Click, &StartKugouSearch);
     on("ZarvoAI引擎", UnitEvent::Click, &StartAiSearch);
+    on("查找此歌曲MV", UnitEvent::Click, &OnMenuFindMv);
     ConnectSearchResultHandlers(window);
 }
 

@@ -36,6 +36,11 @@ void StartNetEaseSearch();
 void StartKugouSearch();
 void StartAiSearch();
 
+// 查找此歌曲MV of the play list's menu: the MV page shows the music-video
+// search for the current row's name, and playback pauses.
+void OnMenuFindMv();
+inline constexpr const char* kMvHostUnsetText = "没有设置MV搜索地址：请在 Setting.ini 的 [Online] 节写入 MvBase";
+
 // Runs every search inline instead of on a thread of its own (tests).
 void SetSearchInline(bool inlineSearch);
 

@@ -16,6 +16,7 @@
 #include "runtime/Process.h"
 #include "runtime/RecordingDesktopServices.h"
 #include "runtime/Units.h"
+#include "windows/PromptWindow.h"
 
 #include "../net/ScriptedServer.h"
 #include "PlayerTestSupport.h"
@@ -368,6 +369,37 @@ TEST_F(SearchPageTest, RowWithoutAddressAddsNothingAndStopsTheSpinner)
     EXPECT_TRUE(desktop_.fake.calls.isEmpty());
     EXPECT_EQ(Interval("时钟1"), 0);
     EXPECT_EQ(Caption("状态"), QStringLiteral("添加失败！"));
+}
+
+// ---- the music-video lookup ----
+
+TEST_F(SearchPageTest, FindMvShowsTheVideoSearchForTheCurrentRowAndPauses)
+{
+    player::WriteSetting(player::SettingKey{"Online", "MvBase"}, "http://127.0.0.1:9");
+    runtime::ListView* songs = List("播放列表框");
+    songs->AddRow({"/m/a.mp3", "  1", QStringLiteral("周杰伦-晴天"), "04:29", {}});
+    for (auto [row, keyword] : {std::pair{0, "周杰伦-晴天"}, {-1, ""}}) {
+        songs->SetCurrentRow(row);
+        window_->Timer(QStringLiteral("播放时钟"))->SetInterval(500);
+        Raise("查找此歌曲MV", UnitEvent::Click);
+        EXPECT_EQ(window_->Get<runtime::HtmlView>(QStringLiteral("MV"))->Address(),
+                  QStringLiteral("http://127.0.0.1:9/?keyword=") + QString::fromUtf8(keyword));
+        EXPECT_EQ(Page("选择夹1"), 5);
+        EXPECT_FALSE(Shown("MV框"));
+        EXPECT_EQ(Interval("播放时钟"), 0);
+        EXPECT_EQ(Caption("播放暂停按钮"), QStringLiteral("继续"));
+        EXPECT_EQ(window_->Get<runtime::HtmlView>(QStringLiteral("超文本浏览框1"))->Address(), QStringLiteral("about:blank"));
+    }
+    EXPECT_EQ(CurrentPromptWindow(), nullptr);
+}
+
+TEST_F(SearchPageTest, FindMvWithoutConfiguredSiteSaysSo)
+{
+    Raise("查找此歌曲MV", UnitEvent::Click);
+    EXPECT_EQ(Page("选择夹1"), 5);
+    EXPECT_TRUE(Shown("MV框"));
+    EXPECT_EQ(gPromptText, player::kMvHostUnsetText);
+    delete CurrentPromptWindow();
 }
 
 }  // namespace
