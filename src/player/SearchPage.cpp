@@ -17,6 +17,7 @@
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 
 #include <atomic>
@@ -126,7 +127,7 @@ private:
     {
         if (runtime::OnUiThread())
             work();
-        else
+        else if (QCoreApplication::instance() != nullptr)  // a search may outlive the program's window
             runtime::PostToUiThread(std::move(work));
     }
     Engine engine_;
