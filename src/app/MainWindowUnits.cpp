@@ -202,6 +202,7 @@ std::vector<UnitSpec> ControlsBar()
         Unit(Picture, QStringLiteral("音量轨道"), 760, 518, 100, 2).Back(QColor(0xebe4ec)),
         Unit(ImageButton, QStringLiteral("音量白条"), 760, 518, 24, 2).Back(QColor(0xff80c0)),
         Unit(ImageButton, QStringLiteral("音量钮"), 783, 511, 16, 16).Picture(Art("knob")),
+        ArtButton(QStringLiteral("图形按钮5"), 538, 513, 24, 24, "mini", QStringLiteral("迷你模式")),
         Unit(Label, QStringLiteral("音量标签"), 776, 472, 32, 32, QStringLiteral("24"))
             .Align(Qt::AlignCenter).Class("bubble").Hidden(),
         // Value carriers and work areas below the visible part of the window.

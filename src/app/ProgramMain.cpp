@@ -11,7 +11,9 @@
 #include "player/SearchPage.h"
 #include "runtime/Process.h"
 #include "windows/EffectsWindow.h"
+#include "windows/MiniPlayer.h"
 #include "windows/TagEditorWindow.h"
+#include "windows/TrayPanel.h"
 
 #include <QApplication>
 #include <QFont>
@@ -59,6 +61,8 @@ int RunProgram(const std::function<void(MainWindow&)>& loaded)
         player::ConnectPageHandlers(window);
         ConnectEffectsLinks(window);
         ConnectTagEditorHandlers(window);
+        ConnectTrayEvents(window);
+        ConnectMiniPlayerOpener(window);
         desktop::ConnectLyricClock(window);
         player::ConnectSearchHandlers(window);
         CloseOnQuitSignals(window);

@@ -1,0 +1,352 @@
+#include "windows/MiniPlayer.h"
+
+#include "app/Globals.h"
+#include "player/MainUnits.h"
+#include "player/Playback.h"
+#include "player/PlayOrder.h"
+#include "player/Settings.h"
+#include "runtime/UnitWindow.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QFont>
+#include <QPointer>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+using runtime::EventArgs;
+using runtime::Unit;
+using runtime::UnitEvent;
+using runtime::UnitKind;
+
+namespace {
+
+const QString kWindowName = QStringLiteral("MiniPlayer");
+const QString kTitle = QStringLiteral("透明标签2");
+const QString kTime = QStringLiteral("时间");
+const QString kPrev = QStringLiteral("上一曲");
+const QString kPlay = QStringLiteral("播放");
+const QString kNext = QStringLiteral("下一曲");
+const QString kMenuLabel = QStringLiteral("透明标签1");
+const QString kModeLabel = QStringLiteral("透明标签3");
+const QString kAlwaysOnTop = QStringLiteral("总在前面");
+
+// The mode items of the menu 循环 with the stored digit of each.
+struct ModeItem {
+    const char* item;
+    player::PlayMode mode;
+};
+constexpr std::array<ModeItem, 3> kModeItems = {{
+    {"单曲循环", player::PlayMode::kSingleRepeat},
+    {"随机播放", player::PlayMode::kShuffle},
+    {"列表循环", player::PlayMode::kListLoop},
+}};
+
+QPointer<runtime::UnitWindow> sWindow;
+
+QString MainCaption(const QString& unit)
+{
+    runtime::UnitWindow* main = player::MainUnits();
+    return main ? main->Caption(unit) : QString();
+}
+
+void SetCaption(const QString& unit, const QString& text)
+{
+    if (sWindow)
+        sWindow->SetCaption(unit, text);
+}
+
+void CopyMainLabels()
+{
+    SetCaption(kTitle, MainCaption(QStringLiteral("歌曲名标签")));
+    SetCaption(kTime, MainCaption(QStringLiteral("时间标签")));
+}
+
+void SetKeyCaptions()
+{
+    SetCaption(kPrev, QStringLiteral("上一曲"));
+    SetCaption(kNext, QStringLiteral("下一曲"));
+    SetCaption(kPlay, QStringLiteral("播放"));
+}
+
+// The pressed look of a key: bold while the button is down.
+void SetPressed(const QString& unit, bool pressed)
+{
+    QWidget* key = sWindow ? sWindow->Widget(unit) : nullptr;
+    if (!key)
+        return;
+    QFont font = key->font();
+    font.setBold(pressed);
+    key->setFont(font);
+}
+
+// Checks the item of `mode` in the mini player's own menu 循环, clears the
+// other two and shows the mode's letter.
+void ShowMode(player::PlayMode mode)
+{
+    if (!sWindow)
+        return;
+    for (const ModeItem& item : kModeItems)
+        if (QAction* action = sWindow->MenuItem(QString::fromUtf8(item.item)))
+            action->setChecked(item.mode == mode);
+    SetCaption(kModeLabel, PlayModeLetter(player::PlayModeSetting(mode)));
+}
+
+// A mode item: the main window's mode items do the choosing (menu checks,
+// the pictures of 循环 and `[Orther] Mode`); the mini player follows.
+void ChooseMode(player::PlayMode mode, void (*mainItem)())
+{
+    mainItem();
+    ShowMode(mode);
+}
+
+int StoredCoordinate(player::SettingKey key)
+{
+    // The leading decimal number of the text; missing or empty gives 0.
+    const std::string text = player::ReadSetting(key);
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+QString Style()
+{
+    return QStringLiteral(R"(
+QWidget#MiniPlayer { background: #ffffff; border: 1px solid #ffb3d6; }
+QLabel { color: #5b5566; background: transparent; }
+QLabel#透明标签2 { color: #3d3846; }
+QLabel#时间 { color: #e8448f; font-family: "DSEG7 Classic Mini"; font-size: 18px; }
+QLabel#透明标签1, QLabel#透明标签3 { color: #e8448f; }
+QLabel#上一曲:hover, QLabel#播放:hover, QLabel#下一曲:hover, QLabel#透明标签1:hover, QLabel#透明标签3:hover { color: #ff5fa8; }
+QMenu { background: #ffffff; border: 1px solid #ffb3d6; }
+QMenu::item { padding: 4px 20px 4px 24px; color: #3d3846; }
+QMenu::item:selected { background: #fff0f7; color: #e8448f; }
+)");
+}
+
+void Bind(runtime::UnitWindow& window)
+{
+    auto on = [&window](const QString& unit, UnitEvent event, void (*handler)()) {
+        window.On(unit, event, [handler](const EventArgs&) { handler(); });
+    };
+    on(kWindowName, UnitEvent::Created, &OnMiniWindowCreated);
+    on(kWindowName, UnitEvent::Moved, &OnMiniWindowMoved);
+    on(kWindowName, UnitEvent::AboutToDestroy, &OnMiniWindowDestroy);
+    on(QStringLiteral("时钟1"), UnitEvent::Tick, &OnMiniClockTick);
+    on(kPrev, UnitEvent::LeftDown, &OnMiniPrevDown);
+    on(kPrev, UnitEvent::LeftUp, &OnMiniPrevUp);
+    on(kPlay, UnitEvent::LeftDown, &OnMiniPlayDown);
+    on(kPlay, UnitEvent::LeftUp, &OnMiniPlayUp);
+    on(kNext, UnitEvent::LeftDown, &OnMiniNextDown);
+    on(kNext, UnitEvent::LeftUp, &OnMiniNextUp);
+    on(kTitle, UnitEvent::LeftDown, &OnMiniTitleDrag);
+    on(kMenuLabel, UnitEvent::LeftDown, &OnMiniMenuLabelDown);
+    on(kModeLabel, UnitEvent::LeftDown, &OnMiniModeLabelDown);
+    on(kAlwaysOnTop, UnitEvent::Click, &OnMiniMenuAlwaysOnTop);
+    on(QStringLiteral("还原"), UnitEvent::Click, &OnMiniMenuRestore);
+    on(QStringLiteral("单曲循环"), UnitEvent::Click, &OnMiniMenuSingleRepeat);
+    on(QStringLiteral("列表循环"), UnitEvent::Click, &OnMiniMenuListRepeat);
+    on(QStringLiteral("随机播放"), UnitEvent::Click, &OnMiniMenuShuffle);
+}
+
+}  // namespace
+
+QString PlayModeLetter(const std::string& mode)
+{
+    if (mode == "1")
+        return QStringLiteral("单");
+    if (mode == "2")
+        return QStringLiteral("列");
+    if (mode == "3")
+        return QStringLiteral("随");
+    return {};
+}
+
+runtime::WindowSpec MiniPlayerSpec()
+{
+    using K = UnitKind;
+    runtime::WindowSpec spec;
+    spec.name = kWindowName;
+    spec.title = QStringLiteral("Zarvo音乐");
+    spec.width = 181;
+    spec.height = 54;
+    spec.frameless = true;
+    spec.background = QColor(0xff, 0xff, 0xff);
+    spec.styleSheet = Style();
+    auto& u = spec.units;
+    u.push_back(Unit(K::TransparentLabel, kTitle, 4, 2, 92, 24, QStringLiteral("歌曲名")));
+    u.push_back(Unit(K::TransparentLabel, kTime, 97, 5, 63, 23, QStringLiteral("00:00")));
+    u.push_back(Unit(K::TransparentLabel, kPrev, 7, 23, 56, 32, QStringLiteral("上一曲")).Align(Qt::AlignCenter).Hand());
+    u.push_back(Unit(K::TransparentLabel, kPlay, 63, 31, 40, 16, QStringLiteral("暂停")).Align(Qt::AlignCenter).Hand());
+    u.push_back(Unit(K::TransparentLabel, kNext, 103, 23, 56, 32, QStringLiteral("下一曲")).Align(Qt::AlignCenter).Hand());
+    u.push_back(Unit(K::TransparentLabel, kMenuLabel, 160, 1, 16, 24, QStringLiteral("设")).Align(Qt::AlignCenter).Hand());
+    u.push_back(Unit(K::TransparentLabel, kModeLabel, 159, 25, 16, 24, QStringLiteral("列")).Align(Qt::AlignCenter).Hand());
+    u.push_back(Unit(K::Timer, QStringLiteral("时钟1")).Interval(1000));
+    spec.menus.push_back({QStringLiteral("菜单"),
+                          {{kAlwaysOnTop, QStringLiteral("总在前面"), true, false},
+                           {QStringLiteral("还原"), QStringLiteral("还原"), false, false}}});
+    runtime::MenuSpec modes{QStringLiteral("循环"), {}};
+    for (const ModeItem& item : kModeItems)
+        modes.items.push_back({QString::fromUtf8(item.item), QString::fromUtf8(item.item), true, false});
+    spec.menus.push_back(modes);
+    return spec;
+}
+
+void OnOpenMiniPlayer()
+{
+    if (!sWindow) {
+        auto* window = new runtime::UnitWindow(MiniPlayerSpec());
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        sWindow = window;
+        Bind(*window);
+        window->Load();
+    } else {
+        sWindow->showNormal();
+        sWindow->raise();
+    }
+    if (runtime::UnitWindow* main = player::MainUnits())
+        main->hide();
+}
+
+runtime::UnitWindow* CurrentMiniPlayer()
+{
+    return sWindow.data();
+}
+
+void ConnectMiniPlayerOpener(runtime::UnitWindow& mainWindow)
+{
+    mainWindow.On(QStringLiteral("图形按钮5"), UnitEvent::Click, [](const EventArgs&) { OnOpenMiniPlayer(); });
+}
+
+void OnMiniWindowCreated()
+{
+    if (!sWindow)
+        return;
+    sWindow->move(StoredCoordinate(player::kMiniLeft), StoredCoordinate(player::kMiniTop));
+    SetKeyCaptions();
+    CopyMainLabels();
+    // The time face is the installed seven-segment font (style sheet); it
+    // needs no registering at run time.
+    if (auto mode = player::PlayModeFromSetting(player::ReadSetting(player::kOrtherMode)))
+        ShowMode(*mode);
+}
+
+void OnMiniWindowMoved()
+{
+    if (!sWindow)
+        return;
+    SetKeyCaptions();
+    CopyMainLabels();
+    const QPoint at = sWindow->pos();
+    player::WriteSetting(player::kMiniLeft, std::to_string(at.x()));
+    player::WriteSetting(player::kMiniTop, std::to_string(at.y()));
+}
+
+void OnMiniWindowDestroy()
+{
+    // Closed by the window manager rather than by 还原: the main window is
+    // brought back, or the player would be left without a window.
+    runtime::UnitWindow* main = player::MainUnits();
+    if (main && main->isHidden())
+        main->show();
+}
+
+void OnMiniClockTick()
+{
+    CopyMainLabels();
+}
+
+void OnMiniPrevDown()
+{
+    SetPressed(kPrev, true);
+    player::PlayPrevious();
+}
+
+void OnMiniPrevUp()
+{
+    SetPressed(kPrev, false);
+}
+
+void OnMiniPlayDown()
+{
+    SetPressed(kPlay, true);
+    player::OnPlayPauseClick();
+    ++gMiniPlayClicks;
+    SetCaption(kPlay, gMiniPlayClicks % 2 != 0 ? QStringLiteral("暂停") : QStringLiteral("播放"));
+}
+
+void OnMiniPlayUp()
+{
+    SetPressed(kPlay, false);
+}
+
+void OnMiniNextDown()
+{
+    SetPressed(kNext, true);
+    player::SkipToNext();
+}
+
+void OnMiniNextUp()
+{
+    SetPressed(kNext, false);
+}
+
+void OnMiniTitleDrag()
+{
+    if (sWindow)
+        sWindow->BeginWindowDrag(QCursor::pos());
+}
+
+void OnMiniMenuLabelDown()
+{
+    if (sWindow)
+        sWindow->PopupMenu(QStringLiteral("菜单"));
+}
+
+void OnMiniModeLabelDown()
+{
+    if (sWindow)
+        sWindow->PopupMenu(QStringLiteral("循环"));
+}
+
+void OnMiniMenuAlwaysOnTop()
+{
+    if (!sWindow)
+        return;
+    QAction* item = sWindow->MenuItem(kAlwaysOnTop);
+    if (!item)
+        return;
+    // The item is checkable, so a click has already flipped its mark: the
+    // window follows the mark.
+    const bool onTop = item->isChecked();
+    const bool shown = sWindow->isVisible();
+    sWindow->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (shown)
+        sWindow->show();
+}
+
+void OnMiniMenuRestore()
+{
+    if (runtime::UnitWindow* main = player::MainUnits()) {
+        main->showNormal();
+        main->raise();
+        main->activateWindow();
+    }
+    if (sWindow)
+        sWindow->close();
+}
+
+void OnMiniMenuSingleRepeat()
+{
+    ChooseMode(player::PlayMode::kSingleRepeat, &player::OnMenuSingleRepeat);
+}
+
+void OnMiniMenuListRepeat()
+{
+    ChooseMode(player::PlayMode::kListLoop, &player::OnMenuListLoop);
+}
+
+void OnMiniMenuShuffle()
+{
+    ChooseMode(player::PlayMode::kShuffle, &player::OnMenuRandomPlay);
+}

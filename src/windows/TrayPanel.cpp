@@ -1,0 +1,238 @@
+#include "windows/TrayPanel.h"
+
+#include "app/Globals.h"
+#include "player/MainMenus.h"
+#include "player/MainUnits.h"
+#include "player/Playback.h"
+#include "player/ProgressMath.h"
+#include "runtime/UnitWindow.h"
+
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
+#include <algorithm>
+
+using runtime::EventArgs;
+using runtime::Unit;
+using runtime::UnitEvent;
+using runtime::UnitKind;
+
+namespace {
+
+const QString kWindowName = QStringLiteral("TrayPanel");
+const QString kSongName = QStringLiteral("透明标签3");
+const QString kVolumeFill = QStringLiteral("音量");
+const QString kMainVolumeFill = QStringLiteral("音量白条");
+const QString kNoSong = QStringLiteral("无正在播放曲目。");
+// The main window's song name while nothing is loaded.
+const QString kNoSongName = QStringLiteral("  ");
+// The panel opens this far up and to the left of the mouse.
+constexpr int kOffsetFromMouse = 200;
+
+QPointer<runtime::UnitWindow> sPanel;
+
+std::uintptr_t ForegroundWindow()
+{
+    QWidget* active = QApplication::activeWindow();
+    return active ? static_cast<std::uintptr_t>(active->winId()) : 0;
+}
+
+void SetWidth(QWidget* widget, int width)
+{
+    if (widget)
+        widget->resize(std::max(0, width), widget->height());
+}
+
+// Up and to the left of the mouse, kept on the screen under it: trays sit
+// at any edge, and a panel hanging off the top would be out of reach.
+QPoint PanelPosition(const QPoint& mouse, const QSize& size)
+{
+    QPoint at(mouse.x() - kOffsetFromMouse, mouse.y() - kOffsetFromMouse);
+    QScreen* screen = QGuiApplication::screenAt(mouse);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return at;
+    const QRect area = screen->availableGeometry();
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    return at;
+}
+
+QString Art(const char* name)
+{
+    return QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg");
+}
+
+QString Style()
+{
+    return QStringLiteral(R"(
+QWidget#TrayPanel { background: #ffffff; }
+QLabel { background: transparent; }
+QLabel#透明标签3 { color: #3d3846; }
+)");
+}
+
+void Bind(runtime::UnitWindow& panel)
+{
+    auto on = [&panel](const QString& unit, UnitEvent event, void (*handler)()) {
+        panel.On(unit, event, [handler](const EventArgs&) { handler(); });
+    };
+    on(kWindowName, UnitEvent::Created, &OnTrayPanelCreated);
+    on(QStringLiteral("时钟2"), UnitEvent::Tick, &OnTrayPanelTitleTimer);
+    on(QStringLiteral("时钟1"), UnitEvent::Tick, &OnTrayPanelFocusTimer);
+    on(QStringLiteral("上一曲"), UnitEvent::LeftDown, &OnTrayPanelPrev);
+    on(QStringLiteral("暂停"), UnitEvent::LeftDown, &OnTrayPanelPause);
+    on(QStringLiteral("下一曲"), UnitEvent::LeftDown, &OnTrayPanelNext);
+    on(QStringLiteral("图形按钮1"), UnitEvent::Click, &OnTrayPanelExit);
+    panel.On(QStringLiteral("透明标签1"), UnitEvent::LeftDown,
+             [](const EventArgs& args) { OnTrayPanelVolume(args.x); });
+}
+
+}  // namespace
+
+runtime::WindowSpec TrayPanelSpec()
+{
+    using K = UnitKind;
+    runtime::WindowSpec spec;
+    spec.name = kWindowName;
+    spec.title = QStringLiteral("Zarvo音乐");
+    spec.width = 213;
+    spec.height = 178;
+    spec.frameless = true;
+    spec.alwaysOnTop = true;
+    spec.toolWindow = true;
+    spec.background = QColor(0xff, 0xff, 0xff);
+    spec.backgroundPicture = Art("tray-panel");
+    spec.styleSheet = Style();
+    auto& u = spec.units;
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("上一曲"), 40, 12, 40, 48).Hand());
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("暂停"), 87, 12, 48, 48).Hand());
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("下一曲"), 144, 12, 48, 48).Hand());
+    u.push_back(Unit(K::TransparentLabel, kSongName, 40, 60, 132, 24).Align(Qt::AlignCenter));
+    u.push_back(Unit(K::ImageButton, kVolumeFill, 56, 117, 20, 9).Back(QColor(0xff80c0)));
+    // The click area lies over the fill so that a press anywhere on the
+    // strip reaches it.
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签1"), 56, 109, 144, 25).Hand());
+    u.push_back(Unit(K::ImageButton, QStringLiteral("图形按钮1"), 8, 140, 207, 32, QStringLiteral("退出"))
+                    .Picture(Art("tray-exit"), Art("tray-exit-hover")));
+    u.push_back(Unit(K::Timer, QStringLiteral("时钟2")).Interval(1000));
+    u.push_back(Unit(K::Timer, QStringLiteral("时钟1")).Interval(3000));
+    return spec;
+}
+
+void OnTrayEvent(int kind)
+{
+    if (kind == 2) {
+        if (runtime::UnitWindow* main = player::MainUnits()) {
+            main->showNormal();
+            main->raise();
+            main->activateWindow();
+        }
+    } else if (kind == 3) {
+        OpenTrayPanel();
+    }
+}
+
+void ConnectTrayEvents(runtime::UnitWindow& mainWindow)
+{
+    mainWindow.On(mainWindow.objectName(), UnitEvent::TrayEvent,
+                  [](const EventArgs& args) { OnTrayEvent(args.index); });
+}
+
+runtime::UnitWindow* OpenTrayPanel()
+{
+    if (!sPanel) {
+        auto* panel = new runtime::UnitWindow(TrayPanelSpec());
+        panel->setAttribute(Qt::WA_DeleteOnClose);
+        sPanel = panel;
+        Bind(*panel);
+        panel->Load();
+    }
+    if (sPanel) {
+        sPanel->raise();
+        sPanel->activateWindow();
+    }
+    return sPanel.data();
+}
+
+runtime::UnitWindow* CurrentTrayPanel()
+{
+    return sPanel.data();
+}
+
+void OnTrayPanelCreated()
+{
+    if (!sPanel)
+        return;
+    sPanel->move(PanelPosition(QCursor::pos(), sPanel->size()));
+    // The drop shadow and the show effect are the window manager's here.
+    runtime::UnitWindow* main = player::MainUnits();
+    QWidget* mainFill = main ? main->Widget(kMainVolumeFill) : nullptr;
+    SetWidth(sPanel->Widget(kVolumeFill), mainFill ? mainFill->width() : 0);
+    gTrayPanelHandle = static_cast<std::uintptr_t>(sPanel->winId());
+    sPanel->SetCaption(kSongName, main ? main->Caption(QStringLiteral("歌曲名标签")) : QString());
+    gForegroundWindow = ForegroundWindow();
+    OnTrayPanelTitleTimer();
+}
+
+void OnTrayPanelTitleTimer()
+{
+    if (!sPanel)
+        return;
+    runtime::UnitWindow* main = player::MainUnits();
+    const QString name = main ? main->Caption(QStringLiteral("歌曲名标签")) : kNoSongName;
+    sPanel->SetCaption(kSongName, name == kNoSongName ? kNoSong : name);
+}
+
+void OnTrayPanelFocusTimer()
+{
+    if (!sPanel)
+        return;
+    gForegroundWindow = ForegroundWindow();
+    if (gForegroundWindow != gTrayPanelHandle)
+        sPanel->close();
+}
+
+void OnTrayPanelPrev()
+{
+    player::PlayPrevious();
+}
+
+void OnTrayPanelPause()
+{
+    player::OnPlayPauseClick();
+}
+
+void OnTrayPanelNext()
+{
+    player::PlayNext();
+}
+
+void OnTrayPanelVolume(int x)
+{
+    // The strip is wider than the volume range: a press beyond its end is
+    // full volume, and the fill never shows more than that.
+    const int volume = std::clamp(x, 0, 100);
+    if (sPanel)
+        SetWidth(sPanel->Widget(kVolumeFill), volume);
+    // The main window's knob and fill move with the volume, so that the
+    // next song, which starts at the knob's volume, keeps it.
+    player::SetUnitLeft(QStringLiteral("音量钮"), player::kVolumeKnobMin + volume);
+    player::SetUnitWidth(kMainVolumeFill, volume);
+    // The track bar's change handler sets the engine's volume.
+    if (QAbstractSlider* bar = player::TrackBar(QStringLiteral("音量条")))
+        bar->setValue(volume);
+}
+
+void OnTrayPanelExit()
+{
+    // Leaving the program goes the way of the main window's close button.
+    player::OnCloseButtonClick();
+    if (sPanel)
+        sPanel->close();
+}
