@@ -1,14 +1,23 @@
 #include "player/SongMedia.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QPixmap>
+
+#include <atomic>
+#include <thread>
 
 #include "base/Files.h"
 #include "base/ProgramFolder.h"
 #include "base/Text.h"
+#include "online/NetEaseLookups.h"
+#include "player/CoverCache.h"
+#include "player/GdiImage.h"
 #include "player/MainUnits.h"
+#include "player/Settings.h"
 #include "player/SongNames.h"
 #include "runtime/Pictures.h"
+#include "runtime/Process.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
 
@@ -38,27 +47,95 @@ std::string LyricLinesOf(const std::string& lrcText) {
     return out;
 }
 
-void ShowSongLyrics(const std::string& displayName) {
-    runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr) return;
-    const std::string text = base::DecodeOwnFileText(base::ReadWholeFile(LyricFilePath(displayName)));
+namespace {
+
+// JPEG quality of the next cover re-encoding, from the last download's size.
+std::atomic<int> gCoverJpegQuality{0};
+
+online::OnlineHosts NetEaseHosts() {
+    return online::HostsFromSettings([](std::string_view key) { return ReadSetting(SettingKey{"Online", key}); });
+}
+
+// True while the song named displayName is still the one shown.
+bool StillShowing(runtime::UnitWindow* window, const std::string& displayName) {
+    return window != nullptr && window->Caption(QStringLiteral("歌曲名标签")).toStdString() == displayName;
+}
+
+// Lookups block for several requests: they run on a worker, which hands
+// the result to the UI thread (unless the program has ended meanwhile).
+void RunLookup(std::function<void()> lookup) { std::thread(std::move(lookup)).detach(); }
+
+void PostToUi(std::function<void()> work) {
+    if (QCoreApplication::instance() != nullptr) runtime::PostToUiThread(std::move(work));
+}
+
+void ShowLyricText(runtime::UnitWindow* window, const std::string& text) {
     window->SetCaption(QStringLiteral("歌词读入"), QString::fromStdString(text));
     const std::string lines = LyricLinesOf(text);
     window->SetCaption(QStringLiteral("歌词显示"),
                        lines.empty() ? QStringLiteral("暂无歌词") : QString::fromStdString(lines));
 }
 
+void ShowCoverFile(runtime::PictureBox* box, const std::string& displayName);
+
+}  // namespace
+
+void ShowSongLyrics(const std::string& displayName) {
+    runtime::UnitWindow* window = MainUnits();
+    if (window == nullptr) return;
+    const std::string path = LyricFilePath(displayName);
+    const std::string text = base::DecodeOwnFileText(base::ReadWholeFile(path));
+    ShowLyricText(window, text);
+    if (!text.empty() || displayName.empty()) return;
+    // No lyric kept: ask NetEase and keep the answer (an empty answer leaves
+    // an empty file, and the next play asks again).
+    RunLookup([displayName, path, hosts = NetEaseHosts()] {
+        const std::string lrc = online::FetchLyricsNetEase(hosts, displayName);
+        base::WriteWholeFile(path, lrc);
+        if (lrc.empty()) return;
+        PostToUi([displayName, lrc] {
+            runtime::UnitWindow* window = MainUnits();
+            if (StillShowing(window, displayName)) ShowLyricText(window, lrc);
+        });
+    });
+}
+
 void ShowSongCover(const std::string& displayName) {
     runtime::UnitWindow* window = MainUnits();
     auto* box = window ? window->Get<runtime::PictureBox>(QStringLiteral("图片框2")) : nullptr;
     if (box == nullptr) return;
-    const std::string path = base::ProgramFolder() + "/Pic/d" + SafeFileName(displayName) + ".dpc";
-    std::string bytes = base::ReadWholeFile(path);
+    ShowCoverFile(box, displayName);
+    if (displayName.empty() || base::FileExists(CoverDisplayPath(displayName))) return;
+    // No display copy yet: download the cover, keep it and re-encode it.
+    RunLookup([displayName, hosts = NetEaseHosts()] {
+        const std::string download = online::FetchCoverNetEase(hosts, displayName);
+        base::WriteWholeFile(CoverDownloadPath(displayName), download);
+        const int quality = CoverJpegQualityFor(static_cast<int64_t>(download.size()), gCoverJpegQuality);
+        gCoverJpegQuality = quality;
+        // A picture object of the worker's own: workers of quick song
+        // changes never share one, and none outlives the program's globals.
+        GdiImage image;
+        ReencodeCover(image, displayName, quality);
+        PostToUi([displayName] {
+            runtime::UnitWindow* window = MainUnits();
+            if (!StillShowing(window, displayName)) return;
+            if (auto* box = window->Get<runtime::PictureBox>(QStringLiteral("图片框2")))
+                ShowCoverFile(box, displayName);
+        });
+    });
+}
+
+namespace {
+
+void ShowCoverFile(runtime::PictureBox* box, const std::string& displayName) {
+    std::string bytes = base::ReadWholeFile(CoverDisplayPath(displayName));
     QPixmap cover;
     if (!bytes.empty())
         cover = runtime::PictureFromBytes(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), box->size());
     if (cover.isNull()) cover = runtime::LoadPicture(QStringLiteral(":/zarvo/cover-default.svg"), box->size());
     box->SetPicture(cover);
 }
+
+}  // namespace
 
 }  // namespace player

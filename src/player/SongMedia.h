@@ -1,7 +1,8 @@
 // The lyrics and the cover of the song that starts, as kept in the program
 // folder: Lyrics/<display name>.lrc and Pic/d<display name>.dpc (the display
-// copy of the cover). Looking them up online comes later; a song without
-// them shows no lyrics and the default cover.
+// copy of the cover). What is missing is looked up at NetEase on a worker
+// and shown when it arrives, as long as the song is still the one shown;
+// until then the song shows no lyrics and the default cover.
 #pragma once
 
 #include <string>

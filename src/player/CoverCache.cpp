@@ -1,0 +1,65 @@
+#include "player/CoverCache.h"
+
+#include "base/Files.h"
+#include "base/ProgramFolder.h"
+#include "player/GdiImage.h"
+#include "player/SongNames.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageWriter>
+
+#include <mutex>
+
+namespace player {
+
+std::string CoverCacheFolder() { return base::ProgramFolder() + "/Pic/"; }
+
+std::string CoverDownloadPath(std::string_view name) { return CoverCacheFolder() + SafeFileName(name) + ".dpc"; }
+
+std::string CoverDisplayPath(std::string_view name) { return CoverCacheFolder() + "d" + SafeFileName(name) + ".dpc"; }
+
+int CoverJpegQualityFor(int64_t size, int previous) {
+    const int64_t megabytes = size / 1048576;
+    if (megabytes > 8) return 20;
+    if (megabytes < 8) return 70;
+    return previous;
+}
+
+namespace {
+
+// The thumbnail of a large cover: decoded straight to 90 x 90 (stretched
+// like a background picture on the 90 x 90 board), stored as PNG.
+std::string Thumbnail(std::string_view download) {
+    const QImage small = DecodePicture(download, QSize(kCoverThumbnailSide, kCoverThumbnailSide));
+    if (small.isNull()) return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "png").write(small)) return {};
+    return bytes.toStdString();
+}
+
+}  // namespace
+
+bool ReencodeCover(GdiImage& image, std::string_view name, int quality) {
+    static std::mutex serialise;
+    std::lock_guard lock(serialise);
+
+    const std::string downloadPath = CoverDownloadPath(name);
+    const std::string download = base::ReadWholeFile(downloadPath);
+    const QSize size = PictureSizeOf(download);
+    image.LoadFromBytes(download);
+    std::string display = image.SaveToBytes(GdiImage::kJpeg, quality);
+    image.Clear();
+    const bool large = size.width() > kLargeCoverSide || size.height() > kLargeCoverSide;
+    if (large) {
+        std::string thumbnail = Thumbnail(download);
+        if (!thumbnail.empty()) display = std::move(thumbnail);
+    }
+    base::WriteWholeFile(CoverDisplayPath(name), display);
+    base::DeleteFile(downloadPath);
+    return large && !display.empty();
+}
+
+}  // namespace player

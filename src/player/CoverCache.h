@@ -1,0 +1,35 @@
+// The cover cache in the program's Pic folder. A downloaded cover is kept as
+// Pic/<name>.dpc while it is re-encoded into the display copy
+// Pic/d<name>.dpc: a JPEG whose quality depends on the download's size, or,
+// for covers wider or higher than 2000 pixels, a 90 x 90 thumbnail. The
+// ".dpc" files may hold any picture format; readers look at the bytes.
+// Names are display names made safe as file names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class GdiImage;
+
+namespace player {
+
+inline constexpr int kLargeCoverSide = 2000;
+inline constexpr int kCoverThumbnailSide = 90;
+
+std::string CoverCacheFolder();                        // <program folder>/Pic/
+std::string CoverDownloadPath(std::string_view name);  // Pic/<safe name>.dpc
+std::string CoverDisplayPath(std::string_view name);   // Pic/d<safe name>.dpc
+
+// JPEG quality for a download of size bytes: 20 from 9 MB on, 70 below
+// 8 MB; a size in the 8 MB band keeps the previous quality.
+int CoverJpegQualityFor(int64_t size, int previous);
+
+// Re-encodes the download of name into its display copy with image, then
+// deletes the download. A download that is no picture leaves an empty
+// display copy (the next play downloads again). True when the cover was
+// large and the display copy is the thumbnail. Workers are serialised:
+// image is shared by all of them.
+bool ReencodeCover(GdiImage& image, std::string_view name, int quality);
+
+}  // namespace player
