@@ -9,6 +9,7 @@
 #include "player/PlaybackHandlers.h"
 #include "player/PlaylistHandlers.h"
 #include "player/SearchPage.h"
+#include "player/SongMedia.h"
 #include "runtime/Process.h"
 #include "windows/EffectsWindow.h"
 #include "windows/MiniPlayer.h"
@@ -89,5 +90,6 @@ int ProgramMain(int argc, char** argv)
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPixelSize(13);
     QApplication::setFont(font);
+    player::SetOnlineLookups(true);
     return RunProgram();
 }

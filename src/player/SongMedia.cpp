@@ -51,6 +51,7 @@ namespace {
 
 // JPEG quality of the next cover re-encoding, from the last download's size.
 std::atomic<int> gCoverJpegQuality{0};
+std::atomic<bool> gOnlineLookups{false};
 
 online::OnlineHosts NetEaseHosts() {
     return online::HostsFromSettings([](std::string_view key) { return ReadSetting(SettingKey{"Online", key}); });
@@ -80,13 +81,15 @@ void ShowCoverFile(runtime::PictureBox* box, const std::string& displayName);
 
 }  // namespace
 
+void SetOnlineLookups(bool on) { gOnlineLookups = on; }
+
 void ShowSongLyrics(const std::string& displayName) {
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr) return;
     const std::string path = LyricFilePath(displayName);
     const std::string text = base::DecodeOwnFileText(base::ReadWholeFile(path));
     ShowLyricText(window, text);
-    if (!text.empty() || displayName.empty()) return;
+    if (!text.empty() || displayName.empty() || !gOnlineLookups) return;
     // No lyric kept: ask NetEase and keep the answer (an empty answer leaves
     // an empty file, and the next play asks again).
     RunLookup([displayName, path, hosts = NetEaseHosts()] {
@@ -105,7 +108,7 @@ void ShowSongCover(const std::string& displayName) {
     auto* box = window ? window->Get<runtime::PictureBox>(QStringLiteral("图片框2")) : nullptr;
     if (box == nullptr) return;
     ShowCoverFile(box, displayName);
-    if (displayName.empty() || base::FileExists(CoverDisplayPath(displayName))) return;
+    if (displayName.empty() || !gOnlineLookups || base::FileExists(CoverDisplayPath(displayName))) return;
     // No display copy yet: download the cover, keep it and re-encode it.
     RunLookup([displayName, hosts = NetEaseHosts()] {
         const std::string download = online::FetchCoverNetEase(hosts, displayName);

@@ -9,6 +9,11 @@
 
 namespace player {
 
+// Whether missing lyrics and covers are looked up online. The program turns
+// this on at start; tests that play songs leave it off, so they never talk
+// to a real service unless they point one at a fake.
+void SetOnlineLookups(bool on);
+
 // The lyric file's text into the hidden edit box 歌词读入, and the lyric
 // lines (without their time tags) onto the lyrics page.
 void ShowSongLyrics(const std::string& displayName);
