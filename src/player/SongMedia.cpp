@@ -94,6 +94,7 @@ void ShowSongLyrics(const std::string& displayName) {
     // an empty file, and the next play asks again).
     RunLookup([displayName, path, hosts = NetEaseHosts()] {
         const std::string lrc = online::FetchLyricsNetEase(hosts, displayName);
+        base::CreateFolder(base::FolderOfPath(path));
         base::WriteWholeFile(path, lrc);
         if (lrc.empty()) return;
         PostToUi([displayName, lrc] {
@@ -112,6 +113,7 @@ void ShowSongCover(const std::string& displayName) {
     // No display copy yet: download the cover, keep it and re-encode it.
     RunLookup([displayName, hosts = NetEaseHosts()] {
         const std::string download = online::FetchCoverNetEase(hosts, displayName);
+        base::CreateFolder(CoverCacheFolder());
         base::WriteWholeFile(CoverDownloadPath(displayName), download);
         const int quality = CoverJpegQualityFor(static_cast<int64_t>(download.size()), gCoverJpegQuality);
         gCoverJpegQuality = quality;

@@ -1,0 +1,87 @@
+// A song without a kept lyric or cover: both are looked up at a fake NetEase
+// on a worker, kept in the program folder and shown on the main window.
+#include <QCoreApplication>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "../net/ScriptedServer.h"
+#include "PlaybackFixture.h"
+#include "base/Files.h"
+#include "player/CoverCache.h"
+#include "player/Playback.h"
+#include "player/Settings.h"
+#include "player/SongMedia.h"
+#include "player/SongNames.h"
+#include "runtime/UnitWindow.h"
+
+#include <QBuffer>
+#include <QImage>
+
+namespace playertest {
+namespace {
+
+using testing_net::Request;
+using testing_net::SimpleReply;
+
+std::string PngOf(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes.toStdString();
+}
+
+class SongMediaTest : public PlaybackTest {
+protected:
+    void TearDown() override {
+        player::SetOnlineLookups(false);
+        PlaybackTest::TearDown();
+    }
+    // Runs the UI thread's events until done() holds (at most 20 s).
+    template <typename Done>
+    bool WaitFor(Done done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+};
+
+TEST_F(SongMediaTest, MissingLyricAndCoverAreLookedUpKeptAndShown) {
+    const std::string cover = PngOf(40, 40);
+    std::string base;
+    testing_net::ScriptedServer server([&](const Request& r) {
+        if (r.target.rfind("/api/search/pc?", 0) == 0)
+            return SimpleReply("HTTP/1.1 200 OK", {}, R"({"result":{"songs":[{"id":7}]},"code":200})");
+        if (r.target.rfind("/api/song/lyric?", 0) == 0)
+            return SimpleReply("HTTP/1.1 200 OK", {},
+                               R"({"lrc":{"lyric":"[00:00.50]第一行\n[00:01.00]第二行\n"},"code":200})");
+        if (r.target.rfind("/api/song/detail/", 0) == 0)
+            return SimpleReply("HTTP/1.1 200 OK", {}, R"({"blurPicUrl":")" + base + R"(/c.png","companyId":1})");
+        if (r.target == "/c.png") return SimpleReply("HTTP/1.1 200 OK", {}, cover);
+        return SimpleReply("HTTP/1.1 404 Not Found");
+    });
+    base = "http://127.0.0.1:" + std::to_string(server.port());
+    player::WriteSetting(player::SettingKey{"Online", "NetEaseBase"}, base);
+    player::SetOnlineLookups(true);
+
+    AddSines(1);
+    ASSERT_TRUE(player::PlaySongAtIndex(1));
+    const std::string name = Caption("歌曲名标签").toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Caption("歌词显示") == QStringLiteral("第一行\n第二行"); }));
+    EXPECT_EQ(base::ReadWholeFile(player::LyricFilePath(name)), "[00:00.50]第一行\r\n[00:01.00]第二行\r\n");
+
+    ASSERT_TRUE(WaitFor([&] { return base::FileExists(player::CoverDisplayPath(name)); }));
+    EXPECT_EQ(base::ReadWholeFile(player::CoverDisplayPath(name)).substr(0, 3), "\xFF\xD8\xFF");
+    EXPECT_TRUE(WaitFor([&] { return !base::FileExists(player::CoverDownloadPath(name)); }));
+}
+
+}  // namespace
+}  // namespace playertest
