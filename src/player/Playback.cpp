@@ -12,6 +12,7 @@
 #include "player/MainUnits.h"
 #include "player/PlaybackSettings.h"
 #include "player/PlaybackView.h"
+#include "desktop/Taskbar.h"
 #include "player/Progress.h"
 #include "player/SongLabels.h"
 #include "player/SongMedia.h"
@@ -149,6 +150,7 @@ void PlayPause(bool imageButton) {
         StopSpectrumClock();
         SetTimer(kPlayClock, 0);
         ShowPlayPauseLook(false);
+        desktop::ShowTaskbarPlayState(window, false);
         return;
     }
     window->SetCaption(kPlainPlayButton, QStringLiteral("暂停"));
@@ -156,6 +158,7 @@ void PlayPause(bool imageButton) {
     SetTimer(kPlayClock, 500);
     gAudio->Play(gStream, false);
     ShowPlayPauseLook(true);
+    desktop::ShowTaskbarPlayState(window, true);
 }
 
 // Taskbar buttons call from threads of their own; widgets and the engine's
@@ -190,6 +193,7 @@ bool PlaySongAtIndex(int n) {
     SetTimer(kPlayClock, 500);
     const bool played = n >= 1 && n <= EntryCount() && StartEntry(*window, n);
     window->setWindowTitle(window->Caption(QStringLiteral("歌曲名标签")));
+    if (played) desktop::ShowTaskbarPlayState(window, true);
     ApplyKnobVolume();
     return played;
 }
@@ -214,6 +218,7 @@ void StopPlayback() {
     gAudio->FreeChannel(gStream);
     ResetProgress();
     ShowPlayPauseLook(false);
+    desktop::SetTaskbarProgressState(window, desktop::kTaskbarNoProgress);
 }
 
 void TogglePlayPause() {

@@ -10,6 +10,7 @@
 
 #include "app/Globals.h"
 #include "audio/AudioEngine.h"
+#include "desktop/Taskbar.h"
 #include "player/MainUnits.h"
 #include "player/Playback.h"
 #include "player/ProgressMath.h"
@@ -58,6 +59,7 @@ void WriteTrackBar(int64_t position, int64_t length) {
     bar->setMaximum(static_cast<int>(std::max<int64_t>(length, 0) >> gTrackShift));
     bar->setValue(static_cast<int>(std::max<int64_t>(position, 0) >> gTrackShift));
     gProgressUpdating = false;
+    desktop::SetTaskbarProgress(bar->window(), bar->value(), bar->maximum());
 }
 
 struct Fade {

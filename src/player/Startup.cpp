@@ -5,6 +5,7 @@
 #include "base/Files.h"
 #include "base/ProgramFolder.h"
 #include "desktop/LyricClock.h"
+#include "desktop/Taskbar.h"
 #include "player/ConversionWorker.h"
 #include "player/MainMenus.h"
 #include "player/Playback.h"
@@ -33,6 +34,24 @@
 namespace player {
 
 namespace {
+
+// The taskbar buttons: 1 previous, 2 play/pause, 3 next.
+void ThumbButtonThunk(int n)
+{
+    switch (n) {
+    case 1:
+        PlayPrevious();
+        break;
+    case 2:
+        TogglePlayPause();
+        break;
+    case 3:
+        SkipToNext();
+        break;
+    default:
+        break;
+    }
+}
 
 QString Text(const std::string& utf8)
 {
@@ -167,8 +186,14 @@ void OnMainWindowCreated(runtime::UnitWindow& window)
     }
     LoadCodecPlugins();
     LoadDefaultPlaylist();
-    // Taskbar buttons and the window shadow come with the desktop
-    // integration; until then there is nothing to set up here.
+    // Taskbar buttons: previous, play/pause and next run on threads of
+    // their own and hand their work to the UI thread.
+    if (desktop::InitTaskbarList()) {
+        for (int n = 1; n <= kThumbButtonCount; ++n)
+            desktop::SetThumbButton(n, &ThumbButtonThunk, n);
+        desktop::SubclassWindow(&window);
+    }
+    desktop::SetupThumbnailToolbar(&window);
 
     ShowDesktopLyricsState(window, false);
     window.ShowTrayIcon(QIcon(Art("logo")), QStringLiteral("Zarvo音乐 7"));

@@ -1,0 +1,141 @@
+#include "desktop/Taskbar.h"
+
+#include "base/Threads.h"
+#include "desktop/TaskbarButtonList.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QObject>
+#include <QPointer>
+
+namespace desktop {
+namespace {
+
+// Stands for the subclassed window procedure: drops the button presses
+// when the window goes away.
+class PressReceiver : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close || event->type() == QEvent::DeferredDelete) {
+            if (gTaskbar && gSubclassedWindow.window == watched)
+                gTaskbar->SetClickHandler(nullptr);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QString ButtonIconPath(const char* name) { return QStringLiteral("ZVpng/%1.ico").arg(QString::fromUtf8(name)); }
+
+TaskbarButtonList::ThumbButtonRecord Record(int id, const QIcon& icon, const QString& tip, int flag)
+{
+    TaskbarButtonList::ThumbButtonRecord record;
+    record.Mask = 0xE;
+    record.Id = static_cast<uint32_t>(id);
+    record.Icon = icon;
+    record.Tip = tip;
+    record.Flags = flag != 0 ? 1 : 0;
+    return record;
+}
+
+} // namespace
+
+bool InitTaskbarList()
+{
+    // The button's "created" notice has no counterpart on the bus: the id
+    // only marks that the notice is being answered.
+    gTaskbarCreatedMsg = 1;
+    return gTaskbar && gTaskbar->IsReady();
+}
+
+void SetThumbButton(int n, ThumbButtonCallback routine, std::optional<int> argument)
+{
+    if (n < 1 || n > kThumbButtonCount)
+        return;
+    gThumbButtonCallbacks[size_t(n - 1)] = routine;
+    gThumbButtonArgs[size_t(n - 1)] = argument.value_or(kNoThumbArgument);
+}
+
+void OnThumbButtonPressed(int id)
+{
+    if (id < 1 || id > kThumbButtonCount)
+        return;
+    const ThumbButtonCallback routine = gThumbButtonCallbacks[size_t(id - 1)];
+    const int argument = gThumbButtonArgs[size_t(id - 1)];
+    if (routine == nullptr)
+        return;
+    // A routine without an argument gets the "none" value and ignores it.
+    base::StartThread([routine, argument] { routine(argument); });
+}
+
+void SubclassWindow(QWidget* window)
+{
+    if (window == nullptr || !gTaskbar)
+        return;
+    gSubclassedWindow = UnitRef{window, QString()};
+    window->installEventFilter(new PressReceiver(window));
+    gTaskbar->SetClickHandler(&OnThumbButtonPressed);
+    // The window exists, so its taskbar entry does: publish it now.
+    gTaskbar->HrInit();
+}
+
+QIcon LoadIconFile(const QString& path)
+{
+    // Relative paths are taken against the current folder.
+    if (!QFileInfo(path).isFile())
+        return QIcon();
+    return QIcon(path);
+}
+
+int SetupThumbnailToolbar(QWidget* window)
+{
+    const std::vector<QIcon> icons{LoadIconFile(ButtonIconPath("上一个")), LoadIconFile(ButtonIconPath("播放")),
+                                   LoadIconFile(ButtonIconPath("下一个"))};
+    const QStringList tips{QStringLiteral("上一首"), QStringLiteral("播放/暂停"), QStringLiteral("下一首")};
+    return AddThumbnailButtons(window, icons, tips, true, {0, 0, 0});
+}
+
+int AddThumbnailButtons(QWidget* window, const std::vector<QIcon>& icons, const QStringList& tips, bool tipsGiven,
+                        const std::vector<int>& flags)
+{
+    if (!gTaskbar)
+        return kNoInterface;
+    std::vector<TaskbarButtonList::ThumbButtonRecord> records;
+    for (size_t i = 0; i < icons.size(); ++i) {
+        const QString tip = tipsGiven && qsizetype(i) < tips.size() ? tips[qsizetype(i)] : QString();
+        records.push_back(Record(int(i + 1), icons[i], tip, i < flags.size() ? flags[i] : 0));
+    }
+    return gTaskbar->ThumbBarAddButtons(window, int(records.size()), records.data());
+}
+
+int UpdateThumbnailButton(QWidget* window, int id, const QIcon& icon, const QString& tip, int flag)
+{
+    if (!gTaskbar)
+        return kNoInterface;
+    const TaskbarButtonList::ThumbButtonRecord record = Record(id, icon, tip, flag);
+    return gTaskbar->ThumbBarUpdateButtons(window, 1, &record);
+}
+
+int SetTaskbarProgressState(QWidget* window, int state)
+{
+    return gTaskbar ? gTaskbar->SetProgressState(window, state) : kNoInterface;
+}
+
+int SetTaskbarProgress(QWidget* window, int32_t completed, int32_t total)
+{
+    return gTaskbar ? gTaskbar->SetProgressValue(window, int64_t{completed}, int64_t{total}) : kNoInterface;
+}
+
+void ShowTaskbarPlayState(QWidget* window, bool playing)
+{
+    if (playing)
+        UpdateThumbnailButton(window, 2, LoadIconFile(ButtonIconPath("暂停")), QStringLiteral("暂停"));
+    else
+        UpdateThumbnailButton(window, 2, LoadIconFile(ButtonIconPath("播放")), QStringLiteral("继续"));
+    SetTaskbarProgressState(window, playing ? kTaskbarNormal : kTaskbarPaused);
+}
+
+} // namespace desktop

@@ -1,0 +1,167 @@
+#include "desktop/WindowEffects.h"
+
+#include "app/Globals.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace desktop {
+namespace {
+
+int Trunc(double value) { return static_cast<int>(std::trunc(value)); }
+
+// A rectangle from two corners in either order (right and bottom excluded).
+QRegion Corners(int x1, int y1, int x2, int y2)
+{
+    return QRegion(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
+}
+
+QRegion Centred(int width, int height, int a, int b)
+{
+    return Corners(Trunc((width - a) / 2.0), Trunc((height - b) / 2.0), Trunc((width + a) / 2.0),
+                   Trunc((height + b) / 2.0));
+}
+
+struct Quotients {
+    double w, h, m;
+};
+
+Quotients Steps(int steps, int width, int height)
+{
+    const double n = steps;
+    return {width / n, height / n, std::max(width, height) / n};
+}
+
+// Sets one frame, lets the window repaint, waits. False once the window is
+// gone (an event of the frame may have closed it).
+bool ShowFrame(const QPointer<QWidget>& window, const QRegion& region, int delayMs)
+{
+    if (window == nullptr)
+        return false;
+    // An empty mask would mean "no mask" to Qt: a one-pixel-free region
+    // outside the window stands for "nothing visible".
+    window->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+    QCoreApplication::processEvents();
+    if (delayMs > 0)
+        QThread::msleep(static_cast<unsigned long>(delayMs));
+    return window != nullptr;
+}
+
+} // namespace
+
+QRegion ShowEffectRegion(int effect, int i, int steps, int width, int height)
+{
+    const Quotients s = Steps(steps, width, height);
+    const int W = width, H = height;
+    switch (effect) {
+    case 0: return Corners(0, 0, Trunc(i * s.w), H);
+    case 1: return Corners(Trunc(W - i * s.w), 0, W, H);
+    case 2: return Corners(0, 0, W, Trunc(i * s.h));
+    case 3: return Corners(0, Trunc(H - i * s.h), W, H);
+    case 4: return Corners(0, 0, Trunc(i * s.w), Trunc(i * s.h));
+    case 5: return Corners(0, H, Trunc(i * s.w), Trunc(H - i * s.h));
+    case 6: return Corners(Trunc(W - i * s.w), Trunc(i * s.h), W, 0);
+    case 7: return Corners(Trunc(W - i * s.w), Trunc(H - i * s.h), W, H);
+    case 8: {
+        const int c = Trunc(W - i * s.w);
+        return Corners(Trunc(c / 2.0), 0, Trunc(W - c / 2.0), H);
+    }
+    case 9: {
+        const int b = Trunc(i * s.h);
+        return Corners(0, Trunc(H / 2.0 - b / 2.0), W, Trunc(H / 2.0 + b / 2.0));
+    }
+    case 10: return Centred(W, H, Trunc(i * s.w), Trunc(i * s.h));
+    case 11: return Centred(W, H, Trunc(i * s.m), Trunc(i * s.m));
+    default: return QRegion();
+    }
+}
+
+QRegion HideEffectRegion(int effect, int i, int steps, int width, int height)
+{
+    const Quotients s = Steps(steps, width, height);
+    const int W = width, H = height;
+    const QRegion whole(0, 0, W, H);
+    switch (effect) {
+    case 0:
+    case 1:
+    case 2:
+    case 3: return whole.xored(ShowEffectRegion(effect, i, steps, W, H));
+    case 4: return Corners(0, 0, Trunc(W - i * s.w), Trunc(H - i * s.h));
+    case 5: return Corners(0, H, Trunc(W - i * s.w), Trunc(i * s.h));
+    case 6: return Corners(Trunc(i * s.w), Trunc(H - i * s.h), W, 0);
+    case 7: return Corners(Trunc(i * s.w), Trunc(i * s.h), W, H);
+    case 8: {
+        const int c = Trunc(i * s.w);
+        return Corners(Trunc(c / 2.0), 0, Trunc(W - c / 2.0), H);
+    }
+    case 9: {
+        const int b = Trunc(H - i * s.h);
+        return Corners(0, Trunc(H / 2.0 - b / 2.0), W, Trunc(H / 2.0 + b / 2.0));
+    }
+    case 10: return Centred(W, H, Trunc(W - i * s.w), Trunc(H - i * s.h));
+    case 11: return Centred(W, H, Trunc(W - i * s.m), Trunc(H - i * s.m));
+    default: return QRegion();
+    }
+}
+
+QRegion BlindsRegion(int j, int steps, int width)
+{
+    const int p = steps / 2;
+    QRegion region;
+    for (int k = 0; k <= steps; ++k)
+        region += Corners(0, k * p, width, k * p + j);
+    return region;
+}
+
+void ShowWindowAnimated(QWidget* target, int effect, int delayMs, int steps)
+{
+    const QPointer<QWidget> window(target);
+    if (window == nullptr)
+        return;
+    window->show();
+    gLastShowEffect = ShowEffectArgs{UnitRef{window, QString()}, effect, delayMs, steps};
+    const int W = window->width(), H = window->height();
+    if (effect >= 0 && effect < kBlindsEffect) {
+        for (int i = 1; i <= steps; ++i)
+            if (!ShowFrame(window, ShowEffectRegion(effect, i, steps, W, H), delayMs)) return;
+    } else if (effect == kBlindsEffect) {
+        for (int j = 0; j <= steps / 2; ++j)
+            if (!ShowFrame(window, BlindsRegion(j, steps, W), delayMs)) return;
+    } else {
+        return;
+    }
+    // Rounding and the blinds' fixed strip spacing can leave the last frame
+    // short of the whole window: once shown, the window is shown in full.
+    if (window)
+        window->clearMask();
+}
+
+void HideWindowAnimated(QWidget* target, std::optional<int> effect, std::optional<int> delayMs,
+                        std::optional<int> steps)
+{
+    const QPointer<QWidget> window(target != nullptr ? target : gLastShowEffect.target.window.data());
+    const int e = effect.value_or(gLastShowEffect.effect);
+    const int delay = delayMs.value_or(gLastShowEffect.delayMs);
+    const int n = steps.value_or(gLastShowEffect.steps);
+    if (window == nullptr)
+        return;
+    window->show();
+    const int W = window->width(), H = window->height();
+    const QRegion whole(0, 0, W, H);
+    if (e >= 0 && e < kBlindsEffect) {
+        for (int i = 1; i <= n; ++i)
+            if (!ShowFrame(window, HideEffectRegion(e, i, n, W, H), delay)) return;
+    } else if (e == kBlindsEffect) {
+        for (int j = 0; j <= n / 2; ++j)
+            if (!ShowFrame(window, whole.xored(BlindsRegion(j, n, W)), delay)) return;
+    }
+    // The last frame stays: the caller destroys the window next.
+}
+
+} // namespace desktop
