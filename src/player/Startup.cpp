@@ -6,6 +6,7 @@
 #include "base/ProgramFolder.h"
 #include "desktop/LyricClock.h"
 #include "desktop/Taskbar.h"
+#include "desktop/WindowShadow.h"
 #include "player/ConversionWorker.h"
 #include "player/MainMenus.h"
 #include "player/Playback.h"
@@ -194,6 +195,7 @@ void OnMainWindowCreated(runtime::UnitWindow& window)
         desktop::SubclassWindow(&window);
     }
     desktop::SetupThumbnailToolbar(&window);
+    desktop::AttachWindowShadow(&window);
 
     ShowDesktopLyricsState(window, false);
     window.ShowTrayIcon(QIcon(Art("logo")), QStringLiteral("Zarvo音乐 7"));
