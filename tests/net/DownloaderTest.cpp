@@ -214,13 +214,24 @@ TEST_F(Downloader, CancelEndsTheTransferAndKeepsWhatCame)
 {
     const std::string file = Body(30000);
     ScriptedServer server([&](const Request&) {
-        std::atomic_ref<bool>(cancel).store(true);
         const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 30000\r\n\r\n";
         return Reply{{Step{head + file.substr(0, 1000), {}}, Step{file.substr(1000), 3s}}, true};
     });
+    // The user cancels once the first piece has reached the partial file,
+    // while the rest is still on its way.
+    std::thread user([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::error_code ec;
+            if (fs::file_size(partial, ec) >= 1000 && !ec) break;
+            std::this_thread::sleep_for(5ms);
+        }
+        std::atomic_ref<bool>(cancel).store(true);
+    });
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(Download(server.Url("/f")), net::kDownloadCancelled);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    EXPECT_EQ(Download(server.Url("/f"), {.flushSize = 1000}), net::kDownloadCancelled);
+    user.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2900ms);
     EXPECT_EQ(ReadFile(partial), file.substr(0, 1000));
     EXPECT_FALSE(fs::exists(target));
 }

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace runtime;
@@ -71,6 +72,16 @@ void RunEventsFor(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Runs events until done() holds or two seconds pass; a loaded machine may
+// deliver a fast timer's ticks late but must deliver them.
+bool RunEventsUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 2000) RunEventsFor(5);
+    return done();
 }
 
 struct Recorded {
@@ -259,8 +270,7 @@ TEST(UnitTimer, IntervalZeroStopsAndWorkersHandTheChangeOver)
     EXPECT_FALSE(timer->IsRunning());
 
     timer->SetInterval(5);
-    RunEventsFor(60);
-    EXPECT_GT(ticks, 2);
+    EXPECT_TRUE(RunEventsUntil([&] { return ticks > 2; }));
     timer->SetInterval(0);
     EXPECT_FALSE(timer->IsRunning());
     const int stoppedAt = ticks;
@@ -270,8 +280,7 @@ TEST(UnitTimer, IntervalZeroStopsAndWorkersHandTheChangeOver)
     // Started from a worker thread, the timer runs on its own thread.
     std::thread([timer] { timer->SetInterval(5); }).join();
     EXPECT_EQ(timer->Interval(), 5);
-    RunEventsFor(60);
-    EXPECT_GT(ticks, stoppedAt);
+    EXPECT_TRUE(RunEventsUntil([&] { return ticks > stoppedAt; }));
     // A later stop on the UI thread wins over an earlier start from a worker.
     std::thread([timer] { timer->SetInterval(5); }).join();
     timer->SetInterval(0);
