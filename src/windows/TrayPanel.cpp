@@ -1,6 +1,8 @@
 #include "windows/TrayPanel.h"
 
 #include "app/Globals.h"
+#include "desktop/WindowEffects.h"
+#include "desktop/WindowShadow.h"
 #include "player/MainMenus.h"
 #include "player/MainUnits.h"
 #include "player/Playback.h"
@@ -12,6 +14,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QScreen>
 
 #include <algorithm>
@@ -170,7 +173,7 @@ void OnTrayPanelCreated()
     if (!sPanel)
         return;
     sPanel->move(PanelPosition(QCursor::pos(), sPanel->size()));
-    // The drop shadow and the show effect are the window manager's here.
+    desktop::AttachWindowShadow(sPanel);
     runtime::UnitWindow* main = player::MainUnits();
     QWidget* mainFill = main ? main->Widget(kMainVolumeFill) : nullptr;
     SetWidth(sPanel->Widget(kVolumeFill), mainFill ? mainFill->width() : 0);
@@ -178,6 +181,8 @@ void OnTrayPanelCreated()
     sPanel->SetCaption(kSongName, main ? main->Caption(QStringLiteral("歌曲名标签")) : QString());
     gForegroundWindow = ForegroundWindow();
     OnTrayPanelTitleTimer();
+    // One of the twelve opening patterns, picked at random each time.
+    desktop::ShowWindowAnimated(sPanel, QRandomGenerator::global()->bounded(1, 13), 2);
 }
 
 void OnTrayPanelTitleTimer()
