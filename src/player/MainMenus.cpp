@@ -13,7 +13,10 @@
 #include "runtime/Pictures.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
+#include "windows/DownloadDialog.h"
+#include "windows/ExitDialog.h"
 #include "windows/PromptWindow.h"
+#include "windows/ThemeWindow.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -134,7 +137,7 @@ std::string DownloadTargetFolder()
 void OnMenuDownloadSong()
 {
     if (gDownloadRemind) {
-        // The download dialog asks where to put the song; it is not built yet.
+        OpenDownloadDialog();
         return;
     }
     if (SelectedRow() < 0)
@@ -168,15 +171,12 @@ void OnUpdateLabelClick()
 
 void OnSkinLabelClicked()
 {
-    // Opens the theme window once it exists.
+    OpenThemeWindow();
 }
 
 void OnCloseButtonClick()
 {
-    // The exit dialog will ask whether to quit or hide to the tray; until it
-    // exists, closing ends the program.
-    if (runtime::UnitWindow* window = MainUnits())
-        window->close();
+    RunExitDialog();
 }
 
 void OnMainMinimise()

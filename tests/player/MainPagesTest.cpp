@@ -11,6 +11,7 @@
 #include "runtime/ListView.h"
 #include "runtime/RecordingDesktopServices.h"
 #include "runtime/Units.h"
+#include "windows/DownloadDialog.h"
 #include "windows/PromptWindow.h"
 
 #include <QCheckBox>
@@ -410,7 +411,7 @@ TEST_F(MainPagesTest, DownloadFailureAndTheDialogCaseAreToldApart)
     Click("下载此音乐", UnitEvent::Click);
     EXPECT_EQ(gPromptText, "没有文件  下载失败!!");
 
-    // With the reminder on, the download dialog takes over: nothing is copied here.
+    // With the reminder on, the download dialog takes over: nothing is copied yet.
     gPromptText.clear();
     gDownloadRemind = true;
     const std::string song = Home() + "/song.mp3";
@@ -420,6 +421,8 @@ TEST_F(MainPagesTest, DownloadFailureAndTheDialogCaseAreToldApart)
     Click("下载此音乐", UnitEvent::Click);
     EXPECT_TRUE(gPromptText.empty());
     EXPECT_FALSE(std::filesystem::exists(Home() + "/ZarvoMusicDownload/有.mp3"));
+    ASSERT_NE(CurrentDownloadDialog(), nullptr);
+    delete CurrentDownloadDialog();
 }
 
 TEST_F(MainPagesTest, UpdateLinkRunsTheUpdaterOnlyWhenItIsThere)
@@ -434,18 +437,13 @@ TEST_F(MainPagesTest, UpdateLinkRunsTheUpdaterOnlyWhenItIsThere)
 
 // ---- the window frame ----
 
-TEST_F(MainPagesTest, CloseButtonEndsThroughTheDestroyEventAndMinimiseMinimises)
+TEST_F(MainPagesTest, MinimiseMinimises)
 {
     Click("最小化1", UnitEvent::Click);
     EXPECT_TRUE(window_->windowState() & Qt::WindowMinimized);
     window_->showNormal();
 
-    bool destroying = false;
-    window_->On(QStringLiteral("MainWindow"), UnitEvent::AboutToDestroy,
-                [&destroying](const runtime::EventArgs&) { destroying = true; });
-    Click("关闭1", UnitEvent::Click);
-    EXPECT_TRUE(destroying);
-    EXPECT_FALSE(window_->isVisible());
+    // 关闭1 asks through the exit dialog, whose choices have tests of their own.
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+// What the small dialogs share: the light pink and white look (a title band,
+// primary buttons, close marks) and bringing forward and closing a window.
+#pragma once
+
+#include <QString>
+
+// Style sheet of a dialog whose window object is named `window`.
+QString DialogStyle(const QString& window);
+
+#include <QPointer>
+
+namespace runtime {
+class UnitWindow;
+}
+
+// Shows the open window again in front of the others.
+void BringForward(runtime::UnitWindow& window);
+// Forgets the window first (so its handlers see it gone), then closes it,
+// which also ends a modal loop, and deletes it once control returns.
+void CloseAndForget(QPointer<runtime::UnitWindow>& window);

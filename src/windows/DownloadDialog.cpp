@@ -1,0 +1,183 @@
+#include "windows/DownloadDialog.h"
+
+#include "app/Globals.h"
+#include "base/Files.h"
+#include "base/ProgramFolder.h"
+#include "player/MainPages.h"
+#include "player/MainUnits.h"
+#include "player/Settings.h"
+#include "player/SongNames.h"
+#include "runtime/DesktopServices.h"
+#include "runtime/ListView.h"
+#include "runtime/UnitWindow.h"
+#include "runtime/Units.h"
+#include "windows/DialogLook.h"
+#include "windows/PromptWindow.h"
+
+#include <QPointer>
+
+using runtime::EventArgs;
+using runtime::Unit;
+using runtime::UnitEvent;
+using runtime::UnitKind;
+
+namespace {
+
+const QString kWindowName = QStringLiteral("DownloadDialog");
+const QString kFolderBox = QStringLiteral("编辑框1");
+constexpr int kPathColumn = 0;
+constexpr int kNameColumn = 2;
+
+QPointer<runtime::UnitWindow> sDialog;
+
+QString Text(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// A cell of the play list's current row ("" without a row).
+QString PlaylistCell(int column)
+{
+    runtime::UnitWindow* main = player::MainUnits();
+    runtime::ListView* list = main ? main->List(QStringLiteral("播放列表框")) : nullptr;
+    return list ? list->Cell(list->CurrentRow(), column) : QString();
+}
+
+std::string WithTrailingSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+void DestroyDialog()
+{
+    CloseAndForget(sDialog);
+}
+
+}  // namespace
+
+runtime::WindowSpec DownloadDialogSpec()
+{
+    using K = UnitKind;
+    runtime::WindowSpec spec;
+    spec.name = kWindowName;
+    spec.title = QStringLiteral("下载歌曲");
+    spec.width = 588;
+    spec.height = 170;
+    spec.frameless = true;
+    spec.background = QColor(0xff, 0xff, 0xff);
+    spec.styleSheet = DialogStyle(kWindowName);
+    auto& u = spec.units;
+    // Title band and captions the dialog's picture carries, as units of our own.
+    u.push_back(Unit(K::Label, QStringLiteral("标题"), 0, 0, 588, 36, QStringLiteral("下载")).Class("title"));
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("下载地址"), 24, 57, 86, 21, QStringLiteral("下载地址：")));
+
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("下载音乐名称"), 82, 6, 376, 24).Class("title-text"));
+    u.push_back(Unit(K::EditBox, kFolderBox, 114, 57, 270, 21));
+    u.push_back(Unit(K::Button, QStringLiteral("更改目录"), 392, 56, 62, 25, QStringLiteral("更改目录")));
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("下载设置"), 464, 61, 50, 14, QStringLiteral("下载设置"))
+                    .Class("link").Hand());
+    u.push_back(Unit(K::Button, QStringLiteral("立即下载"), 211, 113, 165, 36, QStringLiteral("立即下载")).Class("primary"));
+    u.push_back(Unit(K::CheckBox, QStringLiteral("选择框1"), 24, 128, 136, 24, QStringLiteral("下次下载不再提示")));
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("图形按钮8"), 562, 12, 13, 13, QStringLiteral("✕"))
+                    .Class("close").Align(Qt::AlignCenter).Hand());
+    return spec;
+}
+
+runtime::UnitWindow* OpenDownloadDialog()
+{
+    if (sDialog) {
+        BringForward(*sDialog);
+        return sDialog;
+    }
+    auto* dialog = new runtime::UnitWindow(DownloadDialogSpec());
+    sDialog = dialog;
+    auto click = [dialog](const char* unit, UnitEvent event, void (*handler)()) {
+        dialog->On(QString::fromUtf8(unit), event, [handler](const EventArgs&) { handler(); });
+    };
+    dialog->On(kWindowName, UnitEvent::Created, [](const EventArgs&) { OnDownloadDialogCreated(); });
+    click("更改目录", UnitEvent::Click, &OnDownloadDialogChangeFolder);
+    click("下载设置", UnitEvent::LeftDown, &OnDownloadDialogSettings);
+    click("立即下载", UnitEvent::Click, &OnDownloadNow);
+    click("图形按钮8", UnitEvent::LeftDown, &OnDownloadDialogClose);
+    dialog->On(QStringLiteral("选择框1"), UnitEvent::Changed,
+               [](const EventArgs& args) { OnDownloadDialogNoPrompt(args.index != 0); });
+    dialog->Load();
+    return sDialog;
+}
+
+runtime::UnitWindow* CurrentDownloadDialog()
+{
+    return sDialog.data();
+}
+
+void OnDownloadDialogCreated()
+{
+    if (!sDialog)
+        return;
+    gDownloadLocation = player::ReadSetting(player::kDownloadLocation);
+    sDialog->SetCaption(kFolderBox, runtime::PathToQString(gDownloadLocation));
+    gDownloadSourcePath = runtime::PathFromQString(PlaylistCell(kPathColumn));
+    gDownloadLabelName = PlaylistCell(kNameColumn).toStdString();
+    sDialog->SetCaption(QStringLiteral("下载音乐名称"), QStringLiteral(" — ") + Text(gDownloadLabelName));
+    if (sDialog->Caption(kFolderBox).isEmpty()) {
+        const std::string folder =
+            base::ProgramFolder() + "/" + std::string(player::kDefaultDownloadFolderName) + "/";
+        sDialog->SetCaption(kFolderBox, runtime::PathToQString(folder));
+        if (!base::FolderExists(folder))
+            base::CreateFolder(folder);
+    }
+}
+
+void OnDownloadDialogChangeFolder()
+{
+    const std::string path = runtime::Desktop().BrowseFolder(sDialog, QStringLiteral("选择下载文件夹"));
+    // A cancelled browser leaves the folder as it was: an empty folder would
+    // put the copy into whatever the process's working folder happens to be.
+    if (path.empty() || !sDialog)
+        return;
+    const std::string folder = WithTrailingSlash(path);
+    sDialog->SetCaption(kFolderBox, runtime::PathToQString(folder));
+    gDownloadFolder = folder;
+}
+
+void OnDownloadDialogSettings()
+{
+    player::OnSettingsTabClicked();
+    DestroyDialog();
+}
+
+void OnDownloadNow()
+{
+    if (!sDialog)
+        return;
+    gDownloadSongName = PlaylistCell(kNameColumn).toStdString();
+    if (!gDownloadLocation.empty() && !base::FolderExists(gDownloadLocation))
+        base::CreateFolder(gDownloadLocation);
+    // The folder in the box wins; it may have been typed in by hand.
+    const std::string boxed = runtime::PathFromQString(sDialog->Caption(kFolderBox));
+    gDownloadFolder = WithTrailingSlash(!boxed.empty() ? boxed : gDownloadLocation);
+    if (!gDownloadFolder.empty() && !base::FolderExists(gDownloadFolder))
+        base::CreateFolder(gDownloadFolder);
+    // The name comes from tags or a search reply: made safe so that the copy
+    // stays inside the folder.
+    const bool copied = !gDownloadFolder.empty() && !gDownloadSourcePath.empty() &&
+                        base::CopyFile(gDownloadSourcePath,
+                                       gDownloadFolder + player::SafeFileName(gDownloadSongName) + ".mp3");
+    ShowPrompt("Zarvo提醒您：", gDownloadSongName + (copied ? "  下载成功!!" : "  下载失败!!"), true,
+               kPromptNoticePicture);
+    if (copied)
+        DestroyDialog();
+}
+
+void OnDownloadDialogNoPrompt(bool ticked)
+{
+    player::WriteFlag(player::kOtherLocationReminder, !ticked);
+    gDownloadRemind = !ticked;
+}
+
+void OnDownloadDialogClose()
+{
+    DestroyDialog();
+}

@@ -1,0 +1,26 @@
+// The download dialog: copies the song selected in the play list (a file on
+// disk, usually in the song cache) into a download folder as
+// "<display name>.mp3" and reports the result through the prompt. The source
+// path is read from the row selected when the dialog opens, the name from the
+// row selected at the click. The folder chosen here lasts until the program
+// ends (gDownloadFolder) and is not saved.
+#pragma once
+
+namespace runtime {
+class UnitWindow;
+struct WindowSpec;
+}  // namespace runtime
+
+runtime::WindowSpec DownloadDialogSpec();
+
+// Opens the dialog without a modal loop (or brings the open one forward).
+runtime::UnitWindow* OpenDownloadDialog();
+// The open dialog, or nullptr.
+runtime::UnitWindow* CurrentDownloadDialog();
+
+void OnDownloadDialogCreated();
+void OnDownloadDialogChangeFolder();
+void OnDownloadDialogSettings();
+void OnDownloadNow();
+void OnDownloadDialogNoPrompt(bool ticked);
+void OnDownloadDialogClose();

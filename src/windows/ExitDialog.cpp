@@ -1,0 +1,171 @@
+#include "windows/ExitDialog.h"
+
+#include "runtime/UnitWindow.h"
+#include "runtime/Units.h"
+#include "windows/DialogLook.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSystemTrayIcon>
+
+using runtime::EventArgs;
+using runtime::Unit;
+using runtime::UnitEvent;
+using runtime::UnitKind;
+
+namespace {
+
+const QString kWindowName = QStringLiteral("ExitDialog");
+
+QPointer<runtime::UnitWindow> sDialog;
+
+QRadioButton* Choice(const char* unit)
+{
+    return sDialog ? sDialog->Get<QRadioButton>(QString::fromUtf8(unit)) : nullptr;
+}
+
+void SetChoice(const char* unit, bool on)
+{
+    if (QRadioButton* button = Choice(unit))
+        button->setChecked(on);
+}
+
+bool Chosen(const char* unit)
+{
+    QRadioButton* button = Choice(unit);
+    return button != nullptr && button->isChecked();
+}
+
+void DestroyDialog()
+{
+    CloseAndForget(sDialog);
+}
+
+// Hidden to the tray where the tray shows our icon; the icon's click brings
+// the window back. Without a tray a hidden window could never be reached
+// again, so it is minimised instead.
+void KeepRunningInBackground(runtime::UnitWindow& main)
+{
+    QSystemTrayIcon* tray = main.TrayIcon();
+    if (tray == nullptr || !tray->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable()) {
+        main.showMinimized();
+        return;
+    }
+    if (!tray->property("zarvoRestores").toBool()) {
+        tray->setProperty("zarvoRestores", true);
+        QObject::connect(tray, &QSystemTrayIcon::activated, &main, [&main](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger && main.isHidden()) {
+                main.showNormal();
+                main.raise();
+                main.activateWindow();
+            }
+        });
+    }
+    main.hide();
+}
+
+}  // namespace
+
+runtime::WindowSpec ExitDialogSpec()
+{
+    using K = UnitKind;
+    runtime::WindowSpec spec;
+    spec.name = kWindowName;
+    spec.title = QStringLiteral("关闭提示");
+    spec.width = 309;
+    spec.height = 266;
+    spec.frameless = true;
+    spec.alwaysOnTop = true;
+    spec.background = QColor(0xff, 0xff, 0xff);
+    spec.styleSheet = DialogStyle(kWindowName);
+    auto& u = spec.units;
+    // What the picture of the dialog shows, drawn as units of our own.
+    u.push_back(Unit(K::Label, QStringLiteral("标题"), 0, 0, 309, 48, QStringLiteral("关闭提示")).Class("title"));
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("问题"), 22, 70, 270, 36,
+                     QStringLiteral("点击关闭按钮时，您希望："))
+                    .Font(14, true));
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("标签2"), 44, 118, 220, 24,
+                     QStringLiteral("最小化到系统托盘，不退出程序")));
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("不再提醒"), 44, 225, 120, 24, QStringLiteral("不再提醒")).Class("hint"));
+
+    u.push_back(Unit(K::RadioButton, QStringLiteral("单选框1"), 22, 119, 16, 24).Checked());
+    u.push_back(Unit(K::RadioButton, QStringLiteral("单选框2"), 22, 149, 16, 24));
+    u.push_back(Unit(K::Label, QStringLiteral("标签1"), 44, 148, 125, 24, QStringLiteral("退出Zarvo音乐")).Hand());
+    u.push_back(Unit(K::Button, QStringLiteral("图形按钮1"), 200, 222, 82, 31, QStringLiteral("确定")).Class("primary"));
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签1"), 274, 8, 19, 32, QStringLiteral("✕")).Class("close").Hand());
+    // Kept for the picture's box; nothing reads it.
+    u.push_back(Unit(K::CheckBox, QStringLiteral("选择框1"), 28, 231, 11, 13));
+    return spec;
+}
+
+runtime::UnitWindow* CreateExitDialog()
+{
+    if (sDialog)
+        return sDialog;
+    auto* dialog = new runtime::UnitWindow(ExitDialogSpec());
+    sDialog = dialog;
+    dialog->On(kWindowName, UnitEvent::Created, [](const EventArgs&) { OnExitDialogCreated(); });
+    dialog->On(QStringLiteral("图形按钮1"), UnitEvent::Click, [](const EventArgs&) { OnExitDialogOk(); });
+    dialog->On(QStringLiteral("透明标签1"), UnitEvent::LeftDown, [](const EventArgs&) { OnExitDialogClose(); });
+    dialog->On(QStringLiteral("标签1"), UnitEvent::LeftDown, [](const EventArgs&) { OnExitDialogLabelDown(); });
+    dialog->On(QStringLiteral("标签1"), UnitEvent::LeftUp, [](const EventArgs&) { OnExitDialogLabelUp(); });
+    return dialog;
+}
+
+void RunExitDialog()
+{
+    runtime::UnitWindow* dialog = CreateExitDialog();
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->Load();
+    // An answer given while the dialog was loading needs no loop.
+    if (sDialog != dialog || dialog->isHidden())
+        return;
+    QEventLoop loop;
+    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(dialog, &runtime::UnitWindow::closedForModal, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (sDialog == dialog)
+        DestroyDialog();   // closed by the window manager
+}
+
+runtime::UnitWindow* CurrentExitDialog()
+{
+    return sDialog.data();
+}
+
+void OnExitDialogCreated()
+{
+    // The shadow is the window manager's here; the dialog shows at once.
+}
+
+void OnExitDialogOk()
+{
+    runtime::UnitWindow* main = runtime::FindWindow(QStringLiteral("MainWindow"));
+    if (Chosen("单选框1")) {
+        if (main)
+            KeepRunningInBackground(*main);
+        DestroyDialog();
+    } else if (Chosen("单选框2")) {
+        DestroyDialog();
+        // The main window's shutdown stops playback, saves and ends the program.
+        if (main)
+            main->close();
+    }
+}
+
+void OnExitDialogClose()
+{
+    DestroyDialog();
+}
+
+void OnExitDialogLabelDown()
+{
+    SetChoice("单选框2", true);
+    SetChoice("单选框1", false);
+}
+
+void OnExitDialogLabelUp()
+{
+    SetChoice("单选框2", true);
+}

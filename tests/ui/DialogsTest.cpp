@@ -1,0 +1,390 @@
+// The exit and download dialogs and the theme window, driven through their
+// handlers on a main window of the real layout, with the recording desktop.
+#include "app/Globals.h"
+#include "app/MainWindow.h"
+#include "player/MainPages.h"
+#include "player/Settings.h"
+#include "runtime/Colours.h"
+#include "runtime/ListView.h"
+#include "runtime/RecordingDesktopServices.h"
+#include "runtime/Units.h"
+#include "windows/DownloadDialog.h"
+#include "windows/ExitDialog.h"
+#include "windows/PromptWindow.h"
+#include "windows/ThemeWindow.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+static void InitArtwork() { Q_INIT_RESOURCE(assets); }
+
+namespace {
+
+namespace fs = std::filesystem;
+using runtime::EventArgs;
+using runtime::UnitEvent;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class DialogsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        InitArtwork();
+        if (!GlobalsBuilt())
+            ConstructAllGlobals();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(home_.isValid());
+        qputenv("ZARVO_HOME", home_.path().toUtf8());
+        gLabelColour = 0;
+        gHighlightColour = 0x123456;
+        gBarColour = 0x00FF00;
+        gDownloadRemind = true;
+        gDownloadFolder.clear();
+        gPromptText.clear();
+        main_ = std::make_unique<MainWindow>();
+        main_->show();
+    }
+
+    void TearDown() override
+    {
+        delete CurrentExitDialog();
+        delete CurrentDownloadDialog();
+        delete CurrentThemeWindow();
+        delete CurrentPromptWindow();
+        main_.reset();
+        qunsetenv("ZARVO_HOME");
+    }
+
+    std::string Home() const { return home_.path().toStdString(); }
+
+    runtime::ListView* Playlist() { return main_->List(QStringLiteral("播放列表框")); }
+
+    void AddSong(const std::string& path, const QString& name)
+    {
+        Playlist()->AddRow({QString::fromStdString(path), QStringLiteral("  1"), name, QStringLiteral("03:00"), {}});
+    }
+
+    QColor LabelColour(const char* unit)
+    {
+        auto* label = main_->Get<QLabel>(QString::fromUtf8(unit));
+        return label ? label->palette().color(QPalette::WindowText) : QColor();
+    }
+
+    QColor Background(const char* unit)
+    {
+        auto* box = main_->Get<runtime::PictureBox>(QString::fromUtf8(unit));
+        return box ? box->Background() : QColor();
+    }
+
+    QTemporaryDir home_;
+    runtime::ScopedFakeDesktop desktop_;
+    std::unique_ptr<MainWindow> main_;
+};
+
+// ---- exit dialog ----
+
+class ExitDialogTest : public DialogsTest {
+protected:
+    void SetUp() override
+    {
+        DialogsTest::SetUp();
+        main_->On(QStringLiteral("MainWindow"), UnitEvent::AboutToDestroy,
+                  [this](const EventArgs&) { destroyed_ = true; });
+        CreateExitDialog()->Load();
+    }
+
+    bool Checked(const char* unit)
+    {
+        return CurrentExitDialog()->Get<QRadioButton>(QString::fromUtf8(unit))->isChecked();
+    }
+
+    bool destroyed_ = false;
+};
+
+TEST_F(ExitDialogTest, CloseMarkLeavesTheMainWindowAsItWas)
+{
+    ASSERT_TRUE(CurrentExitDialog()->Raise(QStringLiteral("透明标签1"), UnitEvent::LeftDown));
+    EXPECT_EQ(CurrentExitDialog(), nullptr);
+    EXPECT_TRUE(main_->isVisible());
+    EXPECT_FALSE(main_->isMinimized());
+    EXPECT_FALSE(destroyed_);
+}
+
+TEST_F(ExitDialogTest, DefaultChoiceKeepsTheProgramRunningWithoutATrayByMinimising)
+{
+    EXPECT_TRUE(Checked("单选框1"));
+    OnExitDialogOk();
+    EXPECT_EQ(CurrentExitDialog(), nullptr);
+    EXPECT_FALSE(destroyed_);
+    // The offscreen desktop has no tray: hidden, the window could never come back.
+    EXPECT_TRUE(main_->isVisible());
+    EXPECT_TRUE(main_->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(ExitDialogTest, QuitTextSelectsQuitAndOkClosesTheMainWindow)
+{
+    ASSERT_TRUE(CurrentExitDialog()->Raise(QStringLiteral("标签1"), UnitEvent::LeftDown));
+    EXPECT_TRUE(Checked("单选框2"));
+    EXPECT_FALSE(Checked("单选框1"));
+    ASSERT_TRUE(CurrentExitDialog()->Raise(QStringLiteral("标签1"), UnitEvent::LeftUp));
+    EXPECT_TRUE(Checked("单选框2"));
+    ASSERT_TRUE(CurrentExitDialog()->Raise(QStringLiteral("图形按钮1"), UnitEvent::Click));
+    EXPECT_TRUE(destroyed_);
+    EXPECT_FALSE(main_->isVisible());
+    EXPECT_EQ(CurrentExitDialog(), nullptr);
+}
+
+// ---- download dialog ----
+
+class DownloadDialogTest : public DialogsTest {
+protected:
+    void SetUp() override
+    {
+        DialogsTest::SetUp();
+        source_ = Home() + "/cache-song.mp3";
+        WriteFile(source_, "ID3 song bytes");
+        AddSong(source_, QStringLiteral("周杰伦 - 晴天"));
+        AddSong(Home() + "/other.mp3", QStringLiteral("AC/DC - ../Thunder"));
+        Playlist()->SetCurrentRow(0);
+    }
+
+    std::string BoxText() { return CurrentDownloadDialog()->Caption(QStringLiteral("编辑框1")).toStdString(); }
+
+    std::string source_;
+};
+
+TEST_F(DownloadDialogTest, OpensOnTheSelectedSongWithTheDefaultFolderCreated)
+{
+    ASSERT_NE(OpenDownloadDialog(), nullptr);
+    EXPECT_EQ(CurrentDownloadDialog()->Caption(QStringLiteral("下载音乐名称")), QStringLiteral(" — 周杰伦 - 晴天"));
+    EXPECT_EQ(gDownloadSourcePath, source_);
+    const std::string folder = Home() + "/ZarvoMusicDownload/";
+    EXPECT_EQ(BoxText(), folder);
+    EXPECT_TRUE(fs::is_directory(folder));
+    OnDownloadDialogClose();
+    EXPECT_EQ(CurrentDownloadDialog(), nullptr);
+
+    // A configured location is shown as it stands.
+    ASSERT_TRUE(player::WriteSetting(player::kDownloadLocation, Home() + "/Music/"));
+    OpenDownloadDialog();
+    EXPECT_EQ(BoxText(), Home() + "/Music/");
+    EXPECT_EQ(gDownloadLocation, Home() + "/Music/");
+}
+
+TEST_F(DownloadDialogTest, CopiesTheSourceOfOpeningUnderTheNameAtTheClick)
+{
+    OpenDownloadDialog();
+    // The selection moves while the dialog is open: the source stays, the
+    // name is the new row's, made safe to use as a file name.
+    Playlist()->SetCurrentRow(1);
+    const std::string target = Home() + "/target";
+    desktop_.fake.folderToBrowse = target;
+    OnDownloadDialogChangeFolder();
+    EXPECT_EQ(BoxText(), target + "/");
+    EXPECT_EQ(gDownloadFolder, target + "/");
+
+    OnDownloadNow();
+    EXPECT_EQ(gPromptText, "AC/DC - ../Thunder  下载成功!!");
+    EXPECT_EQ(gPromptTitle, "Zarvo提醒您：");
+    EXPECT_EQ(CurrentDownloadDialog(), nullptr);
+    std::vector<std::string> copied;
+    for (const auto& entry : fs::directory_iterator(target))
+        copied.push_back(entry.path().filename().string());
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0].find('/'), std::string::npos);
+    EXPECT_EQ(ReadFile(target + "/" + copied[0]), "ID3 song bytes");
+}
+
+TEST_F(DownloadDialogTest, FailedCopyIsReportedAndTheDialogStays)
+{
+    fs::remove(source_);
+    OpenDownloadDialog();
+    OnDownloadNow();
+    EXPECT_EQ(gPromptText, "周杰伦 - 晴天  下载失败!!");
+    EXPECT_NE(CurrentDownloadDialog(), nullptr);
+}
+
+TEST_F(DownloadDialogTest, FolderBrowserCancelKeepsTheFolderAndRootGetsNoSecondSlash)
+{
+    OpenDownloadDialog();
+    const std::string before = BoxText();
+    OnDownloadDialogChangeFolder();   // the fake answers "": cancelled
+    EXPECT_EQ(BoxText(), before);
+    EXPECT_TRUE(gDownloadFolder.empty());
+    ASSERT_EQ(desktop_.fake.calls.size(), 1);
+    EXPECT_EQ(desktop_.fake.calls[0], QStringLiteral("BrowseFolder|选择下载文件夹"));
+
+    desktop_.fake.folderToBrowse = "/";
+    OnDownloadDialogChangeFolder();
+    EXPECT_EQ(BoxText(), "/");
+    EXPECT_EQ(gDownloadFolder, "/");
+}
+
+TEST_F(DownloadDialogTest, NoPromptBoxWritesTheReminderFlag)
+{
+    OpenDownloadDialog();
+    OnDownloadDialogNoPrompt(true);
+    EXPECT_FALSE(gDownloadRemind);
+    EXPECT_EQ(player::ReadSetting(player::kOtherLocationReminder), "F");
+    OnDownloadDialogNoPrompt(false);
+    EXPECT_TRUE(gDownloadRemind);
+    EXPECT_EQ(player::ReadSetting(player::kOtherLocationReminder), "T");
+}
+
+TEST_F(DownloadDialogTest, SettingsLinkShowsTheSettingsPageAndCloses)
+{
+    OpenDownloadDialog();
+    ASSERT_TRUE(CurrentDownloadDialog()->Raise(QStringLiteral("下载设置"), UnitEvent::LeftDown));
+    EXPECT_EQ(main_->Get<QStackedWidget>(QStringLiteral("选择夹1"))->currentIndex(), player::kPageSettings);
+    EXPECT_EQ(CurrentDownloadDialog(), nullptr);
+}
+
+// ---- theme window ----
+
+class ThemeWindowTest : public DialogsTest {
+protected:
+    void SetUp() override
+    {
+        DialogsTest::SetUp();
+        ASSERT_NE(OpenThemeWindow(), nullptr);
+    }
+
+    std::string Setting(player::SettingKey key) { return player::ReadSetting(key); }
+
+    void Choose(const char* list, int index)
+    {
+        auto* combo = CurrentThemeWindow()->Get<QComboBox>(QString::fromUtf8(list));
+        combo->setCurrentIndex(index);
+        ASSERT_TRUE(CurrentThemeWindow()->Raise(QString::fromUtf8(list), UnitEvent::Changed, EventArgs{0, 0, 0, index, {}}));
+    }
+};
+
+TEST_F(ThemeWindowTest, OpeningChangesNothing)
+{
+    EXPECT_FALSE(fs::exists(player::SettingsFilePath()));
+    EXPECT_EQ(gHighlightColour, 0x123456);
+    EXPECT_EQ(ThemeSwatchColour("标签2"), 0x123456);
+}
+
+TEST_F(ThemeWindowTest, PresetsApplyAndSaveTheirColours)
+{
+    struct Case {
+        int index;
+        const char* defaultColor;
+        const char* igniteColors;
+    };
+    const Case cases[] = {{0, "0", "16746496"}, {2, "0", "12615935"}, {3, "8421504", "0"}, {6, "0", "57472"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        Choose("组合框1", c.index);
+        EXPECT_EQ(Setting(player::kThemeDefaultColor), c.defaultColor);
+        EXPECT_EQ(Setting(player::kThemeIgniteColors), c.igniteColors);
+        EXPECT_EQ(ThemeSwatchColour("标签2"), gHighlightColour);
+        EXPECT_EQ(Background("图片框10"), runtime::FromColorRef(gHighlightColour));
+        // The current page (0) is highlighted, the other labels take the label colour.
+        EXPECT_EQ(LabelColour("我的"), runtime::FromColorRef(gHighlightColour));
+        EXPECT_EQ(LabelColour("设置"), runtime::FromColorRef(gLabelColour));
+    }
+}
+
+TEST_F(ThemeWindowTest, WhiteLabelsKeepTheHighlight)
+{
+    Choose("组合框1", 1);
+    OnThemeWhite();
+    EXPECT_EQ(gLabelColour, 0xFFFFFF);
+    EXPECT_EQ(Setting(player::kThemeDefaultColor), "16777215");
+    EXPECT_EQ(Setting(player::kThemeIgniteColors), "255");
+}
+
+TEST_F(ThemeWindowTest, BarPresetAndCustomBarColour)
+{
+    Choose("组合框2", 3);
+    EXPECT_EQ(gBarColour, 0);
+    EXPECT_EQ(Setting(player::kThemeBarColor), "0");
+    EXPECT_EQ(Background("进度白条"), QColor(0, 0, 0));
+    EXPECT_EQ(ThemeSwatchColour("标签3"), 0);
+
+    OnShowBarColourPanel();
+    EXPECT_TRUE(CurrentThemeWindow()->Widget(QStringLiteral("分组框2"))->isVisible());
+    desktop_.fake.colourToChoose = QColor(10, 20, 30);
+    ASSERT_TRUE(CurrentThemeWindow()->Raise(QStringLiteral("颜色选择器3"), UnitEvent::LeftDown));
+    ASSERT_TRUE(CurrentThemeWindow()->Raise(QStringLiteral("按钮6"), UnitEvent::Click));
+    EXPECT_EQ(gBarColour, 10 + 20 * 256 + 30 * 65536);
+    EXPECT_EQ(Setting(player::kThemeBarColor), std::to_string(gBarColour));
+    EXPECT_EQ(Background("进度白条"), QColor(10, 20, 30));
+    EXPECT_EQ(ThemeSwatchColour("标签3"), gBarColour);
+    EXPECT_FALSE(CurrentThemeWindow()->Widget(QStringLiteral("分组框2"))->isVisible());
+}
+
+TEST_F(ThemeWindowTest, CustomThemeColoursFromTheColourDialog)
+{
+    OnShowColourPanel();
+    desktop_.fake.colourToChoose = QColor(1, 2, 3);
+    OnPickColour("颜色选择器1");
+    OnPickColour("颜色选择器2");   // cancelled: keeps the highlight it showed
+    OnCustomThemeColours();
+    EXPECT_EQ(gLabelColour, 1 + 2 * 256 + 3 * 65536);
+    EXPECT_EQ(gHighlightColour, 0x123456);
+    EXPECT_EQ(Setting(player::kThemeDefaultColor), std::to_string(gLabelColour));
+    EXPECT_EQ(Setting(player::kThemeIgniteColors), std::to_string(0x123456));
+    EXPECT_FALSE(CurrentThemeWindow()->Widget(QStringLiteral("分组框1"))->isVisible());
+}
+
+TEST_F(ThemeWindowTest, BackgroundPictureIsCheckedShownSavedAndReset)
+{
+    const std::string bad = Home() + "/not-a-picture.png";
+    WriteFile(bad, "plain text");
+    desktop_.fake.filesToOpen = {bad};
+    OnChooseBackgroundPicture();
+    ASSERT_EQ(desktop_.fake.calls.size(), 2);
+    EXPECT_EQ(desktop_.fake.calls[1], QStringLiteral("MessageBox|不支持的图片格式!|提示：|Ok|Error"));
+    EXPECT_EQ(Setting(player::kThemePicture), "");
+    EXPECT_TRUE(main_->Get<runtime::PictureBox>(QStringLiteral("图片框9"))->Picture().isNull());
+
+    const std::string good = Home() + "/背景.png";
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    ASSERT_TRUE(image.save(QString::fromStdString(good)));
+    desktop_.fake.filesToOpen = {good};
+    OnChooseBackgroundPicture();
+    EXPECT_EQ(Setting(player::kThemePicture), good);
+    EXPECT_FALSE(main_->Get<runtime::PictureBox>(QStringLiteral("图片框9"))->Picture().isNull());
+    auto* preview = CurrentThemeWindow()->Get<runtime::PictureBox>(QStringLiteral("图片框1"));
+    EXPECT_FALSE(preview->Picture().isNull());
+
+    OnClearBackgroundPicture();
+    EXPECT_EQ(Setting(player::kThemePicture), "");
+    EXPECT_TRUE(main_->Get<runtime::PictureBox>(QStringLiteral("图片框9"))->Picture().isNull());
+    EXPECT_FALSE(preview->Picture().isNull());   // the preview keeps it until reopened
+
+    // Reopened, the preview shows the saved picture only.
+    OnThemeClose();
+    EXPECT_EQ(CurrentThemeWindow(), nullptr);
+    OpenThemeWindow();
+    EXPECT_TRUE(CurrentThemeWindow()->Get<runtime::PictureBox>(QStringLiteral("图片框1"))->Picture().isNull());
+}
+
+}  // namespace
