@@ -14,7 +14,6 @@
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
 #include "windows/DownloadDialog.h"
-#include "windows/ExitDialog.h"
 #include "windows/PromptWindow.h"
 #include "windows/ThemeWindow.h"
 
@@ -176,7 +175,10 @@ void OnSkinLabelClicked()
 
 void OnCloseButtonClick()
 {
-    RunExitDialog();
+    // Closing ends the program; the exit dialog (hide to the tray or quit)
+    // is built but not yet asked from here.
+    if (runtime::UnitWindow* window = MainUnits())
+        window->close();
 }
 
 void OnMainMinimise()

@@ -437,13 +437,18 @@ TEST_F(MainPagesTest, UpdateLinkRunsTheUpdaterOnlyWhenItIsThere)
 
 // ---- the window frame ----
 
-TEST_F(MainPagesTest, MinimiseMinimises)
+TEST_F(MainPagesTest, CloseButtonEndsThroughTheDestroyEventAndMinimiseMinimises)
 {
     Click("最小化1", UnitEvent::Click);
     EXPECT_TRUE(window_->windowState() & Qt::WindowMinimized);
     window_->showNormal();
 
-    // 关闭1 asks through the exit dialog, whose choices have tests of their own.
+    bool destroying = false;
+    window_->On(QStringLiteral("MainWindow"), UnitEvent::AboutToDestroy,
+                [&destroying](const runtime::EventArgs&) { destroying = true; });
+    Click("关闭1", UnitEvent::Click);
+    EXPECT_TRUE(destroying);
+    EXPECT_FALSE(window_->isVisible());
 }
 
 }  // namespace
