@@ -1,12 +1,17 @@
 #include "desktop/Taskbar.h"
 
-#include "base/Threads.h"
+#include "audio/AudioEngine.h"
 #include "desktop/TaskbarButtonList.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
+
+#include <cmath>
+#include <filesystem>
 
 namespace desktop {
 namespace {
@@ -27,6 +32,15 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+
+// Where the playing stream is, in microseconds.
+int64_t PlayingPosition()
+{
+    if (!gAudio || gStream == 0)
+        return 0;
+    const int64_t bytes = gAudio->GetPosition(gStream);
+    return bytes > 0 ? std::llround(gAudio->BytesToSeconds(gStream, bytes) * 1e6) : 0;
+}
 
 QString ButtonIconPath(const char* name) { return QStringLiteral("ZVpng/%1.ico").arg(QString::fromUtf8(name)); }
 
@@ -68,7 +82,49 @@ void OnThumbButtonPressed(int id)
     if (routine == nullptr)
         return;
     // A routine without an argument gets the "none" value and ignores it.
-    base::StartThread([routine, argument] { routine(argument); });
+    // Queued calls to one receiver run in the order they were posted; the
+    // press's own call returns at once.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr)
+        return;
+    QMetaObject::invokeMethod(app, [routine, argument] { routine(argument); }, Qt::QueuedConnection);
+}
+
+void RaiseWindow(QWidget* window)
+{
+    if (window == nullptr)
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void ShowTaskbarTrack(const QString& title, const QString& artist, int stream)
+{
+    if (!gTaskbar)
+        return;
+    int64_t lengthUs = 0;
+    if (gAudio && stream != 0) {
+        const int64_t bytes = gAudio->GetLengthBytes(stream);
+        if (bytes > 0)
+            lengthUs = std::llround(gAudio->BytesToSeconds(stream, bytes) * 1e6);
+    }
+    gTaskbar->SetTrack(title, artist, lengthUs);
+}
+
+void ShowTaskbarCover(const std::string& path)
+{
+    if (!gTaskbar)
+        return;
+    // File names are bytes: each one outside the unreserved set is
+    // percent-encoded, so any name gives a valid address.
+    std::error_code error;
+    const std::string absolute = path.empty() ? path : std::filesystem::absolute(path, error).string();
+    const QByteArray bytes(absolute.data(), qsizetype(absolute.size()));
+    gTaskbar->SetTrackCover(path.empty() ? QString()
+                                         : QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(bytes, "/")));
 }
 
 void SubclassWindow(QWidget* window)
@@ -78,6 +134,8 @@ void SubclassWindow(QWidget* window)
     gSubclassedWindow = UnitRef{window, QString()};
     window->installEventFilter(new PressReceiver(window));
     gTaskbar->SetClickHandler(&OnThumbButtonPressed);
+    gTaskbar->SetRaiseHandler([] { RaiseWindow(gSubclassedWindow.window); });
+    gTaskbar->SetPositionSource(&PlayingPosition);
     // The window exists, so its taskbar entry does: publish it now.
     gTaskbar->HrInit();
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -29,12 +30,23 @@ bool InitTaskbarList();
 void SetThumbButton(int n, ThumbButtonCallback routine, std::optional<int> argument = std::nullopt);
 
 // The window receives the button presses from now on, until it is
-// destroyed; each press runs its routine on a thread of its own.
+// destroyed; media controls read the play position and raise the window.
 void SubclassWindow(QWidget* window);
 
-// The press of button id: starts its routine on a new thread, without
-// waiting for it. Other ids do nothing.
+// The press of button id: queues its routine for the UI thread without
+// waiting for it, so that presses run one at a time in the order they came.
+// Other ids do nothing.
 void OnThumbButtonPressed(int id);
+
+// Shows the window as a click on its taskbar button does: restored when
+// minimised, shown when hidden, raised and activated.
+void RaiseWindow(QWidget* window);
+
+// A song has started: its title and artist as the window's labels show
+// them and its length from the stream.
+void ShowTaskbarTrack(const QString& title, const QString& artist, int stream);
+// The cover file shown for the playing song; an empty path: none.
+void ShowTaskbarCover(const std::string& path);
 
 // Icons from a file; a missing file gives the empty icon.
 QIcon LoadIconFile(const QString& path);

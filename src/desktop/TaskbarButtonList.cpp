@@ -1,7 +1,7 @@
 // The taskbar object on D-Bus: an MPRIS2 player whose previous, play/pause
-// and next methods press the program's buttons, whose PlaybackStatus and
-// Metadata follow the progress state and the window's title, and the
-// LauncherEntry progress signal of the desktop entry.
+// and next methods press the program's buttons, whose PlaybackStatus,
+// Metadata and Position follow the playing song, whose Raise brings up the
+// window, and the LauncherEntry progress signal of the desktop entry.
 #include "desktop/TaskbarButtonList.h"
 
 #include <QDBusAbstractAdaptor>
@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 using desktop::ThumbButtonRecord;
 
@@ -61,7 +62,18 @@ struct TaskbarButtonList::Impl {
     int state = desktop::kTaskbarNoProgress;
     int64_t completed = 0;
     int64_t total = 0;
+    // The playing song; every start gets the next track number.
+    uint64_t trackNumber = 0;
     QString title;
+    QString artist;
+    int64_t lengthUs = 0;
+    QString artUrl;
+    std::function<int64_t()> positionSource;
+    std::function<void()> raise;
+    // Player properties changed since the last PropertiesChanged signal:
+    // the changes of one song start go out together.
+    QStringList changed;
+    bool flushPosted = false;
 
     bool Enabled(int id) const { return buttonsAdded && buttons[size_t(id - 1)].Flags == 0; }
 
@@ -86,25 +98,76 @@ struct TaskbarButtonList::Impl {
     QVariantMap Metadata() const
     {
         QVariantMap data;
-        if (state == desktop::kTaskbarNoProgress) {
+        if (state == desktop::kTaskbarNoProgress || trackNumber == 0) {
             data.insert(QStringLiteral("mpris:trackid"),
                         QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
             return data;
         }
         data.insert(QStringLiteral("mpris:trackid"),
-                    QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/zarvo/track/current"))));
+                    QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/zarvo/track/%1").arg(trackNumber))));
         data.insert(QStringLiteral("xesam:title"), title);
+        data.insert(QStringLiteral("xesam:artist"), QStringList{artist});
+        if (lengthUs > 0)
+            data.insert(QStringLiteral("mpris:length"), qlonglong(lengthUs));
+        if (!artUrl.isEmpty())
+            data.insert(QStringLiteral("mpris:artUrl"), artUrl);
         return data;
     }
 
-    void SendPlayerChanges(const QVariantMap& changed)
+    qlonglong Position() const
     {
-        if (!published || changed.isEmpty())
+        if (state == desktop::kTaskbarNoProgress || !positionSource)
+            return 0;
+        return std::max<int64_t>(positionSource(), 0);
+    }
+
+    bool Can(const QString& property) const
+    {
+        if (property == QLatin1String("CanGoPrevious"))
+            return Enabled(kPrevious);
+        if (property == QLatin1String("CanGoNext"))
+            return Enabled(kNext);
+        return Enabled(kPlayPause);
+    }
+
+    QVariant PlayerProperty(const QString& name) const
+    {
+        if (name == QLatin1String("PlaybackStatus"))
+            return PlaybackStatus();
+        if (name == QLatin1String("Metadata"))
+            return Metadata();
+        return Can(name);
+    }
+
+    // Marks player properties as changed; one signal carries them all once
+    // the caller's work is done.
+    void Changed(std::initializer_list<const char*> names)
+    {
+        if (!published)
+            return;
+        for (const char* name : names) {
+            if (!changed.contains(QLatin1String(name)))
+                changed.append(QLatin1String(name));
+        }
+        if (flushPosted)
+            return;
+        flushPosted = true;
+        QMetaObject::invokeMethod(object.get(), [this] { SendChanges(); }, Qt::QueuedConnection);
+    }
+
+    void SendChanges()
+    {
+        flushPosted = false;
+        QVariantMap values;
+        for (const QString& name : std::as_const(changed))
+            values.insert(name, PlayerProperty(name));
+        changed.clear();
+        if (!published || values.isEmpty())
             return;
         QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(desktop::kMprisPath),
                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
                                                          QStringLiteral("PropertiesChanged"));
-        signal << kPlayerInterface << changed << QStringList();
+        signal << kPlayerInterface << values << QStringList();
         bus.send(signal);
     }
 
@@ -140,9 +203,9 @@ class RootAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
     Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
 public:
-    explicit RootAdaptor(MprisObject* parent) : QDBusAbstractAdaptor(parent) {}
+    explicit RootAdaptor(MprisObject* parent) : QDBusAbstractAdaptor(parent), impl(parent->owner) {}
     bool CanQuit() const { return false; }
-    bool CanRaise() const { return false; }
+    bool CanRaise() const { return bool(impl.raise); }
     bool HasTrackList() const { return false; }
     QString Identity() const { return QStringLiteral("Zarvo音乐"); }
     QString DesktopEntry() const { return QString::fromLatin1(desktop::kDesktopEntry); }
@@ -150,8 +213,15 @@ public:
     QStringList SupportedMimeTypes() const { return {}; }
 
 public slots:
-    void Raise() {}
+    void Raise()
+    {
+        if (impl.raise)
+            impl.raise();
+    }
     void Quit() {}
+
+private:
+    TaskbarButtonList::Impl& impl;
 };
 
 class PlayerAdaptor : public QDBusAbstractAdaptor {
@@ -176,7 +246,7 @@ public:
     QVariantMap Metadata() const { return impl.Metadata(); }
     double Rate() const { return 1.0; }
     double Volume() const { return 1.0; }
-    qlonglong Position() const { return 0; }
+    qlonglong Position() const { return impl.Position(); }
     bool CanGoNext() const { return impl.Enabled(kNext); }
     bool CanGoPrevious() const { return impl.Enabled(kPrevious); }
     bool CanPlayPause() const { return impl.Enabled(kPlayPause); }
@@ -238,7 +308,9 @@ void TaskbarButtonList::Release()
         impl_->bus.unregisterObject(QString::fromLatin1(desktop::kMprisPath));
         impl_->published = false;
     }
-    impl_->object.reset();
+    impl_->object.reset();  // drops a pending signal with it
+    impl_->changed.clear();
+    impl_->flushPosted = false;
     impl_->ready = false;
     impl_->bus = QDBusConnection(QString());
 }
@@ -281,17 +353,43 @@ int TaskbarButtonList::SetProgressValue(QWidget*, int64_t completed, int64_t tot
     return desktop::kTaskbarOk;
 }
 
-int TaskbarButtonList::SetProgressState(QWidget* window, int state)
+int TaskbarButtonList::SetProgressState(QWidget*, int state)
 {
     if (!impl_->ready)
         return desktop::kNoInterface;
     impl_->state = state;
-    impl_->title = window != nullptr ? window->windowTitle() : QString();
-    impl_->SendPlayerChanges({{QStringLiteral("PlaybackStatus"), impl_->PlaybackStatus()},
-                              {QStringLiteral("Metadata"), impl_->Metadata()}});
+    impl_->Changed({"PlaybackStatus", "Metadata"});
     impl_->SendProgress();
     return desktop::kTaskbarOk;
 }
+
+int TaskbarButtonList::SetTrack(const QString& title, const QString& artist, int64_t lengthUs)
+{
+    if (!impl_->ready)
+        return desktop::kNoInterface;
+    ++impl_->trackNumber;
+    impl_->title = title;
+    impl_->artist = artist;
+    impl_->lengthUs = std::max<int64_t>(lengthUs, 0);
+    impl_->artUrl.clear();
+    impl_->Changed({"Metadata"});
+    return desktop::kTaskbarOk;
+}
+
+int TaskbarButtonList::SetTrackCover(const QString& artUrl)
+{
+    if (!impl_->ready)
+        return desktop::kNoInterface;
+    if (impl_->artUrl != artUrl) {
+        impl_->artUrl = artUrl;
+        impl_->Changed({"Metadata"});
+    }
+    return desktop::kTaskbarOk;
+}
+
+void TaskbarButtonList::SetPositionSource(std::function<int64_t()> source) { impl_->positionSource = std::move(source); }
+
+void TaskbarButtonList::SetRaiseHandler(std::function<void()> handler) { impl_->raise = std::move(handler); }
 
 // Tabs, image lists, overlay icons, thumbnail tips and clips have no
 // counterpart on the bus: they succeed without doing anything.
@@ -329,10 +427,7 @@ int TaskbarButtonList::ThumbBarAddButtons(QWidget*, int count, const ThumbButton
     for (int i = 0; i < count; ++i)
         impl_->buttons[buttons[i].Id - 1] = Packed(buttons[i]);
     impl_->buttonsAdded = true;
-    impl_->SendPlayerChanges({{QStringLiteral("CanGoPrevious"), impl_->Enabled(kPrevious)},
-                              {QStringLiteral("CanGoNext"), impl_->Enabled(kNext)},
-                              {QStringLiteral("CanPlay"), impl_->Enabled(kPlayPause)},
-                              {QStringLiteral("CanPause"), impl_->Enabled(kPlayPause)}});
+    impl_->Changed({"CanGoPrevious", "CanGoNext", "CanPlay", "CanPause"});
     return desktop::kTaskbarOk;
 }
 
@@ -347,6 +442,7 @@ int TaskbarButtonList::ThumbBarUpdateButtons(QWidget*, int count, const ThumbBut
             return desktop::kCallFailed;
         impl_->buttons[buttons[i].Id - 1] = Packed(buttons[i]);
     }
+    impl_->Changed({"CanGoPrevious", "CanGoNext", "CanPlay", "CanPause"});
     return desktop::kTaskbarOk;
 }
 

@@ -95,6 +95,16 @@ public:
 
     void SetClickHandler(ClickHandler handler);
 
+    // The song that has just started, as media controls show it: a track id
+    // of its own, title, artist and length in microseconds (0: unknown).
+    int SetTrack(const QString& title, const QString& artist, int64_t lengthUs);
+    // The cover shown for that song as a file:// address; empty: none.
+    int SetTrackCover(const QString& artUrl);
+    // Where the play position (microseconds) is read when asked for.
+    void SetPositionSource(std::function<int64_t()> source);
+    // What a media control's Raise does: bring the program's window up.
+    void SetRaiseHandler(std::function<void()> handler);
+
     // What the desktop sees, for the window's own use and for tests.
     int ProgressState() const;
     const ThumbButtonRecord& Button(int id) const;  // id 1..3

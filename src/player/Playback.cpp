@@ -87,6 +87,8 @@ bool StartEntry(runtime::UnitWindow& window, int n) {
     runtime::ListView* list = window.List(kPlaylist);
     const QString name = list ? list->Cell(n - 1, 2) : QString();
     ShowSongLabels(window, name);
+    desktop::ShowTaskbarTrack(window.Caption(QStringLiteral("歌曲名标签1")), window.Caption(QStringLiteral("歌手名标签")),
+                              stream);
     if (list) {
         list->SetCurrentRow(n - 1);
         list->scrollTo(list->model()->index(n - 1, 2));

@@ -10,6 +10,7 @@
 #include "base/Files.h"
 #include "base/ProgramFolder.h"
 #include "base/Text.h"
+#include "desktop/Taskbar.h"
 #include "online/NetEaseLookups.h"
 #include "player/CoverCache.h"
 #include "player/GdiImage.h"
@@ -133,10 +134,13 @@ void ShowSongCover(const std::string& displayName) {
 namespace {
 
 void ShowCoverFile(runtime::PictureBox* box, const std::string& displayName) {
-    std::string bytes = base::ReadWholeFile(CoverDisplayPath(displayName));
+    const std::string path = CoverDisplayPath(displayName);
+    std::string bytes = base::ReadWholeFile(path);
     QPixmap cover;
     if (!bytes.empty())
         cover = runtime::PictureFromBytes(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), box->size());
+    // Media controls show the same cover; the built-in picture is no file.
+    desktop::ShowTaskbarCover(cover.isNull() ? std::string() : path);
     if (cover.isNull()) cover = runtime::LoadPicture(QStringLiteral(":/zarvo/cover-default.svg"), box->size());
     box->SetPicture(cover);
 }

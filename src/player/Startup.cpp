@@ -136,6 +136,18 @@ void RestoreSelection(runtime::UnitWindow& window)
 
 }  // namespace
 
+void ConnectTaskbarButtons(QWidget& window)
+{
+    // Previous, play/pause and next reach the UI thread in the order they
+    // were pressed.
+    if (desktop::InitTaskbarList()) {
+        for (int n = 1; n <= kThumbButtonCount; ++n)
+            desktop::SetThumbButton(n, &ThumbButtonThunk, n);
+        desktop::SubclassWindow(&window);
+    }
+    desktop::SetupThumbnailToolbar(&window);
+}
+
 void ApplyThemeColours(runtime::UnitWindow& window)
 {
     static const std::array<QString, 6> kPageLabels = {QStringLiteral("我的"), QStringLiteral("歌词1"),
@@ -187,14 +199,7 @@ void OnMainWindowCreated(runtime::UnitWindow& window)
     }
     LoadCodecPlugins();
     LoadDefaultPlaylist();
-    // Taskbar buttons: previous, play/pause and next run on threads of
-    // their own and hand their work to the UI thread.
-    if (desktop::InitTaskbarList()) {
-        for (int n = 1; n <= kThumbButtonCount; ++n)
-            desktop::SetThumbButton(n, &ThumbButtonThunk, n);
-        desktop::SubclassWindow(&window);
-    }
-    desktop::SetupThumbnailToolbar(&window);
+    ConnectTaskbarButtons(window);
     desktop::AttachWindowShadow(&window);
 
     ShowDesktopLyricsState(window, false);

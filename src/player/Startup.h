@@ -3,6 +3,8 @@
 // the workers and the engine stop and the current entry is kept.
 #pragma once
 
+class QWidget;
+
 namespace runtime {
 class UnitWindow;
 }
@@ -16,5 +18,8 @@ void OnMainWindowDestroy();
 void ApplyThemeColours(runtime::UnitWindow& window);
 // Plugins/cod_*.dll of the program folder, each offered to the engine.
 void LoadCodecPlugins();
+// The taskbar's previous, play/pause and next buttons act on the player;
+// media controls show and raise the window.
+void ConnectTaskbarButtons(QWidget& window);
 
 }  // namespace player

@@ -1,84 +1,36 @@
 // The taskbar object on a private session bus: media-control calls press
-// the program's buttons, the player's status and metadata follow the play
-// state, and without a bus every call reports that there is no interface.
+// the program's buttons in the order they came, the player's status and
+// metadata follow the play state and the song, and without a bus every call
+// reports that there is no interface.
+#include "MprisClient.h"
 #include "desktop/Taskbar.h"
 #include "desktop/TaskbarButtonList.h"
 
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QThread>
+#include <QUrl>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-#include <set>
-#include <thread>
+#include <vector>
 
 namespace {
 
-const QString kService = QString::fromLatin1(desktop::kMprisService);
-const QString kPath = QString::fromLatin1(desktop::kMprisPath);
-const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+using mpristest::Client;
+using mpristest::kPlayer;
+using mpristest::WaitFor;
 
-std::mutex gPressLock;
-std::multiset<int> gPressed;
-bool gPressedOnUiThread = false;
+std::vector<int> gPressed;
+bool gPressedOffUiThread = false;
 
 void RecordPress(int argument)
 {
-    std::lock_guard lock(gPressLock);
-    gPressed.insert(argument);
-    if (QThread::currentThread() == QCoreApplication::instance()->thread())
-        gPressedOnUiThread = true;
+    gPressed.push_back(argument);
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        gPressedOffUiThread = true;
 }
-
-std::multiset<int> Pressed()
-{
-    std::lock_guard lock(gPressLock);
-    return gPressed;
-}
-
-template <typename Done> void WaitFor(Done done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// Calls on a second connection, asynchronously: the service answers from
-// this same thread.
-class Client {
-public:
-    Client() : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("taskbar-client"))) {}
-    ~Client() { QDBusConnection::disconnectFromBus(QStringLiteral("taskbar-client")); }
-
-    QDBusMessage Call(const QString& interface, const QString& method, const QVariantList& args = {})
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, interface, method);
-        message.setArguments(args);
-        QDBusPendingCall pending = bus.asyncCall(message);
-        WaitFor([&] { return pending.isFinished(); });
-        return pending.reply();
-    }
-
-    QVariant Property(const QString& name)
-    {
-        const QDBusMessage reply =
-            Call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {kPlayer, name});
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return {};
-        return reply.arguments().first().value<QDBusVariant>().variant();
-    }
-
-    QDBusConnection bus;
-};
 
 class TaskbarBus : public ::testing::Test {
 protected:
@@ -92,9 +44,8 @@ protected:
         for (int n = 1; n <= kThumbButtonCount; ++n)
             desktop::SetThumbButton(n, &RecordPress, n * 10);
         desktop::SubclassWindow(&window);
-        std::lock_guard lock(gPressLock);
         gPressed.clear();
-        gPressedOnUiThread = false;
+        gPressedOffUiThread = false;
     }
     void TearDown() override
     {
@@ -105,16 +56,27 @@ protected:
     QWidget window;
 };
 
-TEST_F(TaskbarBus, MediaControlsPressTheButtonsOnThreadsOfTheirOwn)
+TEST_F(TaskbarBus, PressesRunOnTheUiThreadInTheOrderTheyCame)
 {
     ASSERT_EQ(desktop::SetupThumbnailToolbar(&window), desktop::kTaskbarOk);
     Client client;
     EXPECT_EQ(client.Property(QStringLiteral("CanGoNext")).toBool(), true);
-    for (const char* method : {"Previous", "PlayPause", "Next"})
-        EXPECT_EQ(client.Call(kPlayer, QString::fromLatin1(method)).type(), QDBusMessage::ReplyMessage) << method;
-    WaitFor([] { return Pressed().size() == 3; });
-    EXPECT_EQ(Pressed(), (std::multiset<int>{10, 20, 30}));
-    EXPECT_FALSE(gPressedOnUiThread);
+    // A burst of presses, none waiting for the one before.
+    const struct {
+        const char* method;
+        int argument;
+    } presses[] = {{"Next", 30},     {"Previous", 10},  {"PlayPause", 20}, {"Next", 30},
+                   {"Next", 30},     {"PlayPause", 20}, {"Previous", 10},  {"Next", 30}};
+    std::vector<int> expected;
+    for (int round = 0; round < 4; ++round) {
+        for (const auto& press : presses) {
+            client.Send(kPlayer, QString::fromLatin1(press.method));
+            expected.push_back(press.argument);
+        }
+    }
+    EXPECT_TRUE(WaitFor([&] { return gPressed.size() == expected.size(); }));
+    EXPECT_EQ(gPressed, expected);
+    EXPECT_FALSE(gPressedOffUiThread);
 }
 
 TEST_F(TaskbarBus, PlayAndPausePressOnlyWhenTheyChangeTheState)
@@ -127,8 +89,8 @@ TEST_F(TaskbarBus, PlayAndPausePressOnlyWhenTheyChangeTheState)
     desktop::ShowTaskbarPlayState(&window, false);
     client.Call(kPlayer, QStringLiteral("Pause"));   // already paused: nothing
     client.Call(kPlayer, QStringLiteral("Play"));    // resumes
-    WaitFor([] { return Pressed().size() >= 2; });
-    EXPECT_EQ(Pressed(), (std::multiset<int>{20, 20}));
+    WaitFor([] { return gPressed.size() >= 2; });
+    EXPECT_EQ(gPressed, (std::vector<int>{20, 20}));
 }
 
 TEST_F(TaskbarBus, DisabledOrMissingButtonsIgnorePresses)
@@ -142,24 +104,50 @@ TEST_F(TaskbarBus, DisabledOrMissingButtonsIgnorePresses)
     EXPECT_EQ(client.Property(QStringLiteral("CanGoNext")).toBool(), false);
     client.Call(kPlayer, QStringLiteral("Next"));
     client.Call(kPlayer, QStringLiteral("Previous"));
-    WaitFor([] { return !Pressed().empty(); });
-    EXPECT_EQ(Pressed(), std::multiset<int>{10});
+    WaitFor([] { return !gPressed.empty(); });
+    EXPECT_EQ(gPressed, std::vector<int>{10});
     // The buttons are added once.
     EXPECT_EQ(desktop::SetupThumbnailToolbar(&window), desktop::kCallFailed);
 }
 
-TEST_F(TaskbarBus, StatusAndMetadataFollowThePlayState)
+TEST_F(TaskbarBus, MetadataDescribesEachSongStartAndChangesGoOutTogether)
 {
     ASSERT_EQ(desktop::SetupThumbnailToolbar(&window), desktop::kTaskbarOk);
     Client client;
     EXPECT_EQ(client.Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
+    EXPECT_EQ(client.Property(QStringLiteral("CanRaise"), mpristest::kRoot).toBool(), true);
+    EXPECT_EQ(client.Property(QStringLiteral("Identity"), mpristest::kRoot).toString(), QStringLiteral("Zarvo音乐"));
+    EXPECT_EQ(client.Property(QStringLiteral("DesktopEntry"), mpristest::kRoot).toString(), QStringLiteral("zarvo"));
+    client.changes.clear();
 
-    window.setWindowTitle(QStringLiteral("周杰伦 - 晴天"));
+    // A song start as the playback routines make it: track, cover, state.
+    const std::string cover = "/tmp/封面 #1%.dpc";
+    gTaskbar->SetTrack(QStringLiteral("晴天"), QStringLiteral("周杰伦"), 269'000'000);
+    desktop::ShowTaskbarCover(cover);
     desktop::ShowTaskbarPlayState(&window, true);
-    EXPECT_EQ(client.Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
-    EXPECT_EQ(gTaskbar->Button(2).Tip, QStringLiteral("暂停"));
-    const QVariantMap playing = qdbus_cast<QVariantMap>(client.Property(QStringLiteral("Metadata")));
-    EXPECT_EQ(playing.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("周杰伦 - 晴天"));
+    const QVariantMap first = client.Metadata();
+    EXPECT_EQ(first.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("晴天"));
+    EXPECT_EQ(first.value(QStringLiteral("xesam:artist")).toStringList(), QStringList{QStringLiteral("周杰伦")});
+    EXPECT_EQ(first.value(QStringLiteral("mpris:length")).toLongLong(), 269'000'000);
+    const QUrl art(first.value(QStringLiteral("mpris:artUrl")).toString());
+    EXPECT_TRUE(art.isValid());
+    EXPECT_EQ(art.toLocalFile().toStdString(), cover);
+    ASSERT_TRUE(WaitFor([&] { return !client.changes.empty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(client.changes.size(), 1u) << "one signal for the whole song start";
+    EXPECT_EQ(client.changes[0].value(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+    EXPECT_EQ(client.changes[0].value(QStringLiteral("Metadata")).toMap(), first);
+
+    // The same song again, then a song of unknown length without a cover:
+    // each start has a track id of its own.
+    gTaskbar->SetTrack(QStringLiteral("晴天"), QStringLiteral("周杰伦"), 269'000'000);
+    const QVariantMap again = client.Metadata();
+    gTaskbar->SetTrack(QStringLiteral("纯音乐"), QStringLiteral("未和艺术家"), 0);
+    const QVariantMap third = client.Metadata();
+    EXPECT_NE(Client::TrackId(again), Client::TrackId(first));
+    EXPECT_NE(Client::TrackId(third), Client::TrackId(again));
+    EXPECT_FALSE(third.contains(QStringLiteral("mpris:length")));
+    EXPECT_FALSE(third.contains(QStringLiteral("mpris:artUrl")));
 
     desktop::ShowTaskbarPlayState(&window, false);
     EXPECT_EQ(client.Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
@@ -168,8 +156,9 @@ TEST_F(TaskbarBus, StatusAndMetadataFollowThePlayState)
     EXPECT_EQ(desktop::SetTaskbarProgress(&window, 30, 0), desktop::kTaskbarOk);  // no length: an empty bar
     EXPECT_EQ(desktop::SetTaskbarProgressState(&window, desktop::kTaskbarNoProgress), desktop::kTaskbarOk);
     EXPECT_EQ(client.Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
-    const QVariantMap stopped = qdbus_cast<QVariantMap>(client.Property(QStringLiteral("Metadata")));
+    const QVariantMap stopped = client.Metadata();
     EXPECT_FALSE(stopped.contains(QStringLiteral("xesam:title")));
+    EXPECT_EQ(client.Property(QStringLiteral("Position")).toLongLong(), 0);
 }
 
 TEST(TaskbarWithoutBus, EveryCallReportsNoInterface)
@@ -187,7 +176,8 @@ TEST(TaskbarWithoutBus, EveryCallReportsNoInterface)
           taskbar.SetTabActive(&window, &window, 0), taskbar.ThumbBarAddButtons(&window, 1, &record),
           taskbar.ThumbBarUpdateButtons(&window, 1, &record), taskbar.ThumbBarSetImageList(&window, nullptr),
           taskbar.SetOverlayIcon(&window, QIcon(), QString()), taskbar.SetThumbnailTooltip(&window, QString()),
-          taskbar.SetThumbnailClip(&window, QRect()), desktop::SetupThumbnailToolbar(&window),
+          taskbar.SetThumbnailClip(&window, QRect()), taskbar.SetTrack(QString(), QString(), 0),
+          taskbar.SetTrackCover(QString()), desktop::SetupThumbnailToolbar(&window),
           desktop::UpdateThumbnailButton(&window, 2, QIcon(), QStringLiteral("暂停")),
           desktop::SetTaskbarProgressState(&window, 2), desktop::SetTaskbarProgress(&window, 1, 2)})
         EXPECT_EQ(result, desktop::kNoInterface);
