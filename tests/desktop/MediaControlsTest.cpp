@@ -1,0 +1,139 @@
+// Media controls on a private session bus against the real player: a main
+// window with the playback handlers and the taskbar buttons connected, songs
+// on the pull output (they move only as the test pulls frames).
+#include "MprisClient.h"
+#include "PlaybackFixture.h"
+#include "app/Globals.h"
+#include "audio/AudioEngine.h"
+#include "player/CoverCache.h"
+#include "player/Playback.h"
+#include "player/Startup.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QImage>
+#include <QUrl>
+
+namespace {
+
+using mpristest::Client;
+using mpristest::kPlayer;
+using mpristest::kRoot;
+using mpristest::WaitFor;
+
+class MediaControlsTest : public playertest::PlaybackTest {
+protected:
+    void SetUp() override
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "no session bus";
+        PlaybackTest::SetUp();
+        gTaskbar = std::make_unique<TaskbarButtonList>();
+        gTaskbar->Construct();
+        player::ConnectTaskbarButtons(*window_);
+        client_ = std::make_unique<Client>();
+        const std::string sine = Fixture("sine");  // 3 seconds
+        AddSong(sine, QStringLiteral("晴天 - 周杰伦"));
+        AddSong(sine, QStringLiteral("稻香-周杰伦"));
+        AddSong(sine, QStringLiteral("纯音乐"));
+    }
+    void TearDown() override
+    {
+        client_.reset();
+        gTaskbar.reset();
+        gSubclassedWindow = {};
+        PlaybackTest::TearDown();
+    }
+
+    QString Title() { return client_->Metadata().value(QStringLiteral("xesam:title")).toString(); }
+    qlonglong Position() { return client_->Property(QStringLiteral("Position")).toLongLong(); }
+
+    std::unique_ptr<Client> client_;
+};
+
+TEST_F(MediaControlsTest, MetadataAndPositionFollowThePlayingSong)
+{
+    ASSERT_TRUE(player::PlaySongAtIndex(1));
+    QVariantMap first = client_->Metadata();
+    EXPECT_EQ(first.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("晴天"));
+    EXPECT_EQ(first.value(QStringLiteral("xesam:artist")).toStringList(), QStringList{QStringLiteral("周杰伦")});
+    EXPECT_EQ(first.value(QStringLiteral("mpris:length")).toLongLong(), 3'000'000);
+    EXPECT_EQ(client_->Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+    EXPECT_EQ(client_->Property(QStringLiteral("CanSeek")).toBool(), false);
+
+    const qlonglong start = Position();
+    Pull(44100);
+    const qlonglong later = Position();
+    EXPECT_GE(later - start, 900'000) << start << " -> " << later;
+    EXPECT_LE(later, 1'100'000);
+
+    // Next from the media control: the song change is announced with the
+    // new song's metadata and a track id of its own.
+    client_->changes.clear();
+    client_->Call(kPlayer, QStringLiteral("Next"));
+    ASSERT_TRUE(WaitFor([&] { return gCurrentTrackIndex == 2 && !client_->changes.empty(); }));
+    const QVariantMap second = client_->Metadata();
+    EXPECT_EQ(second.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("稻香"));
+    EXPECT_EQ(second.value(QStringLiteral("xesam:artist")).toStringList(), QStringList{QStringLiteral("周杰伦")});
+    EXPECT_NE(Client::TrackId(second), Client::TrackId(first));
+    EXPECT_EQ(client_->changes.back().value(QStringLiteral("Metadata")).toMap(), second);
+    EXPECT_LT(Position(), later);
+
+    // A name without "-": the whole name and the singer label's text.
+    ASSERT_TRUE(player::PlaySongAtIndex(3));
+    const QVariantMap third = client_->Metadata();
+    EXPECT_EQ(third.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("纯音乐"));
+    EXPECT_EQ(third.value(QStringLiteral("xesam:artist")).toStringList(), QStringList{QStringLiteral("未和艺术家")});
+
+    player::StopPlayback();
+    EXPECT_EQ(client_->Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
+    EXPECT_EQ(Position(), 0);
+}
+
+TEST_F(MediaControlsTest, ArtUrlIsTheCoverTheWindowShows)
+{
+    const QString cover = QString::fromStdString(player::CoverDisplayPath("晴天 - 周杰伦"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(cover).path()));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(cover, "JPG"));
+
+    ASSERT_TRUE(player::PlaySongAtIndex(1));
+    const QUrl art(client_->Metadata().value(QStringLiteral("mpris:artUrl")).toString());
+    EXPECT_EQ(art.scheme(), QStringLiteral("file"));
+    EXPECT_EQ(art.toLocalFile(), cover);
+    // The next song has no cover of its own: the window's built-in picture
+    // is no file, so there is no address.
+    ASSERT_TRUE(player::PlaySongAtIndex(2));
+    EXPECT_FALSE(client_->Metadata().contains(QStringLiteral("mpris:artUrl")));
+}
+
+TEST_F(MediaControlsTest, BurstOfPressesIsHandledInOrder)
+{
+    ASSERT_TRUE(player::PlaySongAtIndex(1));
+    // Next, next, pause: only this order ends on the third song paused.
+    for (const char* method : {"Next", "Next", "PlayPause"})
+        client_->Send(kPlayer, QString::fromLatin1(method));
+    EXPECT_TRUE(WaitFor([&] { return gCurrentTrackIndex == 3 && State() == 3; }));
+    EXPECT_EQ(gCurrentTrackIndex, 3);
+    EXPECT_EQ(State(), 3);
+    EXPECT_EQ(client_->Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+    EXPECT_EQ(Title(), QStringLiteral("纯音乐"));
+}
+
+TEST_F(MediaControlsTest, RaiseShowsAMinimisedOrHiddenWindow)
+{
+    EXPECT_TRUE(client_->Property(QStringLiteral("CanRaise"), kRoot).toBool());
+    window_->showMinimized();
+    ASSERT_TRUE(WaitFor([&] { return window_->isMinimized(); }));
+    client_->Call(kRoot, QStringLiteral("Raise"));
+    EXPECT_TRUE(WaitFor([&] { return !window_->isMinimized() && window_->isVisible(); }));
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window_.get(); }));
+
+    window_->hide();  // hidden to the tray
+    client_->Call(kRoot, QStringLiteral("Raise"));
+    EXPECT_TRUE(WaitFor([&] { return window_->isVisible() && !window_->isMinimized(); }));
+}
+
+} // namespace
