@@ -19,7 +19,7 @@ packages=(
   libgif-dev fonts-wqy-microhei fonts-dseg
   # test oracles and desktop test tools
   ffmpeg python3 python3-mutagen libtag1-dev mediainfo flac vorbis-tools libcpp-httplib-dev
-  xvfb xauth x11-utils xcompmgr imagemagick xdotool dbus dbus-bin
+  xvfb xauth x11-utils xcompmgr imagemagick xdotool dbus dbus-bin desktop-file-utils
 )
 if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
 $SUDO apt-get update
