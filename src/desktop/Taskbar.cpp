@@ -114,6 +114,12 @@ void ShowTaskbarTrack(const QString& title, const QString& artist, int stream)
     gTaskbar->SetTrack(title, artist, lengthUs);
 }
 
+void ShowTaskbarSeek()
+{
+    if (gTaskbar)
+        gTaskbar->NotifySeeked();
+}
+
 void ShowTaskbarCover(const std::string& path)
 {
     if (!gTaskbar)

@@ -47,6 +47,8 @@ void RaiseWindow(QWidget* window);
 void ShowTaskbarTrack(const QString& title, const QString& artist, int stream);
 // The cover file shown for the playing song; an empty path: none.
 void ShowTaskbarCover(const std::string& path);
+// The playing song was moved to another position.
+void ShowTaskbarSeek();
 
 // Icons from a file; a missing file gives the empty icon.
 QIcon LoadIconFile(const QString& path);

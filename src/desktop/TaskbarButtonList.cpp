@@ -389,6 +389,19 @@ int TaskbarButtonList::SetTrackCover(const QString& artUrl)
 
 void TaskbarButtonList::SetPositionSource(std::function<int64_t()> source) { impl_->positionSource = std::move(source); }
 
+int TaskbarButtonList::NotifySeeked()
+{
+    if (!impl_->ready)
+        return desktop::kNoInterface;
+    if (impl_->published) {
+        QDBusMessage signal =
+            QDBusMessage::createSignal(QString::fromLatin1(desktop::kMprisPath), kPlayerInterface, QStringLiteral("Seeked"));
+        signal << impl_->Position();
+        impl_->bus.send(signal);
+    }
+    return desktop::kTaskbarOk;
+}
+
 void TaskbarButtonList::SetRaiseHandler(std::function<void()> handler) { impl_->raise = std::move(handler); }
 
 // Tabs, image lists, overlay icons, thumbnail tips and clips have no

@@ -102,6 +102,9 @@ public:
     int SetTrackCover(const QString& artUrl);
     // Where the play position (microseconds) is read when asked for.
     void SetPositionSource(std::function<int64_t()> source);
+    // The position jumped (the user moved the progress knob): media
+    // controls that count on from the last position hear the new one.
+    int NotifySeeked();
     // What a media control's Raise does: bring the program's window up.
     void SetRaiseHandler(std::function<void()> handler);
 

@@ -48,6 +48,7 @@ void SetKnob(int left) {
 void SeekToSeconds(double seconds) {
     if (!gAudio) return;
     gAudio->SetPosition(gStream, gAudio->SecondsToBytes(gStream, seconds));
+    desktop::ShowTaskbarSeek();
 }
 
 // Writes the track bar without seeking.
@@ -118,6 +119,7 @@ void OnProgressTrackChanged(int value) {
     if (!gAudio || gAudio->IsActive(gStream) == 0) return;
     if (gProgressUpdating) return;
     gAudio->SetPosition(gStream, static_cast<int64_t>(value) << gTrackShift);
+    desktop::ShowTaskbarSeek();
     if (!gStopped) FadeVolume(1);
 }
 

@@ -7,6 +7,7 @@
 #include "audio/AudioEngine.h"
 #include "player/CoverCache.h"
 #include "player/Playback.h"
+#include "player/Progress.h"
 #include "player/Startup.h"
 
 #include <QApplication>
@@ -67,6 +68,14 @@ TEST_F(MediaControlsTest, MetadataAndPositionFollowThePlayingSong)
     const qlonglong later = Position();
     EXPECT_GE(later - start, 900'000) << start << " -> " << later;
     EXPECT_LE(later, 1'100'000);
+    EXPECT_TRUE(client_->seeks.empty()) << "playing on is no jump";
+
+    // A click on the progress bar moves the song: media controls hear of it.
+    player::OnPlayClockTick();
+    player::OnProgressBarClick(600);
+    ASSERT_TRUE(WaitFor([&] { return !client_->seeks.empty(); }));
+    EXPECT_GT(client_->seeks.back(), later + 200'000);
+    EXPECT_EQ(client_->seeks.back(), Position());
 
     // Next from the media control: the song change is announced with the
     // new song's metadata and a track id of its own.

@@ -1,6 +1,7 @@
 // A media control on a second connection to the session bus: calls go out
 // asynchronously because the player answers from this same thread, and the
-// player's PropertiesChanged signals are kept in the order they came.
+// player's PropertiesChanged and Seeked signals are kept in the order they
+// came.
 #pragma once
 
 #include "desktop/TaskbarButtonList.h"
@@ -39,6 +40,8 @@ public:
         bus.connect(QString(), QString::fromLatin1(desktop::kMprisPath),
                     QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
                     SLOT(OnPropertiesChanged(QDBusMessage)));
+        bus.connect(QString(), QString::fromLatin1(desktop::kMprisPath), kPlayer, QStringLiteral("Seeked"), this,
+                    SLOT(OnSeeked(qlonglong)));
     }
     ~Client() override { QDBusConnection::disconnectFromBus(QStringLiteral("mpris-client")); }
 
@@ -76,10 +79,13 @@ public:
 
     // The changed player properties of every signal so far.
     std::vector<QVariantMap> changes;
+    // The positions of every Seeked signal so far.
+    std::vector<qlonglong> seeks;
 
     QDBusConnection bus;
 
 private slots:
+    void OnSeeked(qlonglong position) { seeks.push_back(position); }
     void OnPropertiesChanged(const QDBusMessage& message)
     {
         const QList<QVariant> args = message.arguments();
