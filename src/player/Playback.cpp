@@ -163,9 +163,9 @@ void PlayPause(bool imageButton) {
     desktop::ShowTaskbarPlayState(window, true);
 }
 
-// Taskbar buttons call from threads of their own; widgets and the engine's
-// stream belong to the UI thread, so such a call is handed to it. True when
-// the call was handed over (the caller returns).
+// Widgets and the engine's stream belong to the UI thread: a call from
+// another thread is handed to it. True when the call was handed over (the
+// caller returns).
 bool HandedToUiThread(void (*routine)()) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr || QThread::currentThread() == app->thread()) return false;
