@@ -378,7 +378,7 @@ TEST_F(SearchPageTest, FindMvShowsTheVideoSearchForTheCurrentRowAndPauses)
     player::WriteSetting(player::SettingKey{"Online", "MvBase"}, "http://127.0.0.1:9");
     runtime::ListView* songs = List("播放列表框");
     songs->AddRow({"/m/a.mp3", "  1", QStringLiteral("周杰伦-晴天"), "04:29", {}});
-    for (auto [row, keyword] : {std::pair{0, "周杰伦-晴天"}, {-1, ""}}) {
+    for (auto [row, keyword] : {std::pair{0, "%E5%91%A8%E6%9D%B0%E4%BC%A6-%E6%99%B4%E5%A4%A9"}, {-1, ""}}) {
         songs->SetCurrentRow(row);
         window_->Timer(QStringLiteral("播放时钟"))->SetInterval(500);
         Raise("查找此歌曲MV", UnitEvent::Click);

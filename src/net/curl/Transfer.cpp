@@ -18,10 +18,10 @@ void GlobalInit() {
 
 std::string EscapeRequestUrl(std::string_view url) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    url = url.substr(0, std::min(url.find('#'), url.size()));
+    const std::string whole = UrlWithoutFragment(url);
     std::string out;
     out.reserve(url.size());
-    for (unsigned char c : url) {
+    for (unsigned char c : whole) {
         if (c <= 0x20 || c >= 0x7F) {
             out += '%';
             out += kHex[c >> 4];
