@@ -38,7 +38,8 @@ std::string EscapeRequestTarget(std::string_view path)
 
 bool SplitDownloadUrl(std::string_view url, DownloadAddress& address)
 {
-    if (!StartsWithIgnoreCase(url, "http://"))
+    const bool secure = StartsWithIgnoreCase(url, "https://");
+    if (!secure && !StartsWithIgnoreCase(url, "http://"))
         return false;
     const UrlParts parts = ParseUrl(UrlWithoutFragment(url));
     std::string_view host = parts.host;
@@ -52,7 +53,8 @@ bool SplitDownloadUrl(std::string_view url, DownloadAddress& address)
     if (!bracketed && host.find(':') != std::string_view::npos)
         return false;
 
-    address.port = 80;
+    address.secure = secure;
+    address.port = secure ? 443 : 80;
     address.hostHeader = parts.host;
     if (!parts.portText.empty()) {
         unsigned value = 0;
@@ -104,8 +106,10 @@ std::string ResolveRedirect(std::string_view requestedUrl, std::string_view loca
     const size_t schemeEnd = location.find("://");
     if (schemeEnd != std::string_view::npos && location.find_first_of("/?#") > schemeEnd)
         return UrlWithoutFragment(location);
-    if (location.substr(0, 2) == "//")
-        return "http:" + UrlWithoutFragment(location);
+    if (location.substr(0, 2) == "//") {
+        // A scheme-relative address keeps the scheme of the one requested.
+        return ParseUrl(requestedUrl).scheme + ":" + UrlWithoutFragment(location);
+    }
 
     // Scheme and authority of the requested URL, then its path.
     const size_t authorityStart = requestedUrl.find("://");
