@@ -34,18 +34,14 @@ std::string EscapeRequestTarget(std::string_view path)
     return escaped;
 }
 
-std::string WithoutFragment(std::string_view url)
-{
-    return std::string(url.substr(0, std::min(url.find('#'), url.size())));
-}
-
 }  // namespace
 
 bool SplitDownloadUrl(std::string_view url, DownloadAddress& address)
 {
-    if (!StartsWithIgnoreCase(url, "http://"))
+    const bool secure = StartsWithIgnoreCase(url, "https://");
+    if (!secure && !StartsWithIgnoreCase(url, "http://"))
         return false;
-    const UrlParts parts = ParseUrl(WithoutFragment(url));
+    const UrlParts parts = ParseUrl(UrlWithoutFragment(url));
     std::string_view host = parts.host;
     const bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']';
     if (bracketed)
@@ -57,7 +53,8 @@ bool SplitDownloadUrl(std::string_view url, DownloadAddress& address)
     if (!bracketed && host.find(':') != std::string_view::npos)
         return false;
 
-    address.port = 80;
+    address.secure = secure;
+    address.port = secure ? 443 : 80;
     address.hostHeader = parts.host;
     if (!parts.portText.empty()) {
         unsigned value = 0;
@@ -108,9 +105,11 @@ std::string ResolveRedirect(std::string_view requestedUrl, std::string_view loca
     location = TrimBlanks(location);
     const size_t schemeEnd = location.find("://");
     if (schemeEnd != std::string_view::npos && location.find_first_of("/?#") > schemeEnd)
-        return WithoutFragment(location);
-    if (location.substr(0, 2) == "//")
-        return "http:" + WithoutFragment(location);
+        return UrlWithoutFragment(location);
+    if (location.substr(0, 2) == "//") {
+        // A scheme-relative address keeps the scheme of the one requested.
+        return ParseUrl(requestedUrl).scheme + ":" + UrlWithoutFragment(location);
+    }
 
     // Scheme and authority of the requested URL, then its path.
     const size_t authorityStart = requestedUrl.find("://");
@@ -119,17 +118,17 @@ std::string ResolveRedirect(std::string_view requestedUrl, std::string_view loca
                                  : std::min(requestedUrl.find_first_of("/?#", authorityStart + 3), requestedUrl.size());
     const std::string origin(requestedUrl.substr(0, pathStart));
     if (!location.empty() && location.front() == '/')
-        return origin + WithoutFragment(location);
+        return origin + UrlWithoutFragment(location);
 
     std::string_view path = requestedUrl.substr(pathStart);
     path = path.substr(0, std::min(path.find_first_of("?#"), path.size()));
     if (location.empty())
-        return WithoutFragment(requestedUrl);
+        return UrlWithoutFragment(requestedUrl);
     if (location.front() == '?')
-        return origin + std::string(path.empty() ? "/" : path) + WithoutFragment(location);
+        return origin + std::string(path.empty() ? "/" : path) + UrlWithoutFragment(location);
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string_view::npos ? "/" : std::string(path.substr(0, slash + 1));
-    return origin + folder + WithoutFragment(location);
+    return origin + folder + UrlWithoutFragment(location);
 }
 
 }  // namespace net

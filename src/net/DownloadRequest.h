@@ -9,15 +9,16 @@
 
 namespace net {
 
-// An http URL split for a hand-built request.
+// An http or https URL split for a hand-built request.
 struct DownloadAddress {
+    bool secure = false;     // https: the request goes over TLS
     std::string host;        // name or address; an IPv6 literal without brackets
-    uint16_t port = 80;
+    uint16_t port = 80;      // the URL's port, or 80 (http) or 443 (https)
     std::string hostHeader;  // value of the Host line: host, and ":port" when the URL gave one
     std::string path;        // request target: path and query, from "/", fragment dropped
 };
 
-// False for anything but a plain http URL with a host and a valid port
+// False for anything but an http or https URL with a host and a valid port
 // (1 to 65535), and for a host with characters no host name has.
 bool SplitDownloadUrl(std::string_view url, DownloadAddress& address);
 

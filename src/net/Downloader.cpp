@@ -1,7 +1,10 @@
 #include "net/Downloader.h"
 
+#include "base/Threads.h"
 #include "net/DownloadReply.h"
 #include "net/DownloadRequest.h"
+#include "net/HttpRequest.h"
+#include "net/curl/TlsConnection.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,31 +28,94 @@ constexpr size_t kLongestHead = 1 << 20;
 constexpr int kCancelCheckMilliseconds = 100;
 constexpr int kFreeNameTries = 100;
 
+using Clock = std::chrono::steady_clock;
+
 bool CancelRequested(bool& cancel)
 {
-    return std::atomic_ref<bool>(cancel).load();
+    return std::atomic_ref<bool>(cancel).load() || base::StopRequested();
 }
 
-enum class Piece { Data, Closed, Failed, Cancelled };
+enum class Piece { Data, Closed, Failed, Nothing, Cancelled, TimedOut };
 
-// The next piece of the reply within waitSeconds; the wait is cut short by
+// The connection of one request: the caller's socket for http, a TLS
+// connection for https.
+class Connection {
+public:
+    explicit Connection(NetSocket& socket) : socket_(socket) {}
+    ~Connection() { Close(); }
+
+    // 0 when connected, otherwise the result code (error says more).
+    int Open(const DownloadAddress& address, bool& cancel, int waitSeconds, std::string& error)
+    {
+        secure_ = address.secure;
+        if (secure_) {
+            if (tls_.Open(address.host, address.port, HttpCaFile(), std::chrono::seconds(std::max(waitSeconds, 1)),
+                          [&cancel] { return CancelRequested(cancel); }))
+                return kDownloadDone;
+            if (CancelRequested(cancel))
+                return kDownloadCancelled;
+            error = tls_.CertificateRejected() ? "服务器证书不受信任（" + tls_.Error() + "）"
+                                               : "安全连接失败（" + tls_.Error() + "）";
+            return kDownloadConnectFailed;
+        }
+        if (!socket_.Create())
+            return kDownloadCreateFailed;
+        if (!socket_.Bind(0))
+            return kDownloadBindFailed;
+        if (!socket_.Connect(address.host, address.port))
+            return kDownloadConnectFailed;
+        return kDownloadDone;
+    }
+
+    bool Send(std::string_view bytes, int waitSeconds)
+    {
+        return secure_ ? tls_.Send(bytes, std::chrono::seconds(std::max(waitSeconds, 0)))
+                       : socket_.Send(bytes, waitSeconds);
+    }
+
+    // What arrives within milliseconds.
+    Piece Receive(std::string& bytes, int milliseconds)
+    {
+        if (secure_) {
+            switch (tls_.Receive(bytes, std::chrono::milliseconds(milliseconds))) {
+            case curl::TlsConnection::Read::Data: return Piece::Data;
+            case curl::TlsConnection::Read::Closed: return Piece::Closed;
+            case curl::TlsConnection::Read::Nothing: return Piece::Nothing;
+            case curl::TlsConnection::Read::Failed: return Piece::Failed;
+            }
+        }
+        if (!socket_.WaitReadable(milliseconds))
+            return socket_.LastError() == ETIMEDOUT ? Piece::Nothing : Piece::Failed;
+        if (socket_.Receive(bytes, 0))
+            return Piece::Data;
+        return socket_.PeerClosed() ? Piece::Closed : Piece::Failed;
+    }
+
+    void Close()
+    {
+        tls_.Close();
+        socket_.Close();
+    }
+
+private:
+    NetSocket& socket_;
+    curl::TlsConnection tls_;
+    bool secure_ = false;
+};
+
+// The next piece of the reply before deadline; the wait is cut short by
 // the cancel flag.
-Piece NextPiece(NetSocket& socket, bool& cancel, int waitSeconds, std::string& bytes)
+Piece NextPiece(Connection& connection, bool& cancel, Clock::time_point deadline, std::string& bytes)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::seconds(std::clamp(waitSeconds, 0, 24 * 3600));
     for (;;) {
         if (CancelRequested(cancel))
             return Piece::Cancelled;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        const int slice = static_cast<int>(std::clamp<long long>(left, 0, kCancelCheckMilliseconds));
-        if (socket.WaitReadable(slice)) {
-            if (socket.Receive(bytes, 0))
-                return Piece::Data;
-            return socket.PeerClosed() ? Piece::Closed : Piece::Failed;
-        }
-        if (socket.LastError() != ETIMEDOUT || left <= kCancelCheckMilliseconds)
-            return Piece::Failed;
+        if (left <= 0)
+            return Piece::TimedOut;
+        const Piece got = connection.Receive(bytes, static_cast<int>(std::min<long long>(left, kCancelCheckMilliseconds)));
+        if (got != Piece::Nothing)
+            return got;
     }
 }
 
@@ -135,12 +201,6 @@ private:
     int fd_ = -1;
 };
 
-// Closes the socket whatever way the download ends.
-struct ConnectionGuard {
-    NetSocket& socket;
-    ~ConnectionGuard() { socket.Close(); }
-};
-
 // Where the body of a success reply goes.
 struct BodyPlan {
     int64_t start = 0;               // file offset of the body's first byte
@@ -150,18 +210,41 @@ struct BodyPlan {
 };
 
 struct Transfer {
-    NetSocket& socket;
+    Connection& connection;
     bool& cancel;
     const DownloadOptions& options;
     DownloadProgress& progress;
     const std::string& target;
     const std::string& partialPath;
     bool inMemory;
+    Clock::time_point started = Clock::now();
+    int64_t bytesThisCall = 0;  // body bytes received by this call
 
     int Run(std::string_view url);
+    Piece Next(std::string& bytes);
     int ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::string firstBytes);
     int Finish(int64_t size);
 };
+
+// The next piece within the wait for data, and in time to keep up the
+// lowest average rate.
+Piece Transfer::Next(std::string& bytes)
+{
+    const auto waitFor = std::chrono::seconds(std::clamp(options.waitSeconds, 0, 24 * 3600));
+    Clock::time_point deadline = Clock::now() + waitFor;
+    bool rateBound = false;  // the average rate, not the wait, sets the deadline
+    if (options.minAverageRate > 0) {
+        const Clock::time_point rateDeadline = started + std::chrono::seconds(std::max(options.rateGraceSeconds, 0)) +
+                                               std::chrono::milliseconds(bytesThisCall * 1000 / options.minAverageRate);
+        rateBound = rateDeadline < deadline;
+        deadline = std::min(deadline, rateDeadline);
+    }
+    const Piece got = NextPiece(connection, cancel, deadline, bytes);
+    if (got == Piece::TimedOut)
+        progress.error =
+            rateBound ? "下载速度过低，已停止" : std::to_string(options.waitSeconds) + "秒内没有收到数据";
+    return got;
+}
 
 int Transfer::Finish(int64_t size)
 {
@@ -187,13 +270,9 @@ int Transfer::Run(std::string_view firstUrl)
                 return kDownloadIncomplete;
         }
 
-        if (!socket.Create())
-            return kDownloadCreateFailed;
-        if (!socket.Bind(0))
-            return kDownloadBindFailed;
-        if (!socket.Connect(address.host, address.port))
-            return kDownloadConnectFailed;
-        if (!socket.Send(BuildDownloadRequest(address, resumeFrom, options.cookie), options.waitSeconds))
+        if (const int opened = connection.Open(address, cancel, options.waitSeconds, progress.error))
+            return opened;
+        if (!connection.Send(BuildDownloadRequest(address, resumeFrom, options.cookie), options.waitSeconds))
             return kDownloadSendFailed;
 
         // The head may come in several pieces; whatever follows it is body.
@@ -206,7 +285,7 @@ int Transfer::Run(std::string_view firstUrl)
                 if (bytes.size() > kLongestHead)
                     return kDownloadBadReply;
                 std::string piece;
-                const Piece got = NextPiece(socket, cancel, options.waitSeconds, piece);
+                const Piece got = Next(piece);
                 if (got == Piece::Cancelled)
                     return kDownloadCancelled;
                 if (got != Piece::Data)
@@ -223,7 +302,7 @@ int Transfer::Run(std::string_view firstUrl)
             if (hop >= options.maxRedirects)
                 return kDownloadBadReply;
             url = ResolveRedirect(url, head.location);
-            socket.Close();
+            connection.Close();
             continue;
         }
 
@@ -301,6 +380,7 @@ int Transfer::ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::stri
             piece = piece.substr(0, static_cast<size_t>(std::min<int64_t>(piece.size(), *plan.length - bodyReceived)));
         }
         bodyReceived += static_cast<int64_t>(piece.size());
+        bytesThisCall += static_cast<int64_t>(piece.size());
         progress.received += static_cast<int64_t>(piece.size());
         if (plan.length && bodyReceived == *plan.length)
             ended = true;
@@ -314,7 +394,7 @@ int Transfer::ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::stri
     bool closed = false;
     while (!ended && !broken && !writeFailed) {
         std::string piece;
-        const Piece got = NextPiece(socket, cancel, options.waitSeconds, piece);
+        const Piece got = Next(piece);
         if (got == Piece::Data) {
             take(piece);
             continue;
@@ -325,7 +405,7 @@ int Transfer::ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::stri
     }
     if (!pending.empty())
         flush();
-    socket.Close();
+    connection.Close();
     // A body without length or chunks ends with the server's orderly close.
     if (!plan.length && !head.chunked && closed)
         ended = true;
@@ -362,8 +442,8 @@ int HttpDownloadToFile(NetSocket& socket, bool& cancel, std::string_view url, st
         target = std::move(*free);
     }
     const std::string partialPath = inMemory ? std::string() : target + ".tmp";
-    ConnectionGuard guard{socket};
-    Transfer transfer{socket, cancel, options, progress, target, partialPath, inMemory};
+    Connection connection(socket);
+    Transfer transfer{connection, cancel, options, progress, target, partialPath, inMemory};
     return transfer.Run(url);
 }
 

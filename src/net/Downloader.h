@@ -1,5 +1,7 @@
-// The resumable downloader: one http URL into one file (or into memory) over
-// a hand-built GET. The body goes to the target path + ".tmp" first; when
+// The resumable downloader: one http or https URL into one file (or into
+// memory) over a hand-built GET; https goes over a TLS connection that
+// checks the certificate as every request does (the system's anchors and
+// the configured CA file). The body goes to the target path + ".tmp" first; when
 // that partial file exists, only the missing bytes are asked for, and the
 // partial file replaces the target once it holds the whole file.
 #pragma once
@@ -16,7 +18,7 @@ enum DownloadResultCode : int {
     kDownloadDone = 0,           // complete (or: size-only request answered, body kept in memory)
     kDownloadCreateFailed = 1,   // the socket could not be made
     kDownloadBindFailed = 2,
-    kDownloadConnectFailed = 3,  // also: not a plain http URL, too many redirects
+    kDownloadConnectFailed = 3,  // also: not an http or https URL, an untrusted certificate
     kDownloadSendFailed = 4,
     kDownloadIncomplete = 5,     // fewer (or other) bytes than announced; see HttpDownloadToFile
     kDownloadBadReply = 6,       // no success status, or a reply that cannot be read
@@ -31,18 +33,26 @@ struct DownloadOptions {
     std::string cookie{};    // sent as a Cookie line when not empty
     int waitSeconds = NetSocket::kDefaultWaitSeconds;  // longest wait for the next piece of the reply
     int maxRedirects = 5;
+    // Bounds the whole transfer: after the first rateGraceSeconds the bytes
+    // received must keep up with this many per second on average, so that
+    // a server trickling bytes cannot hold a download for ever. 0: no bound.
+    int64_t minAverageRate = 0;
+    int rateGraceSeconds = 30;
 };
 
 struct DownloadProgress {
     int64_t total = 0;     // size of the whole file as the reply announced it (0 while unknown)
     int64_t received = 0;  // bytes of the file received so far, resumed ones included
     std::string data;      // the body, when the target is ""
+    std::string error;     // why a transfer failed, for the user, where there is more to say than the code
 };
 
-// Fetches url into target ("" keeps the body in progress.data) over socket,
-// which is closed again before the call returns. cancel is cleared at the
-// start; setting it from another thread ends the transfer at the next piece
-// (or within a fraction of a second of waiting), keeping what came.
+// Fetches url into target ("" keeps the body in progress.data) over socket
+// (https over a TLS connection of its own); the connection is closed again
+// before the call returns. cancel is cleared at the start; setting it from
+// another thread, or asking the calling thread to stop (base threads), ends
+// the transfer at the next piece (or within a fraction of a second of
+// waiting), keeping what came.
 //
 // A result 0 means the file is complete: its length matches the announced
 // one (or the chunked body ended, or a body without a length ended with the

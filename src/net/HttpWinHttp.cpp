@@ -85,9 +85,11 @@ std::string HttpRequestWinHttp(WinHttpArgs& args) {
         case curl::Stage::Done: break;
     }
 
-    // A body that broke off is reported as such, with what did arrive.
+    // A body that broke off gives what did arrive; the status text is the
+    // response's own once its status line came.
     args.responseHeaders = result.rawHeaders;
-    args.statusText = result.ok() ? http::StatusTextOf(result.rawHeaders) : http_error::kRead;
+    const std::string status = http::StatusTextOf(result.rawHeaders);
+    args.statusText = status.empty() ? http_error::kRead : status;
     args.location = http::ResponseHeaderValue(result.rawHeaders, "Location");
     http::TakeCookies(result.rawHeaders, args.cookies, args.receivedCookies,
                       args.mergeCookies && !args.cookies.empty());

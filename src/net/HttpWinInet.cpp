@@ -17,7 +17,7 @@ constexpr std::chrono::milliseconds kIdleTimeout{30000};
 
 void CompleteHeaderText(WinInetArgs& args) {
     std::string& text = args.headers;
-    http::AddMissingLines(text, {"Accept: */*", "Referer: " + args.url, "Accept-Language: zh-cn"});
+    http::AddMissingLines(text, {"Accept: */*", "Referer: " + UrlWithoutFragment(args.url), "Accept-Language: zh-cn"});
     if (args.method == kHttpPost) http::AddFormContentType(text);
     if (args.cookies && !args.cookies->empty()) {
         // A cookie text may already be a whole "Cookie: ..." line.

@@ -60,6 +60,10 @@ UrlParts ParseUrl(std::string_view url) {
     return parts;
 }
 
+std::string UrlWithoutFragment(std::string_view url) {
+    return std::string(url.substr(0, std::min(url.find('#'), url.size())));
+}
+
 std::string UrlGetHost(std::string_view url, bool keepPort) {
     UrlParts parts = ParseUrl(url);
     if (keepPort && !parts.portText.empty()) return parts.host + ":" + parts.portText;

@@ -19,6 +19,10 @@ struct UrlParts {
 };
 UrlParts ParseUrl(std::string_view url);
 
+// The URL without its fragment (everything from the first "#"), which a
+// request never sends: neither in the request line nor in a Referer.
+std::string UrlWithoutFragment(std::string_view url);
+
 // Host in lower case; with keepPort an explicit ":port" stays attached.
 std::string UrlGetHost(std::string_view url, bool keepPort = false);
 // Explicit port, otherwise 443 for https and 80 for anything else.

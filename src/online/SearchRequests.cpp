@@ -32,7 +32,7 @@ std::string ProxySearchBody(std::string_view keyword) {
 }
 
 std::string MvSearchUrl(const OnlineHosts& hosts, std::string_view name) {
-    return hosts.mv + "/?keyword=" + std::string(name);
+    return hosts.mv + "/?keyword=" + net::UrlEncode(name, true, true);
 }
 
 }  // namespace online

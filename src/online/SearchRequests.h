@@ -29,7 +29,8 @@ std::string ProxySearchUrl(const OnlineHosts& hosts);
 std::string ProxySearchBody(std::string_view keyword);
 inline constexpr std::string_view kProxyRequestHeader = "X-Requested-With: XMLHttpRequest";
 
-// Music-video search page for a name (put in as it stands).
+// Music-video search page for a name, percent-encoded as UTF-8 so that
+// "#", "%" or "&" in a name stay part of the keyword.
 std::string MvSearchUrl(const OnlineHosts& hosts, std::string_view name);
 
 }  // namespace online

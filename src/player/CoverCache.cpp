@@ -57,7 +57,8 @@ bool ReencodeCover(GdiImage& image, std::string_view name, int quality) {
         std::string thumbnail = Thumbnail(download);
         if (!thumbnail.empty()) display = std::move(thumbnail);
     }
-    base::WriteWholeFile(CoverDisplayPath(name), display);
+    // A download that is no picture leaves no display copy behind.
+    if (!display.empty()) base::WriteWholeFile(CoverDisplayPath(name), display);
     base::DeleteFile(downloadPath);
     return large && !display.empty();
 }

@@ -2,7 +2,7 @@
 
 #include "app/Globals.h"
 #include "base/ProgramFolder.h"
-#include "net/Downloader.h"
+#include "base/Threads.h"
 #include "net/HttpRequest.h"
 #include "online/SearchReplies.h"
 #include "online/SearchRequests.h"
@@ -19,7 +19,15 @@
 #include "runtime/ListView.h"
 #include "runtime/UnitWindow.h"
 
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <deque>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 namespace player {
@@ -27,12 +35,113 @@ namespace player {
 namespace {
 
 const QString kAddMessageTitle = QStringLiteral("Zarvo提醒您：");
+// Attempts of one download while the server drops the connection after
+// more of the file came: the next attempt resumes from the partial file. A
+// stall or a transfer too slow ends the add at once.
+constexpr int kDownloadAttempts = 3;
+// How long closing waits for a cancelled add to let go of its files.
+constexpr int kCloseWaitMilliseconds = 5000;
 
-struct ChosenResult {
-    std::string url;
+// What a double-click asks for, read from the row on the UI thread.
+struct AddJob {
+    enum class Source { NetEaseId, QqUrl, Url };
+    Source source = Source::Url;
+    std::string key;      // the NetEase song id, or the row's URL
     std::string name;     // the cache file's name without ".mp3"
     QString failureText;  // the message after a failed download
+    online::OnlineHosts hosts;
 };
+
+// What the worker found.
+struct AddOutcome {
+    enum class Result { Ready, NoAddress, Failed, Cancelled };
+    Result result = Result::Failed;
+    bool downloaded = false;  // Ready: fetched now rather than found in the cache
+    std::string file;
+    std::string replyText;  // the NetEase player-URL reply
+    std::string url;        // the address that was (or would have been) fetched
+    std::string error;      // why the download failed, when there is more to say
+};
+
+std::mutex gOptionsMutex;
+net::DownloadOptions gDownloadOptions{.minAverageRate = 8192, .rateGraceSeconds = 30};
+
+bool HasAddress(const std::string& url)
+{
+    return url.find("http://") != std::string::npos || url.find("https://") != std::string::npos;
+}
+
+bool Cancelled() { return std::atomic_ref<bool>(gDownloadCancel).load() || base::StopRequested(); }
+
+int64_t SizeOf(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? -1 : static_cast<int64_t>(size);
+}
+
+// Worker: the song's address, the cache file, and the download when the
+// cache does not hold the song yet.
+AddOutcome FetchSong(const AddJob& job)
+{
+    AddOutcome outcome;
+    switch (job.source) {
+    case AddJob::Source::NetEaseId:
+        outcome.replyText = net::HttpRequestWinHttp(online::NetEasePlayerUrl(job.hosts, job.key));
+        outcome.url = online::NetEaseStreamUrl(outcome.replyText);
+        break;
+    case AddJob::Source::QqUrl:
+        // The mp3 form of the stream, the better one when the server has it.
+        outcome.url = HasAddress(job.key) ? online::UpgradeQqSongUrl(job.key) : job.key;
+        break;
+    case AddJob::Source::Url:
+        outcome.url = job.key;
+        break;
+    }
+
+    const std::string folder = MusicCacheFolder();
+    if (!IsDirectory(folder)) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+    }
+    outcome.file = MusicCacheFile(job.name);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(outcome.file, error)) {
+        outcome.result = AddOutcome::Result::Ready;
+        return outcome;
+    }
+    if (!HasAddress(outcome.url)) {
+        outcome.result = AddOutcome::Result::NoAddress;
+        return outcome;
+    }
+
+    const net::DownloadOptions options = SearchResultDownloadOptions();
+    const std::string partial = outcome.file + ".tmp";
+    int code = net::kDownloadCancelled;
+    net::DownloadProgress progress;
+    for (int attempt = 0; attempt < kDownloadAttempts && !Cancelled(); ++attempt) {
+        const int64_t before = SizeOf(partial);
+        // A socket of the worker's own: nothing else may share it.
+        NetSocket socket;
+        code = net::HttpDownloadToFile(socket, gDownloadCancel, outcome.url, outcome.file, progress, options);
+        if (code != net::kDownloadIncomplete || !progress.error.empty() ||
+            SizeOf(partial) <= std::max<int64_t>(before, 0))
+            break;
+    }
+    if (code == net::kDownloadDone) {
+        outcome.result = AddOutcome::Result::Ready;
+        outcome.downloaded = true;
+    } else if (code == net::kDownloadCancelled || Cancelled()) {
+        // Closing: the partial file stays for the next try to resume.
+        outcome.result = AddOutcome::Result::Cancelled;
+    } else {
+        // The next try starts from the beginning.
+        std::filesystem::remove(partial, error);
+        outcome.result = AddOutcome::Result::Failed;
+        outcome.error = progress.error;
+    }
+    return outcome;
+}
 
 QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
@@ -52,17 +161,10 @@ void SetSpinner(bool on)
         window->SetUnitVisible(QStringLiteral("圆圈"), on);
 }
 
-// The cells of the list's current row; nothing without one.
-std::optional<QStringList> CurrentRow(const char* list)
+void ShowBusy()
 {
-    runtime::UnitWindow* window = MainUnits();
-    runtime::ListView* view = window ? window->List(QString::fromUtf8(list)) : nullptr;
-    if (view == nullptr || view->CurrentRow() < 0)
-        return std::nullopt;
-    QStringList cells;
-    for (int column = 0; column < view->ColumnCount(); ++column)
-        cells << view->Cell(view->CurrentRow(), column);
-    return cells;
+    SetSpinner(true);
+    SetStatus(QStringLiteral("正在添加此音乐..."));
 }
 
 // Appends the cache file, saves the list and plays the new last entry.
@@ -78,53 +180,156 @@ void AddAndPlay(const std::string& file)
     SetUnitWidth(QStringLiteral("进度白条"), UnitLeft(QStringLiteral("进度钮")) + 2);
 }
 
-void AddResult(const ChosenResult& result)
+// UI thread: what a finished add leads to.
+void TakeOutcome(const AddJob& job, const AddOutcome& outcome)
 {
-    SetSpinner(true);
-    SetStatus(QStringLiteral("正在添加此音乐..."));
-    const std::string folder = MusicCacheFolder();
-    if (!IsDirectory(folder)) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
+    if (job.source == AddJob::Source::NetEaseId) {
+        gHttpReplyText = outcome.replyText;
+        gOnlineSongUrl = outcome.url;
     }
-    const std::string file = MusicCacheFile(result.name);
-    std::error_code error;
-    if (std::filesystem::is_regular_file(file, error)) {
-        AddAndPlay(file);
+    switch (outcome.result) {
+    case AddOutcome::Result::Ready:
+        AddAndPlay(outcome.file);
+        if (outcome.downloaded)
+            HighlightPageLabel();
         return;
-    }
-    if (result.url.find("http://") == std::string::npos) {
+    case AddOutcome::Result::NoAddress:
         // No address to fetch: the busy state must not turn on forever.
         SetSpinner(false);
         SetStatus(QStringLiteral("添加失败！"));
         return;
-    }
-    net::DownloadProgress progress;
-    const int code = gSocket ? net::HttpDownloadToFile(*gSocket, gDownloadCancel, result.url, file, progress)
-                             : net::kDownloadConnectFailed;
-    if (code == 0) {
-        AddAndPlay(file);
-        HighlightPageLabel();
+    case AddOutcome::Result::Failed: {
+        QString message = job.failureText;
+        if (!outcome.error.empty())
+            message += QStringLiteral("\n") + Text(outcome.error);
+        runtime::Desktop().MessageBox(MainUnits(), message, kAddMessageTitle, runtime::MessageButtons::Ok,
+                                      runtime::MessageIcon::Error);
+        SetSpinner(false);
+        SetStatus(QStringLiteral("添加失败！"));
         return;
     }
-    // The next try starts from the beginning.
-    std::filesystem::remove(file + ".tmp", error);
+    case AddOutcome::Result::Cancelled:
+        SetSpinner(false);
+        return;
+    }
+}
+
+// The adds of one window, run one at a time in the order they came. It is
+// a child of the main window: when the window goes, a running add is
+// cancelled and its result dropped.
+class SearchResultAdds : public QObject {
+public:
+    explicit SearchResultAdds(QObject* window) : QObject(window), mailbox_(std::make_shared<Mailbox>())
+    {
+        mailbox_->receiver = this;
+    }
+
+    ~SearchResultAdds() override
+    {
+        {
+            std::lock_guard lock(mailbox_->mutex);
+            mailbox_->receiver = nullptr;
+        }
+        if (worker_ != 0) {
+            std::atomic_ref<bool>(gDownloadCancel).store(true);
+            base::RequestThreadStop(worker_);
+            base::JoinThread(worker_, kCloseWaitMilliseconds);
+        }
+    }
+
+    void Push(AddJob job)
+    {
+        waiting_.push_back(std::move(job));
+        if (worker_ == 0)
+            StartNext();
+    }
+
+    bool Busy() const { return worker_ != 0 || !waiting_.empty(); }
+
+private:
+    // Where a worker hands its result: the object while it exists.
+    struct Mailbox {
+        std::mutex mutex;
+        SearchResultAdds* receiver = nullptr;
+    };
+
+    void StartNext()
+    {
+        while (!waiting_.empty() && worker_ == 0) {
+            auto job = std::make_shared<const AddJob>(std::move(waiting_.front()));
+            waiting_.pop_front();
+            ShowBusy();
+            std::atomic_ref<bool>(gDownloadCancel).store(false);
+            worker_ = base::StartThread([job, mailbox = mailbox_] {
+                AddOutcome outcome = FetchSong(*job);
+                std::lock_guard lock(mailbox->mutex);
+                if (SearchResultAdds* adds = mailbox->receiver) {
+                    QMetaObject::invokeMethod(
+                        adds, [adds, job, outcome = std::move(outcome)] { adds->Finish(*job, outcome); },
+                        Qt::QueuedConnection);
+                }
+            });
+            if (worker_ == 0)
+                TakeOutcome(*job, AddOutcome{});
+        }
+    }
+
+    void Finish(const AddJob& job, const AddOutcome& outcome)
+    {
+        base::JoinThread(worker_, -1);
+        worker_ = 0;
+        TakeOutcome(job, outcome);
+        StartNext();
+    }
+
+    std::shared_ptr<Mailbox> mailbox_;
+    std::deque<AddJob> waiting_;
+    int worker_ = 0;
+};
+
+QPointer<SearchResultAdds> gAdds;
+
+SearchResultAdds* Adds()
+{
     runtime::UnitWindow* window = MainUnits();
-    runtime::Desktop().MessageBox(window, result.failureText, kAddMessageTitle, runtime::MessageButtons::Ok,
-                                  runtime::MessageIcon::Error);
-    SetSpinner(false);
-    SetStatus(QStringLiteral("添加失败！"));
+    if (window == nullptr)
+        return nullptr;
+    if (gAdds == nullptr || gAdds->parent() != window)
+        gAdds = new SearchResultAdds(window);
+    return gAdds;
+}
+
+void AddResult(AddJob job)
+{
+    ShowBusy();
+    job.hosts = ConfiguredOnlineHosts();
+    if (SearchResultAdds* adds = Adds())
+        adds->Push(std::move(job));
+}
+
+// The cells of the list's current row; nothing without one.
+std::optional<QStringList> CurrentRow(const char* list)
+{
+    runtime::UnitWindow* window = MainUnits();
+    runtime::ListView* view = window ? window->List(QString::fromUtf8(list)) : nullptr;
+    if (view == nullptr || view->CurrentRow() < 0)
+        return std::nullopt;
+    QStringList cells;
+    for (int column = 0; column < view->ColumnCount(); ++column)
+        cells << view->Cell(view->CurrentRow(), column);
+    return cells;
 }
 
 std::string Cell(const QStringList& row, int column) { return row.value(column).toStdString(); }
 
-ChosenResult JoinedNames(const QStringList& row, int title, int singer, std::string url)
+AddJob JoinedNames(const QStringList& row, int title, int singer, AddJob::Source source, std::string key)
 {
-    ChosenResult result;
-    result.url = std::move(url);
-    result.name = Cell(row, title) + "-" + Cell(row, singer);
-    result.failureText = Text(result.name) + QStringLiteral("添加失败!!");
-    return result;
+    AddJob job;
+    job.source = source;
+    job.key = std::move(key);
+    job.name = Cell(row, title) + "-" + Cell(row, singer);
+    job.failureText = Text(job.name) + QStringLiteral("添加失败!!");
+    return job;
 }
 
 }  // namespace
@@ -141,12 +346,8 @@ bool IsDirectory(const std::string& path)
 
 void OnResultList1DoubleClick()
 {
-    const std::optional<QStringList> row = CurrentRow("超级列表框1");
-    if (!row)
-        return;
-    gHttpReplyText = net::HttpRequestWinHttp(online::NetEasePlayerUrl(ConfiguredOnlineHosts(), Cell(*row, 3)));
-    gOnlineSongUrl = online::NetEaseStreamUrl(gHttpReplyText);
-    AddResult(JoinedNames(*row, 1, 2, gOnlineSongUrl));
+    if (const std::optional<QStringList> row = CurrentRow("超级列表框1"))
+        AddResult(JoinedNames(*row, 1, 2, AddJob::Source::NetEaseId, Cell(*row, 3)));
 }
 
 void OnResultList2DoubleClick()
@@ -154,33 +355,28 @@ void OnResultList2DoubleClick()
     const std::optional<QStringList> row = CurrentRow("超级列表框2");
     if (!row)
         return;
-    // The mp3 form of the stream, the better one when the server has it.
-    std::string url = Cell(*row, 3);
-    if (url.find("http://") != std::string::npos)
-        url = online::UpgradeQqSongUrl(url);
-    ChosenResult result;
-    result.url = std::move(url);
-    result.name = Cell(*row, 0) + " - " + Cell(*row, 1);
-    result.failureText = row->value(0) + row->value(1) + QStringLiteral("添加失败，此音乐无版权!!");
-    AddResult(result);
+    AddJob job;
+    job.source = AddJob::Source::QqUrl;
+    job.key = Cell(*row, 3);
+    job.name = Cell(*row, 0) + " - " + Cell(*row, 1);
+    job.failureText = row->value(0) + row->value(1) + QStringLiteral("添加失败，此音乐无版权!!");
+    AddResult(std::move(job));
 }
 
 void OnSearchResultDoubleClick()
 {
-    const std::optional<QStringList> row = CurrentRow("歌曲列表");
-    if (!row)
-        return;
-    gOnlineSongUrl = Cell(*row, 3);
-    AddResult(JoinedNames(*row, 1, 2, gOnlineSongUrl));
+    if (const std::optional<QStringList> row = CurrentRow("歌曲列表")) {
+        gOnlineSongUrl = Cell(*row, 3);
+        AddResult(JoinedNames(*row, 1, 2, AddJob::Source::Url, gOnlineSongUrl));
+    }
 }
 
 void OnSongList1DoubleClick()
 {
-    const std::optional<QStringList> row = CurrentRow("歌曲列表1");
-    if (!row)
-        return;
-    gOnlineSongUrl = Cell(*row, 2);
-    AddResult(JoinedNames(*row, 0, 1, gOnlineSongUrl));
+    if (const std::optional<QStringList> row = CurrentRow("歌曲列表1")) {
+        gOnlineSongUrl = Cell(*row, 2);
+        AddResult(JoinedNames(*row, 0, 1, AddJob::Source::Url, gOnlineSongUrl));
+    }
 }
 
 void ConnectSearchResultHandlers(runtime::UnitWindow& window)
@@ -193,6 +389,20 @@ void ConnectSearchResultHandlers(runtime::UnitWindow& window)
     on("超级列表框2", &OnResultList2DoubleClick);
     on("歌曲列表", &OnSearchResultDoubleClick);
     on("歌曲列表1", &OnSongList1DoubleClick);
+}
+
+bool SearchResultAddBusy() { return gAdds != nullptr && gAdds->Busy(); }
+
+net::DownloadOptions SearchResultDownloadOptions()
+{
+    std::lock_guard lock(gOptionsMutex);
+    return gDownloadOptions;
+}
+
+void SetSearchResultDownloadOptions(const net::DownloadOptions& options)
+{
+    std::lock_guard lock(gOptionsMutex);
+    gDownloadOptions = options;
 }
 
 }  // namespace player

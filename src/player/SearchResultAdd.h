@@ -1,8 +1,16 @@
 // A double-click on a search result adds the song to the play list: the
 // song is taken from the music cache folder or downloaded into it, appended
 // to the play list, the play-list file saved and the new last entry played.
-// Everything runs on the UI thread.
+//
+// The UI thread shows the busy status at once and reads the row; the
+// address lookup, the size probe and the download run on a worker, one add
+// after the other in the order of the double-clicks. The result comes back
+// to the UI thread, which adds and plays the song or reports the failure.
+// Closing the window cancels a running add: its partial file stays for a
+// later resume, as the downloader keeps it.
 #pragma once
+
+#include "net/Downloader.h"
 
 #include <string>
 #include <string_view>
@@ -27,5 +35,13 @@ void OnSearchResultDoubleClick();
 void OnSongList1DoubleClick();
 
 void ConnectSearchResultHandlers(runtime::UnitWindow& window);
+
+// True while an add runs or waits for its turn (UI thread).
+bool SearchResultAddBusy();
+
+// The limits of an add's download: the longest wait for data and the lowest
+// average rate that bounds the whole transfer (tests shorten them).
+net::DownloadOptions SearchResultDownloadOptions();
+void SetSearchResultDownloadOptions(const net::DownloadOptions& options);
 
 }  // namespace player

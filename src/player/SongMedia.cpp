@@ -71,6 +71,12 @@ void PostToUi(std::function<void()> work) {
     if (QCoreApplication::instance() != nullptr) runtime::PostToUiThread(std::move(work));
 }
 
+// An empty lyric or cover file (left by a failed lookup of an older
+// version) stands for nothing: it goes, and the lookup runs again.
+void RemoveEmptyFile(const std::string& path) {
+    if (base::FileExists(path) && base::FileSize(path) == 0) base::DeleteFile(path);
+}
+
 void ShowLyricText(runtime::UnitWindow* window, const std::string& text) {
     window->SetCaption(QStringLiteral("歌词读入"), QString::fromStdString(text));
     const std::string lines = LyricLinesOf(text);
@@ -91,13 +97,14 @@ void ShowSongLyrics(const std::string& displayName) {
     const std::string text = base::DecodeOwnFileText(base::ReadWholeFile(path));
     ShowLyricText(window, text);
     if (!text.empty() || displayName.empty() || !gOnlineLookups) return;
-    // No lyric kept: ask NetEase and keep the answer (an empty answer leaves
-    // an empty file, and the next play asks again).
+    // No lyric kept: ask NetEase and keep a lyric it has. A failed or empty
+    // answer keeps nothing, so the next play asks again.
+    RemoveEmptyFile(path);
     RunLookup([displayName, path, hosts = NetEaseHosts()] {
         const std::string lrc = online::FetchLyricsNetEase(hosts, displayName);
+        if (lrc.empty()) return;
         base::CreateFolder(base::FolderOfPath(path));
         base::WriteWholeFile(path, lrc);
-        if (lrc.empty()) return;
         PostToUi([displayName, lrc] {
             runtime::UnitWindow* window = MainUnits();
             if (StillShowing(window, displayName)) ShowLyricText(window, lrc);
@@ -110,10 +117,14 @@ void ShowSongCover(const std::string& displayName) {
     auto* box = window ? window->Get<runtime::PictureBox>(QStringLiteral("图片框2")) : nullptr;
     if (box == nullptr) return;
     ShowCoverFile(box, displayName);
-    if (displayName.empty() || !gOnlineLookups || base::FileExists(CoverDisplayPath(displayName))) return;
-    // No display copy yet: download the cover, keep it and re-encode it.
+    const std::string displayPath = CoverDisplayPath(displayName);
+    if (displayName.empty() || !gOnlineLookups || base::FileSize(displayPath) > 0) return;
+    // No display copy yet: download the cover, keep it and re-encode it. A
+    // failed download keeps nothing, so the next play asks again.
+    RemoveEmptyFile(displayPath);
     RunLookup([displayName, hosts = NetEaseHosts()] {
         const std::string download = online::FetchCoverNetEase(hosts, displayName);
+        if (download.empty()) return;
         base::CreateFolder(CoverCacheFolder());
         base::WriteWholeFile(CoverDownloadPath(displayName), download);
         const int quality = CoverJpegQualityFor(static_cast<int64_t>(download.size()), gCoverJpegQuality);

@@ -3,7 +3,10 @@
 #include "net/DownloadRequest.h"
 #include "net/Downloader.h"
 
+#include "net/HttpRequest.h"
+
 #include "ScriptedServer.h"
+#include "TlsRelay.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +254,62 @@ TEST_F(Downloader, StalledReplyEndsAfterTheWait)
     EXPECT_EQ(ReadFile(partial), file.substr(0, 100));
 }
 
+TEST_F(Downloader, TricklingReplyEndsOnceBelowTheLowestAverageRate)
+{
+    ScriptedServer server([&](const Request&) {
+        Reply reply{{Step{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"}}, true};
+        for (int i = 0; i < 100; ++i)
+            reply.steps.push_back(Step{"x", 100ms});
+        return reply;
+    });
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(Download(server.Url("/f"), {.waitSeconds = 5, .minAverageRate = 100, .rateGraceSeconds = 1}),
+              net::kDownloadIncomplete);
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(took, 1s);
+    EXPECT_LT(took, 2500ms);
+    EXPECT_EQ(progress.error, "下载速度过低，已停止");
+    EXPECT_TRUE(fs::exists(partial));
+}
+
+// https through a TLS relay whose certificate was made for the test: it is
+// refused until the CA file names it, then a download cut short resumes.
+TEST_F(Downloader, HttpsTrustsTheCaFileAndResumes)
+{
+    const std::string file = Body(40000);
+    std::atomic<int> calls{0};
+    ScriptedServer server([&](const Request& r) {
+        if (r.target == "/go")
+            return SimpleReply("HTTP/1.1 302 Found", {"Location: " + r.Header("X-Next")});
+        if (calls++ > 0)
+            return ServeFile(r, file);
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 40000\r\n\r\n";
+        return Reply{{Step{head + file.substr(0, 12000), {}}}, true};
+    });
+    testing_net::TlsRelay relay(server.port(), folder.string());
+    if (!relay.ok())
+        GTEST_SKIP() << "no openssl program to make a certificate";
+
+    net::SetHttpCaFile("");
+    EXPECT_EQ(Download(relay.Url("/f")), net::kDownloadConnectFailed);
+    EXPECT_NE(progress.error.find("服务器证书不受信任"), std::string::npos) << progress.error;
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(server.requests().empty());
+
+    net::SetHttpCaFile(relay.certificate());
+    EXPECT_EQ(Download(relay.Url("/f")), net::kDownloadIncomplete);
+    EXPECT_EQ(ReadFile(partial), file.substr(0, 12000));
+    // A plain address that redirects to the https one.
+    const std::string redirect = relay.Url("/f");
+    ScriptedServer plain([&](const Request&) { return SimpleReply("HTTP/1.1 302 Found", {"Location: " + redirect}); });
+    EXPECT_EQ(Download(plain.Url("/go")), net::kDownloadDone);
+    EXPECT_EQ(ReadFile(target), file);
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_EQ(RangeStart(server.requests().at(1)), 12000);
+    net::SetHttpCaFile("");
+}
+
 // Replies whose bytes are framed in other ways than one piece with a length.
 TEST_F(Downloader, ReplyFramings)
 {
@@ -422,7 +481,8 @@ TEST(DownloadUrl, Split)
         {"http://h/歌 曲.mp3", true, "h", 80, "h", "/%E6%AD%8C%20%E6%9B%B2.mp3"},
         {"http://h/a\r\nX: y", true, "h", 80, "h", "/a%0D%0AX:%20y"},
         {"http://[::1]:81/x", true, "::1", 81, "[::1]:81", "/x"},
-        {"https://h/x", false},
+        {"https://h/x", true, "h", 443, "h", "/x"},
+        {"https://h:8443/x", true, "h", 8443, "h:8443", "/x"},
         {"ftp://h/x", false},
         {"http:///x", false},
         {"http://h:99999/x", false},

@@ -59,8 +59,9 @@ TEST(HttpRequestTest, ExactRequestBytesPerRoutine) {
     EXPECT_EQ(net::HttpRequestWinInet(winInet), "ok");
     EXPECT_EQ(winInet.headers, "Accept: */*\r\nReferer: " + winInet.url + "\r\nAccept-Language: zh-cn\r\nCookie: x=1");
 
+    // A fragment is never sent, not even in the Referer.
     net::WinHttpComArgs com;
-    com.url = server.Url("/p?q=1");
+    com.url = server.Url("/p?q=1#webchat_redirect");
     EXPECT_EQ(net::HttpRequestWinHttpCom(com), "ok");
     EXPECT_EQ(com.status, 200);
 
@@ -77,7 +78,7 @@ TEST(HttpRequestTest, ExactRequestBytesPerRoutine) {
                                    "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)\r\n"
                                    "Accept: */*\r\nReferer: " + winInet.url +
                                    "\r\nAccept-Language: zh-cn\r\nCookie: x=1\r\n\r\n");
-    EXPECT_EQ(requests[2].raw, "GET /p?q=1 HTTP/1.1\r\nHost: " + host + "\r\nAccept: */*\r\nReferer: " + com.url +
+    EXPECT_EQ(requests[2].raw, "GET /p?q=1 HTTP/1.1\r\nHost: " + host + "\r\nAccept: */*\r\nReferer: " + winInet.url +
                                    "\r\nAccept-Language: zh-cn\r\n"
                                    "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)\r\n\r\n");
 }
@@ -290,7 +291,8 @@ TEST(HttpRequestTest, ChunkedAndCompressedBodies) {
     net::WinHttpArgs broken;
     broken.url = server.Url("/broken");
     net::HttpRequestWinHttp(broken);
-    EXPECT_EQ(broken.statusText, net::http_error::kRead);
+    // A body that cannot be read still reports the response's status.
+    EXPECT_EQ(broken.statusText, "200 OK");
 }
 
 TEST(HttpRequestTest, StatusTextsAndNumberedErrors) {
@@ -318,7 +320,7 @@ TEST(HttpRequestTest, StatusTextsAndNumberedErrors) {
         {server.Url("/missing"), "", "no such page", "404 Not Found"},
         {server.Url("/nobody"), "", "", "200 OK"},
         {server.Url("/empty"), "", "", net::http_error::kNoResponse},
-        {server.Url("/short"), "", "partial", net::http_error::kRead},
+        {server.Url("/short"), "", "partial", "200 OK"},
         {"http://127.0.0.1:" + std::to_string(closedPort) + "/", "", "", net::http_error::kSend},
         {"ftp://127.0.0.1/", "", "", net::http_error::kBadUrl},
         {"127.0.0.1/no-scheme", "", "", net::http_error::kBadUrl},
@@ -363,7 +365,7 @@ TEST(HttpRequestTest, IdleTimeoutEndsStallsButNotSlowSteadyReplies) {
         const char* status;
     };
     const Case cases[] = {
-        {"/stall-body", "ab", net::http_error::kRead},
+        {"/stall-body", "ab", "200 OK"},
         {"/stall-head", "", net::http_error::kNoResponse},
         {"/steady", "steady", "200 OK"},
     };

@@ -118,7 +118,7 @@ TEST(SearchRequestsTest, UrlsAndBodiesPerService) {
          "http://ne/api/song/enhance/player/url?id=186016&ids=[186016]&br=3200000"},
         {online::ProxySearchUrl(hosts), "http://px/music/"},
         {online::ProxySearchBody("a-b.c d/e"), "input=a-b.c+d%2Fe&filter=name&type=kugou&page=1"},
-        {online::MvSearchUrl(hosts, "周杰伦-晴天"), "http://mv/?keyword=周杰伦-晴天"},
+        {online::MvSearchUrl(hosts, "晴天-#1 50%&b"), "http://mv/?keyword=%E6%99%B4%E5%A4%A9-%231%2050%25%26b"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }

@@ -213,11 +213,11 @@ TEST(CoverCache, DownloadsBecomeDisplayCopies) {
         EXPECT_EQ(shown.GetWidth(), c.displayWidth);
     }
 
-    // A download that is no picture leaves an empty display copy.
+    // A download that is no picture leaves no display copy, so that the
+    // next play asks again.
     WriteBytes(player::CoverDownloadPath("broken"), "<html>not found</html>");
     EXPECT_FALSE(player::ReencodeCover(image, "broken", 70));
-    EXPECT_TRUE(std::filesystem::exists(player::CoverDisplayPath("broken")));
-    EXPECT_EQ(ReadBytes(player::CoverDisplayPath("broken")), "");
+    EXPECT_FALSE(std::filesystem::exists(player::CoverDisplayPath("broken")));
     EXPECT_FALSE(std::filesystem::exists(player::CoverDownloadPath("broken")));
 }
 

@@ -19,14 +19,18 @@
 #include "windows/PromptWindow.h"
 
 #include "../net/ScriptedServer.h"
+#include "../net/TlsRelay.h"
+#include "net/HttpRequest.h"
 #include "PlayerTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -131,6 +135,14 @@ protected:
         while (!done() && clock.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
+    }
+
+    // A double-click on the list's current row; the add runs on a worker,
+    // whose result the UI thread takes here.
+    void AddCurrentRow(const char* list)
+    {
+        Raise(list, UnitEvent::DoubleClick);
+        ASSERT_TRUE(WaitFor([] { return !player::SearchResultAddBusy(); })) << list;
     }
 
     // The fixtures, plus a song at /song.mp3 that the NetEase player-URL
@@ -298,7 +310,7 @@ TEST_F(SearchPageTest, ProxyResultIsDownloadedOnceThenTakenFromTheCache)
 {
     ASSERT_FALSE(SongBytes().empty());
     FillList("歌曲列表", {{"0", "晴天", "周杰伦", QString::fromStdString(server_.Url("/song.mp3"))}});
-    Raise("歌曲列表", UnitEvent::DoubleClick);
+    AddCurrentRow("歌曲列表");
     const std::string file = Cached("晴天-周杰伦.mp3");
     EXPECT_TRUE(player::test::ReadBytes(file) == SongBytes()) << Caption("状态").toStdString() << desktop_.fake.calls.join(";").toStdString();
     EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
@@ -309,7 +321,7 @@ TEST_F(SearchPageTest, ProxyResultIsDownloadedOnceThenTakenFromTheCache)
     EXPECT_NE(player::test::ReadBytes(player::PlaylistFilePath()).find(file), std::string::npos);
 
     const size_t downloads = server_.requests().size();
-    Raise("歌曲列表", UnitEvent::DoubleClick);
+    AddCurrentRow("歌曲列表");
     EXPECT_EQ(server_.requests().size(), downloads);
     EXPECT_EQ(PlaylistRows(), 2);
     EXPECT_EQ(gSongPaths.back(), file);
@@ -329,7 +341,7 @@ TEST_F(SearchPageTest, EachListNamesItsCacheFileAndFindsItsUrl)
     };
     for (const Case& c : cases) {
         FillList(c.list, {c.row});
-        Raise(c.list, UnitEvent::DoubleClick);
+        AddCurrentRow(c.list);
         EXPECT_TRUE(player::test::ReadBytes(Cached(c.file)) == SongBytes()) << c.list;
     }
     EXPECT_EQ(PlaylistRows(), 3);
@@ -350,7 +362,7 @@ TEST_F(SearchPageTest, FailedDownloadsAreReportedAndLeaveNothingBehind)
     for (const Case& c : cases) {
         desktop_.fake.calls.clear();
         FillList(c.list, {c.row});
-        Raise(c.list, UnitEvent::DoubleClick);
+        AddCurrentRow(c.list);
         EXPECT_EQ(desktop_.fake.calls,
                   QStringList{QStringLiteral("MessageBox|") + QString::fromUtf8(c.message) + QStringLiteral("|Zarvo提醒您：|Ok|Error")});
         EXPECT_EQ(Caption("状态"), QStringLiteral("添加失败！"));
@@ -364,11 +376,180 @@ TEST_F(SearchPageTest, FailedDownloadsAreReportedAndLeaveNothingBehind)
 TEST_F(SearchPageTest, RowWithoutAddressAddsNothingAndStopsTheSpinner)
 {
     FillList("歌曲列表", {{"0", "a", "b", "未获取到下载链接"}});
-    Raise("歌曲列表", UnitEvent::DoubleClick);
+    AddCurrentRow("歌曲列表");
     EXPECT_EQ(PlaylistRows(), 0);
     EXPECT_TRUE(desktop_.fake.calls.isEmpty());
     EXPECT_EQ(Interval("时钟1"), 0);
     EXPECT_EQ(Caption("状态"), QStringLiteral("添加失败！"));
+}
+
+// Short limits for the hostile servers below, instead of 15 s without data.
+class SearchAddLimits {
+public:
+    SearchAddLimits() : saved_(player::SearchResultDownloadOptions())
+    {
+        player::SetSearchResultDownloadOptions({.waitSeconds = 1, .minAverageRate = 2000, .rateGraceSeconds = 1});
+    }
+    ~SearchAddLimits() { player::SetSearchResultDownloadOptions(saved_); }
+
+private:
+    net::DownloadOptions saved_;
+};
+
+// Runs start, then the UI thread's events until no add is busy; gives the
+// longest gap between the ticks of a 10 ms timer on the UI thread.
+qint64 LongestTickGap(const std::function<void()>& start, const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    probe.start();
+    start();
+    while (!done() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return std::max(longest, clock.elapsed() - last);
+}
+
+TEST_F(SearchPageTest, HostileSongServersNeverHoldTheWindow)
+{
+    SearchAddLimits limits;
+    const std::string body(50000, 'x');
+    ScriptedServer hostile([&](const Request& r) {
+        if (r.target == "/trickle") {
+            Reply reply{{testing_net::Step{"HTTP/1.1 200 OK\r\nContent-Length: 50000\r\n\r\n"}}, true};
+            for (int i = 0; i < 300; ++i)
+                reply.steps.push_back(testing_net::Step{"x", std::chrono::milliseconds(20)});
+            return reply;
+        }
+        if (r.target == "/stall")
+            return Reply{{testing_net::Step{"HTTP/1.1 200 OK\r\nContent-Length: 50000\r\n\r\n" + body.substr(0, 1000)},
+                          testing_net::Step{body, std::chrono::seconds(20)}},
+                         true};
+        // All of a body without a length, and the connection never closes.
+        return Reply{{testing_net::Step{"HTTP/1.0 200 OK\r\n\r\n" + body},
+                      testing_net::Step{"", std::chrono::seconds(20)}},
+                     false};
+    });
+    for (const char* path : {"/trickle", "/stall", "/open"}) {
+        SCOPED_TRACE(path);
+        desktop_.fake.calls.clear();
+        FillList("歌曲列表", {{"0", path + 1, "x", QString::fromStdString(hostile.Url(path))}});
+        QElapsedTimer took;
+        took.start();
+        const qint64 gap = LongestTickGap(
+            [&] {
+                Raise("歌曲列表", UnitEvent::DoubleClick);
+                // The busy state shows before the UI thread returns.
+                EXPECT_EQ(Caption("状态"), QStringLiteral("正在添加此音乐..."));
+                EXPECT_TRUE(Shown("圆圈"));
+                EXPECT_EQ(Interval("时钟1"), 30);
+            },
+            [] { return !player::SearchResultAddBusy(); });
+        EXPECT_LT(gap, 100);
+        EXPECT_LT(took.elapsed(), 4000);
+        EXPECT_EQ(Caption("状态"), QStringLiteral("添加失败！"));
+        ASSERT_EQ(desktop_.fake.calls.size(), 1);
+        EXPECT_TRUE(desktop_.fake.calls[0].startsWith(QStringLiteral("MessageBox|") + QString::fromUtf8(path + 1) +
+                                                      QStringLiteral("-x添加失败!!\n")))
+            << desktop_.fake.calls[0].toStdString();
+    }
+    EXPECT_EQ(PlaylistRows(), 0);
+    for (const auto& entry : std::filesystem::directory_iterator(Cached("")))
+        ADD_FAILURE() << entry.path();
+}
+
+TEST_F(SearchPageTest, AddsWaitTheirTurnInTheOrderOfTheDoubleClicks)
+{
+    ScriptedServer songs([&](const Request& r) {
+        // The first song is the slower one: side by side it would come last.
+        Reply reply = SimpleReply("HTTP/1.1 200 OK", {}, SongBytes());
+        if (r.target == "/slow.mp3")
+            reply.steps.front().pauseBefore = std::chrono::milliseconds(400);
+        return reply;
+    });
+    runtime::ListView* view = FillList("歌曲列表", {{"0", "slow", "a", QString::fromStdString(songs.Url("/slow.mp3"))},
+                                                  {"1", "quick", "b", QString::fromStdString(songs.Url("/quick.mp3"))}});
+    Raise("歌曲列表", UnitEvent::DoubleClick);
+    view->SetCurrentRow(1);
+    Raise("歌曲列表", UnitEvent::DoubleClick);
+    EXPECT_TRUE(player::SearchResultAddBusy());
+    ASSERT_TRUE(WaitFor([] { return !player::SearchResultAddBusy(); }));
+    ASSERT_EQ(gSongPaths.size(), 2u);
+    EXPECT_EQ(gSongPaths[0], Cached("slow-a.mp3"));
+    EXPECT_EQ(gSongPaths[1], Cached("quick-b.mp3"));
+    EXPECT_EQ(Caption("状态"), QStringLiteral("添加成功！"));
+}
+
+TEST_F(SearchPageTest, ClosingTheWindowCancelsARunningAddAndKeepsItsPartialFile)
+{
+    const std::string body(30000, 'y');
+    ScriptedServer stalled([&](const Request&) {
+        return Reply{{testing_net::Step{"HTTP/1.1 200 OK\r\nContent-Length: 30000\r\n\r\n" + body.substr(0, 12000)},
+                      testing_net::Step{body.substr(12000), std::chrono::seconds(20)}},
+                     true};
+    });
+    FillList("歌曲列表", {{"0", "s", "t", QString::fromStdString(stalled.Url("/s.mp3"))}});
+    Raise("歌曲列表", UnitEvent::DoubleClick);
+    const std::string partial = Cached("s-t.mp3.tmp");
+    ASSERT_TRUE(WaitFor([&] { return player::test::ReadBytes(partial).size() >= 12000; }));
+    QElapsedTimer took;
+    took.start();
+    window_.reset();
+    EXPECT_LT(took.elapsed(), 1000);
+    // The downloader's own rule for a cancel: what came stays for a resume.
+    EXPECT_EQ(player::test::ReadBytes(partial), body.substr(0, 12000));
+    EXPECT_FALSE(std::filesystem::exists(Cached("s-t.mp3")));
+}
+
+// An https song behind a TLS relay with a certificate made for the test:
+// trusted through the CA file, resumed after a dropped connection; refused
+// cleanly while untrusted.
+TEST_F(SearchPageTest, HttpsSongsNeedATrustedCertificateAndResume)
+{
+    std::atomic<int> calls{0};
+    ScriptedServer songs([&](const Request& r) {
+        const std::string& song = SongBytes();
+        if (calls++ == 0) {
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(song.size()) + "\r\n\r\n";
+            return Reply{{testing_net::Step{head + song.substr(0, song.size() / 2)}}, true};
+        }
+        const std::string range = r.Header("Range");
+        const size_t start = range.empty() ? 0 : std::stoul(range.substr(range.find('=') + 1));
+        return SimpleReply("HTTP/1.1 206 Partial Content",
+                           {"Content-Range: bytes " + std::to_string(start) + "-" + std::to_string(song.size() - 1) +
+                            "/" + std::to_string(song.size())},
+                           song.substr(start));
+    });
+    testing_net::TlsRelay relay(songs.port(), home_.path().toStdString());
+    if (!relay.ok())
+        GTEST_SKIP() << "no openssl program to make a certificate";
+
+    net::SetHttpCaFile(relay.certificate());
+    FillList("歌曲列表", {{"0", "tls", "ok", QString::fromStdString(relay.Url("/s.mp3"))}});
+    AddCurrentRow("歌曲列表");
+    net::SetHttpCaFile("");
+    EXPECT_TRUE(player::test::ReadBytes(Cached("tls-ok.mp3")) == SongBytes());
+    EXPECT_EQ(PlaylistRows(), 1);
+    const std::vector<Request> requests = songs.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].Header("Range"), "bytes=" + std::to_string(SongBytes().size() / 2) + "-");
+
+    FillList("歌曲列表", {{"0", "tls", "untrusted", QString::fromStdString(relay.Url("/s.mp3"))}});
+    AddCurrentRow("歌曲列表");
+    EXPECT_EQ(Caption("状态"), QStringLiteral("添加失败！"));
+    ASSERT_EQ(desktop_.fake.calls.size(), 1);
+    EXPECT_TRUE(desktop_.fake.calls[0].contains(QStringLiteral("tls-untrusted添加失败!!\n服务器证书不受信任")))
+        << desktop_.fake.calls[0].toStdString();
+    EXPECT_FALSE(std::filesystem::exists(Cached("tls-untrusted.mp3")));
+    EXPECT_FALSE(std::filesystem::exists(Cached("tls-untrusted.mp3.tmp")));
+    EXPECT_EQ(songs.requests().size(), 2u);
 }
 
 // ---- the music-video lookup ----
@@ -378,7 +559,7 @@ TEST_F(SearchPageTest, FindMvShowsTheVideoSearchForTheCurrentRowAndPauses)
     player::WriteSetting(player::SettingKey{"Online", "MvBase"}, "http://127.0.0.1:9");
     runtime::ListView* songs = List("播放列表框");
     songs->AddRow({"/m/a.mp3", "  1", QStringLiteral("周杰伦-晴天"), "04:29", {}});
-    for (auto [row, keyword] : {std::pair{0, "周杰伦-晴天"}, {-1, ""}}) {
+    for (auto [row, keyword] : {std::pair{0, "%E5%91%A8%E6%9D%B0%E4%BC%A6-%E6%99%B4%E5%A4%A9"}, {-1, ""}}) {
         songs->SetCurrentRow(row);
         window_->Timer(QStringLiteral("播放时钟"))->SetInterval(500);
         Raise("查找此歌曲MV", UnitEvent::Click);

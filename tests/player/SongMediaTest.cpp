@@ -2,6 +2,7 @@
 // on a worker, kept in the program folder and shown on the main window.
 #include <QCoreApplication>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -81,6 +82,49 @@ TEST_F(SongMediaTest, MissingLyricAndCoverAreLookedUpKeptAndShown) {
     ASSERT_TRUE(WaitFor([&] { return base::FileExists(player::CoverDisplayPath(name)); }));
     EXPECT_EQ(base::ReadWholeFile(player::CoverDisplayPath(name)).substr(0, 3), "\xFF\xD8\xFF");
     EXPECT_TRUE(WaitFor([&] { return !base::FileExists(player::CoverDownloadPath(name)); }));
+}
+
+// NetEase knows no lyric and no cover: nothing is kept (empty files left by
+// an older version go too), so the next play asks again.
+TEST_F(SongMediaTest, FailedLookupsKeepNoEmptyFilesAndAskAgain) {
+    std::atomic<int> lyricRequests{0}, pictureRequests{0};
+    std::string base;
+    testing_net::ScriptedServer server([&](const Request& r) {
+        if (r.target.rfind("/api/search/pc?", 0) == 0)
+            return SimpleReply("HTTP/1.1 200 OK", {}, R"({"result":{"songs":[{"id":7}]},"code":200})");
+        if (r.target.rfind("/api/song/lyric?", 0) == 0) {
+            ++lyricRequests;
+            return SimpleReply("HTTP/1.1 200 OK", {}, R"({"nolyric":true,"code":200})");
+        }
+        if (r.target.rfind("/api/song/detail/", 0) == 0)
+            return SimpleReply("HTTP/1.1 200 OK", {}, R"({"blurPicUrl":")" + base + R"(/c.png","companyId":1})");
+        if (r.target == "/c.png") ++pictureRequests;
+        return SimpleReply("HTTP/1.1 404 Not Found");
+    });
+    base = "http://127.0.0.1:" + std::to_string(server.port());
+    player::WriteSetting(player::SettingKey{"Online", "NetEaseBase"}, base);
+    player::SetOnlineLookups(true);
+
+    AddSines(1);
+    player::PlaySongAtIndex(1);
+    const std::string name = Caption("歌曲名标签").toStdString();
+    ASSERT_TRUE(WaitFor([&] { return lyricRequests == 1 && pictureRequests == 1; }));
+    base::CreateFolder(player::CoverCacheFolder());
+    // What an older version left after such a lookup.
+    base::WriteWholeFile(player::LyricFilePath(name), "");
+    base::WriteWholeFile(player::CoverDisplayPath(name), "");
+
+    player::PlaySongAtIndex(1);
+    EXPECT_EQ(Caption("歌词显示"), QStringLiteral("暂无歌词"));
+    ASSERT_TRUE(WaitFor([&] { return lyricRequests == 2 && pictureRequests == 2; }));
+    for (int i = 0; i < 30; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (const std::string& path : {player::LyricFilePath(name), player::CoverDisplayPath(name),
+                                    player::CoverDownloadPath(name)})
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    EXPECT_EQ(Caption("歌词显示"), QStringLiteral("暂无歌词"));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "net/curl/Transfer.h"
 
+#include "net/curl/Trust.h"
+
+#include "base/Threads.h"
 #include "net/Inflate.h"
 #include "net/TextHelpers.h"
 #include "net/UrlHelpers.h"
@@ -18,10 +21,10 @@ void GlobalInit() {
 
 std::string EscapeRequestUrl(std::string_view url) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    url = url.substr(0, std::min(url.find('#'), url.size()));
+    const std::string whole = UrlWithoutFragment(url);
     std::string out;
     out.reserve(url.size());
-    for (unsigned char c : url) {
+    for (unsigned char c : whole) {
         if (c <= 0x20 || c >= 0x7F) {
             out += '%';
             out += kHex[c >> 4];
@@ -59,6 +62,7 @@ struct Exchange {
     bool bodyStarted = false;
     bool decodeFailed = false;
     bool timedOut = false;
+    bool cancelled = false;
     std::unique_ptr<Inflater> inflater;
 
     curl_off_t lastBytes = -1;
@@ -133,6 +137,11 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 // the connection stands (connecting has its own timeout).
 int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
     auto& x = *static_cast<Exchange*>(user);
+    // A worker asked to stop gives up its request at once.
+    if (base::StopRequested()) {
+        x.cancelled = true;
+        return 1;
+    }
     const Clock::time_point now = Clock::now();
     const curl_off_t bytes = downloaded + uploaded;
     if (bytes != x.lastBytes) {
@@ -270,12 +279,7 @@ TransferResult RunTransfer(const TransferRequest& request) {
         curl_easy_setopt(e, CURLOPT_PASSWORD, request.serverPassword.c_str());
     }
 
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!request.caFile.empty()) {
-        curl_easy_setopt(e, CURLOPT_CAINFO, request.caFile.c_str());
-        curl_easy_setopt(e, CURLOPT_CAPATH, kSystemCaPath);
-    }
+    SetTrust(e, request.caFile);
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -290,6 +294,7 @@ TransferResult RunTransfer(const TransferRequest& request) {
     result.stage = x.decodeFailed ? Stage::Body : FailedStage(x, code);
     result.error = x.decodeFailed ? "the body could not be decoded"
                    : x.timedOut   ? "timed out waiting for data"
+                   : x.cancelled  ? "the thread was asked to stop"
                    : errorBuffer[0] ? errorBuffer
                                     : curl_easy_strerror(code);
     return result;
