@@ -122,6 +122,7 @@ QLabel#上一曲:hover, QLabel#播放:hover, QLabel#下一曲:hover, QLabel#透�
 QMenu { background: #ffffff; border: 1px solid #ffb3d6; }
 QMenu::item { padding: 4px 20px 4px 24px; color: #3d3846; }
 QMenu::item:selected { background: #fff0f7; color: #e8448f; }
+QMenu::item:disabled { color: #b8b3c0; }
 )");
 }
 
