@@ -4,6 +4,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace testdisplays {
 
 namespace {
@@ -22,6 +25,27 @@ std::unique_ptr<QProcess> Launch(const QString& program, const QStringList& argu
 }
 
 } // namespace
+
+bool ListingTests(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--gtest_list_tests")
+            return true;
+    return false;
+}
+
+PrivateRuntimeDir::PrivateRuntimeDir()
+    : path_((std::filesystem::temp_directory_path() / "zarvo-run-XXXXXX").string())
+{
+    if (::mkdtemp(path_.data()) != nullptr)
+        ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+}
+
+PrivateRuntimeDir::~PrivateRuntimeDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
 
 void Stop(QProcess& process)
 {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 namespace testdisplays {
 
@@ -49,6 +50,24 @@ public:
 private:
     std::unique_ptr<QProcess> process_;
     QString socket_;
+};
+
+// Whether GoogleTest was only asked to list the tests: no server is needed.
+bool ListingTests(int argc, char** argv);
+
+// A fresh folder set as XDG_RUNTIME_DIR for the whole test program, so that
+// sockets and the program's lock never meet those of a run beside it;
+// removed with the object.
+class PrivateRuntimeDir {
+public:
+    PrivateRuntimeDir();
+    ~PrivateRuntimeDir();
+    PrivateRuntimeDir(const PrivateRuntimeDir&) = delete;
+    PrivateRuntimeDir& operator=(const PrivateRuntimeDir&) = delete;
+    QString Path() const { return QString::fromStdString(path_); }
+
+private:
+    std::string path_;
 };
 
 // Stops a process started here: SIGTERM, then SIGKILL if it lingers.

@@ -13,8 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <string>
+#include <memory>
 
 namespace {
 
@@ -35,39 +34,28 @@ bool TestXDisplayComposited()
 
 int main(int argc, char** argv)
 {
-    // Listing the tests needs no server.
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing = listing || std::string(argv[i]) == "--gtest_list_tests";
-    std::string runtimeDir = (std::filesystem::temp_directory_path() / "zarvo-run-XXXXXX").string();
-    if (::mkdtemp(runtimeDir.data()) != nullptr)
-        ::setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+    const testdisplays::PrivateRuntimeDir runtimeDir;
     ::unsetenv("WAYLAND_DISPLAY");
     testdisplays::XServer server;
-    if (!listing && server.Start()) {
+    if (!testdisplays::ListingTests(argc, argv) && server.Start()) {
         sServer = &server;
         qputenv("DISPLAY", server.Display().toLatin1());
         qputenv("QT_QPA_PLATFORM", "xcb");
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    int result = 1;
-    {
-        QApplication app(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        std::unique_ptr<QProcess> compositor;
-        if (sServer && (compositor = testdisplays::StartCompositor(server.Display()))) {
-            QElapsedTimer waited;
-            waited.start();
-            while (!(sComposited = desktop::DesktopIsComposited()) && waited.elapsed() < 10000)
-                QThread::msleep(50);
-        }
-        ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
-        if (compositor)
-            testdisplays::Stop(*compositor);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    std::unique_ptr<QProcess> compositor;
+    if (sServer && (compositor = testdisplays::StartCompositor(server.Display()))) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!(sComposited = desktop::DesktopIsComposited()) && waited.elapsed() < 10000)
+            QThread::msleep(50);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(runtimeDir, ignored);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    if (compositor)
+        testdisplays::Stop(*compositor);
     return result;
 }
