@@ -9,8 +9,9 @@ packages=(
   clang libclang-rt-14-dev
   # window-and-unit runtime
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6dbus6 libgl-dev
-  # the desktop lyrics ask the X server whether a compositor runs
-  libxcb1-dev
+  # the desktop lyrics ask the X server whether a compositor runs and shape
+  # where the lyric strip takes input; Qt's Wayland plugin for Wayland sessions
+  libxcb1-dev libxcb-shape0-dev qt6-wayland
   # decoding and output
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libsdl2-dev
   # network, JSON, regular expressions
@@ -20,6 +21,7 @@ packages=(
   # test oracles and desktop test tools
   ffmpeg python3 python3-mutagen libtag1-dev mediainfo flac vorbis-tools libcpp-httplib-dev
   xvfb xauth x11-utils xcompmgr imagemagick xdotool dbus dbus-bin desktop-file-utils
+  picom weston
 )
 if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
 $SUDO apt-get update

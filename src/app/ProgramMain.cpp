@@ -5,6 +5,7 @@
 #include "app/ModuleInit.h"
 #include "app/QuitSignals.h"
 #include "desktop/LyricClock.h"
+#include "desktop/WindowPlatform.h"
 #include "player/PageHandlers.h"
 #include "player/PlaybackHandlers.h"
 #include "player/PlaylistHandlers.h"
@@ -81,7 +82,12 @@ int ProgramMain(int argc, char** argv)
     // A termination request before the window exists is kept and acted on
     // as soon as the message loop runs.
     InstallQuitSignalHandlers();
+    // The windows need positions, stacking and masks: X11 where the session
+    // offers it, unless the user chose a platform.
+    const bool choseX11 = desktop::ChooseWindowPlatform();
     QApplication app(argc, argv);
+    if (choseX11)
+        desktop::ForgetChosenPlatform();
     QApplication::setApplicationName(QStringLiteral("zarvo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zarvo音乐"));
     QGuiApplication::setDesktopFileName(QStringLiteral("zarvo"));

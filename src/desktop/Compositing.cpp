@@ -25,12 +25,17 @@ int DisplayScreenNumber()
 
 } // namespace
 
-bool DesktopIsComposited()
+xcb_connection_t* X11Connection()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return true;
+        return nullptr;
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+bool DesktopIsComposited()
+{
+    xcb_connection_t* connection = X11Connection();
     if (connection == nullptr)
         return true;
     const std::string name = "_NET_WM_CM_S" + std::to_string(DisplayScreenNumber());

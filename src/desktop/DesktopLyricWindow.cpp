@@ -1,6 +1,7 @@
 #include "desktop/DesktopLyricWindow.h"
 
 #include "desktop/Compositing.h"
+#include "desktop/InputRegion.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
@@ -463,8 +464,12 @@ void DesktopLyricWindow::PushToWindow()
     if (!window_)
         return;
     if (composited_ || canvas_.isNull()) {
+        // Translucent pixels blend with the desktop, and the pointer passes
+        // through wherever nothing is painted.
         window_->clearMask();
+        desktop::SetInputRegion(window_, desktop::PaintedRegion(canvas_));
     } else {
+        desktop::ClearInputRegion(window_);
         // Without a compositor only the painted shape may show: everything
         // else of a translucent window would be black.
         const QRegion shape(QBitmap::fromImage(canvas_.createAlphaMask(Qt::ThresholdAlphaDither)));

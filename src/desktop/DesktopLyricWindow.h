@@ -10,7 +10,9 @@
 //
 // Colours handed in are 0x00BBGGRR values; what is stored is 0xAARRGGBB.
 // Without a compositor translucent pixels would show black, so the window is
-// then cut to the shape of the painted text and the shadow is left out.
+// then cut to the shape of the painted text and the shadow is left out. With
+// one, the window takes pointer input only where it paints, so clicks on an
+// empty part of the strip reach the window beneath.
 #pragma once
 
 #include <QBrush>

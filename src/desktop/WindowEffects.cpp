@@ -1,6 +1,7 @@
 #include "desktop/WindowEffects.h"
 
 #include "app/Globals.h"
+#include "desktop/WindowPlatform.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -126,6 +127,10 @@ void ShowWindowAnimated(QWidget* target, int effect, int delayMs, int steps)
         return;
     window->show();
     gLastShowEffect = ShowEffectArgs{UnitRef{window, QString()}, effect, delayMs, steps};
+    // A Wayland mask only changes where the window takes input: the
+    // animation would not show, so the window just appears.
+    if (IsWaylandPlatform())
+        return;
     const int W = window->width(), H = window->height();
     if (effect >= 0 && effect < kBlindsEffect) {
         for (int i = 1; i <= steps; ++i)
@@ -151,6 +156,10 @@ void HideWindowAnimated(QWidget* target, std::optional<int> effect, std::optiona
     const int n = steps.value_or(gLastShowEffect.steps);
     if (window == nullptr)
         return;
+    if (IsWaylandPlatform()) {
+        window->hide();  // no animation to show there: the window just goes
+        return;
+    }
     window->show();
     const int W = window->width(), H = window->height();
     const QRegion whole(0, 0, W, H);

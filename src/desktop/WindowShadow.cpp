@@ -1,6 +1,7 @@
 #include "desktop/WindowShadow.h"
 
 #include "desktop/Compositing.h"
+#include "desktop/WindowPlatform.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -168,8 +169,9 @@ bool AttachWindowShadow(QWidget* window, uint32_t colour, int size)
         return false;
     }
     // Shadows need a compositing desktop; without one the window simply has
-    // none.
-    if (!DesktopIsComposited())
+    // none. Neither has it on Wayland, where the compositor places every
+    // window itself and a shadow could not be kept under its owner.
+    if (!DesktopIsComposited() || IsWaylandPlatform())
         return true;
     QWidget* shadow = ShadowOf(window);
     if (shadow == nullptr) {

@@ -1,6 +1,7 @@
 #include "windows/MiniPlayer.h"
 
 #include "app/Globals.h"
+#include "desktop/WindowPlatform.h"
 #include "player/MainUnits.h"
 #include "player/Playback.h"
 #include "player/PlayOrder.h"
@@ -121,6 +122,7 @@ QLabel#上一曲:hover, QLabel#播放:hover, QLabel#下一曲:hover, QLabel#透�
 QMenu { background: #ffffff; border: 1px solid #ffb3d6; }
 QMenu::item { padding: 4px 20px 4px 24px; color: #3d3846; }
 QMenu::item:selected { background: #fff0f7; color: #e8448f; }
+QMenu::item:disabled { color: #b8b3c0; }
 )");
 }
 
@@ -223,6 +225,10 @@ void OnMiniWindowCreated()
     if (!sWindow)
         return;
     sWindow->move(StoredCoordinate(player::kMiniLeft), StoredCoordinate(player::kMiniTop));
+    // A Wayland compositor keeps no window on top at a client's request.
+    if (desktop::IsWaylandPlatform())
+        if (QAction* item = sWindow->MenuItem(kAlwaysOnTop))
+            item->setEnabled(false);
     SetKeyCaptions();
     CopyMainLabels();
     // The time face is the installed seven-segment font (style sheet); it
@@ -237,6 +243,10 @@ void OnMiniWindowMoved()
         return;
     SetKeyCaptions();
     CopyMainLabels();
+    // A Wayland window does not learn where the compositor put it (it reads
+    // 0, 0): the stored position is kept for a session that can use it.
+    if (desktop::IsWaylandPlatform())
+        return;
     const QPoint at = sWindow->pos();
     player::WriteSetting(player::kMiniLeft, std::to_string(at.x()));
     player::WriteSetting(player::kMiniTop, std::to_string(at.y()));
@@ -314,7 +324,9 @@ void OnMiniMenuAlwaysOnTop()
     if (!sWindow)
         return;
     QAction* item = sWindow->MenuItem(kAlwaysOnTop);
-    if (!item)
+    // Changing the flag rebuilds the window, which on Wayland gains nothing
+    // and lands wherever the compositor puts it.
+    if (!item || desktop::IsWaylandPlatform())
         return;
     // The item is checkable, so a click has already flipped its mark: the
     // window follows the mark.

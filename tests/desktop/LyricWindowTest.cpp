@@ -1,6 +1,7 @@
 // The desktop lyric window: where it stands, how it lives and dies, and what
 // it paints.
 #include "desktop/DesktopLyricWindow.h"
+#include "desktop/InputRegion.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,6 +12,8 @@
 #include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -248,6 +251,11 @@ TEST_F(LyricWindowTest, WithoutACompositorTheWindowTakesTheShapeOfTheTextWithout
     lyrics.SetText("阴影");
     EXPECT_GT(PixelsNear(lyrics.Canvas(), lyrics.Canvas().rect(), qRgb(255, 0, 0)), 20);
     EXPECT_TRUE(lyrics.Window()->mask().isEmpty());
+    // Composited, the window takes input only where it paints (shadow included).
+    const std::optional<QRegion> input = desktop::InputRegionOf(lyrics.Window());
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->boundingRect(), PaintedBox(lyrics.Canvas()));
+    EXPECT_FALSE(input->contains(QPoint(5, 5)));
 
     lyrics.SetCompositedOverride(false);
     lyrics.SetText("阴影");
@@ -255,6 +263,9 @@ TEST_F(LyricWindowTest, WithoutACompositorTheWindowTakesTheShapeOfTheTextWithout
     const QRegion mask = lyrics.Window()->mask();
     ASSERT_FALSE(mask.isEmpty());
     EXPECT_TRUE(PaintedBox(lyrics.Canvas()).contains(mask.boundingRect()));
+    // The mask limits input by itself: a region left from the composited
+    // desktop would cut into it.
+    EXPECT_FALSE(desktop::InputRegionOf(lyrics.Window()));
 
     lyrics.SetText("");
     EXPECT_FALSE(lyrics.Window()->mask().isEmpty());
