@@ -16,7 +16,7 @@ int RunMessageLoop();
 void ProcessPendingMessages();
 bool OnUiThread();
 
-// Calls on the UI thread, from the application's lifetime: PostToUiThread
+// Calls on the UI thread while the application exists: PostToUiThread
 // queues `work` and returns at once (the UI thread deferring its own work);
 // CallOnUiThread waits until it has run (at once when called on the UI
 // thread). Neither may be used once the application is gone. Workers hand
