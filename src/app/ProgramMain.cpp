@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ModuleInit.h"
 #include "app/QuitSignals.h"
+#include "base/Threads.h"
 #include "desktop/LyricClock.h"
 #include "desktop/WindowPlatform.h"
 #include "player/PageHandlers.h"
@@ -12,6 +13,7 @@
 #include "player/SearchPage.h"
 #include "player/SongMedia.h"
 #include "runtime/Process.h"
+#include "runtime/Workers.h"
 #include "windows/EffectsWindow.h"
 #include "windows/MiniPlayer.h"
 #include "windows/TagEditorWindow.h"
@@ -27,6 +29,9 @@ namespace {
 
 void ExitRoutine()
 {
+    // Workers still running are asked to stop and joined before the
+    // globals they may read go.
+    base::StopAllThreads(runtime::kWorkerStopWaitMs);
     DestroyAllGlobals();
 }
 

@@ -6,8 +6,9 @@
 //   base::StartThread([](intptr_t button) { OnThumbButton(button); }, 2);
 //
 // Handles start at 1, are never reused, and stay valid after the thread
-// ended (its state is then kThreadEnded). 0 is "no thread". Threads run
-// detached: a thread still running when the program exits ends with it.
+// ended (its state is then kThreadEnded). 0 is "no thread". Every thread
+// is joined: by JoinThread, by StopAllThreads at exit, or (once it has
+// ended unwatched) by a later StartThread.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +38,10 @@ bool JoinThread(int handle, int timeoutMs = -1);
 void RequestThreadStop(int handle);
 // True on a thread started here whose stop was requested.
 bool StopRequested();
+
+// The exit path: asks every running thread (but the caller) to stop and
+// joins those that end within timeoutMs milliseconds in all. False when
+// some did not; they are left to end with the process.
+bool StopAllThreads(int timeoutMs);
 
 }  // namespace base

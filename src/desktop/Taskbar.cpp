@@ -3,7 +3,6 @@
 #include "audio/AudioEngine.h"
 #include "desktop/TaskbarButtonList.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QObject>
@@ -83,11 +82,12 @@ void OnThumbButtonPressed(int id)
         return;
     // A routine without an argument gets the "none" value and ignores it.
     // Queued calls to one receiver run in the order they were posted; the
-    // press's own call returns at once.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr)
+    // press's own call returns at once. The window is the receiver: a
+    // press still queued when it goes is dropped with it.
+    QWidget* window = gSubclassedWindow.window;
+    if (window == nullptr)
         return;
-    QMetaObject::invokeMethod(app, [routine, argument] { routine(argument); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(window, [routine, argument] { routine(argument); }, Qt::QueuedConnection);
 }
 
 void RaiseWindow(QWidget* window)

@@ -5,8 +5,8 @@
 #include "base/Threads.h"
 #include "player/Conversion.h"
 #include "player/Playlist.h"
-#include "runtime/Process.h"
 #include "runtime/UnitWindow.h"
+#include "runtime/Workers.h"
 
 #include <memory>
 #include <unordered_set>
@@ -76,11 +76,13 @@ void StartConversionWorker(int& slot, std::initializer_list<int> others)
     for (const ConversionJob& job : jobs)
         workerRows->push_back(job.rowId);
 
-    slot = base::StartThread([jobs = std::move(jobs), workerRows] {
+    // The rows are the program's, not a window's: the worker belongs to the
+    // application.
+    slot = runtime::StartWorker(nullptr, [jobs = std::move(jobs), workerRows](const runtime::ResultPort& ui) {
         RunConversion(
             jobs,
-            [workerRows](std::vector<ConversionResult>&& batch, bool finished) {
-                runtime::PostToUiThread([batch = std::move(batch), finished, workerRows] {
+            [workerRows, &ui](std::vector<ConversionResult>&& batch, bool finished) {
+                ui.Post([batch = std::move(batch), finished, workerRows] {
                     TakeBatch(batch, finished, workerRows);
                 });
             },

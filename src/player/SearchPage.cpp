@@ -13,17 +13,15 @@
 #include "player/SearchResultAdd.h"
 #include "player/Settings.h"
 #include "runtime/ListView.h"
-#include "runtime/Process.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
+#include "runtime/Workers.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace player {
 
@@ -83,7 +81,8 @@ void ShowSearchBusy()
 // caption back, as another search may have changed it meanwhile.
 class ListSink : public online::SearchSink {
 public:
-    explicit ListSink(Engine engine) : engine_(engine) {}
+    // With no port the search runs on the UI thread and writes at once.
+    ListSink(Engine engine, const runtime::ResultPort* ui) : engine_(engine), ui_(ui) {}
 
     void ShowBusy() override
     {
@@ -123,27 +122,30 @@ public:
     }
 
 private:
-    static void Post(std::function<void()> work)
+    void Post(std::function<void()> work) const
     {
-        if (runtime::OnUiThread())
+        if (ui_ == nullptr)
             work();
-        else if (QCoreApplication::instance() != nullptr)  // a search may outlive the program's window
-            runtime::PostToUiThread(std::move(work));
+        else
+            ui_->Post(std::move(work));
     }
     Engine engine_;
+    const runtime::ResultPort* ui_;
 };
 
 void RunWorker(Engine engine, std::string keyword)
 {
     const online::OnlineHosts hosts = ConfiguredOnlineHosts();
-    auto run = [engine, hosts, keyword = std::move(keyword)] {
-        ListSink sink(engine);
+    auto run = [engine, hosts, keyword = std::move(keyword)](const runtime::ResultPort* ui) {
+        ListSink sink(engine, ui);
         kEngines[static_cast<int>(engine)].worker(hosts, keyword, sink);
     };
+    // A search belongs to the main window: closing it stops the search and
+    // drops what would still come.
     if (gRunSearchInline)
-        run();
+        run(nullptr);
     else
-        std::thread(std::move(run)).detach();
+        runtime::StartWorker(MainUnits(), [run](const runtime::ResultPort& ui) { run(&ui); });
 }
 
 void StartSearch(Engine engine)

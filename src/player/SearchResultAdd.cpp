@@ -18,6 +18,7 @@
 #include "runtime/DesktopServices.h"
 #include "runtime/ListView.h"
 #include "runtime/UnitWindow.h"
+#include "runtime/Workers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -39,8 +40,6 @@ const QString kAddMessageTitle = QStringLiteral("Zarvo提醒您：");
 // more of the file came: the next attempt resumes from the partial file. A
 // stall or a transfer too slow ends the add at once.
 constexpr int kDownloadAttempts = 3;
-// How long closing waits for a cancelled add to let go of its files.
-constexpr int kCloseWaitMilliseconds = 5000;
 
 // What a double-click asks for, read from the row on the UI thread.
 struct AddJob {
@@ -219,22 +218,15 @@ void TakeOutcome(const AddJob& job, const AddOutcome& outcome)
 // cancelled and its result dropped.
 class SearchResultAdds : public QObject {
 public:
-    explicit SearchResultAdds(QObject* window) : QObject(window), mailbox_(std::make_shared<Mailbox>())
-    {
-        mailbox_->receiver = this;
-    }
+    explicit SearchResultAdds(QObject* window) : QObject(window) {}
 
+    // The worker belongs to this object: it is stopped and joined, and its
+    // result dropped, as the object goes. The shared cancel flag comes
+    // first, for the downloader's own loop.
     ~SearchResultAdds() override
     {
-        {
-            std::lock_guard lock(mailbox_->mutex);
-            mailbox_->receiver = nullptr;
-        }
-        if (worker_ != 0) {
+        if (worker_ != 0)
             std::atomic_ref<bool>(gDownloadCancel).store(true);
-            base::RequestThreadStop(worker_);
-            base::JoinThread(worker_, kCloseWaitMilliseconds);
-        }
     }
 
     void Push(AddJob job)
@@ -247,12 +239,6 @@ public:
     bool Busy() const { return worker_ != 0 || !waiting_.empty(); }
 
 private:
-    // Where a worker hands its result: the object while it exists.
-    struct Mailbox {
-        std::mutex mutex;
-        SearchResultAdds* receiver = nullptr;
-    };
-
     void StartNext()
     {
         while (!waiting_.empty() && worker_ == 0) {
@@ -260,14 +246,8 @@ private:
             waiting_.pop_front();
             ShowBusy();
             std::atomic_ref<bool>(gDownloadCancel).store(false);
-            worker_ = base::StartThread([job, mailbox = mailbox_] {
-                AddOutcome outcome = FetchSong(*job);
-                std::lock_guard lock(mailbox->mutex);
-                if (SearchResultAdds* adds = mailbox->receiver) {
-                    QMetaObject::invokeMethod(
-                        adds, [adds, job, outcome = std::move(outcome)] { adds->Finish(*job, outcome); },
-                        Qt::QueuedConnection);
-                }
+            worker_ = runtime::StartWorker(this, [this, job](const runtime::ResultPort& ui) {
+                ui.Post([this, job, outcome = FetchSong(*job)] { Finish(*job, outcome); });
             });
             if (worker_ == 0)
                 TakeOutcome(*job, AddOutcome{});
@@ -282,7 +262,6 @@ private:
         StartNext();
     }
 
-    std::shared_ptr<Mailbox> mailbox_;
     std::deque<AddJob> waiting_;
     int worker_ = 0;
 };

@@ -1,11 +1,9 @@
 #include "player/SongMedia.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QPixmap>
 
 #include <atomic>
-#include <thread>
 
 #include "base/Files.h"
 #include "base/ProgramFolder.h"
@@ -18,9 +16,9 @@
 #include "player/Settings.h"
 #include "player/SongNames.h"
 #include "runtime/Pictures.h"
-#include "runtime/Process.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
+#include "runtime/Workers.h"
 
 namespace player {
 
@@ -63,12 +61,11 @@ bool StillShowing(runtime::UnitWindow* window, const std::string& displayName) {
     return window != nullptr && window->Caption(QStringLiteral("歌曲名标签")).toStdString() == displayName;
 }
 
-// Lookups block for several requests: they run on a worker, which hands
-// the result to the UI thread (unless the program has ended meanwhile).
-void RunLookup(std::function<void()> lookup) { std::thread(std::move(lookup)).detach(); }
-
-void PostToUi(std::function<void()> work) {
-    if (QCoreApplication::instance() != nullptr) runtime::PostToUiThread(std::move(work));
+// Lookups block for several requests: they run on a worker of the main
+// window, which hands the result to the UI thread. Closing the window stops
+// a lookup and drops its result.
+void RunLookup(runtime::UnitWindow* window, std::function<void(const runtime::ResultPort&)> lookup) {
+    runtime::StartWorker(window, std::move(lookup));
 }
 
 // An empty lyric or cover file (left by a failed lookup of an older
@@ -100,12 +97,12 @@ void ShowSongLyrics(const std::string& displayName) {
     // No lyric kept: ask NetEase and keep a lyric it has. A failed or empty
     // answer keeps nothing, so the next play asks again.
     RemoveEmptyFile(path);
-    RunLookup([displayName, path, hosts = NetEaseHosts()] {
+    RunLookup(window, [displayName, path, hosts = NetEaseHosts()](const runtime::ResultPort& ui) {
         const std::string lrc = online::FetchLyricsNetEase(hosts, displayName);
         if (lrc.empty()) return;
         base::CreateFolder(base::FolderOfPath(path));
         base::WriteWholeFile(path, lrc);
-        PostToUi([displayName, lrc] {
+        ui.Post([displayName, lrc] {
             runtime::UnitWindow* window = MainUnits();
             if (StillShowing(window, displayName)) ShowLyricText(window, lrc);
         });
@@ -122,7 +119,7 @@ void ShowSongCover(const std::string& displayName) {
     // No display copy yet: download the cover, keep it and re-encode it. A
     // failed download keeps nothing, so the next play asks again.
     RemoveEmptyFile(displayPath);
-    RunLookup([displayName, hosts = NetEaseHosts()] {
+    RunLookup(window, [displayName, hosts = NetEaseHosts()](const runtime::ResultPort& ui) {
         const std::string download = online::FetchCoverNetEase(hosts, displayName);
         if (download.empty()) return;
         base::CreateFolder(CoverCacheFolder());
@@ -133,7 +130,7 @@ void ShowSongCover(const std::string& displayName) {
         // changes never share one, and none outlives the program's globals.
         GdiImage image;
         ReencodeCover(image, displayName, quality);
-        PostToUi([displayName] {
+        ui.Post([displayName] {
             runtime::UnitWindow* window = MainUnits();
             if (!StillShowing(window, displayName)) return;
             if (auto* box = window->Get<runtime::PictureBox>(QStringLiteral("图片框2")))

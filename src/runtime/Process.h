@@ -16,10 +16,11 @@ int RunMessageLoop();
 void ProcessPendingMessages();
 bool OnUiThread();
 
-// Workers hand their results to the UI thread with these. PostToUiThread
-// queues `work` and returns at once; CallOnUiThread waits until it has run
-// (at once when called on the UI thread). Neither may be used once the
-// message loop has ended.
+// Calls on the UI thread while the application exists: PostToUiThread
+// queues `work` and returns at once (the UI thread deferring its own work);
+// CallOnUiThread waits until it has run (at once when called on the UI
+// thread). Neither may be used once the application is gone. Workers hand
+// their results back through their ResultPort (runtime/Workers.h).
 void PostToUiThread(std::function<void()> work);
 void CallOnUiThread(const std::function<void()>& work);
 

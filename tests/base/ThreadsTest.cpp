@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <vector>
 
@@ -46,6 +47,27 @@ TEST(ThreadsTest, CooperativeStop) {
     });
     RequestThreadStop(handle);
     EXPECT_TRUE(JoinThread(handle, 10000));
+}
+
+// The exit path: every running thread is asked to stop and joined; one
+// that ignores the request is waited for only as long as allowed.
+TEST(ThreadsTest, StopAllJoinsWithinTheWait) {
+    int polite = StartThread([] {
+        while (!StopRequested()) std::this_thread::yield();
+    });
+    std::atomic<bool> release{false};
+    int stubborn = StartThread([&] {
+        while (!release) std::this_thread::yield();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(StopAllThreads(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(GetThreadState(polite), kThreadEnded);
+    EXPECT_EQ(GetThreadState(stubborn), kThreadRunning);
+
+    release = true;
+    EXPECT_TRUE(StopAllThreads(10000));
+    EXPECT_EQ(GetThreadState(stubborn), kThreadEnded);
 }
 
 TEST(RandomTest, StaysInRangeAndCoversIt) {

@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/MainWindow.h"
 #include "audio/AudioEngine.h"
+#include "base/Threads.h"
 #include "player/ConversionWorker.h"
 #include "player/PageHandlers.h"
 #include "player/PlaybackHandlers.h"
@@ -302,6 +303,28 @@ TEST_F(SearchPageTest, SearchesOnTheirOwnThreadsRunSideBySide)
     }));
     ASSERT_TRUE(WaitFor([&] { return Caption("状态") == QStringLiteral("搜索完成！"); }));
     EXPECT_EQ(List("超级列表框2")->Cell(0, 0), QStringLiteral("晴天"));
+}
+
+// A search belongs to the window: closing it stops a search that waits on
+// a silent server, at once, and nothing of it comes back.
+TEST_F(SearchPageTest, ClosingTheWindowStopsARunningSearch)
+{
+    player::SetSearchInline(false);
+    std::atomic<int> asked{0};
+    ScriptedServer silent([&](const Request&) {
+        ++asked;
+        return Reply{{testing_net::Step{"HTTP/1.1 200 OK\r\n", std::chrono::seconds(20)}}, true};
+    });
+    player::WriteSetting(player::SettingKey{"Online", "NetEaseBase"}, silent.Url(""));
+    SetCaption("搜索框", "晴天");
+    player::StartNetEaseSearch();
+    ASSERT_TRUE(WaitFor([&] { return asked > 0; }));
+    QElapsedTimer took;
+    took.start();
+    window_.reset();
+    EXPECT_LT(took.elapsed(), 2500);
+    EXPECT_TRUE(base::StopAllThreads(0)) << "the search's thread has ended and was joined";
+    QCoreApplication::processEvents();
 }
 
 // ---- adding a result to the play list ----

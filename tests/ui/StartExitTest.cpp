@@ -3,10 +3,12 @@
 #include "app/ModuleInit.h"
 #include "app/ProgramMain.h"
 #include "audio/AudioEngine.h"
+#include "base/Threads.h"
 #include "net/NetSocket.h"
 #include "runtime/ListView.h"
 #include "runtime/Process.h"
 #include "runtime/Units.h"
+#include "runtime/Workers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -144,6 +146,35 @@ TEST(ProgramStart, EveryOrderlyExitDestroysTheGlobals)
         EXPECT_FALSE(GlobalsBuilt()) << name;
         EXPECT_EQ(gAudio, nullptr) << name;
     }
+    qunsetenv("ZARVO_HOME");
+}
+
+// Exit asks every worker to stop and joins it before the globals go: one
+// of the window, whose result then comes too late, and one of the program.
+TEST(ProgramStart, ExitStopsAndJoinsRunningWorkers)
+{
+    QTemporaryDir home;
+    qputenv("ZARVO_HOME", home.path().toUtf8());
+    auto waitForStop = [] {
+        while (!base::StopRequested())
+            QThread::msleep(1);
+    };
+    int ofWindow = 0;
+    int ofProgram = 0;
+    int lateResults = 0;
+    EXPECT_EQ(RunProgram([&](MainWindow& w) {
+                  ofWindow = runtime::StartWorker(&w, [&](const runtime::ResultPort& ui) {
+                      waitForStop();
+                      ui.Post([&] { ++lateResults; });
+                  });
+                  ofProgram = base::StartThread(waitForStop);
+                  QTimer::singleShot(0, &w, [&w] { w.close(); });
+              }),
+              0);
+    EXPECT_EQ(base::GetThreadState(ofWindow), base::kThreadEnded);
+    EXPECT_EQ(base::GetThreadState(ofProgram), base::kThreadEnded);
+    QApplication::processEvents();
+    EXPECT_EQ(lateResults, 0);
     qunsetenv("ZARVO_HOME");
 }
 
