@@ -17,18 +17,24 @@ find_package(PkgConfig REQUIRED)
 find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 
-# zarvo_add_test(NAME <name> LABEL <area> SOURCES <files...> LIBS <targets...>)
+# zarvo_add_test(NAME <name> LABEL <area> [SERIAL] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable; every test in it is registered with CTest under
-# the given label so that `ctest -L <area>` runs one area.
+# the given label so that `ctest -L <area>` runs one area. SERIAL runs its
+# tests alone, for tests that measure how quickly the UI thread answers and
+# would otherwise measure the load of the tests beside them.
 function(zarvo_add_test)
-  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  set(serial)
+  if(T_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${T_NAME} PRIVATE
     ZARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZARVO_FIXTURE_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS ${T_LABEL}
+    PROPERTIES LABELS ${T_LABEL} ${serial}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
