@@ -217,6 +217,24 @@ bool WriteApeTags(const std::string& path, const TagFields& fields) {
         const std::string value = base::SanitizeUtf8(CutAtNul(fields.*(k.field)));
         if (value.empty())
             continue;
+        // A field handed back as the reader showed it keeps its items as
+        // they stand: "A1\0A2" is a list the reader shows as "A1".
+        std::string shown;
+        std::string kept;
+        uint32_t keptCount = 0;
+        for (const ApeItem& item : old) {
+            if (!EqualsIgnoringAsciiCase(item.key, k.key))
+                continue;
+            if ((item.flags & kItemTypeMask) != 2)
+                shown = Utf8BytesToText(item.value);
+            kept += item.raw;
+            ++keptCount;
+        }
+        if (keptCount != 0 && shown == fields.*(k.field)) {
+            items += kept;
+            count += keptCount;
+            continue;
+        }
         PutLe32(items, uint32_t(value.size()));
         PutLe32(items, 0);
         items += k.key;

@@ -94,7 +94,20 @@ std::vector<std::string> MergeVorbisFields(const std::vector<std::string>& old,
     std::vector<std::string> out;
     for (const VorbisKey& k : keys) {
         const std::string& value = fields.*(k.field);
-        if (!value.empty())
+        if (value.empty())
+            continue;
+        // A field handed back as the reader showed it keeps every comment
+        // of its key: the reader shows one value of a list.
+        TagFields shown;
+        std::vector<std::string> ofKey;
+        for (const std::string& c : old) {
+            if (EqualsIgnoringAsciiCase(VorbisCommentKey(c), k.key))
+                ofKey.push_back(c);
+        }
+        ReadVorbisFields(ofKey, {k}, shown);
+        if (!ofKey.empty() && shown.*(k.field) == value)
+            out.insert(out.end(), ofKey.begin(), ofKey.end());
+        else
             out.push_back(std::string(k.key) + "=" + base::SanitizeUtf8(value));
     }
     for (const std::string& c : old) {
