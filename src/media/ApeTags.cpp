@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "media/ByteOrder.h"
 #include "media/ClearingOpen.h"
+#include "media/FormatTables.h"
 #include "media/Id3v1.h"
 #include "media/MediaFile.h"
 #include "media/TagText.h"
@@ -65,12 +66,13 @@ std::string VersionText(uint32_t version) {
     return fraction.empty() ? text : text + "." + fraction;
 }
 
-void ReadStreamInfo(InputFile& file, uint64_t start, TagFields& fields) {
+// `end` is where the audio ends: at the APEv2 tag or the ID3v1 tag.
+void ReadStreamInfo(InputFile& file, uint64_t start, uint64_t end, TagFields& fields) {
     const std::string d = file.ReadAt(start, 128);
     if (d.size() < 32 || d.compare(0, 3, "MAC") != 0)
         return;
     const uint32_t version = Le16(d, 4);
-    uint32_t compression, channels, rate, totalFrames, finalBlocks, blocksPerFrame, bits = 0;
+    uint32_t compression, channels, rate, totalFrames, finalBlocks, blocksPerFrame;
     if (version >= 3980) {
         // The header follows the descriptor, whose length it states.
         uint32_t at = Le32(d, 8);
@@ -82,7 +84,6 @@ void ReadStreamInfo(InputFile& file, uint64_t start, TagFields& fields) {
         blocksPerFrame = Le32(d, at + 4);
         finalBlocks = Le32(d, at + 8);
         totalFrames = Le32(d, at + 12);
-        bits = Le16(d, at + 16);
         channels = Le16(d, at + 18);
         rate = Le32(d, at + 20);
     } else {
@@ -99,14 +100,12 @@ void ReadStreamInfo(InputFile& file, uint64_t start, TagFields& fields) {
             blocksPerFrame = 9216;
     }
     const uint64_t blocks = totalFrames == 0 ? 0 : uint64_t(totalFrames - 1) * blocksPerFrame + finalBlocks;
-    if (rate > 0)
-        fields.Duration = FormatMinutesSeconds((long long)(blocks / rate));
+    SetLengthAndBitRate(blocks, rate, end > start ? end - start : 0, kLowestLosslessBitRate, fields);
     if (channels == 1)
         fields.Channels = "单声道";
     else if (channels == 2)
         fields.Channels = "立体声";
     fields.SampleRate = std::to_string(rate);
-    fields.Bitrate = std::to_string(bits);
     fields.Encoding = "Monkey's Audio " + VersionText(version);
 }
 
@@ -174,11 +173,14 @@ bool ReadApeTags(const std::string& path, TagFields& fields) {
     InputFile file;
     if (!ClearAndOpen(path, fields, file))
         return false;
-    const uint64_t v2 = Id3v2Size(file.ReadAt(0, 10));
-    ReadStreamInfo(file, v2, fields);
+    return ReadApeTags(file, fields);
+}
 
+bool ReadApeTags(InputFile& file, TagFields& fields) {
+    const uint64_t v2 = Id3v2Size(file.ReadAt(0, 10));
     TagLocation tag;
     LocateTag(file, tag);
+    ReadStreamInfo(file, v2, tag.found ? tag.start : tag.end, fields);
     if (!tag.found)
         return false;
     std::vector<ApeItem> items;

@@ -457,7 +457,10 @@ std::uint64_t GetId3v2TagSize(const std::string& path) {
 
 bool ReadId3v2Tags(const std::string& path, TagFields& record) {
     InputFile file;
-    if (!file.Open(path)) return false;
+    return file.Open(path) && ReadId3v2Tags(file, record);
+}
+
+bool ReadId3v2Tags(InputFile& file, TagFields& record) {
     const std::uint64_t length = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
     if (length == 0) return false;
     const std::uint64_t available = std::min<std::uint64_t>({length, file.Size(), kMaxTagBytes});

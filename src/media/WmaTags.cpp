@@ -223,12 +223,14 @@ void ReadCodecList(std::string_view body, TagFields& fields) {
         fields.Channels = "未知";
 }
 
-void ReadFileProperties(std::string_view body, TagFields& fields) {
+void ReadFileProperties(std::string_view body, uint64_t fileSize, TagFields& fields) {
     if (body.size() < 68 || (Le32(body, 64) & 1))
         return;
     const double duration = double(Le64(body, 40));
     const double preroll = double(Le64(body, 56));
     const double seconds = (duration / 10000.0 - preroll) / 1000.0;
+    if (!CouldHold(fileSize, seconds, kLowestWmaBitRate))
+        return;  // junk: the length is unknown
     fields.Duration = FormatMinutesSeconds(seconds > 0 ? (long long)seconds : 0);
 }
 
@@ -279,7 +281,7 @@ bool ReadWmaTags(const std::string& path, TagFields& fields) {
         } else if (o.guid == Bytes(kAsfCodecListGuid)) {
             ReadCodecList(body, fields);
         } else if (o.guid == Bytes(kAsfFilePropertiesGuid)) {
-            ReadFileProperties(body, fields);
+            ReadFileProperties(body, file.Size(), fields);
         }
     }
     if (!picture.empty())

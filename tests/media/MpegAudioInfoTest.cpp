@@ -82,6 +82,9 @@ TEST(MpegAudioInfoTest, DurationAndBitRate) {
         // A frame count of 0 is no VBR header.
         {"Xing without frames", Frames(3, side + "Xing" + Be32(3) + Be32(0) + Be32(5)), 4000128, "04:09", "128"},
         {"false sync skipped", "\xFF\xFB\x90\x40zz"s + Frames(3), 4000128, "04:09", "128"},
+        // More frames than 4 MB hold at 8 kbit/s: the length is unknown and
+        // the frames' own rate holds.
+        {"Xing count of junk", Frames(3, side + "Xing" + Be32(1) + Be32(0xFFFFFFF0)), 4000128, "", "128"},
     };
     for (const auto& c : cases) {
         TagFields record;
