@@ -17,8 +17,9 @@ constexpr size_t kFooterSize = 32;
 constexpr uint32_t kHasHeader = 0x80000000u;
 constexpr uint32_t kIsHeader = 0x20000000u;
 constexpr uint32_t kItemTypeMask = 6;  // 0 text, 2 binary, 4 locator
-// Tails up to this size are read in one go; most tags fit.
-constexpr size_t kTailRead = 16 * 1024;
+// Tails up to this size are read in one go; most tags fit, and a cold read
+// of a file without one fetches one page.
+constexpr size_t kTailRead = 4 * 1024;
 
 struct ApeKey {
     const char* key;

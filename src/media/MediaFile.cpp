@@ -14,9 +14,11 @@ namespace media {
 
 namespace {
 
-// Bytes read whole around a small read: a whole tag header, a frame search
-// window or an end-of-file tag in one call.
-constexpr size_t kWindowBytes = 16 * 1024;
+// Bytes read whole around a small read: at the start of the file a tag
+// header with the frames after it; elsewhere an end-of-file tag or two,
+// one page so that a cold read fetches no more from the disk than needed.
+constexpr size_t kHeadWindowBytes = 16 * 1024;
+constexpr size_t kOtherWindowBytes = 4 * 1024;
 
 }  // namespace
 
@@ -47,6 +49,14 @@ bool InputFile::Open(const std::string& path) {
     return true;
 }
 
+void InputFile::ExpectFewReads() {
+    if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
+}
+
+void InputFile::ExpectSequentialReads() {
+    if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
 std::string InputFile::ReadDirect(std::uint64_t offset, size_t length) {
     std::string out(length, '\0');
     size_t got = 0;
@@ -69,13 +79,14 @@ std::string InputFile::ReadAt(std::uint64_t offset, size_t length) {
             length <= w->bytes.size() - (offset - w->start))
             return w->bytes.substr(static_cast<size_t>(offset - w->start), length);
     }
-    if (length > kWindowBytes) return ReadDirect(offset, length);
-    const bool inHead = offset + length <= kWindowBytes;
+    const bool inHead = offset + length <= kHeadWindowBytes;
+    const size_t windowBytes = inHead ? kHeadWindowBytes : kOtherWindowBytes;
+    if (length > windowBytes) return ReadDirect(offset, length);
     Window& w = inHead ? head_ : other_;
     // Elsewhere a window that ends at the end of the file when the read is
     // near it, so that the tags before the end come with it.
-    w.start = inHead ? 0 : std::min(offset, size_ > kWindowBytes ? size_ - kWindowBytes : 0);
-    w.bytes = ReadDirect(w.start, static_cast<size_t>(std::min<std::uint64_t>(kWindowBytes, size_ - w.start)));
+    w.start = inHead ? 0 : std::min(offset, size_ > windowBytes ? size_ - windowBytes : 0);
+    w.bytes = ReadDirect(w.start, static_cast<size_t>(std::min<std::uint64_t>(windowBytes, size_ - w.start)));
     if (offset - w.start > w.bytes.size()) return {};
     return w.bytes.substr(static_cast<size_t>(offset - w.start), length);
 }

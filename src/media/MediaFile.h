@@ -26,6 +26,12 @@ public:
     void Close();
     std::uint64_t Size() const { return size_; }
 
+    // Tells the system that only a few pieces of the file will be read, so
+    // that a cold read fetches those and no read-ahead around them.
+    void ExpectFewReads();
+    // Undoes that before reading a long stretch from start to end.
+    void ExpectSequentialReads();
+
     // Up to `length` bytes from `offset`; fewer at the end of the file,
     // none past it or on a read error. Small reads near the start and
     // elsewhere are served from two windows read whole, so readers that

@@ -87,13 +87,19 @@ bool FindVbrHeader(std::string_view frame, const MpegFrameHeader& header, VbrCou
 
 // Index in `head` of the first frame header that the next frame confirms
 // (or that ends where the audio does); npos when none is within reach.
+// `shortHead`, when given, is set when `head` ended before a candidate
+// frame (and what confirms it) did: a longer head may tell otherwise.
 size_t FindFirstFrame(std::string_view head, std::uint64_t audioStart, std::uint64_t audioEnd,
-                      MpegFrameHeader& header) {
+                      MpegFrameHeader& header, bool* shortHead = nullptr) {
     for (size_t pos = 0; pos < kSearchPositions && pos + 4 <= head.size(); ++pos) {
         if (!DecodeMpegFrameHeader(head.substr(pos, 4), header)) continue;
         // A header counts only when the next frame agrees with it (or the
         // file ends there), so stray sync bytes are passed over.
         const size_t next = pos + static_cast<size_t>(header.frameSize);
+        if (shortHead != nullptr && next + 4 > head.size() && audioStart + next + 4 <= audioEnd) {
+            *shortHead = true;
+            return std::string_view::npos;
+        }
         MpegFrameHeader following;
         if (audioStart + next + 4 > audioEnd ||
             (DecodeMpegFrameHeader(head.substr(std::min(next, head.size())), following) &&
@@ -215,6 +221,7 @@ void ParseMpegAudioInfo(std::string_view head, std::uint64_t audioStart, std::ui
         // walk stops short (junk inside the audio), the rest is reckoned
         // at the average rate so far.
         const std::uint64_t walkStart = frameStart + (vbr.infoFrame ? header.frameSize : 0);
+        file->ExpectSequentialReads();
         const FrameWalk walk = WalkFrames(*file, walkStart, audioEnd, header, INT64_MAX);
         seconds = double(walk.frames) * header.samplesPerFrame / header.sampleRate;
         if (seconds > 0) {
@@ -244,12 +251,27 @@ bool ReadMpegAudioInfo(const std::string& path, TagFields& record) {
     return file.Open(path) && ReadMpegAudioInfo(file, record);
 }
 
+// The bytes at the start of the audio that ParseMpegAudioInfo needs: one
+// page when the first frame and the one confirming it lie within it (the
+// usual case: a cold read fetches no more), the whole search window else.
+std::string ReadAudioHead(InputFile& file, std::uint64_t audioStart, std::uint64_t audioEnd) {
+    constexpr size_t kFirstRead = 4096;
+    std::string head = file.ReadAt(audioStart, kFirstRead);
+    MpegFrameHeader header;
+    bool shortHead = false;
+    const size_t found = FindFirstFrame(head, audioStart, audioEnd, header, &shortHead);
+    if (found != std::string_view::npos && found + static_cast<size_t>(header.frameSize) <= head.size())
+        return head;
+    if (head.size() < kFirstRead) return head;  // the whole audio
+    return file.ReadAt(audioStart, kHeadBytes);
+}
+
 bool ReadMpegAudioInfo(InputFile& file, TagFields& record) {
     const std::uint64_t size = file.Size();
     const std::uint64_t tagLength = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
-    const bool hasId3v1 = size >= kId3v1TagSize && file.ReadAt(size - kId3v1TagSize, 3) == "TAG";
-    ParseMpegAudioInfo(file.ReadAt(tagLength, kHeadBytes), tagLength, size, hasId3v1 ? kId3v1TagSize : 0,
-                       record, &file);
+    const std::uint64_t trailer = size >= kId3v1TagSize && file.ReadAt(size - kId3v1TagSize, 3) == "TAG" ? kId3v1TagSize : 0;
+    const std::uint64_t audioEnd = size > trailer ? size - trailer : 0;
+    ParseMpegAudioInfo(ReadAudioHead(file, tagLength, audioEnd), tagLength, size, trailer, record, &file);
     return true;
 }
 

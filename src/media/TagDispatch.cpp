@@ -43,6 +43,7 @@ void ReadMp3(const std::string& path, TagFields& record) {
     }
     // An APEv2 tag first (over a cleared record), then ID3v2 over it, ID3v1
     // where ID3v2 is missing or has no title, stream information last.
+    file.ExpectFewReads();
     ClearTagFields(record);
     ReadApeTags(file, record);
     if (!ReadId3v2Tags(file, record)) ReadId3v1Tag(file, record);
