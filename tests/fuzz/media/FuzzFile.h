@@ -20,8 +20,12 @@ namespace media::fuzz {
 class ScratchFolder {
 public:
     ScratchFolder() {
+        // Memory-backed where there is such a folder: a rename over a file
+        // on a disk file system starts writing it out, every run.
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zarvo-fuzz-XXXXXX";
+        std::string folder = base != nullptr && *base != '\0' ? base : "/tmp";
+        if (::access("/dev/shm", W_OK) == 0) folder = "/dev/shm";
+        std::string pattern = folder + "/zarvo-fuzz-XXXXXX";
         if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     }
     ~ScratchFolder() {
