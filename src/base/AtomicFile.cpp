@@ -62,8 +62,9 @@ int RemoveStaleTempFiles(const std::string& folder) {
         if (fd < 0) continue;
         struct stat st, named;
         // A writer at work holds the lock; the name must still be this
-        // file when it goes, and only our own files are touched.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        // file when it goes, and only our own files are touched (a
+        // privileged saver gives its temporary file the target's owner).
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == ::geteuid() || ::geteuid() == 0) &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev &&
             named.st_ino == st.st_ino && ::unlinkat(dirFd, entry->d_name, 0) == 0) {

@@ -69,8 +69,9 @@ private:
 };
 
 // Removes the temporary files of this program in `folder` (".NAME.zarvo-"
-// and six characters) that belong to this user and whose writer is gone:
-// no process holds their lock. Returns how many were removed.
+// and six characters) that belong to this user (any, for root) and whose
+// writer is gone: no process holds their lock. Returns how many were
+// removed.
 int RemoveStaleTempFiles(const std::string& folder);
 
 // Test hook: after `bytes` more bytes have been written by any AtomicFile
