@@ -116,7 +116,18 @@ struct FrameWalk {
     std::int64_t frames = 0;
     std::uint64_t bytes = 0;
     bool varies = false;  // not every frame had the first one's bit rate
+    std::uint64_t end = 0;  // where the walk stopped
 };
+
+// Frames walked for the shown length at most (about seven hours of
+// MPEG 1); a longer stream is reckoned on at the average rate so far.
+constexpr std::int64_t kMaxShownWalkFrames = 1000000;
+
+// Tags that may follow the last frame (APEv2, ID3v1, Lyrics3).
+bool IsTagAt(InputFile& file, std::uint64_t pos) {
+    const std::string bytes = file.ReadAt(pos, 11);
+    return bytes.starts_with("APETAGEX") || bytes.starts_with("TAG") || bytes.starts_with("LYRICSBEGIN");
+}
 
 // Reads headers only, a block at a time; `maxFrames` bounds the walk.
 FrameWalk WalkFrames(InputFile& file, std::uint64_t start, std::uint64_t audioEnd, const MpegFrameHeader& first,
@@ -141,6 +152,7 @@ FrameWalk WalkFrames(InputFile& file, std::uint64_t start, std::uint64_t audioEn
         walk.bytes += static_cast<std::uint64_t>(header.frameSize);
         pos += static_cast<std::uint64_t>(header.frameSize);
     }
+    walk.end = pos;
     return walk;
 }
 
@@ -154,7 +166,8 @@ bool LooksConstant(InputFile& file, std::uint64_t frameStart, std::uint64_t audi
     const std::string probe = file.ReadAt(middle, kHeadBytes);
     MpegFrameHeader header;
     const size_t found = FindFirstFrame(probe, middle, audioEnd, header);
-    if (found == std::string_view::npos || !SameStream(header, first)) return true;
+    // No frame of the stream there: the walk tells what the middle holds.
+    if (found == std::string_view::npos || !SameStream(header, first)) return false;
     return header.kbps == first.kbps &&
            !WalkFrames(file, middle + found, audioEnd, first, kProbeFrames).varies;
 }
@@ -218,16 +231,17 @@ void ParseMpegAudioInfo(std::string_view head, std::uint64_t audioStart, std::ui
     } else if (file != nullptr && !LooksConstant(*file, frameStart, audioEnd, header)) {
         // A variable bit rate without a header that counts the frames:
         // walk them for the playing time and the average rate. Where the
-        // walk stops short (junk inside the audio), the rest is reckoned
-        // at the average rate so far.
+        // walk stops short of the end (junk inside the audio, or a very
+        // long stream) and no tag follows, the rest is reckoned at the
+        // average rate so far.
         const std::uint64_t walkStart = frameStart + (vbr.infoFrame ? header.frameSize : 0);
         file->ExpectSequentialReads();
-        const FrameWalk walk = WalkFrames(*file, walkStart, audioEnd, header, INT64_MAX);
+        const FrameWalk walk = WalkFrames(*file, walkStart, audioEnd, header, kMaxShownWalkFrames);
         seconds = double(walk.frames) * header.samplesPerFrame / header.sampleRate;
         if (seconds > 0) {
             kbps = static_cast<int>(std::lround(double(walk.bytes) * 8 / seconds / 1000));
             const std::uint64_t rest = audioEnd - walkStart;
-            if (walk.bytes < rest) seconds *= double(rest) / double(walk.bytes);
+            if (walk.bytes < rest && !IsTagAt(*file, walk.end)) seconds *= double(rest) / double(walk.bytes);
         }
     } else {
         seconds = double(audioBytes) * 8 / (double(header.kbps) * 1000);
