@@ -96,19 +96,23 @@ std::vector<std::string> MergeVorbisFields(const std::vector<std::string>& old,
         const std::string& value = fields.*(k.field);
         if (value.empty())
             continue;
-        // A field handed back as the reader showed it keeps every comment
-        // of its key: the reader shows one value of a list.
-        TagFields shown;
-        std::vector<std::string> ofKey;
+        // A field handed back as the reader showed it (the last comment of
+        // its key) keeps every comment of that key: the reader shows one
+        // value of a list.
+        const std::string* shown = nullptr;
         for (const std::string& c : old) {
             if (EqualsIgnoringAsciiCase(VorbisCommentKey(c), k.key))
-                ofKey.push_back(c);
+                shown = &c;
         }
-        ReadVorbisFields(ofKey, {k}, shown);
-        if (!ofKey.empty() && shown.*(k.field) == value)
-            out.insert(out.end(), ofKey.begin(), ofKey.end());
-        else
+        if (shown != nullptr &&
+            base::SanitizeUtf8(std::string_view(*shown).substr(std::string_view(k.key).size() + 1)) == value) {
+            for (const std::string& c : old) {
+                if (EqualsIgnoringAsciiCase(VorbisCommentKey(c), k.key))
+                    out.push_back(c);
+            }
+        } else {
             out.push_back(std::string(k.key) + "=" + base::SanitizeUtf8(value));
+        }
     }
     for (const std::string& c : old) {
         std::string_view key = VorbisCommentKey(c);
