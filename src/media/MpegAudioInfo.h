@@ -58,9 +58,14 @@ struct MpegAudioLength {
     std::uint64_t firstFrame = 0;   // where the first frame header is (after any junk)
 
     // Samples a decoder puts out, per channel, once the encoder delay and
-    // padding are trimmed (as FFmpeg does when the info frame is the first
-    // frame, firstFrame == audioStart).
+    // padding are trimmed.
     std::int64_t Samples() const { return frames * samplesPerFrame - encoderDelay - encoderPadding; }
+    // Samples FFmpeg plays: it trims the delay and padding only when the
+    // info frame stands right after the ID3v2 tag; after junk bytes it
+    // finds the frames but not the info frame's gap.
+    std::int64_t PlayedSamples() const {
+        return firstFrame == audioStart ? Samples() : frames * samplesPerFrame;
+    }
 };
 
 // False when the file cannot be read or holds no frame. Walks every frame

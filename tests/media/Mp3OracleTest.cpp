@@ -1,6 +1,7 @@
 // Our MP3 readers and writer against mutagen and TagLib on files made by
 // ffmpeg and mutagen (and by hand where no tool writes the form).
 #include "media/Id3v2.h"
+#include "media/Id3v2Frames.h"
 #include "media/MpegAudioInfo.h"
 #include "media/TagDispatch.h"
 #include "media/TagText.h"
@@ -145,10 +146,26 @@ TEST(Mp3Oracle, ExactLengthIsWhatDecodes) {
         MpegAudioLength length;
         ASSERT_TRUE(ReadMpegAudioLength(path, length)) << name;
         EXPECT_EQ(length.Samples(), decoded) << name;
+        EXPECT_EQ(length.PlayedSamples(), decoded) << name;
         EXPECT_EQ(length.firstFrame, length.audioStart) << name;
     }
     MpegAudioLength none;
     EXPECT_FALSE(ReadMpegAudioLength(FormatFixtureDir() + "/cover.jpg", none));
+
+    // Bytes between the tag and the first frame: FFmpeg then plays every
+    // frame untrimmed.
+    TempDir dir;
+    const std::string path = dir.File("junk.mp3");
+    const std::string bytes = ReadFile(FormatFixtureDir() + "/v23.mp3");
+    const size_t tag = static_cast<size_t>(id3v2::TagLength(bytes));
+    WriteFile(path, bytes.substr(0, tag) + std::string(100, '\0') + bytes.substr(tag));
+    const long long decoded =
+        std::stoll(RunCommand("ffmpeg -v error -i " + ShellQuote(path) + " -ac 1 -f s16le - | wc -c")) / 2;
+    MpegAudioLength length;
+    ASSERT_TRUE(ReadMpegAudioLength(path, length));
+    EXPECT_EQ(length.firstFrame, length.audioStart + 100);
+    EXPECT_EQ(length.PlayedSamples(), decoded);
+    EXPECT_GT(length.PlayedSamples(), length.Samples());
 }
 
 TEST(Mp3Oracle, OthersReadOurTagsBack) {
