@@ -67,10 +67,12 @@ std::string VersionText(uint32_t version) {
     return fraction.empty() ? text : text + "." + fraction;
 }
 
-// `end` is where the audio ends: at the APEv2 tag or the ID3v1 tag.
-void ReadStreamInfo(InputFile& file, uint64_t start, uint64_t end, TagFields& fields) {
-    const std::string d = file.ReadAt(start, 128);
-    if (d.size() < 32 || d.compare(0, 3, "MAC") != 0)
+bool IsMonkeysAudio(std::string_view d) { return d.size() >= 32 && d.substr(0, 3) == "MAC"; }
+
+// From the descriptor and header `d` of a Monkey's Audio stream whose audio
+// lies from `start` to `end` (the APEv2 tag or the ID3v1 tag).
+void ReadStreamInfo(std::string_view d, uint64_t start, uint64_t end, TagFields& fields) {
+    if (!IsMonkeysAudio(d))
         return;
     const uint32_t version = Le16(d, 4);
     uint32_t compression, channels, rate, totalFrames, finalBlocks, blocksPerFrame;
@@ -179,9 +181,12 @@ bool ReadApeTags(const std::string& path, TagFields& fields) {
 
 bool ReadApeTags(InputFile& file, TagFields& fields) {
     const uint64_t v2 = Id3v2Size(file.ReadAt(0, 10));
+    // The stream's header before the tail: an MP3 reader reads on from
+    // there, so the bytes stay at hand.
+    const std::string descriptor = file.ReadAt(v2, 128);
     TagLocation tag;
     LocateTag(file, tag);
-    ReadStreamInfo(file, v2, tag.found ? tag.start : tag.end, fields);
+    ReadStreamInfo(descriptor, v2, tag.found ? tag.start : tag.end, fields);
     if (!tag.found)
         return false;
     std::vector<ApeItem> items;

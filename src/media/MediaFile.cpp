@@ -29,7 +29,8 @@ void InputFile::Close() {
     fd_ = -1;
     size_ = 0;
     head_ = {};
-    other_ = {};
+    others_[0] = others_[1] = {};
+    nextOther_ = 0;
 }
 
 bool InputFile::Open(const std::string& path) {
@@ -74,7 +75,7 @@ std::string InputFile::ReadDirect(std::uint64_t offset, size_t length) {
 std::string InputFile::ReadAt(std::uint64_t offset, size_t length) {
     if (fd_ < 0 || offset >= size_) return {};
     if (length > size_ - offset) length = static_cast<size_t>(size_ - offset);
-    for (const Window* w : {&head_, &other_}) {
+    for (const Window* w : {&head_, &others_[0], &others_[1]}) {
         if (offset >= w->start && offset - w->start <= w->bytes.size() &&
             length <= w->bytes.size() - (offset - w->start))
             return w->bytes.substr(static_cast<size_t>(offset - w->start), length);
@@ -82,7 +83,8 @@ std::string InputFile::ReadAt(std::uint64_t offset, size_t length) {
     const bool inHead = offset + length <= kHeadWindowBytes;
     const size_t windowBytes = inHead ? kHeadWindowBytes : kOtherWindowBytes;
     if (length > windowBytes) return ReadDirect(offset, length);
-    Window& w = inHead ? head_ : other_;
+    Window& w = inHead ? head_ : others_[nextOther_];
+    if (!inHead) nextOther_ = 1 - nextOther_;
     // Elsewhere a window that ends at the end of the file when the read is
     // near it, so that the tags before the end come with it.
     w.start = inHead ? 0 : std::min(offset, size_ > windowBytes ? size_ - windowBytes : 0);

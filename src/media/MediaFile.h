@@ -33,9 +33,10 @@ public:
     void ExpectSequentialReads();
 
     // Up to `length` bytes from `offset`; fewer at the end of the file,
-    // none past it or on a read error. Small reads near the start and
-    // elsewhere are served from two windows read whole, so readers that
-    // probe the head and the tail in turn cost a read or two.
+    // none past it or on a read error. Small reads are served from windows
+    // read whole (one at the start, two elsewhere), so readers that probe
+    // the head, the tail and the start of the audio in turn cost a read
+    // for each.
     std::string ReadAt(std::uint64_t offset, size_t length);
     // The last `length` bytes (fewer when the file is shorter).
     std::string ReadTail(size_t length);
@@ -49,8 +50,9 @@ private:
 
     int fd_ = -1;
     std::uint64_t size_ = 0;
-    Window head_;   // from the start of the file
-    Window other_;  // the last window read elsewhere
+    Window head_;       // from the start of the file
+    Window others_[2];  // the last two windows read elsewhere
+    size_t nextOther_ = 0;
 };
 
 // Largest tag, header or metadata block a reader loads whole: anything
