@@ -7,6 +7,9 @@ build=${1:?build folder}
 seconds=${2:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
 shopt -s nullglob
+# Scratch files of the targets that outlive them (none should).
+leftovers() { ls -d "${TMPDIR:-/tmp}"/zarvo-fuzz-* /dev/shm/zarvo-fuzz-* 2>/dev/null | sort; }
+before=$(leftovers)
 for target in "$build"/tests/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
@@ -17,3 +20,9 @@ for target in "$build"/tests/fuzz/fuzz_*; do
   "$target" -seed=1 -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "$corpus" 2>&1 | tail -n 3
   rm -rf "$corpus"
 done
+after=$(leftovers)
+if [ "$after" != "$before" ]; then
+  echo "fuzz targets left scratch files behind:" >&2
+  comm -13 <(echo "$before") <(echo "$after") >&2
+  exit 1
+fi

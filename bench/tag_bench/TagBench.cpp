@@ -1,10 +1,14 @@
 // Reads the tags and stream information of every file in a folder with our
-// readers and with TagLib (tags and audio properties), warm cache, and
-// prints the time each side took. The last line is
+// readers and with TagLib (tags and audio properties), and prints the time
+// each side took. The last line is
 //   ours_ms=… taglib_ms=… ratio=…
 // with ratio = ours / TagLib (below 1: ours is faster).
 //
-// Usage: tag_bench CORPUS_DIR [ROUNDS]
+// Usage: tag_bench CORPUS_DIR [ROUNDS] [--cold]
+// Warm by default: the files are in the page cache. With --cold, every
+// file's cached pages are dropped (posix_fadvise DONTNEED) before each pass
+// of either side, so each pass reads from the disk; the corpus must lie on
+// a disk, not on tmpfs. Rounds alternate between the sides.
 #include "media/Mp4Tags.h"
 #include "media/TagDispatch.h"
 
@@ -12,6 +16,8 @@
 #include <taglib/tag.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,43 +52,62 @@ size_t ReadTaglib(const std::string& path) {
     return n;
 }
 
-// Best of `rounds` passes over all files, in milliseconds.
-template <typename Reader>
-double BestPass(const std::vector<std::string>& files, int rounds, Reader read, size_t& sink) {
-    double best = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-        const auto start = Clock::now();
-        for (const auto& file : files) sink += read(file);
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        best = std::min(best, ms);
+// Drops the files' pages from the page cache (written back first).
+void DropFromCache(const std::vector<std::string>& files) {
+    for (const auto& file : files) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
     }
-    return best;
+}
+
+// One pass over all files, in milliseconds.
+template <typename Reader>
+double Pass(const std::vector<std::string>& files, bool cold, Reader read, size_t& sink) {
+    if (cold) DropFromCache(files);
+    const auto start = Clock::now();
+    for (const auto& file : files) sink += read(file);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tag_bench CORPUS_DIR [ROUNDS]\n");
+    bool cold = false;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--cold")
+            cold = true;
+        else
+            args.push_back(argv[i]);
+    }
+    if (args.empty()) {
+        std::fprintf(stderr, "usage: tag_bench CORPUS_DIR [ROUNDS] [--cold]\n");
         return 2;
     }
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int rounds = args.size() > 1 ? std::max(1, std::atoi(args[1].c_str())) : 3;
     std::vector<std::string> files;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(argv[1], error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(args[0], error)) {
         if (entry.is_regular_file()) files.push_back(entry.path().string());
     }
     if (error || files.empty()) {
-        std::fprintf(stderr, "tag_bench: no files in %s\n", argv[1]);
+        std::fprintf(stderr, "tag_bench: no files in %s\n", args[0].c_str());
         return 1;
     }
     std::sort(files.begin(), files.end());
     size_t sink = 0;
     // Warm the cache (and both libraries) first.
     for (const auto& file : files) sink += ReadOurs(file) + ReadTaglib(file);
-    const double ours = BestPass(files, rounds, ReadOurs, sink);
-    const double taglib = BestPass(files, rounds, ReadTaglib, sink);
-    std::printf("files=%zu rounds=%d checksum=%zu\n", files.size(), rounds, sink);
+    // Best of the rounds for each side, the sides taking turns.
+    double ours = 1e300, taglib = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        ours = std::min(ours, Pass(files, cold, ReadOurs, sink));
+        taglib = std::min(taglib, Pass(files, cold, ReadTaglib, sink));
+    }
+    std::printf("files=%zu rounds=%d cache=%s checksum=%zu\n", files.size(), rounds, cold ? "cold" : "warm", sink);
     std::printf("ours_ms=%.1f taglib_ms=%.1f ratio=%.2f\n", ours, taglib, ours / taglib);
     return 0;
 }

@@ -3,6 +3,10 @@
 #include "base/Files.h"
 
 #include <algorithm>
+#include <cctype>
+#include <dirent.h>
+#include <string_view>
+#include <sys/file.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -18,13 +22,61 @@ namespace {
 thread_local int64_t tWriteBudget = -1;
 
 constexpr size_t kTempNameStem = 64;
+constexpr char kTempMarker[] = ".zarvo-";
+constexpr size_t kTempRandomChars = 6;  // mkostemp's XXXXXX
+
+#ifdef ZARVO_ATOMIC_SAVE_NO_FSYNC
+constexpr bool kSync = false;
+#else
+constexpr bool kSync = true;
+#endif
 
 void SyncFolder(const std::string& folder) {
+    if (!kSync) return;
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
+
+// ".NAME.zarvo-XXXXXX": a hidden name, the marker, six characters.
+bool IsTempName(std::string_view name) {
+    const size_t marker = std::char_traits<char>::length(kTempMarker);
+    if (name.size() < 1 + marker + kTempRandomChars || name[0] != '.') return false;
+    const std::string_view tail = name.substr(name.size() - kTempRandomChars - marker);
+    return tail.substr(0, marker) == kTempMarker &&
+           std::all_of(tail.begin() + static_cast<std::ptrdiff_t>(marker), tail.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
+int RemoveStaleTempFiles(const std::string& folder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return 0;
+    int removed = 0;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTempName(entry->d_name)) continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat st, named;
+        // A writer at work holds the lock; the name must still be this
+        // file when it goes, and only our own files are touched (a
+        // privileged saver gives its temporary file the target's owner).
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == ::geteuid() || ::geteuid() == 0) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev &&
+            named.st_ino == st.st_ino && ::unlinkat(dirFd, entry->d_name, 0) == 0) {
+            ++removed;
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+namespace {
 
 }  // namespace
 
@@ -72,11 +124,25 @@ bool AtomicFile::Begin(const std::string& target) {
     offset_ = 0;
     if (target.empty()) return false;
     target_ = ResolveExistingPath(target);
+    const std::string folder = FolderOfPath(target_);
+    RemoveStaleTempFiles(folder);
     // The temporary name carries the start of the target's name, short
     // enough that a long target name still leaves room for the suffix.
-    temp_ = FolderOfPath(target_) + "/." + NameOfPath(target_).substr(0, kTempNameStem) +
-            ".zarvo-XXXXXX";
-    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    // The lock tells other savers that the file is at work; one removed by
+    // a sweep before the lock was taken has no links left and is replaced.
+    for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
+        temp_ = folder + "/." + NameOfPath(target_).substr(0, kTempNameStem) + kTempMarker + "XXXXXX";
+        fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            temp_.clear();
+            return false;
+        }
+        struct stat own;
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd_, &own) != 0 || own.st_nlink == 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
     if (fd_ < 0) {
         temp_.clear();
         return false;
@@ -138,12 +204,14 @@ bool AtomicFile::Commit() {
     bool ok = !failed_;
     // A trailing hole is not written by anybody: give the file its length.
     if (ok) ok = ::ftruncate(fd_, static_cast<off_t>(offset_)) == 0;
-    if (ok) ok = ::fsync(fd_) == 0;
-    if (::close(fd_) != 0) ok = false;
-    fd_ = -1;
+    if (ok && kSync) ok = ::fsync(fd_) == 0;
+    // Renamed while the lock is held, so that no sweep takes the finished
+    // file for a stale one; the data is synced, so closing cannot lose it.
     if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!ok) ::unlink(temp_.c_str());
+    ::close(fd_);
+    fd_ = -1;
     if (!ok) {
-        ::unlink(temp_.c_str());
         temp_.clear();
         return false;
     }
@@ -153,13 +221,14 @@ bool AtomicFile::Commit() {
 }
 
 void AtomicFile::Abandon() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    // Unlinked before the lock goes with the descriptor.
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
         temp_.clear();
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
     }
 }
 

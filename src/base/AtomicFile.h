@@ -7,7 +7,11 @@
 //   out.Write(bytes);
 //   return out.Commit();          // false: the target is unchanged
 //
-// Dropping an AtomicFile without Commit removes the temporary file.
+// Dropping an AtomicFile without Commit removes the temporary file. The
+// writer holds a lock on its temporary file while it works; a writer
+// killed mid-way leaves the file behind, and the next AtomicFile begun in
+// that folder removes it (see RemoveStaleTempFiles). The replacement is a
+// new file: hard links to the old one keep the old content.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +49,9 @@ public:
     bool SetMode(mode_t mode);
 
     // Syncs the temporary file, renames it over the target and syncs the
-    // folder. Returns false, with the target untouched, on any failure.
+    // folder (a build with ZARVO_ATOMIC_SAVE_NO_FSYNC, as for fuzzing,
+    // skips both syncs). Returns false, with the target untouched, on any
+    // failure.
     bool Commit();
 
     // Removes the temporary file; the target is untouched.
@@ -61,6 +67,12 @@ private:
     uint64_t offset_ = 0;
     bool failed_ = false;
 };
+
+// Removes the temporary files of this program in `folder` (".NAME.zarvo-"
+// and six characters) that belong to this user (any, for root) and whose
+// writer is gone: no process holds their lock. Returns how many were
+// removed.
+int RemoveStaleTempFiles(const std::string& folder);
 
 // Test hook: after `bytes` more bytes have been written by any AtomicFile
 // of the calling thread, writes fail as if the disk were full. A negative

@@ -187,7 +187,12 @@ bool FileEdit::Commit() {
     }
     AtomicFile out;
     if (!out.Begin(path_)) return false;
-    std::string buffer(kCopyChunk, '\0');
+    // A copy buffer no larger than the longest range copied: a small file
+    // costs no megabyte of zeroed memory per save.
+    uint64_t longest = 0;
+    for (const Piece& p : pieces_)
+        if (p.original) longest = std::max(longest, p.length);
+    std::string buffer(static_cast<size_t>(std::min<uint64_t>(kCopyChunk, std::max<uint64_t>(longest, 1))), '\0');
     for (const Piece& p : pieces_) {
         bool ok = p.original
                       ? CopyRange(fd_, p.start, p.length, out, buffer)

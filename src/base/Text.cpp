@@ -93,18 +93,27 @@ bool IsValidUtf8(std::string_view s) {
 }
 
 std::string SanitizeUtf8(std::string_view s) {
+    // Valid text is copied whole; otherwise the valid runs between bad
+    // sequences are copied as runs, each bad byte becoming U+FFFD.
     std::string out;
-    out.reserve(s.size());
+    size_t runStart = 0;
     size_t pos = 0;
     while (pos < s.size()) {
-        size_t start = pos;
-        char32_t cp = DecodeUtf8At(s, pos);
+        if (static_cast<unsigned char>(s[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const size_t start = pos;
+        const char32_t cp = DecodeUtf8At(s, pos);
         if (cp == kReplacement && pos - start != 3) {
+            if (out.empty()) out.reserve(s.size() + 2);
+            out.append(s.substr(runStart, start - runStart));
             AppendUtf8(out, kReplacement);
-        } else {
-            out.append(s.substr(start, pos - start));
+            runStart = pos;
         }
     }
+    if (runStart == 0) return std::string(s);
+    out.append(s.substr(runStart));
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "media/ByteOrder.h"
 #include "media/ClearingOpen.h"
+#include "media/FormatTables.h"
 #include "media/Id3v1.h"
 #include "media/MediaFile.h"
 #include "media/TagText.h"
@@ -16,8 +17,9 @@ constexpr size_t kFooterSize = 32;
 constexpr uint32_t kHasHeader = 0x80000000u;
 constexpr uint32_t kIsHeader = 0x20000000u;
 constexpr uint32_t kItemTypeMask = 6;  // 0 text, 2 binary, 4 locator
-// Tails up to this size are read in one go; most tags fit.
-constexpr size_t kTailRead = 16 * 1024;
+// Tails up to this size are read in one go; most tags fit, and a cold read
+// of a file without one fetches one page.
+constexpr size_t kTailRead = 4 * 1024;
 
 struct ApeKey {
     const char* key;
@@ -65,12 +67,15 @@ std::string VersionText(uint32_t version) {
     return fraction.empty() ? text : text + "." + fraction;
 }
 
-void ReadStreamInfo(InputFile& file, uint64_t start, TagFields& fields) {
-    const std::string d = file.ReadAt(start, 128);
-    if (d.size() < 32 || d.compare(0, 3, "MAC") != 0)
+bool IsMonkeysAudio(std::string_view d) { return d.size() >= 32 && d.substr(0, 3) == "MAC"; }
+
+// From the descriptor and header `d` of a Monkey's Audio stream whose audio
+// lies from `start` to `end` (the APEv2 tag or the ID3v1 tag).
+void ReadStreamInfo(std::string_view d, uint64_t start, uint64_t end, TagFields& fields) {
+    if (!IsMonkeysAudio(d))
         return;
     const uint32_t version = Le16(d, 4);
-    uint32_t compression, channels, rate, totalFrames, finalBlocks, blocksPerFrame, bits = 0;
+    uint32_t compression, channels, rate, totalFrames, finalBlocks, blocksPerFrame;
     if (version >= 3980) {
         // The header follows the descriptor, whose length it states.
         uint32_t at = Le32(d, 8);
@@ -82,7 +87,6 @@ void ReadStreamInfo(InputFile& file, uint64_t start, TagFields& fields) {
         blocksPerFrame = Le32(d, at + 4);
         finalBlocks = Le32(d, at + 8);
         totalFrames = Le32(d, at + 12);
-        bits = Le16(d, at + 16);
         channels = Le16(d, at + 18);
         rate = Le32(d, at + 20);
     } else {
@@ -99,14 +103,12 @@ void ReadStreamInfo(InputFile& file, uint64_t start, TagFields& fields) {
             blocksPerFrame = 9216;
     }
     const uint64_t blocks = totalFrames == 0 ? 0 : uint64_t(totalFrames - 1) * blocksPerFrame + finalBlocks;
-    if (rate > 0)
-        fields.Duration = FormatMinutesSeconds((long long)(blocks / rate));
+    SetLengthAndBitRate(blocks, rate, end > start ? end - start : 0, kLowestLosslessBitRate, fields);
     if (channels == 1)
         fields.Channels = "单声道";
     else if (channels == 2)
         fields.Channels = "立体声";
     fields.SampleRate = std::to_string(rate);
-    fields.Bitrate = std::to_string(bits);
     fields.Encoding = "Monkey's Audio " + VersionText(version);
 }
 
@@ -174,11 +176,17 @@ bool ReadApeTags(const std::string& path, TagFields& fields) {
     InputFile file;
     if (!ClearAndOpen(path, fields, file))
         return false;
-    const uint64_t v2 = Id3v2Size(file.ReadAt(0, 10));
-    ReadStreamInfo(file, v2, fields);
+    return ReadApeTags(file, fields);
+}
 
+bool ReadApeTags(InputFile& file, TagFields& fields) {
+    const uint64_t v2 = Id3v2Size(file.ReadAt(0, 10));
+    // The stream's header before the tail: an MP3 reader reads on from
+    // there, so the bytes stay at hand.
+    const std::string descriptor = file.ReadAt(v2, 128);
     TagLocation tag;
     LocateTag(file, tag);
+    ReadStreamInfo(descriptor, v2, tag.found ? tag.start : tag.end, fields);
     if (!tag.found)
         return false;
     std::vector<ApeItem> items;
@@ -217,6 +225,24 @@ bool WriteApeTags(const std::string& path, const TagFields& fields) {
         const std::string value = base::SanitizeUtf8(CutAtNul(fields.*(k.field)));
         if (value.empty())
             continue;
+        // A field handed back as the reader showed it keeps its items as
+        // they stand: "A1\0A2" is a list the reader shows as "A1".
+        std::string shown;
+        std::string kept;
+        uint32_t keptCount = 0;
+        for (const ApeItem& item : old) {
+            if (!EqualsIgnoringAsciiCase(item.key, k.key))
+                continue;
+            if ((item.flags & kItemTypeMask) != 2)
+                shown = Utf8BytesToText(item.value);
+            kept += item.raw;
+            ++keptCount;
+        }
+        if (keptCount != 0 && shown == fields.*(k.field)) {
+            items += kept;
+            count += keptCount;
+            continue;
+        }
         PutLe32(items, uint32_t(value.size()));
         PutLe32(items, 0);
         items += k.key;

@@ -16,6 +16,10 @@ namespace media {
 // before any ID3v1 tag. True when there is such a tag.
 bool ReadApeTags(const std::string& path, TagFields& fields);
 
+class InputFile;
+// The same from an open file, without clearing the record first.
+bool ReadApeTags(InputFile& file, TagFields& fields);
+
 // Replaces the file's APEv2 tag, or adds one right before any ID3v1 tag,
 // with the record's texts followed by every old item the record does not
 // manage (covers, ReplayGain, ...). False, with the file unchanged, when

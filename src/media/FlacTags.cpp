@@ -7,6 +7,7 @@
 #include "base/Text.h"
 #include "media/ByteOrder.h"
 #include "media/ClearingOpen.h"
+#include "media/FormatTables.h"
 #include "media/MediaFile.h"
 #include "media/TagText.h"
 #include "media/VorbisComment.h"
@@ -66,21 +67,16 @@ std::string ChannelText(unsigned channels) {
     return "多声道";
 }
 
-void ReadStreamInfo(std::string_view body, uint64_t fileSize, TagFields& fields) {
+void ReadStreamInfo(std::string_view body, uint64_t audioBytes, TagFields& fields) {
     if (body.size() < 18)
         return;
     auto c = [&](int i) { return uint64_t(uint8_t(body[10 + i])); };
     const uint64_t rate = c(0) << 12 | c(1) << 4 | c(2) >> 4;
     const uint64_t channels = ((c(2) >> 1) & 7) + 1;
-    const uint64_t bits = ((c(2) & 1) << 4 | c(3) >> 4) + 1;
     const uint64_t samples = (c(3) & 0x0F) << 32 | c(4) << 24 | c(5) << 16 | c(6) << 8 | c(7);
     fields.SampleRate = std::to_string(rate);
     fields.Channels = ChannelText(unsigned(channels));
-    if (rate > 0)
-        fields.Duration = FormatMinutesSeconds(int64_t(samples / rate));
-    const double raw = double(samples) * double(channels) * double(bits) / 8.0;
-    if (raw > 0)
-        fields.Bitrate = std::to_string(std::llround(double(fileSize) / raw * 100.0));
+    SetLengthAndBitRate(samples, rate, audioBytes, kLowestLosslessBitRate, fields);
 }
 
 std::string BlockHeader(int type, size_t length) {
@@ -96,9 +92,13 @@ bool ReadFlacTags(const std::string& path, TagFields& fields) {
     if (!ClearAndOpen(path, fields, file) || file.ReadAt(0, 4) != "fLaC")
         return false;
     bool complete = false;
-    for (const Block& b : WalkBlocks(file, complete)) {
+    const std::vector<Block> blocks = WalkBlocks(file, complete);
+    // The audio frames follow the last metadata block.
+    const uint64_t audioStart = blocks.empty() ? 4 : blocks.back().offset + 4 + blocks.back().length;
+    for (const Block& b : blocks) {
         if (b.type == kStreamInfo) {
-            ReadStreamInfo(file.ReadAt(b.offset + 4, std::min<uint32_t>(b.length, 34)), file.Size(), fields);
+            ReadStreamInfo(file.ReadAt(b.offset + 4, std::min<uint32_t>(b.length, 34)), file.Size() - audioStart,
+                           fields);
         } else if (b.type == kVorbisComment) {
             VorbisComments list;
             ParseVorbisComments(file.ReadAt(b.offset + 4, b.length), list);

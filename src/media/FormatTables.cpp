@@ -24,6 +24,10 @@ const std::array<std::string_view, kGenreCount> kGenreNames = {
     "TrashMetal", "Anime", "JPop", "Synthpop",
 };
 
+bool CouldHold(std::uint64_t bytes, double seconds, double lowestBitRate) {
+    return seconds >= 0 && seconds <= double(bytes) * 8 / lowestBitRate + 1;
+}
+
 int GenreIndex(std::string_view name) {
     for (size_t i = 0; i < kGenreNames.size(); ++i) {
         if (kGenreNames[i] == name) return static_cast<int>(i);

@@ -47,4 +47,18 @@ extern const std::array<std::string_view, 4> kMpegVersionNames;
 extern const std::array<std::string_view, 4> kMpegLayerNames;
 extern const std::array<std::string_view, 4> kMpegChannelModeNames;  // by channel-mode field
 
+// Lowest bit rates (bit/s) at which each format's audio can be stored:
+// the lowest MPEG rate, well under any WMA codec's, and a byte a second
+// for the formats that compress silence to almost nothing. A header that
+// claims a longer playing time than the file's bytes hold at that rate is
+// junk, and the length is unknown.
+inline constexpr double kLowestMpegBitRate = 8000;
+inline constexpr double kLowestWmaBitRate = 1000;
+inline constexpr double kLowestLosslessBitRate = 8;  // FLAC, Monkey's Audio
+inline constexpr double kLowestVorbisBitRate = 8;
+
+// True when `bytes` of audio can play for `seconds` at the lowest rate
+// (one second of slack for headers and rounding).
+bool CouldHold(std::uint64_t bytes, double seconds, double lowestBitRate);
+
 }  // namespace media

@@ -82,8 +82,11 @@ int GetId3v1TagSize(const std::string& path) {
 
 bool ReadId3v1Tag(const std::string& path, TagFields& record) {
     InputFile file;
-    if (!file.Open(path) || file.Size() < kId3v1TagSize) return false;
-    return ParseId3v1Tag(file.ReadTail(kId3v1TagSize), record);
+    return file.Open(path) && ReadId3v1Tag(file, record);
+}
+
+bool ReadId3v1Tag(InputFile& file, TagFields& record) {
+    return file.Size() >= kId3v1TagSize && ParseId3v1Tag(file.ReadTail(kId3v1TagSize), record);
 }
 
 bool WriteId3v1Tag(const std::string& path, const TagFields& record) {

@@ -16,6 +16,9 @@ int GetId3v1TagSize(const std::string& path);
 // (GBK text). False, with the record untouched, without a tag.
 bool ReadId3v1Tag(const std::string& path, TagFields& record);
 
+class InputFile;
+bool ReadId3v1Tag(InputFile& file, TagFields& record);
+
 // Replaces the file's ID3v1 tag, or appends one. False, with the file
 // unchanged, when it cannot be written.
 bool WriteId3v1Tag(const std::string& path, const TagFields& record);

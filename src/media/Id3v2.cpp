@@ -227,12 +227,36 @@ const Frame* FirstFrame(const Tag& tag, std::string_view id) {
     return nullptr;
 }
 
+bool IsDigits(std::string_view text, size_t count) {
+    return text.size() == count &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Text of the first readable frame `id`, empty without one.
+std::string FrameText(const Tag& tag, std::string_view id) {
+    const Frame* frame = FirstFrame(tag, id);
+    return frame == nullptr ? std::string() : DecodeId3v2FrameText(frame->body);
+}
+
+// A 2.3 year with its TDAT (DDMM) and TIME (HHMM) frames as one date in
+// the 2.4 form: "2021-05-06T07:08".
+std::string DateOf23(const Tag& tag, std::string year) {
+    const std::string day = FrameText(tag, "TDAT");
+    if (!IsDigits(year, 4) || !IsDigits(day, 4)) return year;
+    year += "-" + day.substr(2, 2) + "-" + day.substr(0, 2);
+    const std::string time = FrameText(tag, "TIME");
+    if (IsDigits(time, 4)) year += "T" + time.substr(0, 2) + ":" + time.substr(2, 2);
+    return year;
+}
+
 void FillRecord(const Tag& tag, TagFields& record) {
     for (const TextField& text : kTextFields) {
         // 2.4 keeps the date in TDRC.
         const Frame* frame = text.id == "TYER" ? FirstFrame(tag, "TDRC") : nullptr;
         if (frame == nullptr) frame = FirstFrame(tag, text.id);
-        if (frame != nullptr) record.*text.field = DecodeId3v2FrameText(frame->body);
+        if (frame == nullptr) continue;
+        record.*text.field = DecodeId3v2FrameText(frame->body);
+        if (frame->id == "TYER") record.Year = DateOf23(tag, std::move(record.Year));
     }
     DescribedText described;
     if (const auto comment = FindFieldFrames(tag, "COMM").Shown()) {
@@ -291,15 +315,46 @@ std::string UrlBytes(std::string_view url) {
     return out;
 }
 
+// A date as 2.3 frames: TYER holds the four-digit year, TDAT the day
+// (DDMM) and TIME the time (HHMM) when the date has them. Text that is no
+// date of the 2.4 form goes into TYER as it is.
+void AppendYearFrames(std::string_view date, std::vector<Frame>& frames) {
+    auto digits = [&](size_t at, size_t count) { return at <= date.size() && IsDigits(date.substr(at, count), count); };
+    const bool isDate = digits(0, 4) && (date.size() == 4 || (date[4] == '-' && date.size() >= 7 && digits(5, 2)));
+    if (!isDate) {
+        frames.push_back(MakeFrame("TYER", TextBody(date)));
+        return;
+    }
+    frames.push_back(MakeFrame("TYER", TextBody(date.substr(0, 4))));
+    if (date.size() < 10 || date[7] != '-' || !digits(8, 2)) return;
+    frames.push_back(MakeFrame("TDAT", TextBody(std::string(date.substr(8, 2)) + std::string(date.substr(5, 2)))));
+    if (date.size() < 16 || (date[10] != 'T' && date[10] != ' ') || !digits(11, 2) || date[13] != ':' ||
+        !digits(14, 2))
+        return;
+    frames.push_back(MakeFrame("TIME", TextBody(std::string(date.substr(11, 2)) + std::string(date.substr(14, 2)))));
+}
+
 // The frames for the record. An empty comment, lyrics or URL field whose
 // place a described frame of the old tag would take when read gets an
-// empty frame, so that the field reads back empty.
+// empty frame, so that the field reads back empty. A text field handed
+// back as the reader showed it keeps a 2.2 or 2.3 frame as it stands (a
+// list of values in it survives); 2.4 frames are re-encoded for 2.3.
 std::vector<Frame> RecordFrames(const TagFields& record, const Tag& old) {
     auto keepsEmpty = [&](std::string_view id) { return FindFieldFrames(old, id).other.has_value(); };
+    TagFields shown;
+    FillRecord(old, shown);
     std::vector<Frame> frames;
     for (const TextField& text : kTextFields) {
         const std::string& value = record.*text.field;
-        if (!value.empty()) frames.push_back(MakeFrame(text.id, TextBody(value)));
+        if (value.empty()) continue;
+        const Frame* oldFrame = FirstFrame(old, text.id);
+        if (old.version < 4 && oldFrame != nullptr && value == shown.*text.field && text.id != "TYER") {
+            frames.push_back(*oldFrame);
+        } else if (text.id == "TYER") {
+            AppendYearFrames(value, frames);
+        } else {
+            frames.push_back(MakeFrame(text.id, TextBody(value)));
+        }
     }
     if (!record.Url.empty() || keepsEmpty("WXXX")) {
         frames.push_back(MakeFrame("WXXX", std::string("\0\0", 2) + UrlBytes(record.Url)));
@@ -321,7 +376,8 @@ std::vector<Frame> RecordFrames(const TagFields& record, const Tag& old) {
 }
 
 bool IsRecordTextFrame(std::string_view id) {
-    return id == "TDRC" || std::any_of(kTextFields.begin(), kTextFields.end(),
+    // The year field covers the date and time frames of 2.3 as well.
+    return id == "TDRC" || id == "TDAT" || id == "TIME" || std::any_of(kTextFields.begin(), kTextFields.end(),
                                        [&](const TextField& t) { return t.id == id; });
 }
 
@@ -401,7 +457,10 @@ std::uint64_t GetId3v2TagSize(const std::string& path) {
 
 bool ReadId3v2Tags(const std::string& path, TagFields& record) {
     InputFile file;
-    if (!file.Open(path)) return false;
+    return file.Open(path) && ReadId3v2Tags(file, record);
+}
+
+bool ReadId3v2Tags(InputFile& file, TagFields& record) {
     const std::uint64_t length = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
     if (length == 0) return false;
     const std::uint64_t available = std::min<std::uint64_t>({length, file.Size(), kMaxTagBytes});

@@ -20,6 +20,9 @@ std::uint64_t GetId3v2TagSize(const std::string& path);
 // untouched, when the file cannot be opened or has no ID3v2 tag.
 bool ReadId3v2Tags(const std::string& path, TagFields& record);
 
+class InputFile;
+bool ReadId3v2Tags(InputFile& file, TagFields& record);
+
 // Rewrites the file's tag as version 2.3 from the record, carrying over
 // every frame the record does not stand for. False, with the file
 // unchanged, when it cannot be written.

@@ -3,29 +3,94 @@
 #include "base/FileEdit.h"
 #include "base/Files.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace media {
 
-bool InputFile::Open(const std::string& path) {
-    file_.Close();
+namespace {
+
+// Bytes read whole around a small read: at the start of the file a tag
+// header with the frames after it; elsewhere an end-of-file tag or two,
+// one page so that a cold read fetches no more from the disk than needed.
+constexpr size_t kHeadWindowBytes = 16 * 1024;
+constexpr size_t kOtherWindowBytes = 4 * 1024;
+
+}  // namespace
+
+InputFile::~InputFile() { Close(); }
+
+void InputFile::Close() {
+    if (fd_ >= 0) ::close(fd_);  // closing the descriptor also drops its lock
+    fd_ = -1;
     size_ = 0;
-    if (!base::FileExists(path)) return false;
-    if (!file_.Open(path, base::File::Access::Read, base::File::Share::DenyWrite)) return false;
-    const int64_t size = file_.Size();
-    if (size < 0) {
-        file_.Close();
+    head_ = {};
+    others_[0] = others_[1] = {};
+    nextOther_ = 0;
+}
+
+bool InputFile::Open(const std::string& path) {
+    Close();
+    if (path.empty()) return false;
+    // Non-blocking, so that a FIFO given as a path does not wait for a
+    // writer; it is refused below as no regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        ::close(fd);
         return false;
     }
-    size_ = static_cast<std::uint64_t>(size);
+    fd_ = fd;
+    size_ = static_cast<std::uint64_t>(st.st_size);
     return true;
 }
 
+void InputFile::ExpectFewReads() {
+    if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
+}
+
+void InputFile::ExpectSequentialReads() {
+    if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+std::string InputFile::ReadDirect(std::uint64_t offset, size_t length) {
+    std::string out(length, '\0');
+    size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd_, out.data() + got, length - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return {};
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    return out;
+}
+
 std::string InputFile::ReadAt(std::uint64_t offset, size_t length) {
-    if (!file_.IsOpen() || offset >= size_) return {};
+    if (fd_ < 0 || offset >= size_) return {};
     if (length > size_ - offset) length = static_cast<size_t>(size_ - offset);
-    if (!file_.Seek(static_cast<int64_t>(offset))) return {};
-    return file_.Read(length);
+    for (const Window* w : {&head_, &others_[0], &others_[1]}) {
+        if (offset >= w->start && offset - w->start <= w->bytes.size() &&
+            length <= w->bytes.size() - (offset - w->start))
+            return w->bytes.substr(static_cast<size_t>(offset - w->start), length);
+    }
+    const bool inHead = offset + length <= kHeadWindowBytes;
+    const size_t windowBytes = inHead ? kHeadWindowBytes : kOtherWindowBytes;
+    if (length > windowBytes) return ReadDirect(offset, length);
+    Window& w = inHead ? head_ : others_[nextOther_];
+    if (!inHead) nextOther_ = 1 - nextOther_;
+    // Elsewhere a window that ends at the end of the file when the read is
+    // near it, so that the tags before the end come with it.
+    w.start = inHead ? 0 : std::min(offset, size_ > windowBytes ? size_ - windowBytes : 0);
+    w.bytes = ReadDirect(w.start, static_cast<size_t>(std::min<std::uint64_t>(windowBytes, size_ - w.start)));
+    if (offset - w.start > w.bytes.size()) return {};
+    return w.bytes.substr(static_cast<size_t>(offset - w.start), length);
 }
 
 std::string InputFile::ReadTail(size_t length) {

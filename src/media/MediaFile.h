@@ -6,8 +6,6 @@
 // one, never a mixture.
 #pragma once
 
-#include "base/File.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,20 +14,45 @@ namespace media {
 
 class InputFile {
 public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
     // False when the path does not name a regular file that can be opened
-    // for reading while others are kept from writing it.
+    // for reading while others are kept from writing it. One open and one
+    // status call: a cold read of many files pays for little else.
     bool Open(const std::string& path);
+    void Close();
     std::uint64_t Size() const { return size_; }
 
+    // Tells the system that only a few pieces of the file will be read, so
+    // that a cold read fetches those and no read-ahead around them.
+    void ExpectFewReads();
+    // Undoes that before reading a long stretch from start to end.
+    void ExpectSequentialReads();
+
     // Up to `length` bytes from `offset`; fewer at the end of the file,
-    // none past it or on a read error.
+    // none past it or on a read error. Small reads are served from windows
+    // read whole (one at the start, two elsewhere), so readers that probe
+    // the head, the tail and the start of the audio in turn cost a read
+    // for each.
     std::string ReadAt(std::uint64_t offset, size_t length);
     // The last `length` bytes (fewer when the file is shorter).
     std::string ReadTail(size_t length);
 
 private:
-    base::File file_;
+    struct Window {
+        std::uint64_t start = 0;
+        std::string bytes;
+    };
+    std::string ReadDirect(std::uint64_t offset, size_t length);
+
+    int fd_ = -1;
     std::uint64_t size_ = 0;
+    Window head_;       // from the start of the file
+    Window others_[2];  // the last two windows read elsewhere
+    size_t nextOther_ = 0;
 };
 
 // Largest tag, header or metadata block a reader loads whole: anything

@@ -6,7 +6,10 @@
 #include "media/MediaFile.h"
 #include "media/TagText.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace media {
 namespace {
@@ -27,19 +30,26 @@ bool SameStream(const MpegFrameHeader& a, const MpegFrameHeader& b) {
     return a.version == b.version && a.layer == b.layer && a.sampleRate == b.sampleRate;
 }
 
-// Frame and byte counts of a Xing/Info or VBRI header in the first frame.
+// What the first frame says of the stream when it is an info frame: frame
+// and byte counts of a Xing/Info or VBRI header, and the encoder's delay
+// and padding of a LAME (or Lavc) tag after a Xing/Info header.
 struct VbrCounts {
+    bool infoFrame = false;   // the frame carries no audio
     std::uint32_t frames = 0;
     std::uint32_t bytes = 0;  // 0 when not given
     bool constant = false;    // "Info": an encoder's header on a constant bit rate
+    int delay = 0;
+    int padding = 0;
 };
 
+// True when the frame is an info frame with a frame count.
 bool FindVbrHeader(std::string_view frame, const MpegFrameHeader& header, VbrCounts& counts) {
     const bool mono = header.channelMode == 3;
     const size_t sideInfo = header.version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17);
     for (size_t offset : {4 + sideInfo, 4 + sideInfo + 2}) {
         const std::string_view at = frame.substr(std::min(offset, frame.size()));
         if (at.size() < 8 || (at.substr(0, 4) != "Xing" && at.substr(0, 4) != "Info")) continue;
+        counts.infoFrame = true;
         counts.constant = at.substr(0, 4) == "Info";
         const std::uint32_t flags = BigEndian32(at.substr(4));
         size_t pos = 8;
@@ -48,16 +58,118 @@ bool FindVbrHeader(std::string_view frame, const MpegFrameHeader& header, VbrCou
             counts.frames = BigEndian32(at.substr(pos));
             pos += 4;
         }
-        if ((flags & 2) && at.size() >= pos + 4) counts.bytes = BigEndian32(at.substr(pos));
+        if (flags & 2) {
+            if (at.size() >= pos + 4) counts.bytes = BigEndian32(at.substr(pos));
+            pos += 4;
+        }
+        if (flags & 4) pos += 100;  // seek table
+        if (flags & 8) pos += 4;    // quality
+        // Encoder string (9), revision (1), low pass (1), replay gain (8),
+        // flags (1), bit rate (1), then delay and padding, 12 bits each.
+        const std::string_view lame = at.substr(std::min(pos, at.size()));
+        if (lame.size() >= 24 && (lame.substr(0, 4) == "LAME" || lame.substr(0, 4) == "Lavf" ||
+                                  lame.substr(0, 4) == "Lavc")) {
+            const auto b = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(lame[21 + i])); };
+            counts.delay = (b(0) << 4) | (b(1) >> 4);
+            counts.padding = ((b(1) & 0x0F) << 8) | b(2);
+        }
         return counts.frames > 0;
     }
     const std::string_view vbri = frame.substr(std::min<size_t>(36, frame.size()));
     if (vbri.size() >= 18 && vbri.substr(0, 4) == "VBRI") {
+        counts.infoFrame = true;
         counts.bytes = BigEndian32(vbri.substr(10));
         counts.frames = BigEndian32(vbri.substr(14));
         return counts.frames > 0;
     }
     return false;
+}
+
+// Index in `head` of the first frame header that the next frame confirms
+// (or that ends where the audio does); npos when none is within reach.
+// `shortHead`, when given, is set when `head` ended before a candidate
+// frame (and what confirms it) did: a longer head may tell otherwise.
+size_t FindFirstFrame(std::string_view head, std::uint64_t audioStart, std::uint64_t audioEnd,
+                      MpegFrameHeader& header, bool* shortHead = nullptr) {
+    for (size_t pos = 0; pos < kSearchPositions && pos + 4 <= head.size(); ++pos) {
+        if (!DecodeMpegFrameHeader(head.substr(pos, 4), header)) continue;
+        // A header counts only when the next frame agrees with it (or the
+        // file ends there), so stray sync bytes are passed over.
+        const size_t next = pos + static_cast<size_t>(header.frameSize);
+        if (shortHead != nullptr && next + 4 > head.size() && audioStart + next + 4 <= audioEnd) {
+            *shortHead = true;
+            return std::string_view::npos;
+        }
+        MpegFrameHeader following;
+        if (audioStart + next + 4 > audioEnd ||
+            (DecodeMpegFrameHeader(head.substr(std::min(next, head.size())), following) &&
+             SameStream(header, following))) {
+            return pos;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Frames that follow each other from `start`, as far as each header agrees
+// with the first and its frame lies within the audio.
+struct FrameWalk {
+    std::int64_t frames = 0;
+    std::uint64_t bytes = 0;
+    bool varies = false;  // not every frame had the first one's bit rate
+    std::uint64_t end = 0;  // where the walk stopped
+};
+
+// Frames walked for the shown length at most (about seven hours of
+// MPEG 1); a longer stream is reckoned on at the average rate so far.
+constexpr std::int64_t kMaxShownWalkFrames = 1000000;
+
+// Tags that may follow the last frame (APEv2, ID3v1, Lyrics3).
+bool IsTagAt(InputFile& file, std::uint64_t pos) {
+    const std::string bytes = file.ReadAt(pos, 11);
+    return bytes.starts_with("APETAGEX") || bytes.starts_with("TAG") || bytes.starts_with("LYRICSBEGIN");
+}
+
+// Reads headers only, a block at a time; `maxFrames` bounds the walk.
+FrameWalk WalkFrames(InputFile& file, std::uint64_t start, std::uint64_t audioEnd, const MpegFrameHeader& first,
+                     std::int64_t maxFrames) {
+    constexpr size_t kBlock = 64 * 1024;
+    FrameWalk walk;
+    std::string block;
+    std::uint64_t blockStart = 0;
+    std::uint64_t pos = start;
+    MpegFrameHeader header;
+    while (walk.frames < maxFrames && pos + 4 <= audioEnd) {
+        if (pos < blockStart || pos + 4 > blockStart + block.size()) {
+            blockStart = pos;
+            block = file.ReadAt(pos, static_cast<size_t>(std::min<std::uint64_t>(kBlock, audioEnd - pos)));
+            if (block.size() < 4) break;
+        }
+        if (!DecodeMpegFrameHeader(std::string_view(block).substr(static_cast<size_t>(pos - blockStart), 4), header) ||
+            !SameStream(header, first) || pos + static_cast<std::uint64_t>(header.frameSize) > audioEnd)
+            break;
+        if (header.kbps != first.kbps) walk.varies = true;
+        ++walk.frames;
+        walk.bytes += static_cast<std::uint64_t>(header.frameSize);
+        pos += static_cast<std::uint64_t>(header.frameSize);
+    }
+    walk.end = pos;
+    return walk;
+}
+
+// Whether the stream keeps the first frame's bit rate: the frames after the
+// first and a run of frames in the middle of the audio all have it. A
+// stream whose rate varies shows it within a few frames.
+bool LooksConstant(InputFile& file, std::uint64_t frameStart, std::uint64_t audioEnd, const MpegFrameHeader& first) {
+    constexpr std::int64_t kProbeFrames = 24;
+    if (WalkFrames(file, frameStart, audioEnd, first, kProbeFrames).varies) return false;
+    const std::uint64_t middle = frameStart + (audioEnd - frameStart) / 2;
+    const std::string probe = file.ReadAt(middle, kHeadBytes);
+    MpegFrameHeader header;
+    const size_t found = FindFirstFrame(probe, middle, audioEnd, header);
+    // No frame of the stream there: the walk tells what the middle holds.
+    if (found == std::string_view::npos || !SameStream(header, first)) return false;
+    return header.kbps == first.kbps &&
+           !WalkFrames(file, middle + found, audioEnd, first, kProbeFrames).varies;
 }
 
 }  // namespace
@@ -96,23 +208,10 @@ bool IsMpegFrameHeader(std::string_view fourBytes) {
 }
 
 void ParseMpegAudioInfo(std::string_view head, std::uint64_t audioStart, std::uint64_t fileLength,
-                        std::uint64_t trailerLength, TagFields& record) {
+                        std::uint64_t trailerLength, TagFields& record, InputFile* file) {
     const std::uint64_t audioEnd = fileLength > trailerLength ? fileLength - trailerLength : 0;
     MpegFrameHeader header;
-    size_t found = std::string_view::npos;
-    for (size_t pos = 0; pos < kSearchPositions && pos + 4 <= head.size(); ++pos) {
-        if (!DecodeMpegFrameHeader(head.substr(pos, 4), header)) continue;
-        // A header counts only when the next frame agrees with it (or the
-        // file ends there), so stray sync bytes are passed over.
-        const size_t next = pos + static_cast<size_t>(header.frameSize);
-        MpegFrameHeader following;
-        if (audioStart + next + 4 > audioEnd ||
-            (DecodeMpegFrameHeader(head.substr(std::min(next, head.size())), following) &&
-             SameStream(header, following))) {
-            found = pos;
-            break;
-        }
-    }
+    const size_t found = FindFirstFrame(head, audioStart, audioEnd, header);
     if (found == std::string_view::npos) {
         record.Channels.clear();
         record.Bitrate = "0";
@@ -129,10 +228,31 @@ void ParseMpegAudioInfo(std::string_view head, std::uint64_t audioStart, std::ui
         seconds = double(vbr.frames) * header.samplesPerFrame / header.sampleRate;
         const double bytes = vbr.bytes != 0 ? vbr.bytes : double(audioBytes);
         if (seconds > 0 && !vbr.constant) kbps = static_cast<int>(std::lround(bytes * 8 / seconds / 1000));
+    } else if (file != nullptr && !LooksConstant(*file, frameStart, audioEnd, header)) {
+        // A variable bit rate without a header that counts the frames:
+        // walk them for the playing time and the average rate. Where the
+        // walk stops short of the end (junk inside the audio, or a very
+        // long stream) and no tag follows, the rest is reckoned at the
+        // average rate so far.
+        const std::uint64_t walkStart = frameStart + (vbr.infoFrame ? header.frameSize : 0);
+        file->ExpectSequentialReads();
+        const FrameWalk walk = WalkFrames(*file, walkStart, audioEnd, header, kMaxShownWalkFrames);
+        seconds = double(walk.frames) * header.samplesPerFrame / header.sampleRate;
+        if (seconds > 0) {
+            kbps = static_cast<int>(std::lround(double(walk.bytes) * 8 / seconds / 1000));
+            const std::uint64_t rest = audioEnd - walkStart;
+            if (walk.bytes < rest && !IsTagAt(*file, walk.end)) seconds *= double(rest) / double(walk.bytes);
+        }
     } else {
         seconds = double(audioBytes) * 8 / (double(header.kbps) * 1000);
     }
-    record.Duration = FormatMinutesSeconds(static_cast<long long>(seconds));
+    if (!CouldHold(audioBytes, seconds, kLowestMpegBitRate)) {
+        // A frame count no file of this size can hold: the length is unknown.
+        record.Duration.clear();
+        kbps = header.kbps;
+    } else {
+        record.Duration = FormatMinutesSeconds(static_cast<long long>(seconds));
+    }
     record.Channels = std::string(kMpegChannelModeNames[header.channelMode]);
     record.Bitrate = std::to_string(kbps);
     record.SampleRate = std::to_string(header.sampleRate);
@@ -142,13 +262,67 @@ void ParseMpegAudioInfo(std::string_view head, std::uint64_t audioStart, std::ui
 
 bool ReadMpegAudioInfo(const std::string& path, TagFields& record) {
     InputFile file;
-    if (!file.Open(path)) return false;
+    return file.Open(path) && ReadMpegAudioInfo(file, record);
+}
+
+// The bytes at the start of the audio that ParseMpegAudioInfo needs: one
+// page when the first frame and the one confirming it lie within it (the
+// usual case: a cold read fetches no more), the whole search window else.
+std::string ReadAudioHead(InputFile& file, std::uint64_t audioStart, std::uint64_t audioEnd) {
+    constexpr size_t kFirstRead = 4096;
+    std::string head = file.ReadAt(audioStart, kFirstRead);
+    MpegFrameHeader header;
+    bool shortHead = false;
+    const size_t found = FindFirstFrame(head, audioStart, audioEnd, header, &shortHead);
+    if (found != std::string_view::npos && found + static_cast<size_t>(header.frameSize) <= head.size())
+        return head;
+    if (head.size() < kFirstRead) return head;  // the whole audio
+    return file.ReadAt(audioStart, kHeadBytes);
+}
+
+bool ReadMpegAudioInfo(InputFile& file, TagFields& record) {
     const std::uint64_t size = file.Size();
     const std::uint64_t tagLength = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
-    const bool hasId3v1 = size >= kId3v1TagSize && file.ReadAt(size - kId3v1TagSize, 3) == "TAG";
-    ParseMpegAudioInfo(file.ReadAt(tagLength, kHeadBytes), tagLength, size, hasId3v1 ? kId3v1TagSize : 0,
-                       record);
+    const std::uint64_t trailer = size >= kId3v1TagSize && file.ReadAt(size - kId3v1TagSize, 3) == "TAG" ? kId3v1TagSize : 0;
+    const std::uint64_t audioEnd = size > trailer ? size - trailer : 0;
+    ParseMpegAudioInfo(ReadAudioHead(file, tagLength, audioEnd), tagLength, size, trailer, record, &file);
     return true;
+}
+
+bool ReadMpegAudioLength(const std::string& path, MpegAudioLength& length) {
+    length = {};
+    InputFile file;
+    if (!file.Open(path)) return false;
+    const std::uint64_t size = file.Size();
+    const std::uint64_t tagLength = std::min(id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize)), size);
+    const bool hasId3v1 = size >= kId3v1TagSize && file.ReadAt(size - kId3v1TagSize, 3) == "TAG";
+    const std::uint64_t audioEnd = size - (hasId3v1 ? kId3v1TagSize : 0);
+    if (audioEnd <= tagLength) return false;
+    const std::string head = file.ReadAt(tagLength, kHeadBytes);
+    MpegFrameHeader header;
+    const size_t found = FindFirstFrame(head, tagLength, audioEnd, header);
+    if (found == std::string_view::npos) return false;
+    length.sampleRate = header.sampleRate;
+    length.samplesPerFrame = header.samplesPerFrame;
+    length.audioStart = tagLength;
+    length.firstFrame = tagLength + found;
+    VbrCounts vbr;
+    const bool counted = FindVbrHeader(std::string_view(head).substr(found, static_cast<size_t>(header.frameSize)),
+                                       header, vbr);
+    if (counted && CouldHold(audioEnd - length.firstFrame, double(vbr.frames) * header.samplesPerFrame / header.sampleRate,
+                             kLowestMpegBitRate)) {
+        length.fromInfoFrame = true;
+        length.frames = vbr.frames;
+    } else {
+        const std::uint64_t start = length.firstFrame + (vbr.infoFrame ? header.frameSize : 0);
+        length.frames = WalkFrames(file, start, audioEnd, header, INT64_MAX).frames;
+    }
+    // A gap longer than the audio is junk, not an encoder's.
+    if (vbr.delay + vbr.padding < length.frames * header.samplesPerFrame) {
+        length.encoderDelay = vbr.delay;
+        length.encoderPadding = vbr.padding;
+    }
+    return length.frames > 0;
 }
 
 }  // namespace media

@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "media/ByteOrder.h"
 #include "media/ClearingOpen.h"
+#include "media/FormatTables.h"
 #include "media/OggPages.h"
 #include "media/TagText.h"
 #include "media/VorbisComment.h"
@@ -169,7 +170,7 @@ bool ReadOggTags(const std::string& path, TagFields& fields) {
     if (granule > 0) {
         if (rate == 0) {
             fields.Duration.assign(1, '0');  // no sample rate: a length without a unit
-        } else {
+        } else if (CouldHold(file.Size(), double(granule) / double(rate), kLowestVorbisBitRate)) {
             fields.Duration = FormatMinutesSeconds((long long)(granule / rate));
             const long long ms = std::llround(double(granule) / double(rate) * 1000.0);
             if (ms >= 1)

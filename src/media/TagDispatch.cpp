@@ -1,9 +1,11 @@
 #include "media/TagDispatch.h"
 
+#include "base/Files.h"
 #include "media/ApeTags.h"
 #include "media/FlacTags.h"
 #include "media/Id3v1.h"
 #include "media/Id3v2.h"
+#include "media/MediaFile.h"
 #include "media/MpegAudioInfo.h"
 #include "media/OggTags.h"
 #include "media/TagText.h"
@@ -31,12 +33,22 @@ bool WriteWith(size_t position, const std::string& path, const TagFields& record
 }
 
 void ReadMp3(const std::string& path, TagFields& record) {
-    // An APEv2 tag first (its reader clears the record), then ID3v2 over it,
-    // ID3v1 where ID3v2 is missing or has no title, stream information last.
-    ReadApeTags(path, record);
-    if (!ReadId3v2Tags(path, record)) ReadId3v1Tag(path, record);
-    if (record.Title.empty()) ReadId3v1Tag(path, record);
-    ReadMpegAudioInfo(path, record);
+    // One open for every reader: a cold read pays for little but the
+    // bytes. A file that exists but cannot be opened clears the record,
+    // as each reader would.
+    InputFile file;
+    if (!file.Open(path)) {
+        if (base::FileExists(path)) ClearTagFields(record);
+        return;
+    }
+    // An APEv2 tag first (over a cleared record), then ID3v2 over it, ID3v1
+    // where ID3v2 is missing or has no title, stream information last.
+    file.ExpectFewReads();
+    ClearTagFields(record);
+    ReadApeTags(file, record);
+    if (!ReadId3v2Tags(file, record)) ReadId3v1Tag(file, record);
+    if (record.Title.empty()) ReadId3v1Tag(file, record);
+    ReadMpegAudioInfo(file, record);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "media/TagText.h"
 
 #include "base/Text.h"
+#include "media/FormatTables.h"
+#include "media/TagFields.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace media {
@@ -37,6 +40,17 @@ std::string FormatMinutesSeconds(long long seconds) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%02lld:%02lld", seconds / 60, seconds % 60);
     return buffer;
+}
+
+void SetLengthAndBitRate(std::uint64_t samples, std::uint64_t rate, std::uint64_t audioBytes,
+                         double lowestBitRate, TagFields& fields) {
+    fields.Duration.clear();
+    fields.Bitrate.clear();
+    if (rate == 0) return;
+    const double seconds = double(samples) / double(rate);
+    if (!CouldHold(audioBytes, seconds, lowestBitRate)) return;
+    fields.Duration = FormatMinutesSeconds(static_cast<long long>(samples / rate));
+    if (seconds > 0) fields.Bitrate = std::to_string(std::llround(double(audioBytes) * 8 / seconds / 1000));
 }
 
 namespace {

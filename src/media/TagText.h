@@ -4,10 +4,13 @@
 // GBK; these helpers convert at that boundary.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace media {
+
+struct TagFields;
 
 // UTF-16LE bytes to text, up to the first zero unit (or the end). A
 // trailing odd byte is ignored; surrogate pairs are joined.
@@ -28,6 +31,13 @@ std::string_view CutAtNul(std::string_view bytes);
 // "mm:ss": minutes and seconds, each with at least two digits; minutes are
 // not limited to 59. Negative values count as 0.
 std::string FormatMinutesSeconds(long long seconds);
+
+// Duration ("mm:ss") and Bitrate (kbit/s: audio bytes × 8 / playing time)
+// of a stream of `samples` at `rate` Hz stored in `audioBytes`. Both are
+// left empty (unknown) when the rate is 0 or those bytes could not hold
+// that playing time at `lowestBitRate` bit/s (a junk header).
+void SetLengthAndBitRate(std::uint64_t samples, std::uint64_t rate, std::uint64_t audioBytes,
+                         double lowestBitRate, TagFields& fields);
 
 // One part of a file path or URL; both "/" and "\" separate folders.
 enum class PathPart {

@@ -94,8 +94,25 @@ std::vector<std::string> MergeVorbisFields(const std::vector<std::string>& old,
     std::vector<std::string> out;
     for (const VorbisKey& k : keys) {
         const std::string& value = fields.*(k.field);
-        if (!value.empty())
+        if (value.empty())
+            continue;
+        // A field handed back as the reader showed it (the last comment of
+        // its key) keeps every comment of that key: the reader shows one
+        // value of a list.
+        const std::string* shown = nullptr;
+        for (const std::string& c : old) {
+            if (EqualsIgnoringAsciiCase(VorbisCommentKey(c), k.key))
+                shown = &c;
+        }
+        if (shown != nullptr &&
+            base::SanitizeUtf8(std::string_view(*shown).substr(std::string_view(k.key).size() + 1)) == value) {
+            for (const std::string& c : old) {
+                if (EqualsIgnoringAsciiCase(VorbisCommentKey(c), k.key))
+                    out.push_back(c);
+            }
+        } else {
             out.push_back(std::string(k.key) + "=" + base::SanitizeUtf8(value));
+        }
     }
     for (const std::string& c : old) {
         std::string_view key = VorbisCommentKey(c);

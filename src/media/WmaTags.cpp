@@ -1,6 +1,8 @@
 #include "media/WmaTags.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <vector>
 
 #include "media/ByteOrder.h"
@@ -221,12 +223,14 @@ void ReadCodecList(std::string_view body, TagFields& fields) {
         fields.Channels = "未知";
 }
 
-void ReadFileProperties(std::string_view body, TagFields& fields) {
+void ReadFileProperties(std::string_view body, uint64_t fileSize, TagFields& fields) {
     if (body.size() < 68 || (Le32(body, 64) & 1))
         return;
     const double duration = double(Le64(body, 40));
     const double preroll = double(Le64(body, 56));
     const double seconds = (duration / 10000.0 - preroll) / 1000.0;
+    if (!CouldHold(fileSize, seconds, kLowestWmaBitRate))
+        return;  // junk: the length is unknown
     fields.Duration = FormatMinutesSeconds(seconds > 0 ? (long long)seconds : 0);
 }
 
@@ -277,7 +281,7 @@ bool ReadWmaTags(const std::string& path, TagFields& fields) {
         } else if (o.guid == Bytes(kAsfCodecListGuid)) {
             ReadCodecList(body, fields);
         } else if (o.guid == Bytes(kAsfFilePropertiesGuid)) {
-            ReadFileProperties(body, fields);
+            ReadFileProperties(body, file.Size(), fields);
         }
     }
     if (!picture.empty())
@@ -302,14 +306,18 @@ struct NewAttribute {
 
 constexpr size_t kEncodedByIndex = 1;
 
-std::vector<NewAttribute> ManagedAttributes(const TagFields& fields, bool keepEncodedBy) {
+// Attributes (by index into kWmaAttributeNames) whose old entries stay as
+// they stand.
+using KeptAttributes = std::array<bool, std::size(kAttributeFields)>;
+
+std::vector<NewAttribute> ManagedAttributes(const TagFields& fields, const KeptAttributes& kept) {
     std::vector<NewAttribute> out;
     for (size_t i = 0; i < kPictureIndex; ++i) {
         const std::string& text = fields.*kAttributeFields[i];
-        if (!text.empty() && !(keepEncodedBy && i == kEncodedByIndex))
+        if (!text.empty() && !kept[i])
             out.push_back({std::string(kWmaAttributeNames[i]), kText, TextToWide(text)});
     }
-    if (!fields.Picture.empty() && fields.Picture.size() <= 0xFFFFFFFFu - 64) {
+    if (!fields.Picture.empty() && !kept[kPictureIndex] && fields.Picture.size() <= 0xFFFFFFFFu - 64) {
         // A front cover, labelled with the type its bytes show.
         std::string value(1, '\3');
         PutLe32(value, uint32_t(fields.Picture.size()));
@@ -381,21 +389,46 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
     if (header.size() != oldSize || !exact)
         return false;
 
-    // The reader fills Encoding from the codec list as well: that text
-    // stands for "no change" and leaves the file's WM/EncodedBy alone.
     TagFields codec;
     for (const AsfObject& o : objects)
         if (o.guid == Bytes(kAsfCodecListGuid))
             ReadCodecList(o.Body(), codec);
-    const bool keepEncodedBy = !codec.Encoding.empty() && fields.Encoding == codec.Encoding;
+    // A field handed back as the reader showed it keeps every attribute of
+    // its name as it stands: repeated attributes are a list the reader
+    // shows one value of.
+    KeptAttributes kept{};
+    {
+        TagFields shown;
+        std::string_view picture;
+        for (const AsfObject& o : objects) {
+            std::vector<Attribute> attributes;
+            if (o.guid == Bytes(kAsfExtendedContentDescriptionGuid)) {
+                ParseDescriptors(o.Body(), attributes);
+            } else if (o.guid == HeaderExtensionGuid() && o.Body().size() >= kExtensionPrefix) {
+                for (const AsfObject& inner : SplitObjects(o.Body().substr(kExtensionPrefix), -1))
+                    if (inner.guid == MetadataLibraryGuid() || inner.guid == MetadataGuid())
+                        ParseRecords(inner.Body(), attributes);
+            }
+            ApplyAttributes(attributes, shown, picture);
+        }
+        shown.Picture = std::string(picture);
+        for (size_t i = 0; i < kept.size(); ++i) {
+            const std::string& value = fields.*kAttributeFields[i];
+            kept[i] = !value.empty() && value == shown.*kAttributeFields[i];
+        }
+    }
+    // The reader fills Encoding from the codec list as well: that text
+    // stands for "no change" and leaves the file's WM/EncodedBy alone.
+    if (!codec.Encoding.empty() && fields.Encoding == codec.Encoding)
+        kept[kEncodedByIndex] = true;
     auto managed = [&](const Attribute& a) {
         const int index = AttributeIndex(a.name);
-        return index >= 0 && !(keepEncodedBy && size_t(index) == kEncodedByIndex);
+        return index >= 0 && !kept[size_t(index)];
     };
 
     // Values too long for a WORD length go to the metadata library.
     std::vector<std::string> descriptors, records;
-    for (const NewAttribute& a : ManagedAttributes(fields, keepEncodedBy)) {
+    for (const NewAttribute& a : ManagedAttributes(fields, kept)) {
         if (a.value.size() <= kWordLimit)
             descriptors.push_back(Descriptor(a));
         else

@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "audio/AudioEngine.h"
+#include "base/AtomicFile.h"
 #include "base/Files.h"
 #include "base/ProgramFolder.h"
 #include "desktop/LyricClock.h"
@@ -206,6 +207,8 @@ void OnMainWindowCreated(runtime::UnitWindow& window)
     window.ShowTrayIcon(QIcon(Art("logo")), QStringLiteral("Zarvo音乐 7"));
     gSpinnerGlyph = 0xE052;
 
+    // Temporary files of saves killed mid-way (a crash, a power cut) go.
+    base::RemoveStaleTempFiles(base::ProgramFolder());
     base::CreateFolder(base::ProgramFolder() + "/Lyrics");
     base::CreateFolder(base::ProgramFolder() + "/Pic");
     RestoreDownloadFolder(window);

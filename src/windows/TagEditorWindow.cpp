@@ -5,8 +5,8 @@
 #include "audio/AudioEngine.h"
 #include "base/Files.h"
 #include "media/FormatTables.h"
-#include "media/Id3v2.h"
 #include "media/TagFields.h"
+#include "media/TagSave.h"
 #include "runtime/DesktopServices.h"
 #include "runtime/ListView.h"
 #include "runtime/UnitWindow.h"
@@ -77,44 +77,6 @@ const FieldBox kFieldBoxes[] = {
 // Fields the window has no box for. They are kept as read and handed back
 // to the writer, which would otherwise drop the ones it manages (the WMA
 // track attribute, the Vorbis description).
-constexpr std::array<Field, 3> kUnshownFields = {&TagFields::Performer, &TagFields::Description,
-                                                 &TagFields::WmTrack};
-
-// Writer argument places of AudioEngine::WriteTagsFirstGiven.
-enum class Writer { Wma, Ape, Id3v2, Flac, Ogg };
-
-// The file types the window saves, tested in this order against the last
-// characters of the path (lower-cased; no dot needed before them), and the
-// fields each one takes from the window.
-struct SaveType {
-    const char* ending;
-    Writer writer;
-    std::vector<Field> fields;
-};
-
-const std::vector<SaveType>& SaveTypes()
-{
-    using T = TagFields;
-    static const std::vector<SaveType> types = {
-        // The WMA writer takes the encoding text as read (the codec's name)
-        // to mean "leave the file's encoded-by attribute alone"; an empty
-        // one would remove it.
-        {"wma", Writer::Wma, {&T::Lyrics, &T::Url, &T::Composer, &T::Version, &T::Picture, &T::Encoding}},
-        {"mp3", Writer::Id3v2, {&T::Lyrics, &T::Url, &T::Composer, &T::Picture}},
-        // The APE writer manages the lyrics item too: saving it from the
-        // box keeps lyrics the tag already had.
-        {"ape", Writer::Ape, {&T::Lyrics}},
-        {"flac", Writer::Flac, {&T::Lyrics, &T::Url}},
-        {"ogg", Writer::Ogg, {&T::Lyrics}},
-    };
-    return types;
-}
-
-constexpr std::array<Field, 8> kFieldsOfEveryType = {&TagFields::Artist, &TagFields::Title,
-                                                     &TagFields::Album, &TagFields::Copyright,
-                                                     &TagFields::Comment, &TagFields::Track,
-                                                     &TagFields::Genre, &TagFields::Year};
-
 QString Utf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -175,15 +137,17 @@ QByteArray UnshownProperty(size_t index)
 
 void KeepUnshownFields(UnitWindow& editor, const TagFields& read)
 {
-    for (size_t i = 0; i < kUnshownFields.size(); ++i)
-        editor.setProperty(UnshownProperty(i), Bytes(read.*kUnshownFields[i]));
+    const auto& fields = media::UnshownTagFields();
+    for (size_t i = 0; i < fields.size(); ++i)
+        editor.setProperty(UnshownProperty(i), Bytes(read.*fields[i]));
 }
 
 TagFields UnshownFields(const UnitWindow& editor)
 {
     TagFields record;
-    for (size_t i = 0; i < kUnshownFields.size(); ++i)
-        record.*kUnshownFields[i] = editor.property(UnshownProperty(i)).toByteArray().toStdString();
+    const auto& fields = media::UnshownTagFields();
+    for (size_t i = 0; i < fields.size(); ++i)
+        record.*fields[i] = editor.property(UnshownProperty(i)).toByteArray().toStdString();
     return record;
 }
 
@@ -198,35 +162,16 @@ TagFields WindowFields(const UnitWindow& editor)
     return shown;
 }
 
-bool EndsWith(const std::string& path, const std::string& ending)
+bool Write(const std::string& path, media::TagWriter writer, const TagFields& record)
 {
-    if (path.size() < ending.size())
-        return false;
-    for (size_t i = 0; i < ending.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(path[path.size() - ending.size() + i]);
-        if (std::tolower(c) != ending[i])
-            return false;
-    }
-    return true;
-}
-
-const SaveType* SaveTypeOf(const std::string& path)
-{
-    for (const SaveType& type : SaveTypes())
-        if (EndsWith(path, type.ending))
-            return &type;
-    return nullptr;
-}
-
-bool Write(const std::string& path, Writer writer, const TagFields& record)
-{
+    using media::TagWriter;
     AudioEngine& engine = *gTagAudio;
     switch (writer) {
-    case Writer::Wma: return engine.WriteTagsFirstGiven(path, &record);
-    case Writer::Ape: return engine.WriteTagsFirstGiven(path, nullptr, &record);
-    case Writer::Id3v2: return engine.WriteTagsFirstGiven(path, nullptr, nullptr, &record);
-    case Writer::Flac: return engine.WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, &record);
-    case Writer::Ogg: return engine.WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, nullptr, &record);
+    case TagWriter::Wma: return engine.WriteTagsFirstGiven(path, &record);
+    case TagWriter::Ape: return engine.WriteTagsFirstGiven(path, nullptr, &record);
+    case TagWriter::Id3v2: return engine.WriteTagsFirstGiven(path, nullptr, nullptr, &record);
+    case TagWriter::Flac: return engine.WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, &record);
+    case TagWriter::Ogg: return engine.WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, nullptr, &record);
     }
     return false;
 }
@@ -365,23 +310,12 @@ void OnTagEditorSave(UnitWindow& editor)
     const std::string path = runtime::PathFromQString(editor.Caption(kPathBox));
     if (path.empty() || gTagAudio == nullptr)
         return;
-    const SaveType* type = SaveTypeOf(path);
+    const media::TagSaveType* type = media::FindTagSaveType(path);
     if (type == nullptr)
         return;
-    const TagFields shown = WindowFields(editor);
-    TagFields record = UnshownFields(editor);
-    for (Field field : kFieldsOfEveryType)
-        record.*field = shown.*field;
-    for (Field field : type->fields)
-        record.*field = shown.*field;
-    // The encoding box of an MP3 shows the stream's format, not the tag's
-    // encoder frame; the writer gets the frame as it stands in the file so
-    // that saving keeps it.
-    if (type->writer == Writer::Id3v2) {
-        TagFields tag;
-        media::ReadId3v2Tags(path, tag);
-        record.Encoding = tag.Encoding;
-    }
+    // Fields shown as read and saved unchanged keep every value they hold
+    // in the file: the writers compare them with what their reader shows.
+    const TagFields record = media::SavedRecord(path, *type, UnshownFields(editor), WindowFields(editor));
     const bool ok = Write(path, type->writer, record);
     runtime::Desktop().MessageBox(&editor, ok ? QStringLiteral("保存成功") : QStringLiteral("保存失败"),
                                   QString(), runtime::MessageButtons::Ok, runtime::MessageIcon::None);

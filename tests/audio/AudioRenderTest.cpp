@@ -38,6 +38,7 @@ TEST(AudioRender, WritesWhatThePullOutputPlays) {
             if (auto at = args.find(from); at != std::string::npos) args.replace(at, from.size(), to);
         EXPECT_NE(RunTool(args), 0) << args;
     }
+    EXPECT_EQ(RunTool("--help >/dev/null"), 0);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "base/Files.h"
 #include "TempFolder.h"
 
+#include <csignal>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +175,41 @@ TEST(FileEditTest, LargeOffsetsOnASparseFile) {
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_LT(static_cast<uint64_t>(st.st_blocks) * 512, 64ull << 20) << "holes were filled";
+}
+
+// A saver killed mid-way leaves its temporary file; the next save in the
+// folder removes it, while the temporary file of a saver still at work,
+// other hidden files and links stay.
+TEST(AtomicFileTest, NextSaveRemovesTempFilesOfGoneWriters) {
+    TempFolder dir;
+    ASSERT_TRUE(WriteWholeFile(dir / "song.mp3", "old"));
+    AtomicFile working;
+    ASSERT_TRUE(working.Begin(dir / "other.mp3"));
+    const int decoy = ::open((dir / ".notes.zarvo-ab").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(decoy, 0);
+    ::close(decoy);
+    ASSERT_EQ(::symlink("song.mp3", (dir / ".link.zarvo-abcdef").c_str()), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        AtomicFile killed;
+        if (killed.Begin(dir / "song.mp3") && killed.Write(std::string(4096, 'x'))) ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(dir.EntryCount(), 5u) << "the killed saver's temporary file is there";
+
+    ASSERT_TRUE(WriteWholeFile(dir / "song.mp3", "new"));
+    EXPECT_EQ(dir.EntryCount(), 4u) << "only the killed saver's file went";
+    EXPECT_EQ(ReadWholeFile(dir / "song.mp3"), "new");
+    ASSERT_TRUE(working.Write("other"));
+    ASSERT_TRUE(working.Commit());
+    EXPECT_EQ(ReadWholeFile(dir / "other.mp3"), "other");
+    EXPECT_EQ(RemoveStaleTempFiles(dir.Path()), 0);
+    EXPECT_EQ(dir.EntryCount(), 4u);
 }
 
 }  // namespace

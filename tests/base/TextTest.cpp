@@ -101,6 +101,8 @@ TEST(TextTest, Utf8ValidationAndSanitising) {
         {"\xED\xA0\x80", false, kReplacement + kReplacement + kReplacement},  // surrogate
         {"\xF4\x90\x80\x80", false, kReplacement + kReplacement + kReplacement + kReplacement},
         {"a\xE4\xB8", false, "a" + kReplacement + kReplacement},
+        // Valid runs around bad bytes are kept whole.
+        {"\xFF中文\x80" "ab\xC3", false, kReplacement + "中文" + kReplacement + "ab" + kReplacement},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(base::IsValidUtf8(c.bytes), c.valid) << c.bytes;

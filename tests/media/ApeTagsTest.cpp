@@ -99,7 +99,8 @@ TEST(ApeTags, ReadsTaggedFileLikeMutagen) {
     EXPECT_EQ(f.Encoding, "Monkey's Audio 3.99");
     EXPECT_EQ(f.Channels, "立体声");
     EXPECT_EQ(f.SampleRate, "44100");
-    EXPECT_EQ(f.Bitrate, "16");
+    // 756 bytes of header, seek table and frames in 15.3 s: under 1 kbit/s.
+    EXPECT_EQ(f.Bitrate, "0");
 
     test::ExpectSameAsTaglib(f, path);
 }
@@ -110,7 +111,8 @@ TEST(ApeTags, StreamInformationCases) {
         const char *duration, *encoding, *channels;
     };
     const Case cases[] = {
-        {NewMacHeader(3990, 1000, 73728, 10000, 44100, 2, 16), "27:50", "Monkey's Audio 3.99", "立体声"},
+        // 27:50 in 176 bytes, more than they could hold: unknown.
+        {NewMacHeader(3990, 1000, 73728, 10000, 44100, 2, 16), "", "Monkey's Audio 3.99", "立体声"},
         {NewMacHeader(4000, 2, 73728, 44100, 44100, 1, 24), "00:02", "Monkey's Audio 4", "单声道"},
         {NewMacHeader(3990, 0, 73728, 0, 44100, 6, 16), "00:00", "Monkey's Audio 3.99", ""},
         {NewMacHeader(3990, 5, 73728, 0, 0, 2, 16), "", "Monkey's Audio 3.99", "立体声"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "FormatFixtures.h"
 #include "TaglibView.h"
@@ -59,8 +60,12 @@ TEST(FlacTags, ReadsTaggedFileLikeMutagen) {
     EXPECT_EQ(f.SampleRate, "44100");
     EXPECT_EQ(f.Channels, "立体声");
     EXPECT_EQ(f.Duration, "00:02");
-    const double raw = 88200.0 * 2 * 16 / 8;
-    EXPECT_EQ(f.Bitrate, std::to_string(std::llround(ReadFile(test::FormatFixture("tagged.flac")).size() / raw * 100)));
+    // Bytes of the audio frames (after the metadata blocks) × 8 / 2 s.
+    std::istringstream sizes(test::RunCommand("ffprobe -v error -select_streams a -show_entries packet=size -of csv=p=0 " +
+                                              test::ShellQuote(test::FormatFixture("tagged.flac"))));
+    long long audioBytes = 0;
+    for (long long size; sizes >> size;) audioBytes += size;
+    EXPECT_EQ(f.Bitrate, std::to_string(std::llround(audioBytes * 8 / 2.0 / 1000)));
     EXPECT_TRUE(f.Picture.empty());
 
     test::ExpectSameAsTaglib(f, test::FormatFixture("tagged.flac"));
@@ -76,16 +81,18 @@ TEST(FlacTags, StreamInfoCases) {
         unsigned channels, bits;
         uint64_t samples;
         size_t audio;
-        const char *channelText, *duration, *ratio;
+        const char *channelText, *duration, *kbps;
     };
     const Case cases[] = {
-        // Half the raw PCM size: 1000 samples * 2 ch * 2 bytes = 4000.
-        {44100, 2, 16, 1000, 2000 - 42, "立体声", "00:00", "50"},
-        {48000, 6, 24, 48000 * 61, 10, "多声道", "01:01", "0"},
+        // Audio bytes × 8 / playing time: 2000 bytes in 1000 / 44100 s.
+        {44100, 2, 16, 1000, 2000, "立体声", "00:00", "706"},
+        {48000, 6, 24, 48000 * 61, 61000, "多声道", "01:01", "8"},
         // A count above 32 bits: the top bits live in STREAMINFO byte 13.
-        {44100, 1, 16, (uint64_t(1) << 32) + 44100, 10, "单声道", "1623:12", "0"},
-        // No samples: no length, no ratio.
+        {44100, 1, 16, (uint64_t(1) << 32) + 44100, 100000, "单声道", "1623:12", "0"},
+        // No samples: no rate.
         {44100, 2, 16, 0, 10, "立体声", "00:00", ""},
+        // Longer than 10 bytes can play at a byte a second: unknown.
+        {48000, 6, 24, 48000 * 61, 10, "多声道", "", ""},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -97,7 +104,7 @@ TEST(FlacTags, StreamInfoCases) {
         EXPECT_EQ(f.SampleRate, std::to_string(c.rate));
         EXPECT_EQ(f.Channels, c.channelText);
         EXPECT_EQ(f.Duration, c.duration);
-        EXPECT_EQ(f.Bitrate, c.ratio);
+        EXPECT_EQ(f.Bitrate, c.kbps);
         EXPECT_EQ(f.Encoding, "");
     }
 }

@@ -306,3 +306,42 @@ TEST(Id3v2Test, FailedWriteLeavesFileIdentical) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 2.4 date becomes the 2.3 year, day and time frames (a year of four
+// characters, which strict readers insist on), and reads back as the date.
+TEST(Id3v2Test, DatesSplitIntoYearDayAndTime) {
+    struct Case {
+        std::string year;
+        std::string frames;  // the 2.3 frames written, in order
+        std::string readBack;
+    };
+    const Case cases[] = {
+        {"2021", Frame23("TYER", "\0" "2021"s), "2021"},
+        {"2021-05-06", Frame23("TYER", "\0" "2021"s) + Frame23("TDAT", "\0" "0605"s), "2021-05-06"},
+        {"2021-05-06T07:08:09", Frame23("TYER", "\0" "2021"s) + Frame23("TDAT", "\0" "0605"s) +
+                                    Frame23("TIME", "\0" "0708"s), "2021-05-06T07:08"},
+        {"2021-05", Frame23("TYER", "\0" "2021"s), "2021"},
+        {"1990年", Frame23("TYER", "\x01\xFF\xFE" "1\0" "9\0" "9\0" "0\0\x74\x5E"s), "1990年"},
+    };
+    for (const Case& c : cases) {
+        // The old tag's TDRC and stray day and time frames go: the year field covers them.
+        const std::string old = Tag(4, Frame24("TDRC", "\x03" "1999-01-01"s) + Frame24("TDAT", "\x03" "0101"s));
+        TagFields record;
+        record.Year = c.year;
+        const std::string tag = BuildId3v2Tag(record, old, 0);
+        id3v2::Tag parsed;
+        ASSERT_TRUE(id3v2::ParseTag(tag, parsed)) << c.year;
+        std::string frames;
+        for (const id3v2::Frame& f : parsed.frames) frames += id3v2::SerializeFrame(f);
+        EXPECT_EQ(frames, c.frames) << c.year;
+        TagFields back;
+        ASSERT_TRUE(ParseId3v2Tags(tag, back));
+        EXPECT_EQ(back.Year, c.readBack) << c.year;
+        // Saved again unchanged, the frames stay the same.
+        EXPECT_EQ(BuildId3v2Tag(back, tag, tag.size()), tag) << c.year;
+    }
+}
+
+}  // namespace

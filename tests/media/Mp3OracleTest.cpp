@@ -1,6 +1,8 @@
 // Our MP3 readers and writer against mutagen and TagLib on files made by
 // ffmpeg and mutagen (and by hand where no tool writes the form).
 #include "media/Id3v2.h"
+#include "media/Id3v2Frames.h"
+#include "media/MpegAudioInfo.h"
 #include "media/TagDispatch.h"
 #include "media/TagText.h"
 
@@ -117,13 +119,53 @@ TEST(Mp3Oracle, ReadsGbkId3v1) {
     EXPECT_EQ(ours.Bitrate, "128");
 }
 
-TEST(Mp3Oracle, VbrWithoutXingEstimatesLikeOthers) {
-    const std::string path = FormatFixtureDir() + "/vbr_noxing.mp3";
-    const TagFields ours = ReadOurs(path);
-    const json theirs = Mutagen(path);
-    // Without a VBR header every reader takes the first frame's bit rate.
-    EXPECT_EQ(ours.Bitrate, std::to_string(theirs["info"]["bitrate"].get<int>()));
-    EXPECT_EQ(ours.Duration, FormatMinutesSeconds(static_cast<long long>(theirs["info"]["length"].get<double>())));
+// Without an info frame the frames are walked: the playing time and the
+// average bit rate are those of every audio packet FFmpeg finds, not the
+// first frame's rate over the file's size.
+TEST(Mp3Oracle, VbrWithoutInfoFrameIsWalked) {
+    for (const char* name : {"vbr_walk.mp3", "vbr_noxing.mp3"}) {
+        const std::string path = FormatFixtureDir() + "/" + name;
+        std::istringstream sizes(RunCommand("ffprobe -v error -select_streams a -show_entries packet=size -of csv=p=0 " +
+                                            ShellQuote(path)));
+        long long packets = 0, bytes = 0;
+        for (long long size; sizes >> size; ++packets) bytes += size;
+        ASSERT_GT(packets, 0) << name;
+        const double seconds = packets * 1152.0 / 44100;
+        const TagFields ours = ReadOurs(path);
+        EXPECT_EQ(ours.Duration, FormatMinutesSeconds(static_cast<long long>(seconds))) << name;
+        EXPECT_EQ(ours.Bitrate, std::to_string(std::lround(bytes * 8 / seconds / 1000))) << name;
+    }
+}
+
+// The exact length is what FFmpeg decodes, with or without an info frame.
+TEST(Mp3Oracle, ExactLengthIsWhatDecodes) {
+    for (const char* name : {"vbr_walk.mp3", "v23.mp3", "v24.mp3", "mpeg2_mono.mp3", "id3v1.mp3"}) {
+        const std::string path = FormatFixtureDir() + "/" + name;
+        const long long decoded =
+            std::stoll(RunCommand("ffmpeg -v error -i " + ShellQuote(path) + " -ac 1 -f s16le - | wc -c")) / 2;
+        MpegAudioLength length;
+        ASSERT_TRUE(ReadMpegAudioLength(path, length)) << name;
+        EXPECT_EQ(length.Samples(), decoded) << name;
+        EXPECT_EQ(length.PlayedSamples(), decoded) << name;
+        EXPECT_EQ(length.firstFrame, length.audioStart) << name;
+    }
+    MpegAudioLength none;
+    EXPECT_FALSE(ReadMpegAudioLength(FormatFixtureDir() + "/cover.jpg", none));
+
+    // Bytes between the tag and the first frame: FFmpeg then plays every
+    // frame untrimmed.
+    TempDir dir;
+    const std::string path = dir.File("junk.mp3");
+    const std::string bytes = ReadFile(FormatFixtureDir() + "/v23.mp3");
+    const size_t tag = static_cast<size_t>(id3v2::TagLength(bytes));
+    WriteFile(path, bytes.substr(0, tag) + std::string(100, '\0') + bytes.substr(tag));
+    const long long decoded =
+        std::stoll(RunCommand("ffmpeg -v error -i " + ShellQuote(path) + " -ac 1 -f s16le - | wc -c")) / 2;
+    MpegAudioLength length;
+    ASSERT_TRUE(ReadMpegAudioLength(path, length));
+    EXPECT_EQ(length.firstFrame, length.audioStart + 100);
+    EXPECT_EQ(length.PlayedSamples(), decoded);
+    EXPECT_GT(length.PlayedSamples(), length.Samples());
 }
 
 TEST(Mp3Oracle, OthersReadOurTagsBack) {

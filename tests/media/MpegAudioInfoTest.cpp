@@ -82,6 +82,9 @@ TEST(MpegAudioInfoTest, DurationAndBitRate) {
         // A frame count of 0 is no VBR header.
         {"Xing without frames", Frames(3, side + "Xing" + Be32(3) + Be32(0) + Be32(5)), 4000128, "04:09", "128"},
         {"false sync skipped", "\xFF\xFB\x90\x40zz"s + Frames(3), 4000128, "04:09", "128"},
+        // More frames than 4 MB hold at 8 kbit/s: the length is unknown and
+        // the frames' own rate holds.
+        {"Xing count of junk", Frames(3, side + "Xing" + Be32(1) + Be32(0xFFFFFFF0)), 4000128, "", "128"},
     };
     for (const auto& c : cases) {
         TagFields record;
@@ -121,6 +124,48 @@ TEST(MpegAudioInfoTest, ReadsFileAfterId3v2Tag) {
     EXPECT_EQ(record.Bitrate, "128");
     EXPECT_EQ(record.Duration, "00:00");
     EXPECT_FALSE(ReadMpegAudioInfo(dir.File("missing.mp3"), record));
+}
+
+// `count` frames of MPEG 1 Layer III at 44.1 kHz with the given header.
+std::string FramesOf(int count, const std::string& header, size_t size) {
+    std::string frame = header;
+    frame.resize(size, '\0');
+    std::string out;
+    for (int i = 0; i < count; ++i) out += frame;
+    return out;
+}
+
+// Without an info frame a varying rate is measured by walking the frames:
+// 1000 frames at 64 kbit/s then 1000 at 128 kbit/s are 52.2 s at 96 kbit/s
+// on average (the first frame's rate alone gives 78 s). A tag after the
+// frames ends the walk; junk after them is reckoned at the average rate.
+TEST(MpegAudioInfoTest, VaryingRateWithoutInfoFrameIsWalked) {
+    const std::string varying = FramesOf(1000, "\xFF\xFB\x50\x40"s, 208) + FramesOf(1000, "\xFF\xFB\x90\x40"s, 417);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char *duration, *bitrate;
+    };
+    const Case cases[] = {
+        {"varying", varying, "00:52", "96"},
+        {"varying, then an APEv2 tag", varying + "APETAGEX" + std::string(3000, '\0'), "00:52", "96"},
+        {"varying, then as much junk", varying + std::string(varying.size(), 'j'), "01:44", "96"},
+        {"constant", FramesOf(2000, "\xFF\xFB\x90\x40"s, 417), "00:52", "128"},
+    };
+    media::test::TempDir dir;
+    for (const Case& c : cases) {
+        media::test::WriteFile(dir.File("a.mp3"), c.bytes);
+        TagFields record;
+        ASSERT_TRUE(ReadMpegAudioInfo(dir.File("a.mp3"), record)) << c.name;
+        EXPECT_EQ(record.Duration, c.duration) << c.name;
+        EXPECT_EQ(record.Bitrate, c.bitrate) << c.name;
+    }
+    MpegAudioLength length;
+    media::test::WriteFile(dir.File("a.mp3"), varying + "TAG" + std::string(125, ' '));
+    ASSERT_TRUE(ReadMpegAudioLength(dir.File("a.mp3"), length));
+    EXPECT_EQ(length.frames, 2000);
+    EXPECT_FALSE(length.fromInfoFrame);
+    EXPECT_EQ(length.Samples(), 2000 * 1152);
 }
 
 }  // namespace

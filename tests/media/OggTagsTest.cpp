@@ -29,7 +29,7 @@ std::string Join(const std::vector<std::string>& pages) {
 // A small Vorbis stream built by hand: identification, comment and setup
 // headers, then one last page with the given header flags and granule.
 std::string MakeOgg(unsigned channels, uint32_t rate, uint64_t granule, uint8_t lastFlags,
-                    const std::vector<std::string>& comments = {}) {
+                    const std::vector<std::string>& comments = {}, size_t audioBytes = 30) {
     std::string ident = "\x01vorbis";
     PutLe32(ident, 0);
     ident.push_back(char(channels));
@@ -43,7 +43,7 @@ std::string MakeOgg(unsigned channels, uint32_t rate, uint64_t granule, uint8_t 
     SetLe32(file, 22, 0);
     SetLe32(file, 22, OggPageChecksum(file));
     file += Join(PaginateOggPackets({comment, setup}, 7, 1, 0));
-    std::string last = Join(PaginateOggPackets({std::string(30, 'a')}, 7, 2, granule));
+    std::string last = Join(PaginateOggPackets({std::string(audioBytes, 'a')}, 7, 2, granule));
     last[5] = char(lastFlags);
     SetLe32(last, 22, 0);
     SetLe32(last, 22, OggPageChecksum(last));
@@ -141,13 +141,15 @@ TEST(OggTags, StreamInformationCases) {
         {2, 44100, (uint64_t(1) << 32) + 44100, 4, "立体声", "1623:12"},
         // No sample rate: the duration is "0".
         {1, 0, 1000, 4, "单声道", "0"},
+        // More than the file could play at a byte a second: unknown.
+        {2, 44100, uint64_t(1) << 40, 4, "立体声", ""},
     };
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channelText);
         const std::string path = dir.File("s.ogg");
         test::WriteFile(path, MakeOgg(c.channels, c.rate, c.granule, c.lastFlags,
-                                      {"title=lower", "COMMENT=a=b", "no equals sign"}));
+                                      {"title=lower", "COMMENT=a=b", "no equals sign"}, 100000));
         TagFields f;
         ASSERT_TRUE(ReadOggTags(path, f));
         EXPECT_EQ(f.Channels, c.channelText);
@@ -155,7 +157,7 @@ TEST(OggTags, StreamInformationCases) {
         EXPECT_EQ(f.Title, "lower");
         EXPECT_EQ(f.Comment, "a=b");
         EXPECT_EQ(f.Encoding, "Vorbis(test vendor)");
-        EXPECT_EQ(f.Bitrate.empty(), c.granule == 0 || c.rate == 0);
+        EXPECT_EQ(f.Bitrate.empty(), *c.duration == '\0' || c.rate == 0);
     }
 }
 

@@ -145,7 +145,8 @@ TEST(WmaTags, HeaderObjectCases) {
         FileProperties(2405000000ull, 5000, 0),
     });
     TempDir dir;
-    WriteFile(dir.File("a.wma"), file);
+    // The audio that 235.5 s need at the lowest rate follows the header.
+    WriteFile(dir.File("a.wma"), file + std::string(30000, '\0'));
     TagFields f;
     ASSERT_TRUE(ReadWmaTags(dir.File("a.wma"), f));
     EXPECT_EQ(f.Title, "标题");

@@ -15,6 +15,7 @@ import sys
 from mutagen.apev2 import APEv2, APEValue, BINARY
 from mutagen.asf import ASF, ASFByteArrayAttribute, ASFDWordAttribute, ASFUnicodeAttribute
 from mutagen.flac import FLAC, Picture
+from mutagen.id3 import ID3, TDRC, TIT2, TPE1
 from mutagen.mp4 import MP4, MP4Cover, MP4FreeForm
 from mutagen.oggvorbis import OggVorbis
 
@@ -168,3 +169,35 @@ a["Cover Art (Front)"] = APEValue(b"cover.jpg\0" + COVER, BINARY)
 a.save(path("tagged.ape"))
 monkey("bare.ape")
 monkey("old.ape", version=3920, frames=3, final=500, rate=22050, channels=1)
+
+# Lists of values, as other taggers write them: repeated Vorbis comments, an
+# APEv2 item with NUL-separated values, ID3v2.4 and NUL-separated ID3v2.3
+# text frames, repeated WMA attributes, and a 2.4 date with a time.
+ffmpeg("multi.flac", "-c:a", "flac", seconds=1)
+f = FLAC(path("multi.flac"))
+f["TITLE"] = "T"
+f["ARTIST"] = ["A1", "A2"]
+f.save()
+ffmpeg("multi.ogg", "-c:a", "libvorbis", "-q:a", "2", seconds=1)
+o = OggVorbis(path("multi.ogg"))
+o["TITLE"] = "T"
+o["ARTIST"] = ["A1", "A2"]
+o.save()
+monkey("multi.ape")
+a = APEv2()
+a["Title"] = "T"
+a["Artist"] = ["A1", "A2"]
+a.save(path("multi.ape"))
+for version in (3, 4):
+    name = f"multi{version}.mp3"
+    ffmpeg(name, "-c:a", "libmp3lame", "-b:a", "64k", seconds=1)
+    id3 = ID3()
+    id3.add(TIT2(encoding=3, text="T"))
+    id3.add(TPE1(encoding=1 if version == 3 else 3, text=["A1", "A2"]))
+    id3.add(TDRC(encoding=3, text="2021-05-06T07:08:09"))
+    id3.save(path(name), v2_version=version, v23_sep=None)
+ffmpeg("multi.wma", "-c:a", "wmav2", "-b:a", "64k", seconds=1)
+w = ASF(path("multi.wma"))
+w["Title"] = "T"
+w["WM/Genre"] = ["G1", "G2"]
+w.save()

@@ -76,6 +76,11 @@ ffmpeg("v23.mp3", "-q:a", "4")
 tag_full("v23.mp3", 3, 1)
 # Variable bit rate without a Xing header; MPEG 2 mono at constant rate.
 ffmpeg("vbr_noxing.mp3", "-q:a", "4", "-write_xing", "0")
+# A rate that really varies (a tone that stops every other second), as
+# "lame -V2 -t" writes it: no info frame to count the frames.
+subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                "aevalsrc=sin(440*2*PI*t)*lt(mod(t\\,2)\\,1):s=44100:d=7", "-ac", "2",
+                "-c:a", "libmp3lame", "-q:a", "2", "-write_xing", "0", path("vbr_walk.mp3")], check=True)
 ffmpeg("mpeg2_mono.mp3", "-b:a", "64k", "-write_xing", "0", channels=1, rate=22050)
 tags = ID3()
 tags.add(TIT2(encoding=3, text="Mono"))

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 
 #include <fcntl.h>
+#include <fstream>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -71,6 +72,19 @@ TEST_F(StartupTest, FirstStartWithNoFiles)
         EXPECT_TRUE(base::FolderExists(home_ / folder)) << folder;
     EXPECT_EQ(window_->List(QStringLiteral("播放列表框"))->CurrentRow(), -1);
     EXPECT_FALSE(base::FileExists(SettingsFilePath())) << "start-up writes no settings";
+}
+
+// A save killed mid-way (a crash, a power cut) left its temporary file in
+// the program folder: start-up removes it and nothing else.
+TEST_F(StartupTest, StartUpRemovesTempFilesOfKilledSaves)
+{
+    ASSERT_TRUE(base::WriteWholeFile(home_ / ".keep", "mine"));
+    // Written directly: a save would sweep it away at once.
+    std::ofstream(home_ / ".ZarvoMusic.lst.zarvo-Ab12Cd") << "half a play list";
+    ASSERT_TRUE(base::FileExists(home_ / ".ZarvoMusic.lst.zarvo-Ab12Cd"));
+    Start();
+    EXPECT_FALSE(base::FileExists(home_ / ".ZarvoMusic.lst.zarvo-Ab12Cd"));
+    EXPECT_TRUE(base::FileExists(home_ / ".keep"));
 }
 
 TEST_F(StartupTest, RestoresEverySetting)

@@ -250,12 +250,9 @@ TEST_F(TagEditorTest, SavedEditsReadBackPerType)
     }
 }
 
-// What mutagen reads for one WMA attribute, as "['value']" ("None" when absent).
-std::string MutagenWmaAttribute(const std::string& path, const std::string& name)
+// Standard output of a shell command.
+std::string CommandOutput(const std::string& command)
 {
-    const std::string command = "/usr/bin/python3 -c \"import sys; from mutagen.asf import ASF; "
-                                "print([str(v) for v in ASF(sys.argv[1]).tags.get(sys.argv[2], [])])\" '" +
-                                path + "' '" + name + "'";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[256];
@@ -264,6 +261,34 @@ std::string MutagenWmaAttribute(const std::string& path, const std::string& name
         ::pclose(pipe);
     }
     return out;
+}
+
+// The window shows one artist of a list; saved with only the title
+// changed, the file keeps the whole list. A changed artist replaces it.
+TEST_F(TagEditorTest, UnchangedFieldsKeepEveryValueOfTheirList)
+{
+    const std::string path = Copy("tagged.flac", "list.flac");
+    const std::string quoted = "'" + path + "'";
+    ASSERT_EQ(std::system(("metaflac --remove-tag=ARTIST --set-tag=ARTIST=A1 --set-tag=ARTIST=A2 " + quoted).c_str()), 0);
+    Open(path);
+    EXPECT_EQ(Text("歌手编辑框"), QStringLiteral("A2"));
+    Type("歌名编辑框", "新标题");
+    Click("按钮2");
+    EXPECT_EQ(CommandOutput("metaflac --show-tag=ARTIST " + quoted), "ARTIST=A1\nARTIST=A2\n");
+    EXPECT_EQ(ReadBack(path).Title, "新标题");
+
+    Type("歌手编辑框", "B");
+    Click("按钮2");
+    EXPECT_EQ(CommandOutput("metaflac --show-tag=ARTIST " + quoted), "ARTIST=B\n");
+}
+
+// What mutagen reads for one WMA attribute, as "['value']" ("None" when absent).
+std::string MutagenWmaAttribute(const std::string& path, const std::string& name)
+{
+    const std::string command = "/usr/bin/python3 -c \"import sys; from mutagen.asf import ASF; "
+                                "print([str(v) for v in ASF(sys.argv[1]).tags.get(sys.argv[2], [])])\" '" +
+                                path + "' '" + name + "'";
+    return CommandOutput(command);
 }
 
 TEST_F(TagEditorTest, SavesKeepTheEncoderTheBoxDoesNotShow)

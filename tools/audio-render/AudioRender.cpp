@@ -31,6 +31,18 @@ struct Options {
     std::optional<EchoRecord> echo;
 };
 
+constexpr char kUsage[] =
+    "usage: audio-render IN OUT.wav [options]\n"
+    "Plays IN through the audio engine and writes what the output receives to\n"
+    "OUT.wav (stereo 32-bit float at the stream's rate).\n"
+    "  --seconds S      stop after S seconds of output\n"
+    "  --seek S         start S seconds into IN\n"
+    "  --volume PCT     volume in percent (default 100)\n"
+    "  --eq CENTRE:SEMITONES:GAIN_DB   an equaliser band (up to 36)\n"
+    "  --reverb INGAIN:MIX:TIME_MS:HFRATIO\n"
+    "  --echo WETDRY:FEEDBACK:LEFT_MS:RIGHT_MS:PANDELAY\n"
+    "  --help           this text\n";
+
 [[noreturn]] void Die(const std::string& message) {
     std::fprintf(stderr, "audio-render: %s\n", message.c_str());
     std::exit(1);
@@ -61,7 +73,10 @@ Options Parse(int argc, char** argv) {
             if (i + 1 >= argc) Die("missing value for " + arg);
             return argv[++i];
         };
-        if (arg == "--seconds") {
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (arg == "--seconds") {
             o.seconds = Numbers(value(), 1, "--seconds")[0];
             if (o.seconds < 0) Die("--seconds must not be negative");
         } else if (arg == "--seek") {

@@ -1,10 +1,13 @@
 // The media readers and writers work on files: each fuzz input is written
 // to one scratch file of the process, which the target then reads and
-// rewrites.
+// rewrites. The fuzz build's atomic saves skip fsync (see
+// ZARVO_ATOMIC_SAVE_NO_FSYNC), which would otherwise be most of the time.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -12,9 +15,32 @@
 
 namespace media::fuzz {
 
+// A private folder per process for the scratch files (and the temporary
+// files the writers make beside them), removed with them at exit.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        // Memory-backed where there is such a folder: a rename over a file
+        // on a disk file system starts writing it out, every run.
+        const char* base = std::getenv("TMPDIR");
+        std::string folder = base != nullptr && *base != '\0' ? base : "/tmp";
+        if (::access("/dev/shm", W_OK) == 0) folder = "/dev/shm";
+        std::string pattern = folder + "/zarvo-fuzz-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 inline const std::string& ScratchPath(const char* extension) {
-    static const std::string path =
-        "/tmp/zarvo-fuzz-" + std::to_string(::getpid()) + "." + extension;
+    static const ScratchFolder folder;
+    static const std::string path = folder.Path() + "/scratch." + extension;
     return path;
 }
 
