@@ -19,6 +19,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdlib>
 
@@ -76,6 +79,17 @@ int RunProgram(const std::function<void(MainWindow&)>& loaded)
     return code;
 }
 
+bool InstallChineseQtTranslations()
+{
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
 int ProgramMain(int argc, char** argv)
 {
     // A termination request before the window exists is kept and acted on
@@ -83,7 +97,8 @@ int ProgramMain(int argc, char** argv)
     InstallQuitSignalHandlers();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zarvo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zarvo音乐"));
+    // No display name: Qt would append it to every window title.
+    InstallChineseQtTranslations();
     QGuiApplication::setDesktopFileName(QStringLiteral("zarvo"));
     // Hidden to the tray the program keeps running without a window.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -3,6 +3,8 @@
 #include "app/Globals.h"
 #include "base/Files.h"
 #include "base/ProgramFolder.h"
+#include "desktop/WindowEffects.h"
+#include "desktop/WindowShadow.h"
 #include "player/MainPages.h"
 #include "player/MainUnits.h"
 #include "player/Settings.h"
@@ -15,6 +17,7 @@
 #include "windows/PromptWindow.h"
 
 #include <QPointer>
+#include <QRandomGenerator>
 
 using runtime::EventArgs;
 using runtime::Unit;
@@ -114,6 +117,10 @@ runtime::UnitWindow* CurrentDownloadDialog()
 
 void OnDownloadDialogCreated()
 {
+    if (!sDialog)
+        return;
+    desktop::AttachWindowShadow(sDialog);
+    desktop::ShowWindowAnimated(sDialog, QRandomGenerator::global()->bounded(1, 13), 1);
     if (!sDialog)
         return;
     gDownloadLocation = player::ReadSetting(player::kDownloadLocation);

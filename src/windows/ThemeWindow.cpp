@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "base/Files.h"
+#include "desktop/WindowShadow.h"
 #include "player/MainUnits.h"
 #include "player/Settings.h"
 #include "player/Startup.h"
@@ -224,6 +225,7 @@ int ThemeSwatchColour(const char* unit)
 
 void OnThemeWindowCreated()
 {
+    desktop::AttachWindowShadow(sWindow);
     SelectFirst("组合框1");
     SelectFirst("组合框2");
     SetSwatch("标签2", gHighlightColour);

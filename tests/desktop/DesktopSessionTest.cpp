@@ -315,12 +315,17 @@ TEST(DesktopSession, DoubleClickedRowPlaysUnderOpenboxAndPicom)
                     w.width == frame->width + 10 && w.height == frame->height + 10)
                     shadow = w, shadowIndex = i;
             }
-            return frame && shadow;
+            // The shadow goes beneath the window once the window manager
+            // has framed and raised it.
+            return frame && shadow && shadowIndex < frameIndex;
         },
         20s);
     ASSERT_TRUE(frame) << "the main window did not show; see " << (dir / "program.log");
-    ASSERT_TRUE(shown) << "the main window has no shadow under a compositor";
-    EXPECT_LT(shadowIndex, frameIndex) << "the shadow is stacked above its window";
+    ASSERT_TRUE(shadow) << "the main window has no shadow under a compositor";
+    EXPECT_TRUE(shown) << "the shadow is stacked above its window";
+
+    // The title is the window's own, with nothing appended.
+    EXPECT_FALSE(Shell("DISPLAY=" + display + " xdotool search --name '^Zarvo音乐 7$'").empty());
 
     // The middle of the play list's second row, in window pixels.
     const int rowX = frame->x + 320, rowY = frame->y + 142;

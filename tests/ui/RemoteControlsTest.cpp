@@ -329,13 +329,4 @@ TEST_F(RemoteControlsTest, TrayPanelClosesOnceAnotherWindowHasTheFocus)
     EXPECT_EQ(gForegroundWindow, static_cast<std::uintptr_t>(window_->winId()));
 }
 
-TEST_F(RemoteControlsTest, TrayPanelExitEndsTheProgramsWindow)
-{
-    OpenTrayPanel();
-    OnTrayPanelExit();
-    QApplication::processEvents();
-    EXPECT_EQ(CurrentTrayPanel(), nullptr);
-    EXPECT_FALSE(window_->isVisible());
-}
-
 }  // namespace

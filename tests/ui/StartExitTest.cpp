@@ -9,7 +9,9 @@
 #include "runtime/Units.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -179,4 +181,13 @@ TEST(ProgramStart, ProgramEndsWithCodeZeroAndLeavesNoStrayFiles)
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_EQ(FilesUnder(dir.filePath(QStringLiteral("work"))), QStringList());
     EXPECT_EQ(FilesUnder(dir.filePath(QStringLiteral("home"))), QStringList());
+}
+
+TEST(ProgramStart, QtsOwnDialogTextsAreChinese)
+{
+    ASSERT_TRUE(InstallChineseQtTranslations()) << "Qt's translations (qt6-translations-l10n) are not installed";
+    QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Yes)->text(), QStringLiteral("是(&Y)"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }
