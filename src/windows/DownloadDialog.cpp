@@ -159,7 +159,9 @@ void OnDownloadNow()
 {
     if (!sDialog)
         return;
-    gDownloadSongName = PlaylistCell(kNameColumn).toStdString();
+    // The song of the row selected when the dialog opened, path and name
+    // together: the selection may have moved since.
+    gDownloadSongName = gDownloadLabelName;
     if (!gDownloadLocation.empty() && !base::FolderExists(gDownloadLocation))
         base::CreateFolder(gDownloadLocation);
     // The folder in the box wins; it may have been typed in by hand.

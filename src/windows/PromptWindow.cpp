@@ -104,7 +104,9 @@ runtime::WindowSpec PromptWindowSpec()
     spec.frameless = true;
     spec.styleSheet = QStringLiteral("QLabel { color: #3d3846; }");
     spec.units = {
-        Unit(UnitKind::PictureBox, kBackground, 0, 0, 366, 175).Picture(Art("prompt-notice")),
+        // The picture is drawn to the window's size, so that its border shows
+        // on every side.
+        Unit(UnitKind::PictureBox, kBackground, 0, 0, 365, 174).Picture(Art("prompt-notice")),
         Unit(UnitKind::TransparentLabel, QStringLiteral("万能标题"), 15, 7, 152, 24).Font(14, true).Colour(Qt::white),
         Unit(UnitKind::TransparentLabel, QStringLiteral("万能内容"), 71, 69, 280, 67)
             .Font(13)

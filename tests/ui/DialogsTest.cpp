@@ -18,7 +18,9 @@
 #include "windows/TrayPanel.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QImage>
@@ -27,6 +29,8 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include "QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +242,59 @@ TEST_F(DialogsTest, CloseButtonAndTrayPanelExitAskModallyAndFollowTheAnswer)
         }
 }
 
+// ---- every dialog's texts fit their units ----
+
+// The texts a unit cannot show in full: wider than the unit, or (wrapped,
+// or broken into lines) taller than it.
+QStringList ClippedTexts(const QWidget& window)
+{
+    QStringList clipped;
+    const auto widest = [](const QFontMetrics& metrics, const QString& text) {
+        int width = 0;
+        for (const QString& line : text.split('\n'))
+            width = std::max(width, metrics.horizontalAdvance(line));
+        return width;
+    };
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&window) || label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        const QRect box = label->contentsRect();
+        const QFontMetrics metrics = label->fontMetrics();
+        const bool fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                            : widest(metrics, label->text()) <= box.width() &&
+                                                  metrics.tightBoundingRect(label->text()).height() <= box.height();
+        if (!fits)
+            clipped << label->objectName() + ": " + label->text();
+    }
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&window) || button->text().isEmpty())
+            continue;
+        const QFontMetrics metrics = button->fontMetrics();
+        const bool fits = qobject_cast<const QPushButton*>(button)
+                              ? widest(metrics, button->text()) <= button->width() - 4 &&
+                                    int(button->text().count('\n') + 1) * metrics.lineSpacing() <= button->height()
+                              : button->sizeHint().width() <= button->width() + 2;
+        if (!fits)
+            clipped << button->objectName() + ": " + button->text();
+    }
+    return clipped;
+}
+
+TEST_F(DialogsTest, NoTextIsClipped)
+{
+    AddSong(Home() + "/a.mp3", QStringLiteral("歌手 - 歌名"));
+    Playlist()->SetCurrentRow(0);
+    ShowPrompt("Zarvo提示您：", "播放列表工作人员正在火速工作中，请稍后重试！", false);
+    for (runtime::UnitWindow* window : {OpenThemeWindow(), OpenDownloadDialog(), CreateExitDialog(), CurrentPromptWindow()}) {
+        ASSERT_NE(window, nullptr);
+        window->show();
+        window->ensurePolished();
+        for (QWidget* child : window->findChildren<QWidget*>())
+            child->ensurePolished();
+        EXPECT_EQ(ClippedTexts(*window), QStringList()) << window->objectName().toStdString();
+    }
+}
+
 // ---- prompt ----
 
 TEST_F(DialogsTest, PromptOpensAnimatedWithAShadowAndEachButtonClosesItWithTheReverse)
@@ -312,12 +369,14 @@ TEST_F(DownloadDialogTest, OpensOnTheSelectedSongWithTheDefaultFolderCreated)
     EXPECT_EQ(gDownloadLocation, Home() + "/Music/");
 }
 
-TEST_F(DownloadDialogTest, CopiesTheSourceOfOpeningUnderTheNameAtTheClick)
+TEST_F(DownloadDialogTest, CopiesTheSongSelectedAtOpeningUnderItsOwnName)
 {
-    OpenDownloadDialog();
-    // The selection moves while the dialog is open: the source stays, the
-    // name is the new row's, made safe to use as a file name.
+    WriteFile(Home() + "/other.mp3", "other song bytes");
     Playlist()->SetCurrentRow(1);
+    OpenDownloadDialog();
+    // The selection moves while the dialog is open: the song copied is the
+    // one it opened on, under its name, made safe to use as a file name.
+    Playlist()->SetCurrentRow(0);
     const std::string target = Home() + "/target";
     desktop_.fake.folderToBrowse = target;
     OnDownloadDialogChangeFolder();
@@ -333,7 +392,8 @@ TEST_F(DownloadDialogTest, CopiesTheSourceOfOpeningUnderTheNameAtTheClick)
         copied.push_back(entry.path().filename().string());
     ASSERT_EQ(copied.size(), 1u);
     EXPECT_EQ(copied[0].find('/'), std::string::npos);
-    EXPECT_EQ(ReadFile(target + "/" + copied[0]), "ID3 song bytes");
+    EXPECT_NE(copied[0].find("Thunder"), std::string::npos);
+    EXPECT_EQ(ReadFile(target + "/" + copied[0]), "other song bytes");
 }
 
 TEST_F(DownloadDialogTest, FailedCopyIsReportedAndTheDialogStays)
