@@ -79,10 +79,35 @@ int RunProgram(const std::function<void(MainWindow&)>& loaded)
     return code;
 }
 
+namespace {
+
+// Texts of the file dialog's type column that Qt's Chinese catalogue lacks.
+class FileTypeTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        if (qstrcmp(source, "Folder") == 0)
+            return QStringLiteral("文件夹");
+        if (qstrcmp(source, "Drive") == 0)
+            return QStringLiteral("驱动器");
+        return {};
+    }
+};
+
+}  // namespace
+
 bool InstallChineseQtTranslations()
 {
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    // Dates, and the file types the MIME database describes, in Chinese too.
+    QLocale::setDefault(chinese);
+    QCoreApplication::installTranslator(new FileTypeTranslator(qApp));
     auto* translator = new QTranslator(qApp);
-    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (!translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
