@@ -1,5 +1,5 @@
 // The real program on a real desktop: Xvfb with openbox and the picom
-// compositor on a display and session bus of its own. A double-click on a
+// compositor, or xfwm4 with its own, on a display and session bus of its own. A double-click on a
 // play-list row must reach the window (the drop shadow takes no click and
 // stays beneath it) and the song must play.
 //
@@ -217,9 +217,34 @@ bool MakeSong(const fs::path& file, int frequency)
     return Shell(command).empty() && fs::exists(file);
 }
 
-TEST(DesktopSession, DoubleClickedRowPlaysUnderOpenboxAndPicom)
+// A window manager, and the compositor (picom) where it has none of its own.
+struct Desktop {
+    std::vector<std::string> windowManager;
+    std::vector<std::string> compositor;  // empty: the window manager composites
+};
+
+class DesktopSession : public ::testing::Test {
+protected:
+    void PlayDoubleClickedRow(const Desktop& desktop);
+};
+
+TEST_F(DesktopSession, DoubleClickedRowPlaysUnderOpenboxAndPicom)
 {
-    for (const char* tool : {"Xvfb", "openbox", "picom", "xdotool", "dbus-daemon", "dbus-send", "ffmpeg"})
+    PlayDoubleClickedRow({{"openbox", "--sm-disable"}, {"picom", "--backend", "xrender", "--config", "/dev/null"}});
+}
+
+TEST_F(DesktopSession, DoubleClickedRowPlaysUnderXfwm4WithItsCompositor)
+{
+    PlayDoubleClickedRow({{"xfwm4", "--compositor=on", "--sm-client-disable"}, {}});
+}
+
+void DesktopSession::PlayDoubleClickedRow(const Desktop& desktop)
+{
+    std::vector<std::string> tools = {"Xvfb", "xdotool", "dbus-daemon", "dbus-send", "ffmpeg"};
+    tools.push_back(desktop.windowManager[0]);
+    if (!desktop.compositor.empty())
+        tools.push_back(desktop.compositor[0]);
+    for (const std::string& tool : tools)
         if (!OnPath(tool))
             GTEST_SKIP() << tool << " is not installed";
 
@@ -275,12 +300,17 @@ TEST(DesktopSession, DoubleClickedRowPlaysUnderOpenboxAndPicom)
 
     const std::vector<std::string> env = {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + runtime.string(),
                                           "DBUS_SESSION_BUS_ADDRESS=" + bus, "XDG_CONFIG_HOME=" + (dir / "config").string()};
-    Child openbox({"openbox", "--sm-disable"}, env, log);
-    ASSERT_TRUE(WaitFor([&] { return x->RootHas("_NET_SUPPORTING_WM_CHECK"); }, 10s)) << "openbox did not start";
-    Child picom({"picom", "--backend", "xrender", "--config", "/dev/null"}, env, log);
-    if (!WaitFor([&] { return x->SelectionOwned("_NET_WM_CM_S0") || !picom.Running(); }, 10s) ||
+    Child windowManager(desktop.windowManager, env, log);
+    ASSERT_TRUE(WaitFor([&] { return x->RootHas("_NET_SUPPORTING_WM_CHECK"); }, 10s))
+        << desktop.windowManager[0] << " did not start";
+    std::optional<Child> compositor;
+    if (!desktop.compositor.empty())
+        compositor.emplace(desktop.compositor, env, log);
+    Child& compositing = compositor ? *compositor : windowManager;
+    if (!WaitFor([&] { return x->SelectionOwned("_NET_WM_CM_S0") || !compositing.Running(); }, 10s) ||
         !x->SelectionOwned("_NET_WM_CM_S0"))
-        GTEST_SKIP() << "picom cannot start on this X server";
+        GTEST_SKIP() << "the compositor of " << (compositor ? desktop.compositor[0] : desktop.windowManager[0])
+                     << " cannot start on this X server";
 
     ASSERT_TRUE(MakeSong(home / "一.mp3", 440));
     ASSERT_TRUE(MakeSong(home / "二.mp3", 660));
