@@ -462,6 +462,7 @@ protected:
 
 TEST_F(ThemeWindowTest, OpeningChangesNothing)
 {
+    EXPECT_NE(desktop::ShadowOf(CurrentThemeWindow()), nullptr);
     EXPECT_FALSE(fs::exists(player::SettingsFilePath()));
     EXPECT_EQ(gHighlightColour, 0x123456);
     EXPECT_EQ(ThemeSwatchColour("标签2"), 0x123456);
