@@ -21,7 +21,11 @@ packages=(
   # test oracles and desktop test tools
   ffmpeg python3 python3-mutagen libtag1-dev mediainfo flac vorbis-tools libcpp-httplib-dev
   xvfb xauth x11-utils xcompmgr imagemagick xdotool dbus dbus-bin desktop-file-utils
-  picom weston
+  # desktop sessions of the desktop tests: two window managers, compositors
+  # and a headless Wayland compositor
+  openbox picom xfwm4 weston
+  # Qt's own dialogs and buttons in Chinese
+  qt6-translations-l10n
 )
 if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
 $SUDO apt-get update

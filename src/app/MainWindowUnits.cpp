@@ -226,8 +226,10 @@ std::vector<MenuSpec> Menus()
 {
     auto item = [](const char* name) { return runtime::MenuItemSpec{QString::fromUtf8(name), QString::fromUtf8(name)}; };
     const runtime::MenuItemSpec separator;
-    auto mode = [](const char* name) {
-        return runtime::MenuItemSpec{QString::fromUtf8(name), QString::fromUtf8(name), true, false};
+    // The mode button is designed with the list-loop picture: that item is
+    // the one checked until a stored mode says otherwise.
+    auto mode = [](const char* name, bool checked = false) {
+        return runtime::MenuItemSpec{QString::fromUtf8(name), QString::fromUtf8(name), true, checked};
     };
     return {
         {QStringLiteral("右键菜单"),
@@ -235,7 +237,7 @@ std::vector<MenuSpec> Menus()
           item("物理删除"), separator, item("复制歌名"), item("下载此音乐"), separator, item("文件定位"), item("歌曲信息"), separator,
           item("查找此歌曲MV")}},
         {QStringLiteral("添加"), {item("添加文件"), item("添加目录")}},
-        {QStringLiteral("模式"), {mode("单曲循环"), mode("列表循环"), mode("随机播放")}},
+        {QStringLiteral("模式"), {mode("单曲循环"), mode("列表循环", true), mode("随机播放")}},
         {QStringLiteral("搜索引擎1"), {item("网易云音乐"), item("QQ音乐"), item("酷狗音乐"), item("ZarvoAI引擎")}},
     };
 }

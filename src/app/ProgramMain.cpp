@@ -22,6 +22,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdlib>
 
@@ -82,6 +85,42 @@ int RunProgram(const std::function<void(MainWindow&)>& loaded)
     return code;
 }
 
+namespace {
+
+// Texts of the file dialog's type column that Qt's Chinese catalogue lacks.
+class FileTypeTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        if (qstrcmp(source, "Folder") == 0)
+            return QStringLiteral("文件夹");
+        if (qstrcmp(source, "Drive") == 0)
+            return QStringLiteral("驱动器");
+        return {};
+    }
+};
+
+}  // namespace
+
+bool InstallChineseQtTranslations()
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    // Dates, and the file types the MIME database describes, in Chinese too.
+    QLocale::setDefault(chinese);
+    QCoreApplication::installTranslator(new FileTypeTranslator(qApp));
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
 int ProgramMain(int argc, char** argv)
 {
     // A termination request before the window exists is kept and acted on
@@ -94,7 +133,8 @@ int ProgramMain(int argc, char** argv)
     if (choseX11)
         desktop::ForgetChosenPlatform();
     QApplication::setApplicationName(QStringLiteral("zarvo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zarvo音乐"));
+    // No display name: Qt would append it to every window title.
+    InstallChineseQtTranslations();
     QGuiApplication::setDesktopFileName(QStringLiteral("zarvo"));
     // Hidden to the tray the program keeps running without a window.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -13,3 +13,8 @@ int ProgramMain(int argc, char** argv);
 // main window and the message loop, then the exit routine. `loaded` (when
 // given) runs once the main window is loaded, before the loop starts.
 int RunProgram(const std::function<void(MainWindow&)>& loaded = {});
+
+// Qt's own texts (file and folder dialogs, message-box buttons) in Chinese,
+// like the program's: installs Qt's translator for zh_CN. False when the
+// translation files are not installed (the texts then stay English).
+bool InstallChineseQtTranslations();

@@ -39,11 +39,29 @@ Quotients Steps(int steps, int width, int height)
     return {width / n, height / n, std::max(width, height) / n};
 }
 
+constexpr char kAnimatingProperty[] = "zarvo-animating";
+
+// Marks the window as animating for as long as it lives.
+class AnimationMark {
+public:
+    explicit AnimationMark(QWidget* window) : window_(window) { window->setProperty(kAnimatingProperty, true); }
+    ~AnimationMark()
+    {
+        if (window_)
+            window_->setProperty(kAnimatingProperty, QVariant());
+    }
+    AnimationMark(const AnimationMark&) = delete;
+    AnimationMark& operator=(const AnimationMark&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+};
+
 // Sets one frame, lets the window repaint, waits. False once the window is
-// gone (an event of the frame may have closed it).
+// gone or hidden (an event handled during the frame may have closed it).
 bool ShowFrame(const QPointer<QWidget>& window, const QRegion& region, int delayMs)
 {
-    if (window == nullptr)
+    if (window == nullptr || window->isHidden())
         return false;
     // An empty mask would mean "no mask" to Qt: a one-pixel-free region
     // outside the window stands for "nothing visible".
@@ -51,10 +69,15 @@ bool ShowFrame(const QPointer<QWidget>& window, const QRegion& region, int delay
     QCoreApplication::processEvents();
     if (delayMs > 0)
         QThread::msleep(static_cast<unsigned long>(delayMs));
-    return window != nullptr;
+    return window != nullptr && !window->isHidden();
 }
 
 } // namespace
+
+bool IsAnimating(const QWidget* window)
+{
+    return window != nullptr && window->property(kAnimatingProperty).toBool();
+}
 
 QRegion ShowEffectRegion(int effect, int i, int steps, int width, int height)
 {
@@ -111,11 +134,14 @@ QRegion HideEffectRegion(int effect, int i, int steps, int width, int height)
     }
 }
 
-QRegion BlindsRegion(int j, int steps, int width)
+QRegion BlindsRegion(int j, int steps, int width, int height)
 {
     const int p = steps / 2;
     QRegion region;
-    for (int k = 0; k <= steps; ++k)
+    // As many strips as the height needs (at least steps + 1): a fixed count
+    // of steps + 1 strips would leave a window taller than (steps + 1) x p
+    // cut off below the last one.
+    for (int k = 0; k <= steps || (p > 0 && k * p < height); ++k)
         region += Corners(0, k * p, width, k * p + j);
     return region;
 }
@@ -123,8 +149,9 @@ QRegion BlindsRegion(int j, int steps, int width)
 void ShowWindowAnimated(QWidget* target, int effect, int delayMs, int steps)
 {
     const QPointer<QWidget> window(target);
-    if (window == nullptr)
+    if (window == nullptr || IsAnimating(window))
         return;
+    const AnimationMark mark(window);
     window->show();
     gLastShowEffect = ShowEffectArgs{UnitRef{window, QString()}, effect, delayMs, steps};
     // A Wayland mask only changes where the window takes input: the
@@ -137,12 +164,12 @@ void ShowWindowAnimated(QWidget* target, int effect, int delayMs, int steps)
             if (!ShowFrame(window, ShowEffectRegion(effect, i, steps, W, H), delayMs)) return;
     } else if (effect == kBlindsEffect) {
         for (int j = 0; j <= steps / 2; ++j)
-            if (!ShowFrame(window, BlindsRegion(j, steps, W), delayMs)) return;
+            if (!ShowFrame(window, BlindsRegion(j, steps, W, H), delayMs)) return;
     } else {
         return;
     }
-    // Rounding and the blinds' fixed strip spacing can leave the last frame
-    // short of the whole window: once shown, the window is shown in full.
+    // The last frame covers the window (effect 11 with more than that);
+    // without a mask the window is simply whole.
     if (window)
         window->clearMask();
 }
@@ -154,12 +181,13 @@ void HideWindowAnimated(QWidget* target, std::optional<int> effect, std::optiona
     const int e = effect.value_or(gLastShowEffect.effect);
     const int delay = delayMs.value_or(gLastShowEffect.delayMs);
     const int n = steps.value_or(gLastShowEffect.steps);
-    if (window == nullptr)
+    if (window == nullptr || IsAnimating(window))
         return;
     if (IsWaylandPlatform()) {
         window->hide();  // no animation to show there: the window just goes
         return;
     }
+    const AnimationMark mark(window);
     window->show();
     const int W = window->width(), H = window->height();
     const QRegion whole(0, 0, W, H);
@@ -168,7 +196,7 @@ void HideWindowAnimated(QWidget* target, std::optional<int> effect, std::optiona
             if (!ShowFrame(window, HideEffectRegion(e, i, n, W, H), delay)) return;
     } else if (e == kBlindsEffect) {
         for (int j = 0; j <= n / 2; ++j)
-            if (!ShowFrame(window, whole.xored(BlindsRegion(j, n, W)), delay)) return;
+            if (!ShowFrame(window, whole.xored(BlindsRegion(j, n, W, H)), delay)) return;
     }
     // The last frame stays: the caller destroys the window next.
 }

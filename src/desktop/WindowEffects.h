@@ -14,6 +14,9 @@ class QWidget;
 
 namespace desktop {
 
+// Whether a show or hide animation runs on the window right now.
+bool IsAnimating(const QWidget* window);
+
 // 0..3 wipes from the left, right, top, bottom edge; 4..7 corners (top-left,
 // bottom-left, top-right, bottom-right); 8 and 9 openings from the vertical
 // and horizontal centre line; 10 a centred rectangle of the window's
@@ -27,9 +30,14 @@ constexpr int kBlindsEffect = 12;
 // of width x height.
 QRegion ShowEffectRegion(int effect, int i, int steps, int width, int height);
 QRegion HideEffectRegion(int effect, int i, int steps, int width, int height);
-// Frame j (0..trunc(steps / 2)) of the blinds as they open.
-QRegion BlindsRegion(int j, int steps, int width);
+// Frame j (0..trunc(steps / 2)) of the blinds as they open: a strip every
+// trunc(steps / 2) pixels down the whole height, each j pixels high, so the
+// last frame covers the window however tall it is.
+QRegion BlindsRegion(int j, int steps, int width, int height);
 
+// A window already in the middle of an animation (a click or timer handled
+// between two frames asked again) is left to the running one: the second
+// call does nothing.
 void ShowWindowAnimated(QWidget* window, int effect = kDefaultShowEffect, int delayMs = 1, int steps = 33);
 // Each omitted argument (the window too) is the one of the last show.
 void HideWindowAnimated(QWidget* window = nullptr, std::optional<int> effect = std::nullopt,

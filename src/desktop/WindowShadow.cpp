@@ -2,6 +2,7 @@
 
 #include "desktop/Compositing.h"
 #include "desktop/WindowPlatform.h"
+#include "desktop/WindowStacking.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -14,12 +15,16 @@
 namespace desktop {
 namespace {
 
-// The popup that shows the rings; input passes through it.
+// The popup that shows the rings. Input passes through it (an empty input
+// shape), and the window manager never sees it: a managed window would get
+// a frame of its own that takes clicks, and would be kept above its owner as
+// a transient. We stack it beneath the owner ourselves.
 class ShadowWindow : public QWidget {
 public:
     explicit ShadowWindow(QWidget* owner)
-        : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
-                             Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+        : QWidget(owner, Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint |
+                             Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
+                             Qt::NoDropShadowWindowHint)
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -56,6 +61,12 @@ protected:
                 break;
             case QEvent::Show:
                 UpdateShadowPlacement(window, true);
+                break;
+            case QEvent::WindowActivate:
+                // The window manager raised the window: bring the shadow
+                // along beneath it.
+                if (QWidget* shadow = ShadowOf(window); shadow != nullptr && shadow->isVisible())
+                    StackBelow(shadow, window);
                 break;
             case QEvent::Hide:
                 UpdateShadowPlacement(window, false);
@@ -148,8 +159,10 @@ void UpdateShadowPlacement(QWidget* window, bool visible)
         return;
     const int s = shadow->property(kShadowSizeProperty).toInt();
     shadow->setGeometry(frame.adjusted(-s, -s, s, s));
-    if (shadow->isHidden())
+    if (shadow->isHidden()) {
         shadow->show();
+        StackBelow(shadow, window);
+    }
     shadow->update();
 }
 

@@ -14,6 +14,7 @@
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
 #include "windows/DownloadDialog.h"
+#include "windows/ExitDialog.h"
 #include "windows/PromptWindow.h"
 #include "windows/ThemeWindow.h"
 
@@ -175,10 +176,8 @@ void OnSkinLabelClicked()
 
 void OnCloseButtonClick()
 {
-    // Closing ends the program; the exit dialog (hide to the tray or quit)
-    // is built but not yet asked from here.
-    if (runtime::UnitWindow* window = MainUnits())
-        window->close();
+    // Asks whether to keep running in the background or to quit.
+    RunExitDialog();
 }
 
 void OnMainMinimise()

@@ -107,10 +107,10 @@ int RandomEntry(int count) { return static_cast<int>(base::RandomInt(1, count));
 // Moves by play mode. Entries that cannot be played are skipped in the
 // direction of travel; a whole pass without a playable entry stops.
 // False when the move has nowhere to go (nothing is played then).
-void MoveBy(Move move) {
+bool MoveBy(Move move) {
     const int count = EntryCount();
     const Scan scan = ScanFor(move, CurrentPlayMode(), gCurrentTrackIndex, count, RandomEntry);
-    if (move == Move::kAdvance && scan.first == 0) return;  // nothing advances
+    if (move == Move::kAdvance && scan.first == 0) return false;  // nothing advances
     int tried = 0;
     const ScanResult result = FindPlayable(scan, count, [&tried](int entry) {
         ++tried;
@@ -119,12 +119,25 @@ void MoveBy(Move move) {
     if (result.nothingPlayable) {
         StopPlayback();
         Notify(QStringLiteral("Zarvo提示您："), QStringLiteral("播放列表里的歌曲都找不到或无法播放，已停止播放！"));
-        return;
+        return true;
     }
     // Past either end of the list nothing plays; the volume still dips and
     // comes back with the fade.
     if (tried == 0) PlaySongAtIndex(scan.first);
     FadeVolume(1);
+    return true;
+}
+
+// The look of a window whose song is not playing: the play picture and
+// caption, the play clock off, the knob and the elapsed time at the start,
+// no taskbar progress.
+void ShowStoppedLook(runtime::UnitWindow& window) {
+    window.SetCaption(kPlainPlayButton, QStringLiteral("播放"));
+    SetTimer(kPlayClock, 0);
+    window.SetCaption(QStringLiteral("时间标签"), QStringLiteral("00:00"));
+    ResetProgress();
+    ShowPlayPauseLook(false);
+    desktop::SetTaskbarProgressState(&window, desktop::kTaskbarNoProgress);
 }
 
 // The pause and resume machine. With no selection it selects the playing
@@ -204,23 +217,24 @@ void StopPlayback() {
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr || !gAudio) return;
     gStopped = true;
-    window->SetCaption(kPlainPlayButton, QStringLiteral("播放"));
     gPlayPosition = 0;
     window->SetCaption(QStringLiteral("歌曲名标签"), QStringLiteral("等待播放"));
     // The resume file is kept only where one was named; nothing reads it back.
     if (!gResumeIniPath.empty())
         base::WriteIniItem(gResumeIniPath, "是否启动播放", "播放位置：", std::to_string(gPlayPosition));
     StopSpectrumClock();
-    SetTimer(kPlayClock, 0);
-    window->SetCaption(QStringLiteral("时间标签"), QStringLiteral("00:00"));
     window->SetCaption(QStringLiteral("标签总时间"), QStringLiteral("00:00"));
     ClearSpectrumBoard();
     window->setWindowTitle(QStringLiteral("Zarvo音乐 7"));
     gAudio->StopAndFree(gStream);
     gAudio->FreeChannel(gStream);
-    ResetProgress();
-    ShowPlayPauseLook(false);
-    desktop::SetTaskbarProgressState(window, desktop::kTaskbarNoProgress);
+    ShowStoppedLook(*window);
+}
+
+void ShowSongEndedWithoutAdvance() {
+    // The ended song stays loaded with its name and length; play starts the
+    // selected entry again.
+    if (runtime::UnitWindow* window = MainUnits()) ShowStoppedLook(*window);
 }
 
 void TogglePlayPause() {
@@ -255,7 +269,9 @@ void SkipToNext() {
     MoveBy(Move::kNext);
 }
 
-void AdvanceByPlayMode() { MoveBy(Move::kAdvance); }
+void AdvanceByPlayMode() {
+    if (!MoveBy(Move::kAdvance)) ShowSongEndedWithoutAdvance();
+}
 
 void OnPlaylistDoubleClick() {
     PlaySongAtIndex(SelectedRow() + 1);

@@ -31,8 +31,13 @@ void PlayNext();
 void OnNextButtonClick();
 void PlayPrevious();
 void SkipToNext();
-// The end of a song (called by the play clock).
+// The end of a song (called by the play clock). When the play mode moves
+// nowhere, the window shows the song as stopped.
 void AdvanceByPlayMode();
+// The look of a song that ended with nothing after it: the play picture,
+// the play clock off, the knob back at the start of its track. Any path
+// that sees a song end without playing another calls it.
+void ShowSongEndedWithoutAdvance();
 
 void OnPlaylistDoubleClick();
 void OnMenuPlayThis();

@@ -20,9 +20,6 @@ namespace player {
 
 namespace {
 
-// Items of 组合框1 and the source each one stands for.
-constexpr std::array<std::string_view, 4> kSearchSources = {"QQ音乐", "网易", "酷狗音乐", "AI引擎"};
-
 QString Text(const std::string& utf8)
 {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));

@@ -5,13 +5,19 @@
 
 #include <QString>
 
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace runtime {
 class UnitWindow;
 }
 
 namespace player {
+
+// Items of the search-source list 组合框1, in order: the source each one
+// stands for. The first is the list's designed choice.
+inline constexpr std::array<std::string_view, 4> kSearchSources = {"QQ音乐", "网易", "酷狗音乐", "AI引擎"};
 
 void OnSearchSourceChanged();
 void OnLyricFontClicked();

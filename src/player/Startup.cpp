@@ -107,14 +107,18 @@ void RestoreLyricFont(runtime::UnitWindow& window)
 
 void RestoreSearchSource(runtime::UnitWindow& window)
 {
-    static constexpr std::array<std::string_view, 4> kItems = {"QQ音乐", "网易", "酷狗音乐", "AI引擎"};
-    gSearchSource = ReadSetting(kOtherSearch);
+    const std::string stored = ReadSetting(kOtherSearch);
     auto* list = window.Get<QComboBox>(QStringLiteral("组合框1"));
-    for (size_t i = 0; list && i < kItems.size(); ++i) {
-        if (gSearchSource == kItems[i]) {
-            const QSignalBlocker quiet(list);
-            list->setCurrentIndex(static_cast<int>(i));
-        }
+    // Without a stored source (the first start) the search uses the one the
+    // settings page shows, so that Enter in the search box searches.
+    size_t shown = 0;
+    for (size_t i = 0; i < kSearchSources.size(); ++i)
+        if (stored == kSearchSources[i])
+            shown = i;
+    gSearchSource = std::string(kSearchSources[shown]);
+    if (list) {
+        const QSignalBlocker quiet(list);
+        list->setCurrentIndex(static_cast<int>(shown));
     }
 }
 
@@ -216,6 +220,11 @@ void OnMainWindowCreated(runtime::UnitWindow& window)
     // The spectrum is on unless the user turned it off.
     RestoreSwitch(window, QStringLiteral("可视开"), kVisionSpectrum, gSpectrumOn, true);
     RestoreSearchSource(window);
+    // The search boxes show their placeholder until the user clicks into
+    // one: the window's first activation must not hand them the focus.
+    for (const QString& box : {QStringLiteral("搜索框"), QStringLiteral("搜索框1")})
+        if (QWidget* edit = window.Widget(box))
+            edit->setFocusPolicy(Qt::ClickFocus);
     RestoreSwitch(window, QStringLiteral("总是提醒"), kOtherLocationReminder, gDownloadRemind, true);
     RestoreSwitch(window, QStringLiteral("页面效果"), kVisionEffects, gPageEffectsOn, false);
     if (auto lyricsOn = ReadFlag(kOrtherLyricOn)) {

@@ -168,6 +168,7 @@ QObject* UnitWindow::Create(const UnitSpec& unit, QWidget* host)
     case UnitKind::TransparentLabel: {
         auto* label = new QLabel(unit.text, host);
         label->setAlignment(unit.align);
+        label->setWordWrap(unit.multiline);
         if (unit.kind == UnitKind::Label && unit.background.isValid()) {
             label->setAutoFillBackground(true);
             QPalette palette = label->palette();

@@ -17,6 +17,14 @@ QLabel[class="link"] { color: #e8448f; }
 QLabel[class="link"]:hover { color: #ff2d88; text-decoration: underline; }
 QLabel[class="swatch"] { border: 1px solid #e6d5e0; border-radius: 3px; }
 QRadioButton, QCheckBox { color: #3d3846; background: transparent; }
+QCheckBox::indicator { width: 11px; height: 11px; }
+QCheckBox::indicator:unchecked { image: url(:/zarvo/effects-check-off.svg); }
+QCheckBox::indicator:checked { image: url(:/zarvo/effects-check-on.svg); }
+QRadioButton::indicator { width: 12px; height: 12px; border: 1px solid #e3d3e6; border-radius: 7px; background: #ffffff; }
+QRadioButton::indicator:checked { border: 1px solid #ff5fa8;
+    background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5,
+                                stop:0 #ff5fa8, stop:0.5 #ff5fa8, stop:0.62 #ffffff, stop:1 #ffffff); }
+QPushButton[class="small"] { font-size: 12px; }
 QLineEdit { border: 1px solid #ffc6e0; border-radius: 3px; padding: 0 4px; color: #3d3846; }
 QComboBox { border: 1px solid #ffc6e0; border-radius: 3px; padding: 0 6px; color: #3d3846; background: #ffffff; }
 QPushButton { background: #ffffff; color: #e8448f; border: 1px solid #ffb3d6; border-radius: 10px; padding: 0 6px; }

@@ -3,6 +3,8 @@
 #include "app/Globals.h"
 #include "base/Files.h"
 #include "base/ProgramFolder.h"
+#include "desktop/WindowEffects.h"
+#include "desktop/WindowShadow.h"
 #include "player/MainPages.h"
 #include "player/MainUnits.h"
 #include "player/Settings.h"
@@ -15,6 +17,7 @@
 #include "windows/PromptWindow.h"
 
 #include <QPointer>
+#include <QRandomGenerator>
 
 using runtime::EventArgs;
 using runtime::Unit;
@@ -116,6 +119,10 @@ void OnDownloadDialogCreated()
 {
     if (!sDialog)
         return;
+    desktop::AttachWindowShadow(sDialog);
+    desktop::ShowWindowAnimated(sDialog, QRandomGenerator::global()->bounded(1, 13), 1);
+    if (!sDialog)
+        return;
     gDownloadLocation = player::ReadSetting(player::kDownloadLocation);
     sDialog->SetCaption(kFolderBox, runtime::PathToQString(gDownloadLocation));
     gDownloadSourcePath = runtime::PathFromQString(PlaylistCell(kPathColumn));
@@ -152,7 +159,9 @@ void OnDownloadNow()
 {
     if (!sDialog)
         return;
-    gDownloadSongName = PlaylistCell(kNameColumn).toStdString();
+    // The song of the row selected when the dialog opened, path and name
+    // together: the selection may have moved since.
+    gDownloadSongName = gDownloadLabelName;
     if (!gDownloadLocation.empty() && !base::FolderExists(gDownloadLocation))
         base::CreateFolder(gDownloadLocation);
     // The folder in the box wins; it may have been typed in by hand.

@@ -4,6 +4,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/lib/AudioLibrary.h"
 #include "base/IniItems.h"
+#include "desktop/WindowShadow.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
 #include "windows/EffectsMath.h"
@@ -407,7 +408,7 @@ void OnEffectsWindowCreated()
     gEqBandwidth = effects::BarValue(kBandwidthMaximum, Position(kBandwidthBar));
     SetLabel("透明标签18", QString::number(gEqBandwidth));
     SavePosition(kBandwidthBar.name, Position(kBandwidthBar));
-    // The drop shadow under the window is the window manager's here.
+    desktop::AttachWindowShadow(sWindow);
 }
 
 void OnEqBandScroll(int band, int position)

@@ -1,5 +1,7 @@
 #include "windows/ExitDialog.h"
 
+#include "desktop/WindowEffects.h"
+#include "desktop/WindowShadow.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
 #include "windows/DialogLook.h"
@@ -17,6 +19,8 @@ using runtime::UnitKind;
 namespace {
 
 const QString kWindowName = QStringLiteral("ExitDialog");
+// The dialog opens as blinds, 3 ms a frame.
+constexpr int kShowDelayMs = 3;
 
 QPointer<runtime::UnitWindow> sDialog;
 
@@ -136,7 +140,10 @@ runtime::UnitWindow* CurrentExitDialog()
 
 void OnExitDialogCreated()
 {
-    // The shadow is the window manager's here; the dialog shows at once.
+    if (!sDialog)
+        return;
+    desktop::AttachWindowShadow(sDialog);
+    desktop::ShowWindowAnimated(sDialog, desktop::kBlindsEffect, kShowDelayMs);
 }
 
 void OnExitDialogOk()
@@ -156,6 +163,7 @@ void OnExitDialogOk()
 
 void OnExitDialogClose()
 {
+    desktop::HideWindowAnimated(sDialog);
     DestroyDialog();
 }
 

@@ -1,6 +1,8 @@
 #include "windows/PromptWindow.h"
 
 #include "app/Globals.h"
+#include "desktop/WindowEffects.h"
+#include "desktop/WindowShadow.h"
 #include "runtime/Pictures.h"
 #include "runtime/Process.h"
 #include "runtime/UnitWindow.h"
@@ -11,6 +13,8 @@
 #include <QScreen>
 #include <QLabel>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QTimer>
 
 using runtime::Unit;
 using runtime::UnitKind;
@@ -21,6 +25,12 @@ const QString kPromptName = QStringLiteral("PromptWindow");
 const QString kBackground = QStringLiteral("提示背景");
 constexpr int kOkOnlyLeft = 284;
 constexpr int kOkBesideCancelLeft = 197;
+// Opening pattern: one of the twelve, 5 ms a step.
+constexpr int kShowDelayMs = 5;
+// A window manager that gives a new window no focus never activates the
+// prompt: it comes into view after this long all the same.
+constexpr int kShowWithoutActivationMs = 300;
+constexpr char kShownProperty[] = "zarvo-prompt-shown";
 
 QPointer<runtime::UnitWindow> sPrompt;
 
@@ -71,6 +81,10 @@ void ClosePrompt()
         runtime::EndProcess(0);
         return;
     }
+    if (!sPrompt)
+        return;
+    // The reverse of the opening; a click during the opening closes at once.
+    desktop::HideWindowAnimated(sPrompt);
     if (sPrompt) {
         sPrompt->hide();
         sPrompt->deleteLater();
@@ -90,7 +104,9 @@ runtime::WindowSpec PromptWindowSpec()
     spec.frameless = true;
     spec.styleSheet = QStringLiteral("QLabel { color: #3d3846; }");
     spec.units = {
-        Unit(UnitKind::PictureBox, kBackground, 0, 0, 366, 175).Picture(Art("prompt-notice")),
+        // The picture is drawn to the window's size, so that its border shows
+        // on every side.
+        Unit(UnitKind::PictureBox, kBackground, 0, 0, 365, 174).Picture(Art("prompt-notice")),
         Unit(UnitKind::TransparentLabel, QStringLiteral("万能标题"), 15, 7, 152, 24).Font(14, true).Colour(Qt::white),
         Unit(UnitKind::TransparentLabel, QStringLiteral("万能内容"), 71, 69, 280, 67)
             .Font(13)
@@ -127,6 +143,7 @@ void OpenPromptWindow()
     using runtime::EventArgs;
     using runtime::UnitEvent;
     prompt->On(kPromptName, UnitEvent::Created, [prompt](const EventArgs&) { OnPromptWindowCreated(*prompt); });
+    prompt->On(kPromptName, UnitEvent::FirstActivated, [prompt](const EventArgs&) { OnPromptFirstActivated(*prompt); });
     prompt->On(QStringLiteral("确定"), UnitEvent::Click, [](const EventArgs&) { OnPromptOk(); });
     prompt->On(QStringLiteral("取消"), UnitEvent::Click, [](const EventArgs&) { OnPromptCancel(); });
     prompt->On(QStringLiteral("图形按钮8"), UnitEvent::Click, [](const EventArgs&) { OnPromptCloseClicked(); });
@@ -144,6 +161,7 @@ void OnPromptWindowCreated(runtime::UnitWindow& prompt)
 {
     if (gExitOnPromptClose)
         HideMainWindow();
+    desktop::AttachWindowShadow(&prompt);
     if (auto* message = prompt.Get<QLabel>(QStringLiteral("万能内容")))
         message->setWordWrap(true);
     ApplyRequest(prompt);
@@ -156,6 +174,21 @@ void OnPromptWindowCreated(runtime::UnitWindow& prompt)
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
         frame.moveCenter(screen->availableGeometry().center());
     prompt.move(frame.topLeft());
+    QTimer::singleShot(kShowWithoutActivationMs, &prompt, [&prompt] { OnPromptFirstActivated(prompt); });
+}
+
+void OnPromptFirstActivated(runtime::UnitWindow& prompt)
+{
+    // A prompt already closed (its deletion pending) stays closed.
+    if (&prompt != sPrompt || prompt.property(kShownProperty).toBool())
+        return;
+    prompt.setProperty(kShownProperty, true);
+    // The animation lets events run between its frames: it starts from the
+    // event loop rather than inside the activation being delivered.
+    QTimer::singleShot(0, &prompt, [&prompt] {
+        if (&prompt == sPrompt)
+            desktop::ShowWindowAnimated(&prompt, QRandomGenerator::global()->bounded(1, 13), kShowDelayMs);
+    });
 }
 
 void OnPromptOk()

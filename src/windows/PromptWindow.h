@@ -35,6 +35,9 @@ runtime::UnitWindow* CurrentPromptWindow();
 
 // Handlers of the prompt.
 void OnPromptWindowCreated(runtime::UnitWindow& prompt);
+// Brings the prompt into view with a random opening pattern, once: at its
+// first activation, or shortly after it opened when no activation comes.
+void OnPromptFirstActivated(runtime::UnitWindow& prompt);
 void OnPromptOk();
 void OnPromptCancel();
 void OnPromptCloseClicked();

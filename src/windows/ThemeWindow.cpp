@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "base/Files.h"
+#include "desktop/WindowShadow.h"
 #include "player/MainUnits.h"
 #include "player/Settings.h"
 #include "player/Startup.h"
@@ -154,7 +155,11 @@ runtime::WindowSpec ThemeWindowSpec()
     u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签7"), 184, 124, 72, 32, QStringLiteral("恢复默认"))
                     .Class("link").Hand());
     u.push_back(Unit(K::PictureBox, QStringLiteral("图片框1"), 16, 168, 224, 136).Back(QColor(0xfd, 0xf2, 0xf8)));
-    u.push_back(Unit(K::Button, QStringLiteral("按钮3"), 272, 208, 80, 56, QStringLiteral("如果你选择的是暗色背景请点下这个")));
+    // A push button does not wrap its text: the caption is broken into three
+    // lines that fit its 80 x 56 pixels.
+    u.push_back(Unit(K::Button, QStringLiteral("按钮3"), 272, 208, 80, 56,
+                     QStringLiteral("如果你选择的\n是暗色背景请\n点下这个"))
+                    .Class("small"));
     u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签8"), 376, 184, 104, 104,
                      QStringLiteral("不建议选择太大分辨率的图片900*600最佳，最好不要超过1920*1080"))
                     .Multiline()
@@ -224,6 +229,7 @@ int ThemeSwatchColour(const char* unit)
 
 void OnThemeWindowCreated()
 {
+    desktop::AttachWindowShadow(sWindow);
     SelectFirst("组合框1");
     SelectFirst("组合框2");
     SetSwatch("标签2", gHighlightColour);

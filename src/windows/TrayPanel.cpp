@@ -198,6 +198,10 @@ void OnTrayPanelFocusTimer()
 {
     if (!sPanel)
         return;
+    // The exit dialog asked from the panel holds the foreground while it
+    // runs; the panel goes once the dialog has returned.
+    if (QApplication::activeModalWidget() != nullptr)
+        return;
     gForegroundWindow = ForegroundWindow();
     if (gForegroundWindow != gTrayPanelHandle)
         sPanel->close();

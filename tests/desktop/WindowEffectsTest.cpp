@@ -4,6 +4,7 @@
 
 #include "app/Globals.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -46,9 +47,50 @@ TEST(WindowEffects, RegionsOfChosenSteps)
     EXPECT_EQ(HideEffectRegion(0, 3, 10, 100, 60), QRegion(30, 0, 70, 60));
     EXPECT_TRUE(HideEffectRegion(2, 10, 10, 100, 60).isEmpty());
     // Blinds: strips of the frame's height every trunc(steps / 2) pixels.
-    EXPECT_EQ(desktop::BlindsRegion(2, 4, 50), QRegion(0, 0, 50, 2) + QRegion(0, 2, 50, 2) + QRegion(0, 4, 50, 2) +
-                                                   QRegion(0, 6, 50, 2) + QRegion(0, 8, 50, 2));
-    EXPECT_TRUE(desktop::BlindsRegion(0, 33, 50).isEmpty());
+    EXPECT_EQ(desktop::BlindsRegion(2, 4, 50, 10), QRegion(0, 0, 50, 10));
+    EXPECT_EQ(desktop::BlindsRegion(1, 4, 50, 10),
+              QRegion(0, 0, 50, 1) + QRegion(0, 2, 50, 1) + QRegion(0, 4, 50, 1) + QRegion(0, 6, 50, 1) +
+                  QRegion(0, 8, 50, 1));
+    EXPECT_TRUE(desktop::BlindsRegion(0, 33, 50, 100).isEmpty());
+}
+
+// With 33 steps the strips lie 16 pixels apart; 34 strips reach 544 pixels.
+// The last frame of a taller window covers all of it all the same.
+TEST(WindowEffects, LastFrameOfTheBlindsCoversATallWindow)
+{
+    for (int height : {170, 266, 544, 600, 1000}) {
+        const QRegion last = desktop::BlindsRegion(33 / 2, 33, 309, height);
+        EXPECT_TRUE(last.contains(QRect(0, 0, 309, height))) << height;
+        EXPECT_EQ(QRegion(0, 0, 309, height).xored(last).intersected(QRect(0, 0, 309, height)), QRegion()) << height;
+    }
+}
+
+TEST(WindowEffects, ACallDuringAnAnimationStartsNoSecondOne)
+{
+    QWidget window;
+    window.resize(120, 80);
+    int calls = 0;
+    // A handler that runs between two frames asks for more animations.
+    QTimer::singleShot(0, &window, [&] {
+        ++calls;
+        EXPECT_TRUE(desktop::IsAnimating(&window));
+        desktop::ShowWindowAnimated(&window, 3, 0, 50);
+        desktop::HideWindowAnimated(&window, 0, 0, 4);
+    });
+    desktop::ShowWindowAnimated(&window, 1, 1, 10);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(desktop::IsAnimating(&window));
+    EXPECT_EQ(gLastShowEffect.effect, 1);
+    EXPECT_EQ(gLastShowEffect.steps, 10);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.mask().isEmpty());  // the first show ran to its end
+
+    // Closed between two frames: the animation stops there.
+    QTimer::singleShot(0, &window, [&] { window.hide(); });
+    desktop::HideWindowAnimated(&window, 2, 1, 10);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.mask(), HideEffectRegion(2, 1, 10, 120, 80));
+    EXPECT_FALSE(desktop::IsAnimating(&window));
 }
 
 TEST(WindowEffects, ShownWindowsEndWholeAndHiddenOnesEndEmpty)

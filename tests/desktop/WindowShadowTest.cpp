@@ -48,6 +48,10 @@ TEST(WindowShadow, FollowsTheWindow)
     ASSERT_NE(shadow, nullptr);
     EXPECT_EQ(shadow->geometry(), QRect(95, 95, 210, 130));
     EXPECT_TRUE(shadow->isVisible());
+    // Clicks pass through it, and the window manager never frames it.
+    EXPECT_TRUE(shadow->windowFlags() & Qt::WindowTransparentForInput);
+    EXPECT_TRUE(shadow->windowFlags() & Qt::BypassWindowManagerHint);
+    EXPECT_TRUE(shadow->testAttribute(Qt::WA_TransparentForMouseEvents));
 
     window.move(300, 200);
     Settle();

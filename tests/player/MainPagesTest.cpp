@@ -437,18 +437,13 @@ TEST_F(MainPagesTest, UpdateLinkRunsTheUpdaterOnlyWhenItIsThere)
 
 // ---- the window frame ----
 
-TEST_F(MainPagesTest, CloseButtonEndsThroughTheDestroyEventAndMinimiseMinimises)
+TEST_F(MainPagesTest, MinimiseMinimises)
 {
     Click("最小化1", UnitEvent::Click);
     EXPECT_TRUE(window_->windowState() & Qt::WindowMinimized);
     window_->showNormal();
 
-    bool destroying = false;
-    window_->On(QStringLiteral("MainWindow"), UnitEvent::AboutToDestroy,
-                [&destroying](const runtime::EventArgs&) { destroying = true; });
-    Click("关闭1", UnitEvent::Click);
-    EXPECT_TRUE(destroying);
-    EXPECT_FALSE(window_->isVisible());
+    // 关闭1 asks through the exit dialog: the dialog tests answer it.
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "player/Progress.h"
 #include "runtime/ListView.h"
 #include "runtime/UnitWindow.h"
+#include "runtime/Units.h"
 #include "windows/PromptWindow.h"
 
 namespace playertest {
@@ -207,18 +208,37 @@ TEST_F(PlaybackTest, ShufflePicksEveryEntryFromOneSeed) {
 
 TEST_F(PlaybackTest, EndOfSongAdvancesByMode) {
     AddSines(2);
-    // No mode checked: nothing advances.
+    EXPECT_EQ(CurrentPlayMode(), PlayMode::kListLoop) << "as the mode button shows";
+    // No mode checked: nothing advances, and the window shows the song
+    // stopped: the play picture, the clock off, the knob at the start.
+    for (const char* item : {"单曲循环", "列表循环", "随机播放"})
+        window_->MenuItem(QString::fromUtf8(item))->setChecked(false);
     ASSERT_TRUE(PlaySongAtIndex(2));
     PullToEnd();
     OnPlayClockTick();
     EXPECT_EQ(gCurrentTrackIndex, 2);
     EXPECT_EQ(State(), 0);
-
-    OnMenuListLoop();
-    OnPlayClockTick();
+    EXPECT_EQ(window_->Image(QStringLiteral("播放暂停"))->toolTip(), QStringLiteral("播放"));
+    EXPECT_EQ(Caption("播放暂停按钮"), QStringLiteral("播放"));
+    EXPECT_FALSE(Running("播放时钟"));
+    EXPECT_EQ(Left("进度钮"), -2);
+    EXPECT_EQ(Caption("时间标签"), QStringLiteral("00:00"));
+    // Play then starts the selected entry again.
+    List(*window_)->SetCurrentRow(0);
+    OnPlayPauseClick();
     EXPECT_EQ(gCurrentTrackIndex, 1);
     EXPECT_EQ(State(), 1);
+    EXPECT_EQ(window_->Image(QStringLiteral("播放暂停"))->toolTip(), QStringLiteral("暂停"));
+
+    OnMenuListLoop();
+    PullToEnd();
+    OnPlayClockTick();
+    EXPECT_EQ(gCurrentTrackIndex, 2);
+    EXPECT_EQ(State(), 1);
     EXPECT_TRUE(FadeRunning());
+    PullToEnd();
+    OnPlayClockTick();
+    EXPECT_EQ(gCurrentTrackIndex, 1);  // after the last entry the first
     PullToEnd();
     OnPlayClockTick();
     EXPECT_EQ(gCurrentTrackIndex, 2);

@@ -7,6 +7,7 @@
 #include "base/Files.h"
 #include "player/AddFiles.h"
 #include "player/ConversionWorker.h"
+#include "player/Playback.h"
 #include "player/Settings.h"
 #include "player/SingleInstance.h"
 #include "player/Startup.h"
@@ -17,6 +18,7 @@
 #include "windows/PromptWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -55,8 +57,15 @@ TEST_F(StartupTest, FirstStartWithNoFiles)
     EXPECT_EQ(gHighlightColour, 0);
     EXPECT_EQ(gBarColour, 0xC080FF);
     EXPECT_EQ(window_->Get<runtime::PictureBox>(QStringLiteral("进度白条"))->Background(), QColor(0xff, 0x80, 0xc0));
-    EXPECT_EQ(gSearchSource, "");
+    // The search uses the source the settings page shows; the mode menu
+    // agrees with the mode button's list-loop picture.
+    EXPECT_EQ(gSearchSource, "QQ音乐");
     EXPECT_EQ(ComboIndex(), 0) << "as designed";
+    EXPECT_TRUE(Checked("列表循环"));
+    EXPECT_FALSE(Checked("单曲循环"));
+    EXPECT_FALSE(Checked("随机播放"));
+    EXPECT_EQ(CurrentPlayMode(), PlayMode::kListLoop);
+    EXPECT_EQ(Picture("循环"), Art("mode-list", "循环"));
     EXPECT_TRUE(gDownloadRemind);
     EXPECT_FALSE(gPageEffectsOn);
     EXPECT_TRUE(gSpectrumOn);
@@ -72,6 +81,11 @@ TEST_F(StartupTest, FirstStartWithNoFiles)
         EXPECT_TRUE(base::FolderExists(home_ / folder)) << folder;
     EXPECT_EQ(window_->List(QStringLiteral("播放列表框"))->CurrentRow(), -1);
     EXPECT_FALSE(base::FileExists(SettingsFilePath())) << "start-up writes no settings";
+    // Activated, the window keeps the search box's placeholder.
+    window_->activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(Caption("搜索框"), QStringLiteral("   搜索"));
+    EXPECT_FALSE(window_->Widget(QStringLiteral("搜索框"))->hasFocus());
 }
 
 // A save killed mid-way (a crash, a power cut) left its temporary file in

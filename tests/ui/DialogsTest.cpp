@@ -2,6 +2,9 @@
 // handlers on a main window of the real layout, with the recording desktop.
 #include "app/Globals.h"
 #include "app/MainWindow.h"
+#include "desktop/WindowEffects.h"
+#include "desktop/WindowShadow.h"
+#include "player/MainMenus.h"
 #include "player/MainPages.h"
 #include "player/Settings.h"
 #include "runtime/Colours.h"
@@ -12,13 +15,22 @@
 #include "windows/ExitDialog.h"
 #include "windows/PromptWindow.h"
 #include "windows/ThemeWindow.h"
+#include "windows/TrayPanel.h"
 
+#include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QPushButton>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include "QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +83,7 @@ protected:
     void TearDown() override
     {
         delete CurrentExitDialog();
+        delete CurrentTrayPanel();
         delete CurrentDownloadDialog();
         delete CurrentThemeWindow();
         delete CurrentPromptWindow();
@@ -157,6 +170,162 @@ TEST_F(ExitDialogTest, QuitTextSelectsQuitAndOkClosesTheMainWindow)
     EXPECT_EQ(CurrentExitDialog(), nullptr);
 }
 
+// Both callers ask modally; the answer comes from a timer that presses the
+// dialog's units once its modal loop runs. A watchdog closes a dialog that is
+// never answered, so that no test can hang.
+struct ExitAnswer {
+    bool quit;
+    bool asked = false;
+    bool modal = false;
+    bool blinds = false;
+    bool shadowed = false;
+};
+
+void AnswerExitDialogWhenAsked(ExitAnswer& answer)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &answer] {
+        runtime::UnitWindow* dialog = CurrentExitDialog();
+        if (dialog == nullptr || !dialog->isVisible() || desktop::IsAnimating(dialog))
+            return;
+        answer.asked = true;
+        answer.modal = QApplication::activeModalWidget() == dialog;
+        answer.blinds = gLastShowEffect.target.window == dialog && gLastShowEffect.effect == desktop::kBlindsEffect &&
+                        gLastShowEffect.delayMs == 3;
+        answer.shadowed = desktop::ShadowOf(dialog) != nullptr;
+        if (answer.quit)
+            dialog->Raise(QStringLiteral("标签1"), UnitEvent::LeftDown);
+        dialog->Raise(QStringLiteral("图形按钮1"), UnitEvent::Click);
+        poll->deleteLater();
+    });
+    poll->start(5);
+    QTimer::singleShot(5000, poll, [poll] {
+        if (runtime::UnitWindow* dialog = CurrentExitDialog())
+            dialog->close();
+        poll->deleteLater();
+    });
+}
+
+TEST_F(DialogsTest, CloseButtonAndTrayPanelExitAskModallyAndFollowTheAnswer)
+{
+    for (const bool fromTray : {false, true})
+        for (const bool quit : {false, true}) {
+            SCOPED_TRACE(std::string(fromTray ? "tray panel" : "close button") + (quit ? ", quit" : ", keep running"));
+            main_ = std::make_unique<MainWindow>();
+            main_->show();
+            bool destroyed = false;
+            main_->On(QStringLiteral("MainWindow"), UnitEvent::AboutToDestroy,
+                      [&destroyed](const EventArgs&) { destroyed = true; });
+            ExitAnswer answer{quit};
+            AnswerExitDialogWhenAsked(answer);
+            if (fromTray) {
+                ASSERT_NE(OpenTrayPanel(), nullptr);
+                OnTrayPanelExit();
+                QApplication::processEvents();
+                EXPECT_EQ(CurrentTrayPanel(), nullptr);
+            } else {
+                player::OnCloseButtonClick();
+            }
+            ASSERT_TRUE(answer.asked);
+            EXPECT_TRUE(answer.modal);
+            EXPECT_TRUE(answer.blinds);
+            EXPECT_TRUE(answer.shadowed);
+            EXPECT_EQ(CurrentExitDialog(), nullptr);
+            EXPECT_EQ(destroyed, quit);
+            if (quit) {
+                EXPECT_FALSE(main_->isVisible());
+            } else {
+                // The offscreen desktop has no tray: minimised, not hidden.
+                EXPECT_TRUE(main_->isVisible());
+                EXPECT_TRUE(main_->windowState() & Qt::WindowMinimized);
+            }
+        }
+}
+
+// ---- every dialog's texts fit their units ----
+
+// The texts a unit cannot show in full: wider than the unit, or (wrapped,
+// or broken into lines) taller than it.
+QStringList ClippedTexts(const QWidget& window)
+{
+    QStringList clipped;
+    const auto widest = [](const QFontMetrics& metrics, const QString& text) {
+        int width = 0;
+        for (const QString& line : text.split('\n'))
+            width = std::max(width, metrics.horizontalAdvance(line));
+        return width;
+    };
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&window) || label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        const QRect box = label->contentsRect();
+        const QFontMetrics metrics = label->fontMetrics();
+        const bool fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                            : widest(metrics, label->text()) <= box.width() &&
+                                                  metrics.tightBoundingRect(label->text()).height() <= box.height();
+        if (!fits)
+            clipped << label->objectName() + ": " + label->text();
+    }
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&window) || button->text().isEmpty())
+            continue;
+        const QFontMetrics metrics = button->fontMetrics();
+        const bool fits = qobject_cast<const QPushButton*>(button)
+                              ? widest(metrics, button->text()) <= button->width() - 4 &&
+                                    int(button->text().count('\n') + 1) * metrics.lineSpacing() <= button->height()
+                              : button->sizeHint().width() <= button->width() + 2;
+        if (!fits)
+            clipped << button->objectName() + ": " + button->text();
+    }
+    return clipped;
+}
+
+TEST_F(DialogsTest, NoTextIsClipped)
+{
+    AddSong(Home() + "/a.mp3", QStringLiteral("歌手 - 歌名"));
+    Playlist()->SetCurrentRow(0);
+    ShowPrompt("Zarvo提示您：", "播放列表工作人员正在火速工作中，请稍后重试！", false);
+    for (runtime::UnitWindow* window : {OpenThemeWindow(), OpenDownloadDialog(), CreateExitDialog(), CurrentPromptWindow()}) {
+        ASSERT_NE(window, nullptr);
+        window->show();
+        window->ensurePolished();
+        for (QWidget* child : window->findChildren<QWidget*>())
+            child->ensurePolished();
+        EXPECT_EQ(ClippedTexts(*window), QStringList()) << window->objectName().toStdString();
+    }
+}
+
+// ---- prompt ----
+
+TEST_F(DialogsTest, PromptOpensAnimatedWithAShadowAndEachButtonClosesItWithTheReverse)
+{
+    for (const char* button : {"确定", "取消", "图形按钮8"}) {
+        SCOPED_TRACE(button);
+        ShowPrompt("Zarvo提示您：", "列表载入失败！", false);
+        const QPointer<runtime::UnitWindow> prompt = CurrentPromptWindow();
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_NE(desktop::ShadowOf(prompt), nullptr);
+        // It comes into view at its first activation.
+        QElapsedTimer clock;
+        clock.start();
+        while ((gLastShowEffect.target.window != prompt || desktop::IsAnimating(prompt)) && clock.elapsed() < 3000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(gLastShowEffect.target.window, prompt);
+        EXPECT_GE(gLastShowEffect.effect, 1);
+        EXPECT_LE(gLastShowEffect.effect, 12);
+        EXPECT_EQ(gLastShowEffect.delayMs, 5);
+        EXPECT_EQ(gLastShowEffect.steps, 33);
+        EXPECT_TRUE(prompt->mask().isEmpty());  // shown whole
+
+        ASSERT_TRUE(prompt->Raise(QString::fromUtf8(button), UnitEvent::Click));
+        EXPECT_EQ(CurrentPromptWindow(), nullptr);
+        ASSERT_NE(prompt, nullptr);  // deleted later
+        EXPECT_FALSE(prompt->isVisible());
+        EXPECT_FALSE(prompt->mask().isEmpty()) << "closed without the reverse animation";
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // ---- download dialog ----
 
 class DownloadDialogTest : public DialogsTest {
@@ -179,6 +348,12 @@ protected:
 TEST_F(DownloadDialogTest, OpensOnTheSelectedSongWithTheDefaultFolderCreated)
 {
     ASSERT_NE(OpenDownloadDialog(), nullptr);
+    // Opened with a shadow and one of the twelve patterns, 1 ms a step.
+    EXPECT_NE(desktop::ShadowOf(CurrentDownloadDialog()), nullptr);
+    EXPECT_EQ(gLastShowEffect.target.window, CurrentDownloadDialog());
+    EXPECT_GE(gLastShowEffect.effect, 1);
+    EXPECT_LE(gLastShowEffect.effect, 12);
+    EXPECT_EQ(gLastShowEffect.delayMs, 1);
     EXPECT_EQ(CurrentDownloadDialog()->Caption(QStringLiteral("下载音乐名称")), QStringLiteral(" — 周杰伦 - 晴天"));
     EXPECT_EQ(gDownloadSourcePath, source_);
     const std::string folder = Home() + "/ZarvoMusicDownload/";
@@ -194,12 +369,14 @@ TEST_F(DownloadDialogTest, OpensOnTheSelectedSongWithTheDefaultFolderCreated)
     EXPECT_EQ(gDownloadLocation, Home() + "/Music/");
 }
 
-TEST_F(DownloadDialogTest, CopiesTheSourceOfOpeningUnderTheNameAtTheClick)
+TEST_F(DownloadDialogTest, CopiesTheSongSelectedAtOpeningUnderItsOwnName)
 {
-    OpenDownloadDialog();
-    // The selection moves while the dialog is open: the source stays, the
-    // name is the new row's, made safe to use as a file name.
+    WriteFile(Home() + "/other.mp3", "other song bytes");
     Playlist()->SetCurrentRow(1);
+    OpenDownloadDialog();
+    // The selection moves while the dialog is open: the song copied is the
+    // one it opened on, under its name, made safe to use as a file name.
+    Playlist()->SetCurrentRow(0);
     const std::string target = Home() + "/target";
     desktop_.fake.folderToBrowse = target;
     OnDownloadDialogChangeFolder();
@@ -215,7 +392,8 @@ TEST_F(DownloadDialogTest, CopiesTheSourceOfOpeningUnderTheNameAtTheClick)
         copied.push_back(entry.path().filename().string());
     ASSERT_EQ(copied.size(), 1u);
     EXPECT_EQ(copied[0].find('/'), std::string::npos);
-    EXPECT_EQ(ReadFile(target + "/" + copied[0]), "ID3 song bytes");
+    EXPECT_NE(copied[0].find("Thunder"), std::string::npos);
+    EXPECT_EQ(ReadFile(target + "/" + copied[0]), "other song bytes");
 }
 
 TEST_F(DownloadDialogTest, FailedCopyIsReportedAndTheDialogStays)
@@ -284,6 +462,7 @@ protected:
 
 TEST_F(ThemeWindowTest, OpeningChangesNothing)
 {
+    EXPECT_NE(desktop::ShadowOf(CurrentThemeWindow()), nullptr);
     EXPECT_FALSE(fs::exists(player::SettingsFilePath()));
     EXPECT_EQ(gHighlightColour, 0x123456);
     EXPECT_EQ(ThemeSwatchColour("标签2"), 0x123456);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Globals.h"
+#include "desktop/WindowShadow.h"
 #include "app/MainWindow.h"
 #include "audio/AudioEngine.h"
 #include "audio/lib/AudioLibrary.h"
@@ -202,6 +203,7 @@ TEST_F(EffectsWindowTest, OpensAtItsFormDefaults)
 {
     EXPECT_EQ(window_->size(), QSize(352, 435));
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("均衡器"));
+    EXPECT_NE(desktop::ShadowOf(window_), nullptr);
     EXPECT_EQ(Caption("标签1"), QStringLiteral("均衡器"));
     EXPECT_EQ(gEqBandwidth, 21);
     EXPECT_EQ(Caption("透明标签18"), QStringLiteral("21"));

@@ -16,6 +16,7 @@
 #include "app/Globals.h"
 #include "audio/AudioEngine.h"
 #include "base/IniItems.h"
+#include "desktop/WindowShadow.h"
 #include "player/Playback.h"
 #include "player/Progress.h"
 #include "runtime/UnitWindow.h"
@@ -250,6 +251,12 @@ TEST_F(RemoteControlsTest, TrayPanelShowsTheSongOrSaysThatNothingPlays)
     window_->SetCaption(QStringLiteral("歌曲名标签"), kNoSongName);
     OpenTrayPanel();
     EXPECT_EQ(Panel().Caption(QStringLiteral("透明标签3")), QStringLiteral("无正在播放曲目。"));
+    // Opened with its shadow and one of the twelve patterns, 2 ms a step.
+    EXPECT_NE(desktop::ShadowOf(&Panel()), nullptr);
+    EXPECT_EQ(gLastShowEffect.target.window, &Panel());
+    EXPECT_GE(gLastShowEffect.effect, 1);
+    EXPECT_LE(gLastShowEffect.effect, 12);
+    EXPECT_EQ(gLastShowEffect.delayMs, 2);
 
     AddSines(1);
     ASSERT_TRUE(player::PlaySongAtIndex(1));
@@ -327,15 +334,6 @@ TEST_F(RemoteControlsTest, TrayPanelClosesOnceAnotherWindowHasTheFocus)
     QApplication::processEvents();
     EXPECT_EQ(CurrentTrayPanel(), nullptr);
     EXPECT_EQ(gForegroundWindow, static_cast<std::uintptr_t>(window_->winId()));
-}
-
-TEST_F(RemoteControlsTest, TrayPanelExitEndsTheProgramsWindow)
-{
-    OpenTrayPanel();
-    OnTrayPanelExit();
-    QApplication::processEvents();
-    EXPECT_EQ(CurrentTrayPanel(), nullptr);
-    EXPECT_FALSE(window_->isVisible());
 }
 
 }  // namespace

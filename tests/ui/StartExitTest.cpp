@@ -11,7 +11,11 @@
 #include "runtime/Workers.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QLocale>
 #include <QDir>
+#include <QPushButton>
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -210,4 +214,15 @@ TEST(ProgramStart, ProgramEndsWithCodeZeroAndLeavesNoStrayFiles)
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_EQ(FilesUnder(dir.filePath(QStringLiteral("work"))), QStringList());
     EXPECT_EQ(FilesUnder(dir.filePath(QStringLiteral("home"))), QStringList());
+}
+
+TEST(ProgramStart, QtsOwnDialogTextsAreChinese)
+{
+    ASSERT_TRUE(InstallChineseQtTranslations()) << "Qt's translations (qt6-translations-l10n) are not installed";
+    QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Yes)->text(), QStringLiteral("是(&Y)"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("文件夹"));
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 12), QLocale::ShortFormat), QStringLiteral("2026/12/12"));
 }

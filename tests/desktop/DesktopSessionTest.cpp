@@ -1,0 +1,385 @@
+// The real program on a real desktop: Xvfb with openbox and the picom
+// compositor, or xfwm4 with its own, on a display and session bus of its own. A double-click on a
+// play-list row must reach the window (the drop shadow takes no click and
+// stays beneath it) and the song must play.
+//
+// ZARVO_TEST_DISPLAY pins the display number; otherwise Xvfb picks a free
+// one.
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool OnPath(const std::string& tool)
+{
+    const char* path = std::getenv("PATH");
+    std::string rest = path ? path : "";
+    for (size_t start = 0; start <= rest.size();) {
+        const size_t end = std::min(rest.find(':', start), rest.size());
+        if (access((rest.substr(start, end - start) + "/" + tool).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Polls until the condition holds or the time is up.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+// A child process with extra environment variables and its output in a log
+// file. Ended (TERM, then KILL) when the object goes.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& log,
+          int passFd = -1)
+    {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e != nullptr; ++e)
+            environment.emplace_back(*e);
+        for (const std::string& setting : env) {
+            const std::string key = setting.substr(0, setting.find('=') + 1);
+            std::erase_if(environment, [&](const std::string& e) { return e.rfind(key, 0) == 0; });
+            environment.push_back(setting);
+        }
+        std::vector<char*> args, envp;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const std::string& e : environment)
+            envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            setpgid(0, 0);
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            dup2(out, 1);
+            dup2(out, 2);
+            if (passFd >= 0 && passFd != 3)
+                dup2(passFd, 3);
+            execvpe(args[0], args.data(), envp.data());
+            _exit(127);
+        }
+    }
+    ~Child() { Stop(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Running()
+    {
+        if (pid_ <= 0)
+            return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_)
+            pid_ = -1;
+        return pid_ > 0;
+    }
+
+    void Stop()
+    {
+        if (!Running())
+            return;
+        kill(pid_, SIGTERM);
+        if (!WaitFor([this] { return !Running(); }, 3s)) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+std::string Shell(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// A view of the X server for the checks.
+class XView {
+public:
+    explicit XView(const std::string& display) : connection_(xcb_connect(display.c_str(), nullptr))
+    {
+        if (xcb_connection_has_error(connection_) == 0)
+            root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~XView() { xcb_disconnect(connection_); }
+    bool Ok() const { return root_ != XCB_WINDOW_NONE; }
+
+    xcb_atom_t Atom(const std::string& name)
+    {
+        Reply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(connection_,
+                                  xcb_intern_atom(connection_, 0, uint16_t(name.size()), name.c_str()), nullptr),
+            &std::free);
+        return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    bool SelectionOwned(const std::string& name)
+    {
+        Reply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, Atom(name)), nullptr),
+            &std::free);
+        return owner && owner->owner != XCB_WINDOW_NONE;
+    }
+    bool RootHas(const std::string& property)
+    {
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(connection_,
+                                   xcb_get_property(connection_, 0, root_, Atom(property), XCB_ATOM_ANY, 0, 1),
+                                   nullptr),
+            &std::free);
+        return reply && reply->type != XCB_ATOM_NONE;
+    }
+
+    struct Window {
+        xcb_window_t id;
+        int x, y, width, height;
+        bool overrideRedirect;
+        bool viewable;
+    };
+    // Children of the root, bottom of the stack first.
+    std::vector<Window> TopLevels()
+    {
+        std::vector<Window> windows;
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr),
+                                           &std::free);
+        if (!tree)
+            return windows;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            Reply<xcb_get_geometry_reply_t> geometry(
+                xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, children[i]), nullptr), &std::free);
+            Reply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, children[i]),
+                                                nullptr),
+                &std::free);
+            if (geometry && attributes)
+                windows.push_back({children[i], geometry->x, geometry->y, geometry->width, geometry->height,
+                                   attributes->override_redirect != 0,
+                                   attributes->map_state == XCB_MAP_STATE_VIEWABLE});
+        }
+        return windows;
+    }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+};
+
+// A few seconds of a tone as MP3.
+bool MakeSong(const fs::path& file, int frequency)
+{
+    const std::string command = "ffmpeg -v error -y -f lavfi -i sine=frequency=" + std::to_string(frequency) +
+                                ":duration=8 -ac 2 -ar 44100 '" + file.string() + "' 2>&1";
+    return Shell(command).empty() && fs::exists(file);
+}
+
+// A window manager, and the compositor (picom) where it has none of its own.
+struct Desktop {
+    std::vector<std::string> windowManager;
+    std::vector<std::string> compositor;  // empty: the window manager composites
+};
+
+class DesktopSession : public ::testing::Test {
+protected:
+    void PlayDoubleClickedRow(const Desktop& desktop);
+};
+
+TEST_F(DesktopSession, DoubleClickedRowPlaysUnderOpenboxAndPicom)
+{
+    PlayDoubleClickedRow({{"openbox", "--sm-disable"}, {"picom", "--backend", "xrender", "--config", "/dev/null"}});
+}
+
+TEST_F(DesktopSession, DoubleClickedRowPlaysUnderXfwm4WithItsCompositor)
+{
+    PlayDoubleClickedRow({{"xfwm4", "--compositor=on", "--sm-client-disable"}, {}});
+}
+
+void DesktopSession::PlayDoubleClickedRow(const Desktop& desktop)
+{
+    std::vector<std::string> tools = {"Xvfb", "xdotool", "dbus-daemon", "dbus-send", "ffmpeg"};
+    tools.push_back(desktop.windowManager[0]);
+    if (!desktop.compositor.empty())
+        tools.push_back(desktop.compositor[0]);
+    for (const std::string& tool : tools)
+        if (!OnPath(tool))
+            GTEST_SKIP() << tool << " is not installed";
+
+    char pattern[] = "/tmp/zarvo-desktop-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    struct Cleanup {
+        fs::path dir;
+        ~Cleanup() { fs::remove_all(dir); }
+    } cleanup{dir};
+    const fs::path home = dir / "home", runtime = dir / "run";
+    fs::create_directories(home);
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const fs::path log = dir / "session.log";
+
+    // The X server: on the pinned display, or on one it finds free.
+    std::string display;
+    std::optional<Child> xvfb;
+    const std::vector<std::string> screen = {"-screen", "0", "1280x900x24", "-nolisten", "tcp"};
+    if (const char* pinned = std::getenv("ZARVO_TEST_DISPLAY"); pinned != nullptr && *pinned != 0) {
+        display = std::string(":") + (pinned[0] == ':' ? pinned + 1 : pinned);
+        std::vector<std::string> argv = {"Xvfb", display};
+        argv.insert(argv.end(), screen.begin(), screen.end());
+        xvfb.emplace(argv, std::vector<std::string>{}, log);
+    } else {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        std::vector<std::string> argv = {"Xvfb", "-displayfd", "3"};
+        argv.insert(argv.end(), screen.begin(), screen.end());
+        xvfb.emplace(argv, std::vector<std::string>{}, log, fds[1]);
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb found no display";
+        display = ":" + number;
+    }
+    std::unique_ptr<XView> x;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            x = std::make_unique<XView>(display);
+            return x->Ok();
+        },
+        10s))
+        << "Xvfb did not start on " << display;
+
+    const std::string bus = "unix:path=" + (runtime / "bus").string();
+    Child dbus({"dbus-daemon", "--session", "--nofork", "--address=" + bus}, {}, log);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(runtime / "bus"); }, 10s)) << "no session bus";
+
+    const std::vector<std::string> env = {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + runtime.string(),
+                                          "DBUS_SESSION_BUS_ADDRESS=" + bus, "XDG_CONFIG_HOME=" + (dir / "config").string()};
+    Child windowManager(desktop.windowManager, env, log);
+    ASSERT_TRUE(WaitFor([&] { return x->RootHas("_NET_SUPPORTING_WM_CHECK"); }, 10s))
+        << desktop.windowManager[0] << " did not start";
+    std::optional<Child> compositor;
+    if (!desktop.compositor.empty())
+        compositor.emplace(desktop.compositor, env, log);
+    Child& compositing = compositor ? *compositor : windowManager;
+    if (!WaitFor([&] { return x->SelectionOwned("_NET_WM_CM_S0") || !compositing.Running(); }, 10s) ||
+        !x->SelectionOwned("_NET_WM_CM_S0"))
+        GTEST_SKIP() << "the compositor of " << (compositor ? desktop.compositor[0] : desktop.windowManager[0])
+                     << " cannot start on this X server";
+
+    ASSERT_TRUE(MakeSong(home / "一.mp3", 440));
+    ASSERT_TRUE(MakeSong(home / "二.mp3", 660));
+    {
+        std::ofstream list(home / "ZVmDefaultList.dll", std::ios::binary);
+        list << "[音乐播放器列表文件]\r\n"
+             << (home / "一.mp3").string() << "|  1|歌手-第一首|00:08|真\r\n"
+             << (home / "二.mp3").string() << "|  2|歌手-第二首|00:08|真";
+    }
+    const fs::path sound = dir / "sound.raw";
+    std::vector<std::string> programEnv = env;
+    programEnv.insert(programEnv.end(), {"ZARVO_HOME=" + home.string(), "QT_QPA_PLATFORM=xcb",
+                                         "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound.string()});
+    Child program({ZARVO_PROGRAM}, programEnv, dir / "program.log");
+
+    // The main window, framed by openbox, and its shadow beneath it.
+    std::optional<XView::Window> frame, shadow;
+    size_t frameIndex = 0, shadowIndex = 0;
+    const bool shown = WaitFor(
+        [&] {
+            const std::vector<XView::Window> windows = x->TopLevels();
+            frame.reset();
+            shadow.reset();
+            for (size_t i = 0; i < windows.size(); ++i) {
+                const XView::Window& w = windows[i];
+                if (w.viewable && !w.overrideRedirect && w.width == 899 && w.height == 574)
+                    frame = w, frameIndex = i;
+            }
+            for (size_t i = 0; frame && i < windows.size(); ++i) {
+                const XView::Window& w = windows[i];
+                if (w.viewable && w.x == frame->x - 5 && w.y == frame->y - 5 &&
+                    w.width == frame->width + 10 && w.height == frame->height + 10)
+                    shadow = w, shadowIndex = i;
+            }
+            // The shadow goes beneath the window once the window manager
+            // has framed and raised it.
+            return frame && shadow && shadowIndex < frameIndex;
+        },
+        20s);
+    ASSERT_TRUE(frame) << "the main window did not show; see " << (dir / "program.log");
+    ASSERT_TRUE(shadow) << "the main window has no shadow under a compositor";
+    EXPECT_TRUE(shown) << "the shadow is stacked above its window";
+
+    // The title is the window's own, with nothing appended.
+    EXPECT_FALSE(Shell("DISPLAY=" + display + " xdotool search --name '^Zarvo音乐 7$'").empty());
+
+    // The middle of the play list's second row, in window pixels.
+    const int rowX = frame->x + 320, rowY = frame->y + 142;
+    Shell("DISPLAY=" + display + " xdotool mousemove " + std::to_string(rowX) + " " + std::to_string(rowY) +
+        " click --repeat 2 --delay 80 1");
+
+    const std::string status = "DBUS_SESSION_BUS_ADDRESS=" + bus +
+                               " dbus-send --print-reply --dest=org.mpris.MediaPlayer2.zarvo /org/mpris/MediaPlayer2 "
+                               "org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player string:";
+    const bool playing =
+        WaitFor([&] { return Shell(status + "PlaybackStatus 2>&1").find("\"Playing\"") != std::string::npos; }, 10s);
+    EXPECT_TRUE(playing) << Shell(status + "PlaybackStatus 2>&1");
+    EXPECT_NE(Shell(status + "Metadata 2>&1").find("第二首"), std::string::npos) << "another row played";
+
+    // Sound reaches the output: the tone is not silence.
+    const bool sounding = WaitFor(
+        [&] {
+            std::ifstream raw(sound, std::ios::binary);
+            std::vector<char> bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+            return std::any_of(bytes.begin(), bytes.end(), [](char b) { return b != 0; });
+        },
+        10s);
+    EXPECT_TRUE(sounding) << "no sound was written";
+    EXPECT_TRUE(program.Running());
+}
+
+} // namespace
