@@ -8,6 +8,9 @@ bash tools/setup.sh
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 jobs=$(nproc)
 
+# The libraries include and link only downward, without a cycle.
+python3 tools/check-layers.py
+
 cmake -S . -B build -G Ninja
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600

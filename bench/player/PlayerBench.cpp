@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWindow.h"
 #include "audio/AudioEngine.h"
 #include "audio/lib/AudioLibrary.h"

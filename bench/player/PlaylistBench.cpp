@@ -12,7 +12,7 @@
 //
 // Usage: SDL_AUDIODRIVER=dummy xvfb-run build/bench/player/playlist_bench CORPUS_DIR
 // (bench/tag_bench/make_corpus.sh and make_format_corpus.sh build corpora).
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWindow.h"
 #include "audio/lib/AudioLibrary.h"
 #include "base/Files.h"

@@ -5,7 +5,6 @@
 #include "runtime/UnitWindow.h"
 
 runtime::WindowSpec MainWindowSpec();
-QString MainWindowStyle();
 
 class MainWindow : public runtime::UnitWindow {
     Q_OBJECT

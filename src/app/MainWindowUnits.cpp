@@ -2,6 +2,7 @@
 // with the six page labels, the page area (the tab control 选择夹1) and the
 // playing controls along the bottom.
 #include "app/MainWindow.h"
+#include "windows/DialogLook.h"
 
 using runtime::ListColumn;
 using runtime::MenuSpec;

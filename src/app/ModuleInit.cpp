@@ -1,6 +1,6 @@
 #include "app/ModuleInit.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "net/NetSocket.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/ProgramMain.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWindow.h"
 #include "app/ModuleInit.h"
 #include "app/QuitSignals.h"

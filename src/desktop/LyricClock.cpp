@@ -1,6 +1,6 @@
 #include "desktop/LyricClock.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "desktop/DesktopLyricWindow.h"
 #include "desktop/LrcLookup.h"
 #include "player/MainUnits.h"

@@ -4,7 +4,7 @@
 // calls return kNoInterface and change nothing.
 #pragma once
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "desktop/TaskbarButtonList.h"
 
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "desktop/WindowEffects.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "desktop/WindowPlatform.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "player/AddFiles.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "base/Files.h"
 #include "player/AudioFiles.h"
 #include "player/ConversionWorker.h"

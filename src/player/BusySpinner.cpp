@@ -1,6 +1,6 @@
 #include "player/BusySpinner.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "player/MainUnits.h"
 #include "runtime/UnitWindow.h"
 

@@ -1,6 +1,6 @@
 #include "player/ConversionWorker.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "base/Threads.h"
 #include "player/Conversion.h"

@@ -1,6 +1,6 @@
 #include "player/MainMenus.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "base/Files.h"
 #include "desktop/DesktopLyricWindow.h"
 #include "desktop/LyricClock.h"

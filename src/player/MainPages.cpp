@@ -1,6 +1,6 @@
 #include "player/MainPages.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "player/MainUnits.h"
 #include "player/Settings.h"
 #include "runtime/Colours.h"

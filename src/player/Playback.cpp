@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "base/Files.h"
 #include "base/IniItems.h"

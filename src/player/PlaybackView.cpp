@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "player/MainUnits.h"
 #include "player/ProgressMath.h"

@@ -1,6 +1,6 @@
 #include "player/PlaylistCommands.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "base/Files.h"
 #include "player/ConversionWorker.h"
 #include "player/Playback.h"

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "desktop/Taskbar.h"
 #include "player/MainUnits.h"

@@ -1,6 +1,6 @@
 #include "player/SearchPage.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "net/HttpRequest.h"
 #include "online/SearchRequests.h"

@@ -1,6 +1,6 @@
 #include "player/SearchResultAdd.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "base/ProgramFolder.h"
 #include "base/Threads.h"
 #include "net/HttpRequest.h"

@@ -1,6 +1,6 @@
 #include "player/SettingsPage.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "base/ProgramFolder.h"
 #include "desktop/DesktopLyricWindow.h"
 #include "desktop/LyricClock.h"

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "player/MainUnits.h"
 #include "player/PlaybackSettings.h"

@@ -1,6 +1,6 @@
 #include "player/Startup.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "base/AtomicFile.h"
 #include "base/Files.h"

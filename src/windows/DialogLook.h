@@ -4,6 +4,9 @@
 
 #include <QString>
 
+// Style sheet of the main window: the program's light theme for captions,
+// links, boxes, buttons, lists and scroll bars, shared by the tag editor.
+QString MainWindowStyle();
 // Style sheet of a dialog whose window object is named `window`.
 QString DialogStyle(const QString& window);
 

@@ -1,6 +1,6 @@
 #include "windows/DownloadDialog.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "base/Files.h"
 #include "base/ProgramFolder.h"
 #include "desktop/WindowEffects.h"

@@ -1,6 +1,6 @@
 #include "windows/EffectsWindow.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "audio/lib/AudioLibrary.h"
 #include "base/IniItems.h"

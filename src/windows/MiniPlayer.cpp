@@ -1,6 +1,6 @@
 #include "windows/MiniPlayer.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "desktop/WindowPlatform.h"
 #include "player/MainUnits.h"
 #include "player/Playback.h"

@@ -1,6 +1,6 @@
 #include "windows/PromptWindow.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "desktop/WindowEffects.h"
 #include "desktop/WindowShadow.h"
 #include "runtime/Pictures.h"

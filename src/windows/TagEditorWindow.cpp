@@ -1,10 +1,10 @@
 #include "windows/TagEditorWindow.h"
 
-#include "app/Globals.h"
-#include "app/MainWindow.h"
+#include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "base/Files.h"
 #include "media/FormatTables.h"
+#include "windows/DialogLook.h"
 #include "media/TagFields.h"
 #include "media/TagSave.h"
 #include "runtime/DesktopServices.h"

@@ -1,6 +1,6 @@
 #include "windows/ThemeWindow.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "base/Files.h"
 #include "desktop/WindowShadow.h"
 #include "player/MainUnits.h"

@@ -1,5 +1,5 @@
 // Opening the desktop lyrics and the lyric clock ticking on a main window.
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "desktop/DesktopLyricWindow.h"
 #include "desktop/LyricClock.h"
 #include "runtime/UnitWindow.h"

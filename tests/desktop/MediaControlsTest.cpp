@@ -3,7 +3,7 @@
 // on the pull output (they move only as the test pulls frames).
 #include "MprisClient.h"
 #include "PlaybackFixture.h"
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "player/CoverCache.h"
 #include "player/Playback.h"

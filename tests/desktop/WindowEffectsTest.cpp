@@ -2,7 +2,7 @@
 // a window is left in.
 #include "desktop/WindowEffects.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 
 #include <QTimer>
 #include <QWidget>

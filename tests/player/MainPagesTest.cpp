@@ -1,6 +1,6 @@
 // The page bar, the busy spinner and the play-list menu commands, driven
 // through the handlers and timer ticks of a main window.
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWindow.h"
 #include "player/BusySpinner.h"
 #include "player/MainMenus.h"

@@ -7,7 +7,7 @@
 #include <QFile>
 
 #include "PlaybackFixture.h"
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "base/Random.h"
 #include "player/Playback.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "audio/lib/AudioLibrary.h"
 #include "base/IniItems.h"

@@ -2,7 +2,7 @@
 // conversion worker, the removal commands and adding files.
 #include "PlaylistWindowFixture.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "base/Files.h"
 #include "player/AddFiles.h"
 #include "player/ConversionWorker.h"

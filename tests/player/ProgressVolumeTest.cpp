@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "PlaybackFixture.h"
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "player/Playback.h"
 #include "player/Progress.h"

@@ -1,7 +1,7 @@
 // The search page on a main window: dispatch on the search source, the
 // keyword boxes, and whole searches against a fake service on 127.0.0.1
 // whose rows come back into the result lists.
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWindow.h"
 #include "audio/AudioEngine.h"
 #include "base/Threads.h"

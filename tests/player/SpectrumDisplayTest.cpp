@@ -1,7 +1,7 @@
 // The spectrum switch, the board drawn from a known sine and the clock that
 // rests while the window cannot be seen.
 #include "PlaybackFixture.h"
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "player/Playback.h"
 #include "player/Spectrum.h"

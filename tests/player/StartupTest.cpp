@@ -2,7 +2,7 @@
 // prompt window.
 #include "PlaylistWindowFixture.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "audio/lib/AudioLibrary.h"
 #include "base/Files.h"
 #include "player/AddFiles.h"

@@ -1,6 +1,6 @@
 // The exit and download dialogs and the theme window, driven through their
 // handlers on a main window of the real layout, with the recording desktop.
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWindow.h"
 #include "desktop/WindowEffects.h"
 #include "desktop/WindowShadow.h"

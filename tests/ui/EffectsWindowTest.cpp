@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "desktop/WindowShadow.h"
 #include "app/MainWindow.h"
 #include "audio/AudioEngine.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "PlaybackFixture.h"
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "base/IniItems.h"
 #include "desktop/WindowShadow.h"

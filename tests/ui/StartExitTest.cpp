@@ -1,4 +1,4 @@
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "app/MainWindow.h"
 #include "app/ModuleInit.h"
 #include "app/ProgramMain.h"

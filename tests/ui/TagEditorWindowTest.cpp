@@ -4,7 +4,7 @@
 // make_tag_editor_fixtures.py; each test edits private copies.
 #include "windows/TagEditorWindow.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "base/Files.h"
 #include "media/Id3v2.h"
