@@ -1,12 +1,31 @@
 // GoogleTest main for tests that need widgets: one QApplication for the whole
 // run, on the offscreen platform unless another one was asked for.
 #include <QApplication>
+#include <QFontDatabase>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+namespace {
+
+// Qt keeps font engines and their rasterised glyphs for the life of the
+// application, so a glyph drawn by one test can come out a few pixels
+// different from the same glyph drawn first in another; tests that compare
+// pictures would then pass or fail by the order they run in. Adding an
+// application font makes Qt drop every cached engine; removing it again
+// leaves the font set as it was.
+class ForgetCachedFonts : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        static const QString kAnyFontFile = QStringLiteral("/usr/share/fonts/truetype/dseg/DSEG7Classic-Regular.ttf");
+        QFontDatabase::removeApplicationFont(QFontDatabase::addApplicationFont(kAnyFontFile));
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,6 +39,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetCachedFonts);
     const int result = RUN_ALL_TESTS();
     std::error_code ignored;
     std::filesystem::remove_all(runtimeDir, ignored);
