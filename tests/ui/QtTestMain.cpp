@@ -11,15 +11,20 @@
 
 namespace {
 
-// Qt keeps font engines and their rasterised glyphs for the life of the
-// application, so a glyph drawn by one test can come out a few pixels
-// different from the same glyph drawn first in another; tests that compare
-// pictures would then pass or fail by the order they run in. Adding an
-// application font makes Qt drop every cached engine; removing it again
-// leaves the font set as it was.
-class ForgetCachedFonts : public ::testing::EmptyTestEventListener {
+// Each test starts from the state the first one found, whatever ran before:
+// - Windows a test closed are deleted only when an event loop comes round
+//   (a closed prompt would still be "the open prompt" for the next test),
+//   so deletions still pending are carried out.
+// - Qt keeps font engines and their rasterised glyphs for the life of the
+//   application, and a glyph drawn by one test can come out a few pixels
+//   different from the same glyph drawn first in another, which makes
+//   picture comparisons depend on the order. Adding an application font
+//   makes Qt drop every cached engine; removing it again leaves the font set
+//   as it was.
+class StartEachTestAfresh : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         static const QString kAnyFontFile = QStringLiteral("/usr/share/fonts/truetype/dseg/DSEG7Classic-Regular.ttf");
         QFontDatabase::removeApplicationFont(QFontDatabase::addApplicationFont(kAnyFontFile));
     }
@@ -39,7 +44,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetCachedFonts);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new StartEachTestAfresh);
     const int result = RUN_ALL_TESTS();
     std::error_code ignored;
     std::filesystem::remove_all(runtimeDir, ignored);
