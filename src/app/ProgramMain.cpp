@@ -10,6 +10,7 @@
 #include "player/PlaylistHandlers.h"
 #include "player/SearchPage.h"
 #include "player/SongMedia.h"
+#include "runtime/Logging.h"
 #include "runtime/Process.h"
 #include "windows/EffectsWindow.h"
 #include "windows/MiniPlayer.h"
@@ -82,6 +83,7 @@ int ProgramMain(int argc, char** argv)
     // as soon as the message loop runs.
     InstallQuitSignalHandlers();
     QApplication app(argc, argv);
+    runtime::RouteQtLogging();
     QApplication::setApplicationName(QStringLiteral("zarvo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zarvo音乐"));
     QGuiApplication::setDesktopFileName(QStringLiteral("zarvo"));

@@ -1,6 +1,7 @@
 #include "base/AtomicFile.h"
 
 #include "base/Files.h"
+#include "base/Log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +25,11 @@ void SyncFolder(const std::string& folder) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Tells the diagnostics log why a save failed, from errno.
+void LogSaveFailure(std::string_view what, const std::string& path) {
+    base::log::Warning("files") << what << ' ' << path << ": " << std::strerror(errno);
 }
 
 }  // namespace
@@ -78,12 +84,14 @@ bool AtomicFile::Begin(const std::string& target) {
             ".zarvo-XXXXXX";
     fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
     if (fd_ < 0) {
+        LogSaveFailure("cannot create a temporary file for", target_);
         temp_.clear();
         return false;
     }
     struct stat st;
     if (::stat(target_.c_str(), &st) == 0) {
         if (!IsWritable(target_, st)) {
+            base::log::Warning("files") << "not saved, read-only: " << target_;
             Abandon();
             return false;
         }
@@ -105,6 +113,7 @@ bool AtomicFile::Write(std::string_view bytes) {
         if (tWriteBudget >= 0) {
             if (tWriteBudget == 0) {
                 errno = ENOSPC;
+                LogSaveFailure("cannot write", target_);
                 failed_ = true;
                 return false;
             }
@@ -113,6 +122,7 @@ bool AtomicFile::Write(std::string_view bytes) {
         ssize_t n = ::pwrite(fd_, bytes.data(), chunk, static_cast<off_t>(offset_));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            LogSaveFailure("cannot write", target_);
             failed_ = true;
             return false;
         }
@@ -143,6 +153,7 @@ bool AtomicFile::Commit() {
     fd_ = -1;
     if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
     if (!ok) {
+        if (!failed_) LogSaveFailure("cannot replace", target_);
         ::unlink(temp_.c_str());
         temp_.clear();
         return false;

@@ -1,5 +1,6 @@
 #include "net/curl/Transfer.h"
 
+#include "base/Log.h"
 #include "net/Inflate.h"
 #include "net/TextHelpers.h"
 #include "net/UrlHelpers.h"
@@ -292,6 +293,7 @@ TransferResult RunTransfer(const TransferRequest& request) {
                    : x.timedOut   ? "timed out waiting for data"
                    : errorBuffer[0] ? errorBuffer
                                     : curl_easy_strerror(code);
+    base::log::Warning("net") << request.verb << ' ' << url.substr(0, url.find('?')) << " failed: " << result.error;
     return result;
 }
 
