@@ -6,7 +6,9 @@
 #include "audio/lib/Decoder.h"
 #include "base/Log.h"
 #include "media/TagDispatch.h"
+#include "net/Downloader.h"
 #include "net/HttpRequest.h"
+#include "net/NetSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,10 @@ std::string FailThreeWays()
 
     ::testing::internal::CaptureStderr();
     net::HttpRequestWinHttp(url);
+    NetSocket socket;
+    bool cancel = false;
+    net::DownloadProgress progress;
+    EXPECT_EQ(net::HttpDownloadToFile(socket, cancel, url, "", progress), net::kDownloadConnectFailed);
     if (auto decoder = audio::lib::Decoder::Open(audio::lib::OpenFileSource(damagedPath, 0, 0))) {
         std::vector<float> frames(4096 * 2);
         while (decoder->Read(frames.data(), 4096) > 0) {
@@ -101,6 +107,7 @@ TEST_F(DiagnosticsLogTest, TellsWhyADownloadADecodeAndATagSaveFailed)
     const std::string log = FailThreeWays();
     EXPECT_NE(log.find("zarvo warning net: GET https://127.0.0.1:"), std::string::npos) << log;
     EXPECT_NE(log.find("/song.mp3 failed: Failed to connect"), std::string::npos) << log;
+    EXPECT_NE(log.find("zarvo warning net: download of https://127.0.0.1:"), std::string::npos) << log;
     EXPECT_EQ(log.find("secret"), std::string::npos) << "the query stays out of the log";
     EXPECT_NE(log.find("zarvo error ffmpeg: [mp3float @"), std::string::npos) << log;
     EXPECT_NE(log.find("zarvo warning files: not saved, read-only: "), std::string::npos) << log;
