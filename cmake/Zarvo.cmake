@@ -36,6 +36,14 @@ function(zarvo_add_test)
   gtest_discover_tests(${T_NAME}
     PROPERTIES LABELS ${T_LABEL} ${serial}
     DISCOVERY_TIMEOUT 60)
+  # Tests on widgets share one QApplication and the program's globals, so a
+  # test can leave state behind for the next. Each such program also runs
+  # whole in a random order; GoogleTest prints the seed, and
+  # --gtest_random_seed=<seed> repeats that order.
+  if(T_SOURCES MATCHES "QtTestMain\\.cpp")
+    add_test(NAME ${T_NAME}.shuffled COMMAND ${T_NAME} --gtest_shuffle)
+    set_tests_properties(${T_NAME}.shuffled PROPERTIES LABELS ${T_LABEL})
+  endif()
 endfunction()
 
 # zarvo_add_fuzzer(NAME <name> SOURCES <files...> LIBS <targets...>)

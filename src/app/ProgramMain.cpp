@@ -12,6 +12,7 @@
 #include "player/PlaylistHandlers.h"
 #include "player/SearchPage.h"
 #include "player/SongMedia.h"
+#include "runtime/Logging.h"
 #include "runtime/Process.h"
 #include "runtime/Workers.h"
 #include "windows/EffectsWindow.h"
@@ -132,6 +133,7 @@ int ProgramMain(int argc, char** argv)
     QApplication app(argc, argv);
     if (choseX11)
         desktop::ForgetChosenPlatform();
+    runtime::RouteQtLogging();
     QApplication::setApplicationName(QStringLiteral("zarvo"));
     // No display name: Qt would append it to every window title.
     InstallChineseQtTranslations();

@@ -1,6 +1,7 @@
 #include "base/AtomicFile.h"
 
 #include "base/Files.h"
+#include "base/Log.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,6 +79,11 @@ int RemoveStaleTempFiles(const std::string& folder) {
 
 namespace {
 
+// Tells the diagnostics log why a save failed, from errno.
+void LogSaveFailure(std::string_view what, const std::string& path) {
+    base::log::Warning("files") << what << ' ' << path << ": " << std::strerror(errno);
+}
+
 }  // namespace
 
 void FailWritesAfterForTesting(int64_t bytes) { tWriteBudget = bytes; }
@@ -144,12 +150,14 @@ bool AtomicFile::Begin(const std::string& target) {
         }
     }
     if (fd_ < 0) {
+        LogSaveFailure("cannot create a temporary file for", target_);
         temp_.clear();
         return false;
     }
     struct stat st;
     if (::stat(target_.c_str(), &st) == 0) {
         if (!IsWritable(target_, st)) {
+            base::log::Warning("files") << "not saved, read-only: " << target_;
             Abandon();
             return false;
         }
@@ -171,6 +179,7 @@ bool AtomicFile::Write(std::string_view bytes) {
         if (tWriteBudget >= 0) {
             if (tWriteBudget == 0) {
                 errno = ENOSPC;
+                LogSaveFailure("cannot write", target_);
                 failed_ = true;
                 return false;
             }
@@ -179,6 +188,7 @@ bool AtomicFile::Write(std::string_view bytes) {
         ssize_t n = ::pwrite(fd_, bytes.data(), chunk, static_cast<off_t>(offset_));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            LogSaveFailure("cannot write", target_);
             failed_ = true;
             return false;
         }
@@ -208,6 +218,7 @@ bool AtomicFile::Commit() {
     // Renamed while the lock is held, so that no sweep takes the finished
     // file for a stale one; the data is synced, so closing cannot lose it.
     if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!ok && !failed_) LogSaveFailure("cannot replace", target_);
     if (!ok) ::unlink(temp_.c_str());
     ::close(fd_);
     fd_ = -1;

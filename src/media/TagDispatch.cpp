@@ -1,6 +1,7 @@
 #include "media/TagDispatch.h"
 
 #include "base/Files.h"
+#include "base/Log.h"
 #include "media/ApeTags.h"
 #include "media/FlacTags.h"
 #include "media/Id3v1.h"
@@ -15,7 +16,7 @@ namespace media {
 namespace {
 
 // Writers by argument position: wma, ape, id3v2, flac, ogg.
-bool WriteWith(size_t position, const std::string& path, const TagFields& record) {
+bool RunWriter(size_t position, const std::string& path, const TagFields& record) {
     switch (position) {
     case 0:
         return WriteWmaTags(path, record);
@@ -30,6 +31,13 @@ bool WriteWith(size_t position, const std::string& path, const TagFields& record
     default:
         return false;
     }
+}
+
+bool WriteWith(size_t position, const std::string& path, const TagFields& record) {
+    static constexpr const char* kWriterNames[] = {"WMA", "APE", "ID3v2", "FLAC", "Ogg"};
+    if (RunWriter(position, path, record)) return true;
+    base::log::Warning("tags") << "writing " << (position < std::size(kWriterNames) ? kWriterNames[position] : "") << " tags failed: " << path;
+    return false;
 }
 
 void ReadMp3(const std::string& path, TagFields& record) {

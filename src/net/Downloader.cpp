@@ -1,5 +1,6 @@
 #include "net/Downloader.h"
 
+#include "base/Log.h"
 #include "base/Threads.h"
 #include "net/DownloadReply.h"
 #include "net/DownloadRequest.h"
@@ -444,7 +445,10 @@ int HttpDownloadToFile(NetSocket& socket, bool& cancel, std::string_view url, st
     const std::string partialPath = inMemory ? std::string() : target + ".tmp";
     Connection connection(socket);
     Transfer transfer{connection, cancel, options, progress, target, partialPath, inMemory};
-    return transfer.Run(url);
+    const int result = transfer.Run(url);
+    if (result != kDownloadDone && result != kDownloadCancelled)
+        base::log::Warning("net") << "download of " << url.substr(0, url.find('?')) << " ended with result " << result;
+    return result;
 }
 
 }  // namespace net

@@ -1,5 +1,6 @@
 #include "online/NetEaseLookups.h"
 
+#include "base/Log.h"
 #include "net/HttpRequest.h"
 #include "net/JsonObject.h"
 #include "net/RegexObject.h"
@@ -75,7 +76,9 @@ std::string CoverUrlFromDetailReply(std::string_view reply) {
 }
 
 std::string FindSongIdNetEase(const OnlineHosts& hosts, std::string_view name) {
-    return SongIdFromSearchReply(Fetch(NetEaseSearchUrl(hosts, name), net::kHttpPost));
+    std::string id = SongIdFromSearchReply(Fetch(NetEaseSearchUrl(hosts, name), net::kHttpPost));
+    if (id.empty()) base::log::Info("online") << "no song found for " << name;
+    return id;
 }
 
 std::string FetchLyricsNetEase(const OnlineHosts& hosts, std::string_view name) {
@@ -85,7 +88,9 @@ std::string FetchLyricsNetEase(const OnlineHosts& hosts, std::string_view name) 
         gNetEaseSongId = id;
     }
     if (id.empty()) return {};
-    return LrcFromLyricReply(Fetch(NetEaseLyricUrl(hosts, id)));
+    std::string lrc = LrcFromLyricReply(Fetch(NetEaseLyricUrl(hosts, id)));
+    if (lrc.empty()) base::log::Info("online") << "no lyrics for song " << id;
+    return lrc;
 }
 
 std::string FetchCoverNetEase(const OnlineHosts& hosts, std::string_view name) {
@@ -96,7 +101,10 @@ std::string FetchCoverNetEase(const OnlineHosts& hosts, std::string_view name) {
     net::WinHttpArgs args;
     args.url = url;
     net::HttpRequestWinHttp(args);
-    if (args.statusText.substr(0, 1) != "2") return {};
+    if (args.statusText.substr(0, 1) != "2") {
+        base::log::Info("online") << "cover " << url << " not fetched: status " << args.statusText;
+        return {};
+    }
     return args.responseBody;
 }
 

@@ -1,5 +1,6 @@
 #include "online/SearchWorkers.h"
 
+#include "base/Log.h"
 #include "net/HttpRequest.h"
 #include "net/TextHelpers.h"
 #include "net/UrlHelpers.h"
@@ -57,7 +58,10 @@ void SearchQqMusic(const OnlineHosts& hosts, std::string_view keyword, SearchSin
     sink.ClearRows();
     for (const char* page : kQqPages) {
         const std::optional<net::JsonObject> reply = ParseQqSearchReply(FetchQqSearch(hosts, keyword, page));
-        if (!reply) continue;
+        if (!reply) {
+            base::log::Info("online") << "QQ search for " << keyword << ", page " << page << ": no usable reply";
+            continue;
+        }
         // Five rows per pass, also when the reply holds fewer songs.
         for (int k = 0; k < kQqRowsPerPass; ++k) {
             QqSong song = QqSongAt(*reply, k);
@@ -71,6 +75,7 @@ void SearchQqMusic(const OnlineHosts& hosts, std::string_view keyword, SearchSin
 void SearchNetEase(const OnlineHosts& hosts, std::string_view keyword, SearchSink& sink) {
     sink.ShowBusy();
     const std::vector<NetEaseSong> songs = ParseNetEaseSongs(FetchNetEaseSearch(hosts, keyword));
+    if (songs.empty()) base::log::Info("online") << "NetEase search for " << keyword << " found no songs";
     for (size_t i = 0; i < songs.size(); ++i) {
         sink.AddRow({std::to_string(i + 1), songs[i].name, songs[i].artist, songs[i].id});
     }
@@ -85,6 +90,7 @@ void SearchKugouProxy(const OnlineHosts& hosts, std::string_view keyword, Search
         return;
     }
     const std::vector<ProxySong> songs = ParseProxySongs(FetchProxySearch(hosts, keyword));
+    if (songs.empty()) base::log::Info("online") << "proxy search for " << keyword << " found no songs";
     for (size_t k = 0; k < songs.size(); ++k) {
         const ProxySong& song = songs[k];
         sink.AddRow({std::to_string(k), song.title, song.author,

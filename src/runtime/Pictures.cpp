@@ -1,5 +1,7 @@
 #include "runtime/Pictures.h"
 
+#include "runtime/Logging.h"
+
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -40,8 +42,10 @@ QPixmap PictureFromBytes(const QByteArray& bytes, QSize size)
     if (LooksLikeSvg(bytes))
         return RenderSvg(bytes, size);
     QImage image;
-    if (!image.loadFromData(bytes))
+    if (!image.loadFromData(bytes)) {
+        qCInfo(lcZarvo) << "picture of" << bytes.size() << "bytes not decoded";
         return {};
+    }
     return QPixmap::fromImage(image);
 }
 

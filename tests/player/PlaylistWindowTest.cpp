@@ -4,6 +4,7 @@
 
 #include "state/Globals.h"
 #include "base/Files.h"
+#include "base/Threads.h"
 #include "player/AddFiles.h"
 #include "player/ConversionWorker.h"
 #include "player/Playlist.h"
@@ -11,7 +12,9 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -230,6 +233,14 @@ TEST_F(PlaylistTest, RemovalsAreRefusedWhileAConversionRuns)
     std::vector<std::string> many(400, Song("plain"));
     AddFilesToPlaylist(many);
     ASSERT_TRUE(PlaylistWorkerBusy());
+    // The add-folder slot stays busy until the commands are through, however
+    // quickly the conversion of the 400 rows finishes.
+    std::atomic<bool> release{false};
+    const int saved = gWorkerThread2;
+    gWorkerThread2 = base::StartThread([&release] {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
     Select(0);
     for (const char* command : {"移除选中", "去除重复", "移除所有", "物理删除"}) {
         ClosePrompt();
@@ -237,6 +248,9 @@ TEST_F(PlaylistTest, RemovalsAreRefusedWhileAConversionRuns)
         EXPECT_EQ(PromptText(), "Zarvo提示您：|播放列表工作人员正在火速工作中，请稍后重试！") << command;
         EXPECT_EQ(Rows(), 400) << command;
     }
+    release = true;
+    base::JoinThread(gWorkerThread2);
+    gWorkerThread2 = saved;
     WaitForConversion();
 }
 

@@ -1,12 +1,36 @@
 // GoogleTest main for tests that need widgets: one QApplication for the whole
 // run, on the offscreen platform unless another one was asked for.
 #include <QApplication>
+#include <QFontDatabase>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+namespace {
+
+// Each test starts from the state the first one found, whatever ran before:
+// - Windows a test closed are deleted only when an event loop comes round
+//   (a closed prompt would still be "the open prompt" for the next test),
+//   so deletions still pending are carried out.
+// - Qt keeps font engines and their rasterised glyphs for the life of the
+//   application, and a glyph drawn by one test can come out a few pixels
+//   different from the same glyph drawn first in another, which makes
+//   picture comparisons depend on the order. Adding an application font
+//   makes Qt drop every cached engine; removing it again leaves the font set
+//   as it was.
+class StartEachTestAfresh : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        static const QString kAnyFontFile = QStringLiteral("/usr/share/fonts/truetype/dseg/DSEG7Classic-Regular.ttf");
+        QFontDatabase::removeApplicationFont(QFontDatabase::addApplicationFont(kAnyFontFile));
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,6 +44,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new StartEachTestAfresh);
     const int result = RUN_ALL_TESTS();
     std::error_code ignored;
     std::filesystem::remove_all(runtimeDir, ignored);

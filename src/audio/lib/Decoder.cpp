@@ -1,5 +1,6 @@
 #include "audio/lib/Decoder.h"
 
+#include "audio/lib/FfmpegLog.h"
 #include "audio/lib/Mp3Frames.h"
 #include "audio/lib/Mp3InfoFrame.h"
 
@@ -438,14 +439,14 @@ constexpr size_t kMaxFfmpegAllocation = 256u << 20;
 
 std::unique_ptr<Decoder> Decoder::Open(std::unique_ptr<ByteSource> source) {
     if (source == nullptr) return nullptr;
-    // Damaged input is reported through results; FFmpeg's console messages
-    // about it would only be noise.
+    // Damaged input is reported through results; FFmpeg's messages about it
+    // go to the diagnostics log.
     // FFmpeg trusts chunk sizes it reads from the file when it allocates
     // (a RIFF INFO item claiming 1.6 GB gets 1.6 GB before the read fails),
     // so no single allocation of its may exceed what any real file needs.
     static std::once_flag setup;
     std::call_once(setup, [] {
-        av_log_set_level(AV_LOG_FATAL);
+        InstallFfmpegLog();
         av_max_alloc(kMaxFfmpegAllocation);
     });
     auto decoder = std::make_unique<FfmpegDecoder>();

@@ -3,6 +3,7 @@
 #include "net/curl/Trust.h"
 
 #include "base/Threads.h"
+#include "base/Log.h"
 #include "net/Inflate.h"
 #include "net/TextHelpers.h"
 #include "net/UrlHelpers.h"
@@ -297,6 +298,7 @@ TransferResult RunTransfer(const TransferRequest& request) {
                    : x.cancelled  ? "the thread was asked to stop"
                    : errorBuffer[0] ? errorBuffer
                                     : curl_easy_strerror(code);
+    base::log::Warning("net") << request.verb << ' ' << url.substr(0, url.find('?')) << " failed: " << result.error;
     return result;
 }
 
