@@ -394,7 +394,7 @@ bool Stream::Render(float* mix, int frames, int outRate) {
         fifo_.erase(fifo_.begin(), fifo_.begin() + static_cast<std::ptrdiff_t>(fifoRead_));
         fifoRead_ = 0;
     }
-    while (pending() < frames && !decoderDone_) {
+    auto decodeMore = [&] {
         int n = DecodeProcessed(chunk_.data(), kChunkFrames);
         if (n > 0) {
             decodedFrames_ += n;
@@ -403,7 +403,8 @@ bool Stream::Render(float* mix, int frames, int outRate) {
             decoderDone_ = true;
             resampler_.Flush(fifo_);
         }
-    }
+    };
+    while (pending() < frames && !decoderDone_) decodeMore();
     int count = std::min(frames, pending());
     const float* src = fifo_.data() + fifoRead_;
     for (int i = 0; i < count; ++i) {
@@ -427,6 +428,8 @@ bool Stream::Render(float* mix, int frames, int outRate) {
         }
         return false;
     }
+    // A song whose last frame was just mixed ends now, not one block later.
+    if (pending() == 0 && !decoderDone_) decodeMore();
     if (decoderDone_ && pending() == 0) {
         state_.store(kStopped, std::memory_order_release);
         return true;
