@@ -164,6 +164,13 @@ void WakeOutput() {
     if (d.current != nullptr) d.current->Wake();
 }
 
+// A sounding channel was stopped: the output drops what it holds ahead.
+void DropOutputAhead() {
+    Device& d = TheDevice();
+    std::lock_guard lock(d.mutex);
+    if (d.current != nullptr) d.current->DropAhead();
+}
+
 Handle AddStream(std::unique_ptr<Decoder> decoder, uint32_t flags) {
     if (decoder == nullptr) return Fail(Error::kFormat, Handle{0});
     Handle h = NewHandle();
@@ -304,7 +311,9 @@ bool StreamFree(Handle stream) {
         std::erase_if(r.effectOwner, [&](const auto& e) { return e.second == stream; });
         std::erase_if(r.syncOwner, [&](const auto& e) { return e.second == stream; });
     }
+    const bool sounding = removed->Sounding();
     removed->Stop();
+    if (sounding) DropOutputAhead();
     // The mixing thread may still hold a reference for the block it mixes;
     // the stream goes when that block is done.
     return true;
@@ -332,7 +341,9 @@ bool ChannelPause(Handle channel) {
 bool ChannelStop(Handle channel) {
     auto s = Find(channel);
     if (!s) return false;
+    const bool sounding = s->Sounding();
     s->Stop();
+    if (sounding) DropOutputAhead();
     return true;
 }
 

@@ -25,6 +25,9 @@ public:
     virtual void Stop() = 0;
     // A channel started to play: an output that rests mixes again at once.
     virtual void Wake() {}
+    // A channel was stopped while it sounded: what is mixed ahead of the
+    // device is dropped rather than played.
+    virtual void DropAhead() {}
     // The device went away (sound server ended, device unplugged): nothing
     // that is mixed is heard any more, and only a new output can help.
     virtual bool Lost() const { return false; }

@@ -10,9 +10,11 @@
 //
 // Sizes: the device buffer (what the sound server holds) and the ring's
 // fill together are the delay from a start to the first sound. The device
-// buffer is 46 ms, which a loaded machine keeps fed where 23 ms dropped out;
-// the ring holds one device buffer and a little more, and grows when the
-// device found it short while a channel played.
+// buffer is 93 ms: on a loaded machine 23 and 46 ms dropped out several
+// times a minute under PulseAudio. The ring holds one device buffer and a
+// little more, and grows when the device found it short while a channel
+// played. What is mixed ahead for a channel that is stopped or freed is
+// dropped, so that the next song does not wait behind it.
 #include <SDL.h>
 
 #include <algorithm>
@@ -27,7 +29,7 @@ namespace audio::lib {
 namespace {
 
 constexpr int kRingFrames = 16384;  // power of two
-constexpr int kDeviceFrames = 2048;
+constexpr int kDeviceFrames = 4096;
 constexpr int kFillMarginFrames = 512;
 constexpr int kFillStepFrames = 1024;
 constexpr int kMaxFillFrames = kRingFrames / 2;
@@ -95,6 +97,15 @@ public:
 
     void Wake() override { Signal(); }
 
+    void DropAhead() override {
+        // The callback skips to here: frames the mixing thread writes from
+        // now on are the new ones.
+        uint64_t upTo = write_.load(std::memory_order_acquire);
+        uint64_t old = dropUpTo_.load(std::memory_order_relaxed);
+        while (old < upTo && !dropUpTo_.compare_exchange_weak(old, upTo, std::memory_order_release)) {
+        }
+    }
+
     bool Lost() const override { return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
 
 private:
@@ -114,6 +125,7 @@ private:
         }
         uint64_t read = self->read_.load(std::memory_order_relaxed);
         uint64_t write = self->write_.load(std::memory_order_acquire);
+        read = std::max(read, std::min(write, self->dropUpTo_.load(std::memory_order_acquire)));
         int available = static_cast<int>(std::min<uint64_t>(write - read, static_cast<uint64_t>(frames)));
         for (int i = 0; i < available; ++i) {
             size_t at = ((read + i) & (kRingFrames - 1)) * 2;
@@ -167,6 +179,7 @@ private:
     std::vector<float> ring_;
     std::atomic<uint64_t> read_{0};
     std::atomic<uint64_t> write_{0};
+    std::atomic<uint64_t> dropUpTo_{0};
     std::atomic<int> fill_{kDeviceFrames + kFillMarginFrames};
     std::atomic<int> phase_{kResting};
     std::atomic<uint32_t> signal_{0};
