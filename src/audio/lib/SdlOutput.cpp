@@ -29,11 +29,13 @@ namespace audio::lib {
 namespace {
 
 constexpr int kRingFrames = 16384;  // power of two
+constexpr int kBlockFrames = 256;
 constexpr int kDeviceFrames = 4096;
 constexpr int kFillMarginFrames = 512;
 constexpr int kFillStepFrames = 1024;
-constexpr int kMaxFillFrames = kRingFrames / 2;
-constexpr int kBlockFrames = 256;
+// Half the ring less a margin: after a drop the mixing thread may write a
+// full fill ahead while the device still reads the fill before it.
+constexpr int kMaxFillFrames = kRingFrames / 2 - 2 * kBlockFrames;
 
 // What the mixing thread is doing, as the callback sees it.
 enum Phase : int {
@@ -148,7 +150,9 @@ private:
             const uint32_t seen = signal_.load(std::memory_order_acquire);
             if (!running_.load(std::memory_order_acquire)) return;
             const uint64_t write = write_.load(std::memory_order_relaxed);
-            const uint64_t read = read_.load(std::memory_order_acquire);
+            // Frames dropped ahead count as played: the new ones are mixed now.
+            const uint64_t read = std::max(read_.load(std::memory_order_acquire),
+                                           std::min(write, dropUpTo_.load(std::memory_order_acquire)));
             if (static_cast<int>(write - read) + kBlockFrames > fill_.load(std::memory_order_relaxed)) {
                 phase_.store(kRunning, std::memory_order_release);
                 signal_.wait(seen, std::memory_order_acquire);
