@@ -42,7 +42,7 @@ function(zarvo_add_test)
   # --gtest_random_seed=<seed> repeats that order.
   if(T_SOURCES MATCHES "QtTestMain\\.cpp")
     add_test(NAME ${T_NAME}.shuffled COMMAND ${T_NAME} --gtest_shuffle)
-    set_tests_properties(${T_NAME}.shuffled PROPERTIES LABELS ${T_LABEL})
+    set_tests_properties(${T_NAME}.shuffled PROPERTIES LABELS ${T_LABEL} ${serial})
   endif()
 endfunction()
 

@@ -34,6 +34,10 @@ bool AudioEngine::Init(int device, int freq, int /*flags*/, int /*win*/) { retur
 
 bool AudioEngine::Free() { return lib::Free(); }
 
+bool AudioEngine::EnsureOutput() { return lib::Init(lib::kDefaultDevice, 44100) || lib::LastError() == lib::Error::kAlready; }
+
+bool AudioEngine::OutputLost() { return lib::OutputLost(); }
+
 int AudioEngine::PluginLoad(const std::string& /*file*/) { return 0; }
 int AudioEngine::PluginGetInfo(int /*plugin*/) { return 0; }
 bool AudioEngine::PluginFree(int /*plugin*/) { return false; }

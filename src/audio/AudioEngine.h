@@ -65,6 +65,12 @@ public:
     // decodes every format, so PluginLoad returns 0.
     bool Init(int device = -1, int freq = 44100, int flags = 0, int win = 0);
     bool Free();
+    // Init unless a working output is open (a lost one is replaced); true
+    // when the engine has an output to play through.
+    bool EnsureOutput();
+    // The output's device went away; the next EnsureOutput (or Init) opens
+    // a new one.
+    bool OutputLost();
     int GetOpenedStream() const { return OpenedStream.load(); }
     int PluginLoad(const std::string& file);
     int PluginGetInfo(int plugin);

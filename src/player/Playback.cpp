@@ -30,6 +30,7 @@ const QString kPlaylist = QStringLiteral("播放列表框");
 const QString kPlainPlayButton = QStringLiteral("播放暂停按钮");
 
 constexpr int kStatePlaying = 1;
+constexpr int kSyncEnd = 2;
 
 runtime::ListView* Playlist() {
     runtime::UnitWindow* window = MainUnits();
@@ -55,20 +56,54 @@ void ShowSongLabels(runtime::UnitWindow& window, const QString& name) {
     window.SetCaption(QStringLiteral("歌手名标签"), QString::fromStdString(labels.singer));
 }
 
+enum class Started {
+    kPlaying,     // the entry plays
+    kUnplayable,  // its file is missing or cannot be decoded (marked so)
+    kNoOutput,    // no output could be opened: playback stopped on the entry
+};
+
+// The engine's end event, on the mixing thread: the end is handled on the UI
+// thread at once, not at the next tick of the play clock.
+void OnStreamEndSync(uint32_t /*sync*/, uint32_t channel, uint32_t /*data*/, void* /*user*/) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) return;
+    const int stream = static_cast<int>(channel);
+    QMetaObject::invokeMethod(
+        app,
+        [stream] {
+            // Stopped meanwhile (the stream is freed then) or already moved on.
+            if (gAudio && !gStopped && gAudio->IsActive(stream) == 0) OnSongEnded(stream);
+        },
+        Qt::QueuedConnection);
+}
+
+// No output opens: playback stops with entry n as the current one, and the
+// user is told as at start-up. The next play press tries the output again.
+void StopForNoOutput(runtime::UnitWindow& window, int n) {
+    StopPlayback();
+    gCurrentTrackIndex = n;
+    if (runtime::ListView* list = window.List(kPlaylist)) list->SetCurrentRow(n - 1);
+    NotifyNoOutput();
+}
+
 // Opens entry n and, when that worked, makes it the playing song. The song
 // that played before is freed only once the new one is open; the output
-// device stays open from song to song.
-bool StartEntry(runtime::UnitWindow& window, int n) {
+// device stays open from song to song (one that went away is replaced). The
+// stream starts at the knob's volume, or silent when a fade-in follows.
+Started StartEntry(runtime::UnitWindow& window, int n, bool fadeIn) {
     const std::string& path = gSongPaths[static_cast<size_t>(n - 1)];
     if (!base::FileExists(path)) {
         MarkEntryAvailable(n, false);
-        return false;
+        return Started::kUnplayable;
     }
-    gAudio->Init();  // the output stays open; this only reopens one that failed
+    if (!gAudio->EnsureOutput()) {
+        StopForNoOutput(window, n);
+        return Started::kNoOutput;
+    }
     const int stream = gAudio->Open(path);
     if (stream == 0) {
         MarkEntryAvailable(n, false);
-        return false;
+        return Started::kUnplayable;
     }
     MarkEntryAvailable(n, true);
     if (gStream != 0 && gStream != stream) {
@@ -76,6 +111,8 @@ bool StartEntry(runtime::UnitWindow& window, int n) {
         gAudio->FreeChannel(gStream);
     }
     gStream = stream;
+    gAudio->SetVolume(stream, fadeIn ? 0 : BarVolume());
+    gAudio->SetSync(stream, kSyncEnd, 0, &OnStreamEndSync, nullptr);
     gStopped = false;
     SetTimer(kPlayClock, 500);
     window.SetCaption(QStringLiteral("标签总时间"), QString::fromStdString(LengthText(stream)));
@@ -98,7 +135,22 @@ bool StartEntry(runtime::UnitWindow& window, int n) {
     SetTimer(QStringLiteral("歌词控制"), 1000);
     gAudio->Play(stream, true);
     ShowPlayPauseLook(true);
-    return true;
+    return Started::kPlaying;
+}
+
+// PlaySongAtIndex with the start volume chosen by the caller.
+Started PlayEntry(int n, bool fadeIn) {
+    runtime::UnitWindow* window = MainUnits();
+    if (window == nullptr || !gAudio) return Started::kUnplayable;
+    NavigateBlank(*window);
+    ApplyKnobVolume(!fadeIn);
+    window->SetUnitVisible(QStringLiteral("画板1"), false);
+    SetTimer(kPlayClock, 500);
+    const Started started = n >= 1 && n <= EntryCount() ? StartEntry(*window, n, fadeIn) : Started::kUnplayable;
+    window->setWindowTitle(window->Caption(QStringLiteral("歌曲名标签")));
+    if (started == Started::kPlaying) desktop::ShowTaskbarPlayState(window, true);
+    ApplyKnobVolume(!fadeIn);
+    return started;
 }
 
 // A pick of the shuffle mode: the generator is seeded once for the run.
@@ -112,10 +164,16 @@ bool MoveBy(Move move) {
     const Scan scan = ScanFor(move, CurrentPlayMode(), gCurrentTrackIndex, count, RandomEntry);
     if (move == Move::kAdvance && scan.first == 0) return false;  // nothing advances
     int tried = 0;
-    const ScanResult result = FindPlayable(scan, count, [&tried](int entry) {
+    bool noOutput = false;
+    const ScanResult result = FindPlayable(scan, count, [&tried, &noOutput](int entry) {
         ++tried;
-        return PlaySongAtIndex(entry);
+        const Started started = PlayEntry(entry, true);
+        // Without an output no other entry would play either: stop here.
+        noOutput = started == Started::kNoOutput;
+        return started != Started::kUnplayable;
     });
+    // StopForNoOutput already shows the stopped look.
+    if (noOutput) return true;
     if (result.nothingPlayable) {
         StopPlayback();
         Notify(QStringLiteral("Zarvo提示您："), QStringLiteral("播放列表里的歌曲都找不到或无法播放，已停止播放！"));
@@ -123,7 +181,7 @@ bool MoveBy(Move move) {
     }
     // Past either end of the list nothing plays; the volume still dips and
     // comes back with the fade.
-    if (tried == 0) PlaySongAtIndex(scan.first);
+    if (tried == 0 && PlayEntry(scan.first, true) == Started::kNoOutput) return true;
     FadeVolume(1);
     return true;
 }
@@ -138,6 +196,31 @@ void ShowStoppedLook(runtime::UnitWindow& window) {
     ResetProgress();
     ShowPlayPauseLook(false);
     desktop::SetTaskbarProgressState(&window, desktop::kTaskbarNoProgress);
+}
+
+// Pause, and the resume that first makes sure the output is there (a
+// device that went away is replaced; without one the user is told and the
+// song stays paused).
+void PauseStream(runtime::UnitWindow& window) {
+    window.SetCaption(kPlainPlayButton, QStringLiteral("继续"));
+    gAudio->Pause(gStream);
+    StopSpectrumClock();
+    SetTimer(kPlayClock, 0);
+    ShowPlayPauseLook(false);
+    desktop::ShowTaskbarPlayState(&window, false);
+}
+
+void ResumeStream(runtime::UnitWindow& window) {
+    if (!gAudio->EnsureOutput()) {
+        NotifyNoOutput();
+        return;
+    }
+    window.SetCaption(kPlainPlayButton, QStringLiteral("暂停"));
+    if (gSpectrumOn) StartSpectrumClock();
+    SetTimer(kPlayClock, 500);
+    gAudio->Play(gStream, false);
+    ShowPlayPauseLook(true);
+    desktop::ShowTaskbarPlayState(&window, true);
 }
 
 // The pause and resume machine. With no selection it selects the playing
@@ -159,21 +242,10 @@ void PlayPause(bool imageButton) {
     }
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr) return;
-    if (state == kStatePlaying) {
-        window->SetCaption(kPlainPlayButton, QStringLiteral("继续"));
-        gAudio->Pause(gStream);
-        StopSpectrumClock();
-        SetTimer(kPlayClock, 0);
-        ShowPlayPauseLook(false);
-        desktop::ShowTaskbarPlayState(window, false);
-        return;
-    }
-    window->SetCaption(kPlainPlayButton, QStringLiteral("暂停"));
-    if (gSpectrumOn) StartSpectrumClock();
-    SetTimer(kPlayClock, 500);
-    gAudio->Play(gStream, false);
-    ShowPlayPauseLook(true);
-    desktop::ShowTaskbarPlayState(window, true);
+    if (state == kStatePlaying)
+        PauseStream(*window);
+    else
+        ResumeStream(*window);
 }
 
 // Widgets and the engine's stream belong to the UI thread: a call from
@@ -199,18 +271,19 @@ void ChoosePlayMode(PlayMode mode) {
 
 }  // namespace
 
-bool PlaySongAtIndex(int n) {
+bool PlaySongAtIndex(int n, bool fadeIn) { return PlayEntry(n, fadeIn) == Started::kPlaying; }
+
+void OnSongEnded(int stream) {
+    // The end of a song that is no longer the current one (handled already)
+    // changes nothing.
+    if (stream != gStream) return;
+    AdvanceByPlayMode();
+}
+
+void OnOutputLost() {
+    if (!gAudio || gAudio->EnsureOutput()) return;  // a new device plays on
     runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr || !gAudio) return false;
-    NavigateBlank(*window);
-    ApplyKnobVolume();
-    window->SetUnitVisible(QStringLiteral("画板1"), false);
-    SetTimer(kPlayClock, 500);
-    const bool played = n >= 1 && n <= EntryCount() && StartEntry(*window, n);
-    window->setWindowTitle(window->Caption(QStringLiteral("歌曲名标签")));
-    if (played) desktop::ShowTaskbarPlayState(window, true);
-    ApplyKnobVolume();
-    return played;
+    if (window != nullptr && gAudio->IsActive(gStream) == kStatePlaying) PauseStream(*window);
 }
 
 void StopPlayback() {
@@ -281,7 +354,7 @@ void OnPlaylistDoubleClick() {
 }
 
 void OnMenuPlayThis() {
-    PlaySongAtIndex(SelectedRow() + 1);
+    PlaySongAtIndex(SelectedRow() + 1, true);
     FadeVolume(1);
 }
 

@@ -10,8 +10,21 @@ namespace player {
 
 // Loads and plays entry n (1-based). An entry whose file is missing or
 // cannot be decoded is marked unavailable and the song that was playing
-// goes on; n outside the list plays nothing. True when entry n now plays.
-bool PlaySongAtIndex(int n);
+// goes on; n outside the list plays nothing. When no output can be opened,
+// playback stops with entry n as the current one and the user is told. The
+// song starts at the knob's volume, or silent with fadeIn (the caller then
+// runs FadeVolume(1)). True when entry n now plays.
+bool PlaySongAtIndex(int n, bool fadeIn = false);
+
+// The end of the song of stream (the engine's end event, or the play clock
+// finding it ended): advances by play mode when stream is still the current
+// one. Everything a song's end does starts here.
+void OnSongEnded(int stream);
+
+// The output's device went away while playing: a new one is opened and the
+// song plays on; without one the song is paused, and the next play press
+// tries again.
+void OnOutputLost();
 
 // Stops and frees the stream and resets the display to "等待播放".
 void StopPlayback();

@@ -117,4 +117,10 @@ void Notify(const QString& title, const QString& text) {
     ShowPrompt(title.toStdString(), text.toStdString(), true, kPromptNoticePicture);
 }
 
+void NotifyNoOutput() {
+    ShowPrompt("出错啦~~~~ QAQ",
+               "Zarvo音乐无法初始化，可能是您的的电脑声卡故障导致无法播放声音，也有可能是声卡驱动问题，重启电脑试试！",
+               true, kPromptNoticePicture);
+}
+
 }  // namespace player

@@ -33,5 +33,7 @@ std::string LengthText(int stream);
 
 // A message of playback for the user, in the prompt window (OK only).
 void Notify(const QString& title, const QString& text);
+// The message of start-up when no audio output opens.
+void NotifyNoOutput();
 
 }  // namespace player

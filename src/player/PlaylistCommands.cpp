@@ -70,7 +70,7 @@ void OnMenuRemoveSelected()
     } else if (entry == gCurrentTrackIndex) {
         // The row that takes its place plays (nothing when it was the last).
         RemovePlaylistEntry(entry);
-        PlaySongAtIndex(gCurrentTrackIndex);
+        PlaySongAtIndex(gCurrentTrackIndex, true);
         FadeVolume(1);
     } else {
         RemovePlaylistEntry(entry);
@@ -154,7 +154,7 @@ void OnMenuDeleteFile()
             RenumberPlaylist();
             TrashLyricFile(name);
         }
-        PlaySongAtIndex(gCurrentTrackIndex);
+        PlaySongAtIndex(gCurrentTrackIndex, true);
         FadeVolume(1);
         return;
     }

@@ -93,7 +93,11 @@ void OnPlayClockTick() {
     gPixelsPerSecond = PixelsPerSecond(wholeSeconds);
     SetKnob(ProgressKnobLeft(elapsed, gPixelsPerSecond));
 
-    if (SongHasEnded(gAudio->IsActive(gStream), gAudio->GetPosition(gStream), length)) AdvanceByPlayMode();
+    if (SongHasEnded(gAudio->IsActive(gStream), gAudio->GetPosition(gStream), length)) {
+        OnSongEnded(gStream);
+    } else if (gAudio->OutputLost()) {
+        OnOutputLost();
+    }
 }
 
 void ResetProgress() {
@@ -156,7 +160,7 @@ int BarVolume() {
     return bar ? bar->value() : 0;
 }
 
-void ApplyKnobVolume() {
+void ApplyKnobVolume(bool toStream) {
     const int volume = VolumeAtKnob(UnitLeft(kVolumeKnob));
     if (QAbstractSlider* bar = TrackBar(kVolumeBar)) {
         const bool quiet = bar->blockSignals(true);
@@ -164,7 +168,7 @@ void ApplyKnobVolume() {
         bar->blockSignals(quiet);
     }
     SetUnitWidth(kVolumeFill, volume);
-    if (gAudio) gAudio->SetVolume(gStream, volume);
+    if (gAudio && toStream) gAudio->SetVolume(gStream, volume);
 }
 
 void FadeVolume(int mode) {

@@ -24,8 +24,9 @@ void OnVolumeKnobUp();
 void OnVolumeBarChanged(int value);
 
 // The volume of the knob: 音量条 and the fill 音量白条 follow 音量钮, and
-// the engine's volume of gStream is set to it.
-void ApplyKnobVolume();
+// the engine's volume of gStream is set to it (not with toStream false: a
+// fade-in is about to bring the stream up).
+void ApplyKnobVolume(bool toStream = true);
 // The volume the track bar 音量条 holds (0..100).
 int BarVolume();
 

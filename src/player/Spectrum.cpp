@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "state/Globals.h"
 #include "audio/AudioEngine.h"
@@ -62,32 +64,90 @@ protected:
     }
 };
 
+// The board's panel as pixels of the canvas's format, converted once.
+const QImage& PanelImage(const runtime::DrawingBoard& board) {
+    static QImage image;
+    static qint64 key = 0;
+    const QPixmap& picture = board.BackgroundPicture();
+    if (picture.isNull()) {
+        image = QImage();
+        key = 0;
+    } else if (picture.cacheKey() != key || image.size() != board.size()) {
+        image = picture.toImage()
+                    .scaled(board.size().expandedTo(QSize(1, 1)))
+                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        key = picture.cacheKey();
+    }
+    return image;
+}
+
 }  // namespace
 
 void DrawSpectrum(runtime::DrawingBoard& board, int channel, int colour, int barWidth) {
     std::array<float, kSpectrumPoints / 2> magnitudes{};
     const bool haveFrame = channel != 0 && gAudio && gAudio->GetFft512(channel, magnitudes.data()) != -1;
-    board.Clear();
     QImage& canvas = board.Canvas();
+    if (canvas.size() != board.size()) board.Clear();
     const int w = canvas.width();
     const int h = canvas.height();
-    const QColor pen = ColourOf(colour);
-    QPainter painter(&canvas);
-    painter.setPen(pen);
-    painter.drawRect(0, 0, w - 1, h - 1);
+    std::vector<SpectrumBar> bars;
     if (haveFrame) {
         SpectrumState state{gSpectrumBins, gSpectrumPeaks, gSpectrumCaps};
-        const auto bars = StepSpectrum(state, magnitudes.data(), static_cast<int>(magnitudes.size()), h,
-                                       barWidth > 0 ? barWidth : 2);
-        for (const SpectrumBar& bar : bars) {
-            if (bar.left >= w) break;
-            const int barW = bar.right - bar.left;
-            const int barH = bar.bottom - bar.top;
-            if (barW > 0 && barH > 0) painter.drawRect(bar.left, bar.top, barW - 1, barH - 1);
-            painter.fillRect(bar.left, bar.capTop, barW, 1, pen);
-        }
+        bars = StepSpectrum(state, magnitudes.data(), static_cast<int>(magnitudes.size()), h,
+                            barWidth > 0 ? barWidth : 2);
     }
-    painter.end();
+    // The board holds the last frame drawn: an unchanged frame (a quiet
+    // passage, a pause) costs no painting at all.
+    static std::vector<SpectrumBar> shown;
+    static int shownColour = -1;
+    static qint64 shownCanvas = 0;
+    auto same = [](const SpectrumBar& a, const SpectrumBar& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom &&
+               a.capTop == b.capTop;
+    };
+    if (shownCanvas == canvas.cacheKey() && shownColour == colour && bars.size() == shown.size() &&
+        std::equal(bars.begin(), bars.end(), shown.begin(), same))
+        return;
+
+    // Drawn straight into the canvas's pixels: the panel copied in, then
+    // the border and the bars as one-pixel lines. A frame is a few hundred
+    // lines, where painter calls cost more than the pixels.
+    const QImage& panel = PanelImage(board);
+    const uint32_t ink = 0xFF000000u | ColourOf(colour).rgb();
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(canvas.scanLine(y));
+        if (panel.size() == canvas.size())
+            std::copy_n(reinterpret_cast<const uint32_t*>(panel.constScanLine(y)), w, line);
+        else
+            std::fill_n(line, w, 0u);
+    }
+    auto row = [&](int y, int left, int right) {  // [left, right)
+        if (y < 0 || y >= h) return;
+        left = std::max(left, 0);
+        right = std::min(right, w);
+        if (left < right) std::fill(reinterpret_cast<uint32_t*>(canvas.scanLine(y)) + left,
+                                    reinterpret_cast<uint32_t*>(canvas.scanLine(y)) + right, ink);
+    };
+    auto column = [&](int x, int top, int bottom) {  // [top, bottom)
+        if (x < 0 || x >= w) return;
+        for (int y = std::max(top, 0); y < std::min(bottom, h); ++y)
+            reinterpret_cast<uint32_t*>(canvas.scanLine(y))[x] = ink;
+    };
+    auto outline = [&](int left, int top, int right, int bottom) {
+        row(top, left, right);
+        row(bottom - 1, left, right);
+        column(left, top, bottom);
+        column(right - 1, top, bottom);
+    };
+    outline(0, 0, w, h);
+    for (const SpectrumBar& bar : bars) {
+        if (bar.left >= w) break;
+        if (bar.right > bar.left && bar.bottom > bar.top) outline(bar.left, bar.top, bar.right, bar.bottom);
+        row(bar.capTop, bar.left, bar.right);
+    }
+    shown = std::move(bars);
+    shownColour = colour;
+    shownCanvas = canvas.cacheKey();
     board.update();
 }
 
@@ -158,6 +218,9 @@ void DressSpectrumBoard(runtime::UnitWindow& window) {
     for (int y = panel.height() - 5; y > 0; y -= 5) painter.drawLine(1, y, panel.width() - 2, y);
     painter.end();
     board->SetBackgroundPicture(panel);
+    // The panel covers the whole board: nothing beneath it needs painting
+    // when the spectrum redraws 33 times a second.
+    board->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void WatchSpectrumVisibility(runtime::UnitWindow& window) {

@@ -11,6 +11,7 @@
 #include "player/ConversionWorker.h"
 #include "player/MainMenus.h"
 #include "player/Playback.h"
+#include "player/PlaybackView.h"
 #include "player/PlayOrder.h"
 #include "player/Playlist.h"
 #include "player/Settings.h"
@@ -197,11 +198,7 @@ void OnMainWindowCreated(runtime::UnitWindow& window)
         gBarColour = kDefaultBarColour;
     SetBackground(window, QStringLiteral("进度白条"), gBarColour);
 
-    if (!gAudio || !gAudio->Init()) {
-        ShowPrompt("出错啦~~~~ QAQ",
-                   "Zarvo音乐无法初始化，可能是您的的电脑声卡故障导致无法播放声音，也有可能是声卡驱动问题，重启电脑试试！",
-                   true, kPromptNoticePicture);
-    }
+    if (!gAudio || !gAudio->Init()) NotifyNoOutput();
     LoadCodecPlugins();
     LoadDefaultPlaylist();
     ConnectTaskbarButtons(window);

@@ -64,15 +64,17 @@ std::atomic<int64_t> mixNanos{0};
 std::atomic<int64_t> mixFrames{0};
 std::atomic<float> cpuPercent{0.0f};
 
-void Mix(float* out, int frames, int rate) {
+// Mixes every sounding channel into out; false when none sounds.
+bool Mix(float* out, int frames, int rate) {
     auto started = std::chrono::steady_clock::now();
     std::vector<std::shared_ptr<Stream>> playing;
     {
         Registry& r = Streams();
         std::lock_guard lock(r.mutex);
         for (auto& [handle, stream] : r.streams)
-            if (stream->State() == kPlaying || stream->State() == kStalled) playing.push_back(stream);
+            if (stream->Sounding()) playing.push_back(stream);
     }
+    if (playing.empty()) return false;
     for (auto& stream : playing)
         if (stream->Render(out, frames, rate)) stream->FireEndSyncs();
     int64_t spent = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
@@ -83,6 +85,7 @@ void Mix(float* out, int frames, int rate) {
         mixNanos.store(0);
         mixFrames.store(0);
     }
+    return true;
 }
 
 // The current output and the one kept open across Free/Init for reuse.
@@ -108,18 +111,40 @@ OutputKind DefaultKind(Device& d) {
     return OutputKind::kSdl;
 }
 
+// Faults of the pull output asked for by tests.
+std::atomic<bool> pullRefused{false};
+std::atomic<int> pullGeneration{0};
+std::atomic<int> pullLostGeneration{-1};
+
 // Stands for the pull output in Device::current.
 class PullOutputDevice final : public Output {
 public:
-    explicit PullOutputDevice(int rate) : rate_(rate) {}
+    explicit PullOutputDevice(int rate) : rate_(rate), generation_(pullGeneration.fetch_add(1) + 1) {}
     OutputKind Kind() const override { return OutputKind::kPull; }
     int Rate() const override { return rate_; }
     void Start() override {}
     void Stop() override {}
+    bool Lost() const override { return pullLostGeneration.load() >= generation_; }
 
 private:
     int rate_;
+    int generation_;
 };
+
+std::unique_ptr<Output> OpenPullOutput(int rate) {
+    if (pullRefused.load()) return nullptr;
+    return std::make_unique<PullOutputDevice>(rate);
+}
+
+std::unique_ptr<Output> OpenOutput(OutputKind kind, int rate) {
+    MixFunction mix = [rate](float* out, int frames) { return Mix(out, frames, rate); };
+    switch (kind) {
+    case OutputKind::kSdl: return OpenSdlOutput(rate, mix);
+    case OutputKind::kNull: return OpenNullOutput(rate, mix);
+    case OutputKind::kPull: return OpenPullOutput(rate);
+    }
+    return nullptr;
+}
 
 void StopAllChannels() {
     Registry& r = Streams();
@@ -130,6 +155,20 @@ void StopAllChannels() {
     }
     for (auto& stream : all)
         if (stream->State() != kStopped) stream->Stop();
+}
+
+// A channel started: a resting output mixes again at once.
+void WakeOutput() {
+    Device& d = TheDevice();
+    std::lock_guard lock(d.mutex);
+    if (d.current != nullptr) d.current->Wake();
+}
+
+// A sounding channel was stopped: the output drops what it holds ahead.
+void DropOutputAhead() {
+    Device& d = TheDevice();
+    std::lock_guard lock(d.mutex);
+    if (d.current != nullptr) d.current->DropAhead();
 }
 
 Handle AddStream(std::unique_ptr<Decoder> decoder, uint32_t flags) {
@@ -165,18 +204,17 @@ bool Init(int device, int rate) {
     std::call_once(atExit, [] { std::atexit(StopOutputAtExit); });
     Device& d = TheDevice();
     std::lock_guard lock(d.mutex);
-    if (d.current != nullptr) return Fail(Error::kAlready, false);
+    if (d.current != nullptr) {
+        if (!d.current->Lost()) return Fail(Error::kAlready, false);
+        // The device went away under the channels: they go on, on a new one.
+        d.current.reset();
+    }
     OutputKind kind = device == kNoSoundDevice ? OutputKind::kNull : DefaultKind(d);
-    if (d.parked != nullptr && d.parked->Kind() == kind && d.parked->Rate() == rate) {
+    if (d.parked != nullptr && d.parked->Kind() == kind && d.parked->Rate() == rate && !d.parked->Lost()) {
         d.current = std::move(d.parked);
     } else {
         d.parked.reset();
-        MixFunction mix = [rate](float* out, int frames) { Mix(out, frames, rate); };
-        switch (kind) {
-        case OutputKind::kSdl: d.current = OpenSdlOutput(rate, mix); break;
-        case OutputKind::kNull: d.current = OpenNullOutput(rate, mix); break;
-        case OutputKind::kPull: d.current = std::make_unique<PullOutputDevice>(rate); break;
-        }
+        d.current = OpenOutput(kind, rate);
         if (d.current == nullptr) return Fail(Error::kNoDevice, false);
     }
     d.current->Start();
@@ -189,9 +227,12 @@ bool Free() {
     std::lock_guard lock(d.mutex);
     if (d.current == nullptr) return Fail(Error::kInit, false);
     d.current->Stop();
-    // The device stays open (paused) for the next Init, which the player
-    // issues before every song.
-    d.parked = std::move(d.current);
+    // A working device stays open (paused) for the next Init; a lost one is
+    // closed, so that Init opens a new one.
+    if (d.current->Lost())
+        d.current.reset();
+    else
+        d.parked = std::move(d.current);
     StopAllChannels();
     return true;
 }
@@ -201,6 +242,16 @@ bool IsInitialised() {
     std::lock_guard lock(d.mutex);
     return d.current != nullptr;
 }
+
+bool OutputLost() {
+    Device& d = TheDevice();
+    std::lock_guard lock(d.mutex);
+    return d.current != nullptr && d.current->Lost();
+}
+
+void LosePullOutput() { pullLostGeneration.store(pullGeneration.load()); }
+
+void RefusePullOutput(bool refuse) { pullRefused.store(refuse); }
 
 void SetDefaultOutput(OutputKind kind) {
     Device& d = TheDevice();
@@ -260,7 +311,9 @@ bool StreamFree(Handle stream) {
         std::erase_if(r.effectOwner, [&](const auto& e) { return e.second == stream; });
         std::erase_if(r.syncOwner, [&](const auto& e) { return e.second == stream; });
     }
+    const bool sounding = removed->Sounding();
     removed->Stop();
+    if (sounding) DropOutputAhead();
     // The mixing thread may still hold a reference for the block it mixes;
     // the stream goes when that block is done.
     return true;
@@ -275,7 +328,9 @@ bool ChannelPlay(Handle channel, bool restart) {
     auto s = Find(channel);
     if (!s) return false;
     if (!s->IsDecodeOnly() && !IsInitialised()) return Fail(Error::kInit, false);
-    return s->Play(restart);
+    if (!s->Play(restart)) return false;
+    WakeOutput();
+    return true;
 }
 
 bool ChannelPause(Handle channel) {
@@ -286,7 +341,9 @@ bool ChannelPause(Handle channel) {
 bool ChannelStop(Handle channel) {
     auto s = Find(channel);
     if (!s) return false;
+    const bool sounding = s->Sounding();
     s->Stop();
+    if (sounding) DropOutputAhead();
     return true;
 }
 

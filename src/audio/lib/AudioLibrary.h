@@ -93,6 +93,10 @@ Error LastError();
 bool Init(int device, int rate);
 bool Free();
 bool IsInitialised();
+// True when the open output's device went away (the sound server ended or
+// restarted, the device was unplugged): channels play on unheard until Init,
+// which then opens a new output for them.
+bool OutputLost();
 // The output that kDefaultDevice opens from now on (tests and tools choose
 // the pull output). Without a call, ZARVO_AUDIO_OUTPUT (sdl, null, pull)
 // decides, else SDL.
@@ -101,6 +105,10 @@ void SetDefaultOutput(OutputKind kind);
 // stereo floats at the output rate) into out; returns frames written, 0 when
 // the pull output is not the current one.
 int PullOutput(float* out, int frames);
+// Faults of the pull output, for tests: the open one counts as lost, as a
+// device that went away; while refused, opening it fails as with no device.
+void LosePullOutput();
+void RefusePullOutput(bool refuse);
 // Share of one core that the mixing took over the last second, percent.
 float GetCpu();
 // Master volume 0..1, -1 when not initialised.

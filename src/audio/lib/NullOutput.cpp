@@ -1,5 +1,5 @@
 // The null output: mixes in real time and discards the frames, for machines
-// without sound.
+// without sound. While nothing plays it rests until a channel starts.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -26,7 +26,16 @@ public:
         std::lock_guard lock(mutex_);
         if (thread_.joinable()) return;
         running_ = true;
+        woken_ = true;
         thread_ = std::thread([this] { Run(); });
+    }
+
+    void Wake() override {
+        {
+            std::lock_guard lock(mutex_);
+            woken_ = true;
+        }
+        wake_.notify_all();
     }
 
     void Stop() override {
@@ -46,10 +55,16 @@ private:
         auto next = std::chrono::steady_clock::now();
         std::unique_lock lock(mutex_);
         while (running_) {
+            woken_ = false;
             lock.unlock();
             std::fill(block.begin(), block.end(), 0.0f);
-            mix_(block.data(), frames);
+            const bool mixed = mix_(block.data(), frames);
             lock.lock();
+            if (!mixed) {
+                wake_.wait(lock, [this] { return woken_ || !running_; });
+                next = std::chrono::steady_clock::now();
+                continue;
+            }
             next += std::chrono::milliseconds(kBlockMs);
             wake_.wait_until(lock, next, [this] { return !running_; });
         }
@@ -60,6 +75,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool running_ = false;
+    bool woken_ = false;
     std::thread thread_;
 };
 

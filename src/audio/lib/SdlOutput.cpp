@@ -2,13 +2,24 @@
 // single-consumer ring; SDL's callback only copies from the ring, so it never
 // waits on a lock that a control call may hold (SDL_CloseAudioDevice waits
 // for the callback to return).
+//
+// The mixing thread runs only while there is something to mix: each
+// callback wakes it to top the ring up again, and when no channel plays it
+// rests until a channel starts. The callback never blocks; it signals the
+// thread through an atomic counter.
+//
+// Sizes: the device buffer (what the sound server holds) and the ring's
+// fill together are the delay from a start to the first sound. The device
+// buffer is 93 ms: on a loaded machine 23 and 46 ms dropped out several
+// times a minute under PulseAudio. The ring holds one device buffer and a
+// little more, and grows when the device found it short while a channel
+// played. What is mixed ahead for a channel that is stopped or freed is
+// dropped, so that the next song does not wait behind it.
 #include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,18 +28,21 @@
 namespace audio::lib {
 namespace {
 
-constexpr int kRingFrames = 8192;          // power of two
-constexpr int kTargetFillFrames = 2048;    // ~46 ms ahead of the device
+constexpr int kRingFrames = 16384;  // power of two
 constexpr int kBlockFrames = 256;
-constexpr int kDeviceFrames = 1024;
+constexpr int kDeviceFrames = 4096;
+constexpr int kFillMarginFrames = 512;
+constexpr int kFillStepFrames = 1024;
+// Half the ring less a margin: after a drop the mixing thread may write a
+// full fill ahead while the device still reads the fill before it.
+constexpr int kMaxFillFrames = kRingFrames / 2 - 2 * kBlockFrames;
 
-bool EnsureSdlAudio() {
-    static std::mutex mutex;
-    static bool ready = false;
-    std::lock_guard lock(mutex);
-    if (!ready) ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    return ready;
-}
+// What the mixing thread is doing, as the callback sees it.
+enum Phase : int {
+    kResting,  // nothing to mix: the callback plays what is left, then silence
+    kFilling,  // a channel started: the callback waits for a full ring
+    kRunning,  // mixing: a short ring is a dropout
+};
 
 class SdlOutput final : public Output {
 public:
@@ -37,9 +51,14 @@ public:
     ~SdlOutput() override {
         Stop();
         if (device_ != 0) SDL_CloseAudioDevice(device_);
+        // Shut SDL's audio with its device, so that the next output chooses
+        // the back-end afresh.
+        if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     bool Open() {
+        subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (!subsystem_) return false;
         SDL_AudioSpec want{};
         want.freq = rate_;
         want.format = AUDIO_F32SYS;
@@ -49,7 +68,9 @@ public:
         want.userdata = this;
         SDL_AudioSpec have{};
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        return device_ != 0;
+        if (device_ == 0) return false;
+        fill_.store(std::min(kMaxFillFrames, static_cast<int>(have.samples) + kFillMarginFrames));
+        return true;
     }
 
     OutputKind Kind() const override { return OutputKind::kSdl; }
@@ -57,27 +78,56 @@ public:
 
     void Start() override {
         if (running_.exchange(true)) return;
+        phase_.store(kResting);
+        // A first round of mixing: channels may already be playing.
+        Signal();
         thread_ = std::thread([this] { Produce(); });
         SDL_PauseAudioDevice(device_, 0);
     }
 
     void Stop() override {
         if (!running_.exchange(false)) return;
+        Signal();
         thread_.join();
         SDL_PauseAudioDevice(device_, 1);
         // Paused: the callback no longer runs, so the ring can be emptied.
         SDL_LockAudioDevice(device_);
         read_.store(write_.load());
+        phase_.store(kResting);
         SDL_UnlockAudioDevice(device_);
     }
 
+    void Wake() override { Signal(); }
+
+    void DropAhead() override {
+        // The callback skips to here: frames the mixing thread writes from
+        // now on are the new ones.
+        uint64_t upTo = write_.load(std::memory_order_acquire);
+        uint64_t old = dropUpTo_.load(std::memory_order_relaxed);
+        while (old < upTo && !dropUpTo_.compare_exchange_weak(old, upTo, std::memory_order_release)) {
+        }
+    }
+
+    bool Lost() const override { return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
+
 private:
+    void Signal() {
+        signal_.fetch_add(1, std::memory_order_release);
+        signal_.notify_one();
+    }
+
     static void Callback(void* user, Uint8* stream, int bytes) {
         auto* self = static_cast<SdlOutput*>(user);
         auto* out = reinterpret_cast<float*>(stream);
-        int frames = bytes / static_cast<int>(2 * sizeof(float));
+        const int frames = bytes / static_cast<int>(2 * sizeof(float));
+        const int phase = self->phase_.load(std::memory_order_acquire);
+        if (phase == kFilling) {
+            std::memset(out, 0, static_cast<size_t>(bytes));
+            return;
+        }
         uint64_t read = self->read_.load(std::memory_order_relaxed);
         uint64_t write = self->write_.load(std::memory_order_acquire);
+        read = std::max(read, std::min(write, self->dropUpTo_.load(std::memory_order_acquire)));
         int available = static_cast<int>(std::min<uint64_t>(write - read, static_cast<uint64_t>(frames)));
         for (int i = 0; i < available; ++i) {
             size_t at = ((read + i) & (kRingFrames - 1)) * 2;
@@ -86,19 +136,37 @@ private:
         }
         std::memset(out + 2 * available, 0, static_cast<size_t>(frames - available) * 2 * sizeof(float));
         self->read_.store(read + available, std::memory_order_release);
+        if (phase == kRunning && available < frames) {
+            // A dropout while playing: keep more ahead from now on.
+            int fill = self->fill_.load(std::memory_order_relaxed);
+            self->fill_.store(std::min(kMaxFillFrames, fill + kFillStepFrames), std::memory_order_relaxed);
+        }
+        if (phase != kResting) self->Signal();
     }
 
     void Produce() {
         std::vector<float> block(kBlockFrames * 2);
-        while (running_.load(std::memory_order_acquire)) {
-            uint64_t write = write_.load(std::memory_order_relaxed);
-            uint64_t read = read_.load(std::memory_order_acquire);
-            if (write - read + kBlockFrames > kTargetFillFrames) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        while (true) {
+            const uint32_t seen = signal_.load(std::memory_order_acquire);
+            if (!running_.load(std::memory_order_acquire)) return;
+            const uint64_t write = write_.load(std::memory_order_relaxed);
+            // Frames dropped ahead count as played: the new ones are mixed now.
+            const uint64_t read = std::max(read_.load(std::memory_order_acquire),
+                                           std::min(write, dropUpTo_.load(std::memory_order_acquire)));
+            if (static_cast<int>(write - read) + kBlockFrames > fill_.load(std::memory_order_relaxed)) {
+                phase_.store(kRunning, std::memory_order_release);
+                signal_.wait(seen, std::memory_order_acquire);
                 continue;
             }
             std::fill(block.begin(), block.end(), 0.0f);
-            mix_(block.data(), kBlockFrames);
+            if (!mix_(block.data(), kBlockFrames)) {
+                // Nothing plays: rest until a channel starts (or a signal
+                // came while mixing, which may mean the same).
+                phase_.store(kResting, std::memory_order_release);
+                signal_.wait(seen, std::memory_order_acquire);
+                continue;
+            }
+            if (phase_.load(std::memory_order_relaxed) == kResting) phase_.store(kFilling, std::memory_order_release);
             for (int i = 0; i < kBlockFrames; ++i) {
                 size_t at = ((write + i) & (kRingFrames - 1)) * 2;
                 ring_[at] = block[2 * i];
@@ -110,10 +178,15 @@ private:
 
     int rate_;
     MixFunction mix_;
+    bool subsystem_ = false;
     SDL_AudioDeviceID device_ = 0;
     std::vector<float> ring_;
     std::atomic<uint64_t> read_{0};
     std::atomic<uint64_t> write_{0};
+    std::atomic<uint64_t> dropUpTo_{0};
+    std::atomic<int> fill_{kDeviceFrames + kFillMarginFrames};
+    std::atomic<int> phase_{kResting};
+    std::atomic<uint32_t> signal_{0};
     std::atomic<bool> running_{false};
     std::thread thread_;
 };
@@ -121,7 +194,6 @@ private:
 }  // namespace
 
 std::unique_ptr<Output> OpenSdlOutput(int rate, MixFunction mix) {
-    if (!EnsureSdlAudio()) return nullptr;
     auto output = std::make_unique<SdlOutput>(rate, std::move(mix));
     if (!output->Open()) return nullptr;
     return output;

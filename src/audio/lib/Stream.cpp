@@ -13,6 +13,7 @@ namespace {
 constexpr int kChunkFrames = 1024;
 constexpr int kHistoryFrames = 16384;
 constexpr int kDefaultRampMs = 10;
+constexpr int kPauseRampMs = 5;
 constexpr int kLevelMs = 20;
 
 int FftSize(uint32_t length) {
@@ -62,6 +63,14 @@ bool Stream::Play(bool restart) {
     }
     bool ended = decoderDone_ && fifoRead_ == fifo_.size();
     if (restart || ended) SeekLocked(0);
+    if (state == kPaused && !restart && !ended) {
+        // Resume: glide up from where the pause left the gain.
+        gate_.Set(1.0f, RampFrames(kPauseRampMs));
+    } else {
+        gate_.Set(1.0f, 0);
+    }
+    fadingOut_.store(false, std::memory_order_release);
+    fadeConsumed_ = 0;  // a glide cut short by the resume was heard
     state_.store(kPlaying, std::memory_order_release);
     return true;
 }
@@ -71,6 +80,10 @@ bool Stream::Pause() {
     int state = State();
     if (state == kPaused) return Fail(Error::kAlready, false);
     if (state == kStopped) return Fail(Error::kNotPlaying, false);
+    // The channel reports paused at once; the mixer plays a few more
+    // milliseconds down to silence.
+    gate_.Set(0.0f, RampFrames(kPauseRampMs));
+    fadingOut_.store(true, std::memory_order_release);
     state_.store(kPaused, std::memory_order_release);
     return true;
 }
@@ -78,6 +91,9 @@ bool Stream::Pause() {
 void Stream::Stop() {
     std::lock_guard lock(mutex_);
     state_.store(kStopped, std::memory_order_release);
+    fadingOut_.store(false, std::memory_order_release);
+    fadeConsumed_ = 0;
+    gate_.Set(1.0f, 0);
     history_.Clear();
 }
 
@@ -89,8 +105,10 @@ int64_t Stream::LengthBytes() {
 
 int64_t Stream::PositionFramesLocked() const {
     if (IsDecodeOnly()) return decoder_->PositionFrames();
-    // Frames handed to the output minus those still waiting in the fifo.
-    double pending = static_cast<double>(fifo_.size() - fifoRead_) / 2.0 * frequency_ / outRate_;
+    // Frames handed to the output minus those still waiting in the fifo (the
+    // glide of a pause gives its frames back when it ends).
+    double pending =
+        static_cast<double>(fifo_.size() - fifoRead_ + fadeConsumed_ * 2) / 2.0 * frequency_ / outRate_;
     return std::max<int64_t>(0, decodedFrames_ - static_cast<int64_t>(std::llround(pending)));
 }
 
@@ -116,6 +134,7 @@ void Stream::SeekLocked(int64_t frame) {
     decoderDone_ = !ok || decoder_->AtEnd();
     fifo_.clear();
     fifoRead_ = 0;
+    fadeConsumed_ = 0;
     resampler_.Reset();
     history_.Clear();
     for (auto& slot : effects_) slot.effect->Reset();
@@ -334,11 +353,29 @@ void Stream::FireEndSyncs() {
 bool Stream::Render(float* mix, int frames, int outRate) {
     std::lock_guard lock(mutex_);
     int state = State();
-    if (state != kPlaying && state != kStalled) return false;
+    const bool fadingOut = state == kPaused && fadingOut_.load(std::memory_order_relaxed);
+    if (state != kPlaying && state != kStalled && !fadingOut) return false;
+    int glideLeft = 0;
+    if (fadingOut) {
+        // The rest of the glide to silence, then nothing until resumed.
+        glideLeft = gate_.step < 0.0f ? static_cast<int>(std::ceil(gate_.current / -gate_.step)) : 0;
+        frames = std::min(frames, glideLeft);
+        if (frames <= 0) {
+            fifoRead_ -= fadeConsumed_ * 2;
+            fadeConsumed_ = 0;
+            fadingOut_.store(false, std::memory_order_release);
+            return false;
+        }
+    }
     // A network stream short of bytes waits (stalled) instead of blocking
     // the output; it plays on by itself once the download catches up.
     if (!decoderDone_ && fifoRead_ == fifo_.size() && decoder_->Source().Starved()) {
-        state_.store(kStalled, std::memory_order_release);
+        if (fadingOut) {
+            fifoRead_ -= fadeConsumed_ * 2;
+            fadeConsumed_ = 0;
+            fadingOut_.store(false, std::memory_order_release);
+        } else
+            state_.store(kStalled, std::memory_order_release);
         return false;
     }
     if (state == kStalled) state_.store(kPlaying, std::memory_order_release);
@@ -346,17 +383,18 @@ bool Stream::Render(float* mix, int frames, int outRate) {
         outRate_ = outRate;
         fifo_.clear();
         fifoRead_ = 0;
+        fadeConsumed_ = 0;
     }
     if (!resampler_.Configure(static_cast<int>(std::lround(frequency_)), channels_, outRate_)) {
         state_.store(kStopped, std::memory_order_release);
         return true;
     }
     auto pending = [&] { return static_cast<int>((fifo_.size() - fifoRead_) / 2); };
-    if (fifoRead_ > 0 && fifoRead_ * 2 > fifo_.size()) {
+    if (!fadingOut && fifoRead_ > 0 && fifoRead_ * 2 > fifo_.size()) {
         fifo_.erase(fifo_.begin(), fifo_.begin() + static_cast<std::ptrdiff_t>(fifoRead_));
         fifoRead_ = 0;
     }
-    while (pending() < frames && !decoderDone_) {
+    auto decodeMore = [&] {
         int n = DecodeProcessed(chunk_.data(), kChunkFrames);
         if (n > 0) {
             decodedFrames_ += n;
@@ -365,11 +403,12 @@ bool Stream::Render(float* mix, int frames, int outRate) {
             decoderDone_ = true;
             resampler_.Flush(fifo_);
         }
-    }
+    };
+    while (pending() < frames && !decoderDone_) decodeMore();
     int count = std::min(frames, pending());
     const float* src = fifo_.data() + fifoRead_;
     for (int i = 0; i < count; ++i) {
-        float volume = volume_.Next();
+        float volume = volume_.Next() * gate_.Next();
         float pan = pan_.Next();
         float left = volume * (pan > 0.0f ? 1.0f - pan : 1.0f);
         float right = volume * (pan < 0.0f ? 1.0f + pan : 1.0f);
@@ -377,6 +416,20 @@ bool Stream::Render(float* mix, int frames, int outRate) {
         mix[2 * i + 1] += src[2 * i + 1] * right;
     }
     fifoRead_ += static_cast<size_t>(count) * 2;
+    if (fadingOut) {
+        // Silent now: the resume starts again where the pause was asked for,
+        // so the position neither moves while paused nor jumps.
+        fadeConsumed_ += static_cast<size_t>(count);
+        if (count >= glideLeft || gate_.current <= 0.0f) {
+            gate_.Set(0.0f, 0);
+            fifoRead_ -= fadeConsumed_ * 2;
+            fadeConsumed_ = 0;
+            fadingOut_.store(false, std::memory_order_release);
+        }
+        return false;
+    }
+    // A song whose last frame was just mixed ends now, not one block later.
+    if (pending() == 0 && !decoderDone_) decodeMore();
     if (decoderDone_ && pending() == 0) {
         state_.store(kStopped, std::memory_order_release);
         return true;

@@ -26,6 +26,11 @@ public:
     Handle GetHandle() const { return handle_; }
     bool IsDecodeOnly() const { return (flags_ & kStreamDecode) != 0; }
     int State() const { return state_.load(std::memory_order_acquire); }
+    // Playing, or paused and still gliding to silence: the mixer renders it.
+    bool Sounding() const {
+        int state = State();
+        return state == kPlaying || state == kStalled || fadingOut_.load(std::memory_order_acquire);
+    }
 
     // Playback state changes; false with LastError set when refused.
     bool Play(bool restart);
@@ -99,6 +104,10 @@ private:
     float frequency_;
     Ramp volume_;
     Ramp pan_{0.0f, 0.0f, 0.0f};
+    // Pause and resume glide through this gain instead of cutting.
+    Ramp gate_;
+    std::atomic<bool> fadingOut_{false};
+    size_t fadeConsumed_ = 0;  // fifo frames played by the glide of a pause
     int outRate_ = 44100;
 
     std::vector<FxSlot> effects_;
