@@ -2,6 +2,7 @@
 // precision, direct form I, one state per channel.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -14,11 +15,19 @@ struct BiquadCoefficients {
         return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
     }
 
+    // The cookbook's alpha for a bandwidth in octaves. Near the Nyquist
+    // frequency sin(w0) tends to 0 and the sinh overflows; its argument is
+    // capped where alpha is already far beyond any audible difference.
+    static double BandwidthAlpha(double w0, double octaves) {
+        double sw = std::sin(w0);
+        return sw * std::sinh(std::min(40.0, std::log(2.0) / 2 * octaves * w0 / sw));
+    }
+
     // Peaking filter; bandwidth in octaves between the -3 dB (mid-gain)
     // points, as FFmpeg's equalizer filter with width_type octave.
     static BiquadCoefficients Peaking(double rate, double center, double octaves, double gainDb) {
         double w0 = 2 * M_PI * center / rate;
-        double alpha = std::sin(w0) * std::sinh(std::log(2.0) / 2 * octaves * w0 / std::sin(w0));
+        double alpha = BandwidthAlpha(w0, octaves);
         double a = std::pow(10.0, gainDb / 40);
         return Normalised(1 + alpha * a, -2 * std::cos(w0), 1 - alpha * a, 1 + alpha / a, -2 * std::cos(w0),
                           1 - alpha / a);

@@ -46,10 +46,14 @@ public:
         decaySeconds_ = seconds;
         hfRatio_ = hfRatio;
         for (Comb& comb : combs_) {
-            double low = std::pow(10.0, -3.0 * comb.delay / (seconds * rate_));
-            double high = std::pow(10.0, -3.0 * comb.delay / (seconds * hfRatio * rate_));
-            comb.gain = static_cast<float>(low);
-            comb.damp = static_cast<float>((low - high) / (low + high));
+            // Loop gains as natural logarithms: at very short decay times
+            // both gains underflow to 0, and the damping
+            // (low - high) / (low + high) = tanh((ln low - ln high) / 2)
+            // must then come from the logarithms, not from 0 / 0.
+            double lnLow = -3.0 * std::log(10.0) * comb.delay / (seconds * rate_);
+            double lnHigh = lnLow / hfRatio;
+            comb.gain = static_cast<float>(std::exp(lnLow));
+            comb.damp = static_cast<float>(std::tanh((lnLow - lnHigh) / 2.0));
         }
     }
 

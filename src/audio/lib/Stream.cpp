@@ -15,6 +15,14 @@ constexpr int kHistoryFrames = 16384;
 constexpr int kDefaultRampMs = 10;
 constexpr int kLevelMs = 20;
 
+// A sample that is not a finite number (from a damaged file or a faulty
+// effect) becomes silence before it reaches the mix, the levels or the
+// caller's buffer: one such sample would otherwise poison the whole device.
+void SilenceNonFinite(float* samples, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(samples[i])) samples[i] = 0.0f;
+}
+
 int FftSize(uint32_t length) {
     uint32_t kind = length & 0x7;
     return kind <= 5 ? 256 << kind : 0;
@@ -210,6 +218,7 @@ int Stream::DecodeProcessed(float* out, int maxFrames) {
     int n = decoder_->Read(out, maxFrames);
     if (n > 0) {
         for (auto& slot : effects_) slot.effect->Process(out, n);
+        SilenceNonFinite(out, static_cast<size_t>(n) * channels_);
         history_.Push(out, n);
     }
     return n;
