@@ -44,28 +44,60 @@ int64_t SeekPacket(void* opaque, int64_t offset, int whence) {
     return source->SeekTo(target) ? target : -1;
 }
 
+template <typename T>
+float ToFloat(T v);
+template <>
+float ToFloat(uint8_t v) { return (v - 128) / 128.0f; }
+template <>
+float ToFloat(int16_t v) { return v * (1.0f / 32768.0f); }
+template <>
+float ToFloat(int32_t v) { return static_cast<float>(v * (1.0 / 2147483648.0)); }
+template <>
+float ToFloat(int64_t v) { return static_cast<float>(v / 9223372036854775808.0); }
+template <>
+float ToFloat(float v) { return v; }
+template <>
+float ToFloat(double v) { return static_cast<float>(v); }
+
+// One loop per sample type and layout, so that the inner loops carry no
+// per-sample branch.
+template <typename T>
+void Interleave(const AVFrame* frame, bool planar, int channels, int offset, int count, float* out) {
+    if (!planar) {
+        const T* src = reinterpret_cast<const T*>(frame->extended_data[0]) + static_cast<size_t>(offset) * channels;
+        size_t samples = static_cast<size_t>(count) * channels;
+        for (size_t i = 0; i < samples; ++i) out[i] = ToFloat<T>(src[i]);
+        return;
+    }
+    if (channels == 2) {
+        const T* left = reinterpret_cast<const T*>(frame->extended_data[0]) + offset;
+        const T* right = reinterpret_cast<const T*>(frame->extended_data[1]) + offset;
+        for (int i = 0; i < count; ++i) {
+            out[2 * i] = ToFloat<T>(left[i]);
+            out[2 * i + 1] = ToFloat<T>(right[i]);
+        }
+        return;
+    }
+    for (int c = 0; c < channels; ++c) {
+        const T* src = reinterpret_cast<const T*>(frame->extended_data[c]) + offset;
+        float* dst = out + c;
+        for (int i = 0; i < count; ++i, dst += channels) *dst = ToFloat<T>(src[i]);
+    }
+}
+
 // Copies count frames from frame, starting at frame offset, into out as
 // interleaved floats.
 void ConvertFrame(const AVFrame* frame, int channels, int offset, int count, float* out) {
     auto format = static_cast<AVSampleFormat>(frame->format);
     bool planar = av_sample_fmt_is_planar(format);
-    AVSampleFormat packed = av_get_packed_sample_fmt(format);
-    for (int c = 0; c < channels; ++c) {
-        const uint8_t* plane = planar ? frame->extended_data[c] : frame->extended_data[0];
-        int stride = planar ? 1 : channels;
-        int index = planar ? offset : offset * channels + c;
-        float* dst = out + c;
-        for (int i = 0; i < count; ++i, index += stride, dst += channels) {
-            switch (packed) {
-            case AV_SAMPLE_FMT_U8: *dst = (plane[index] - 128) / 128.0f; break;
-            case AV_SAMPLE_FMT_S16: *dst = reinterpret_cast<const int16_t*>(plane)[index] / 32768.0f; break;
-            case AV_SAMPLE_FMT_S32: *dst = static_cast<float>(reinterpret_cast<const int32_t*>(plane)[index] / 2147483648.0); break;
-            case AV_SAMPLE_FMT_S64: *dst = static_cast<float>(reinterpret_cast<const int64_t*>(plane)[index] / 9223372036854775808.0); break;
-            case AV_SAMPLE_FMT_FLT: *dst = reinterpret_cast<const float*>(plane)[index]; break;
-            case AV_SAMPLE_FMT_DBL: *dst = static_cast<float>(reinterpret_cast<const double*>(plane)[index]); break;
-            default: *dst = 0.0f; break;
-            }
-        }
+    switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_U8: Interleave<uint8_t>(frame, planar, channels, offset, count, out); break;
+    case AV_SAMPLE_FMT_S16: Interleave<int16_t>(frame, planar, channels, offset, count, out); break;
+    case AV_SAMPLE_FMT_S32: Interleave<int32_t>(frame, planar, channels, offset, count, out); break;
+    case AV_SAMPLE_FMT_S64: Interleave<int64_t>(frame, planar, channels, offset, count, out); break;
+    case AV_SAMPLE_FMT_FLT: Interleave<float>(frame, planar, channels, offset, count, out); break;
+    case AV_SAMPLE_FMT_DBL: Interleave<double>(frame, planar, channels, offset, count, out); break;
+    default: std::fill_n(out, static_cast<size_t>(count) * channels, 0.0f); break;
     }
 }
 
