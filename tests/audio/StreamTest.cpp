@@ -62,6 +62,40 @@ TEST_F(EngineTest, LengthsAndRatesMatchAFullDecode) {
     }
 }
 
+// Bytes between the ID3v2 tag (or the file's start) and the first frame:
+// the demuxer then neither finds the info frame nor trims the encoder delay
+// and padding, and the length is what plays, not what the info frame says.
+TEST_F(EngineTest, Mp3LengthWithBytesBeforeTheFirstFrameIsWhatPlays) {
+    const std::vector<uint8_t> audio = audiotest::ReadFile(Fixture("cbr.mp3"));
+    std::vector<uint8_t> id3 = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
+    id3.resize(30, 0);
+    const std::pair<const char*, std::vector<uint8_t>> prefixes[] = {
+        {"zeros-before.mp3", std::vector<uint8_t>(1000, 0)},
+        {"id3-junk-before.mp3", [&] {
+             std::vector<uint8_t> bytes = id3;
+             for (int i = 0; i < 100; ++i) bytes.insert(bytes.end(), {'J', 'U', 'N', 'K'});
+             return bytes;
+         }()},
+    };
+    for (const auto& [name, prefix] : prefixes) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> bytes = prefix;
+        bytes.insert(bytes.end(), audio.begin(), audio.end());
+        std::string path = audiotest::WriteFile(name, bytes);
+        int64_t plays = static_cast<int64_t>(audiotest::DecodeWithFfmpeg(path).size()) / 2;
+        int h = engine.Open(path);
+        ASSERT_NE(h, 0);
+        EXPECT_EQ(engine.GetLengthBytes(h), plays * 4);
+        int dec = engine.StreamCreateFile(false, path.c_str(), 0, 0, lib::kStreamDecode);
+        std::vector<float> buffer(4096);
+        int64_t decoded = 0;
+        for (int got; (got = lib::ChannelGetData(dec, buffer.data(), lib::kDataFloat | 16384)) > 0;) decoded += got / 8;
+        EXPECT_EQ(decoded, plays);
+        engine.FreeChannel(dec);
+        engine.FreeChannel(h);
+    }
+}
+
 TEST_F(EngineTest, BitrateIsFileSizeOverPlayingTime) {
     EXPECT_EQ(engine.GetBitrate(0), 0.0f);
     int h = engine.Open(Fixture("cbr.mp3"));

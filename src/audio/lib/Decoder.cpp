@@ -360,7 +360,8 @@ private:
         int64_t total = 0;
         int64_t skipped = 0;
         std::vector<PacketEntry> index;
-        if (packet != nullptr && OpenDemuxer(clone.get(), &io, &format) &&
+        // The frame walk above may have left the clone anywhere.
+        if (packet != nullptr && clone->SeekTo(0) && OpenDemuxer(clone.get(), &io, &format) &&
             streamIndex_ < static_cast<int>(format->nb_streams)) {
             AVRational timeBase = format->streams[streamIndex_]->time_base;
             while (av_read_frame(format, packet) >= 0) {
