@@ -13,6 +13,7 @@
 #include "PullEngineTest.h"
 #include "audio/AudioEngine.h"
 #include "audio/lib/AudioLibrary.h"
+#include "audio/lib/Probe.h"
 
 namespace {
 
@@ -94,6 +95,33 @@ TEST_F(EngineTest, Mp3LengthWithBytesBeforeTheFirstFrameIsWhatPlays) {
         engine.FreeChannel(dec);
         engine.FreeChannel(h);
     }
+}
+
+// The length measured without a stream (by the file's extension, from
+// headers where they are exact) is the length a stream reports, also for a
+// file whose extension lies and one with bytes before its first frame.
+TEST_F(EngineTest, ProbedLengthIsTheStreamsLength) {
+    auto copy = [](const std::string& from, const std::string& name) {
+        return audiotest::WriteFile(name, audiotest::ReadFile(Fixture(from)));
+    };
+    std::vector<uint8_t> junk(700, 0);
+    std::vector<uint8_t> mp3 = audiotest::ReadFile(Fixture("vbr.mp3"));
+    junk.insert(junk.end(), mp3.begin(), mp3.end());
+    const std::string files[] = {
+        Fixture("sine.wav"), Fixture("sine.flac"), Fixture("sine.ogg"), Fixture("cbr.mp3"), Fixture("vbr.mp3"),
+        Fixture("vbr-noxing.mp3"), Fixture("cbr-noxing.mp3"), Fixture("sine.m4a"), Fixture("sine.wma"),
+        Fixture("mono22k.wav"), copy("sine.wav", "wave-named.mp3"), copy("sine.m4a", "mp4-named.wav"),
+        copy("sine.flac", "no-extension"), audiotest::WriteFile("junk-first.mp3", junk),
+    };
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        int h = engine.Open(path);
+        ASSERT_NE(h, 0);
+        EXPECT_DOUBLE_EQ(lib::ProbeLengthSeconds(path), engine.GetLengthSeconds(h));
+        engine.FreeChannel(h);
+    }
+    EXPECT_LT(lib::ProbeLengthSeconds(Fixture("sine.wav") + ".missing"), 0);
+    EXPECT_LT(lib::ProbeLengthSeconds(audiotest::WriteFile("text.mp3", {'h', 'e', 'l', 'l', 'o'})), 0);
 }
 
 TEST_F(EngineTest, BitrateIsFileSizeOverPlayingTime) {

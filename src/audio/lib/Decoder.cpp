@@ -101,8 +101,11 @@ void ConvertFrame(const AVFrame* frame, int channels, int offset, int count, flo
     }
 }
 
-// A demuxer reading through our byte source.
-bool OpenDemuxer(ByteSource* source, AVIOContext** io, AVFormatContext** format) {
+// A demuxer reading through our byte source: the named one, or the one
+// whose probe fits the bytes best when formatName is null.
+bool OpenDemuxer(ByteSource* source, AVIOContext** io, AVFormatContext** format, const char* formatName = nullptr) {
+    const AVInputFormat* named = nullptr;
+    if (formatName != nullptr && (named = av_find_input_format(formatName)) == nullptr) return false;
     auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
     if (buffer == nullptr) return false;
     *io = avio_alloc_context(buffer, kIoBufferSize, 0, source, ReadPacket, nullptr, SeekPacket);
@@ -114,7 +117,7 @@ bool OpenDemuxer(ByteSource* source, AVIOContext** io, AVFormatContext** format)
     if (*format == nullptr) return false;
     (*format)->pb = *io;
     (*format)->flags |= AVFMT_FLAG_CUSTOM_IO;
-    return avformat_open_input(format, nullptr, nullptr, nullptr) >= 0;  // frees *format on failure
+    return avformat_open_input(format, nullptr, named, nullptr) >= 0;  // frees *format on failure
 }
 
 void CloseDemuxer(AVIOContext** io, AVFormatContext** format) {
@@ -132,9 +135,9 @@ public:
         CloseDemuxer(&io_, &format_);
     }
 
-    bool Open(std::unique_ptr<ByteSource> source) {
+    bool Open(std::unique_ptr<ByteSource> source, const char* formatName) {
         source_ = std::move(source);
-        if (!OpenDemuxer(source_.get(), &io_, &format_)) return false;
+        if (!OpenDemuxer(source_.get(), &io_, &format_, formatName)) return false;
         format_->max_analyze_duration = AV_TIME_BASE / 2;
         if (avformat_find_stream_info(format_, nullptr) < 0) return false;
         const AVCodec* codec = nullptr;
@@ -469,8 +472,9 @@ private:
 // embedded picture of a real song.
 constexpr size_t kMaxFfmpegAllocation = 256u << 20;
 
-std::unique_ptr<Decoder> Decoder::Open(std::unique_ptr<ByteSource> source) {
-    if (source == nullptr) return nullptr;
+namespace {
+
+void SetUpFfmpeg() {
     // Damaged input is reported through results; FFmpeg's console messages
     // about it would only be noise.
     // FFmpeg trusts chunk sizes it reads from the file when it allocates
@@ -481,9 +485,34 @@ std::unique_ptr<Decoder> Decoder::Open(std::unique_ptr<ByteSource> source) {
         av_log_set_level(AV_LOG_FATAL);
         av_max_alloc(kMaxFfmpegAllocation);
     });
+}
+
+}  // namespace
+
+std::unique_ptr<Decoder> Decoder::Open(std::unique_ptr<ByteSource> source, const char* formatName) {
+    if (source == nullptr) return nullptr;
+    SetUpFfmpeg();
     auto decoder = std::make_unique<FfmpegDecoder>();
-    if (!decoder->Open(std::move(source))) return nullptr;
+    if (!decoder->Open(std::move(source), formatName)) return nullptr;
     return decoder;
+}
+
+std::optional<HeaderLength> ReadHeaderLength(ByteSource& source, const char* formatName) {
+    SetUpFfmpeg();
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    std::optional<HeaderLength> length;
+    if (OpenDemuxer(&source, &io, &format, formatName)) {
+        int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (index >= 0) {
+            const AVStream* stream = format->streams[index];
+            int rate = stream->codecpar->sample_rate;
+            if (rate > 0 && rate <= kMaxRate && stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+                length = HeaderLength{av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate}), rate};
+        }
+    }
+    CloseDemuxer(&io, &format);
+    return length;
 }
 
 }  // namespace audio::lib
