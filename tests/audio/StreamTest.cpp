@@ -286,7 +286,8 @@ TEST_F(EngineTest, SeekLandsOnTheSameSamplesAsAFullDecode) {
     // decoder rebuilds that reservoir from a little earlier.
     const std::pair<const char*, double> files[] = {
         {"sine.wav", 1e-6}, {"sine.flac", 1e-6}, {"noise.wav", 1e-6}, {"sine.ogg", 1e-6},
-        {"cbr.mp3", 1e-4},  {"vbr.mp3", 1e-4},   {"vbr-noxing.mp3", 1e-4},
+        {"cbr.mp3", 1e-4},  {"vbr.mp3", 1e-4},   {"vbr-noxing.mp3", 1e-4}, {"sine.wma", 1e-4},
+        {"sine.m4a", 1e-4},
     };
     for (const auto& [file, tolerance] : files) {
         SCOPED_TRACE(file);

@@ -210,7 +210,11 @@ public:
             int result = SeekByIndex(target);
             if (result >= 0) return result == 1;
         }
-        int64_t preroll = codec_->codec_id == AV_CODEC_ID_MP3 ? 2304 : 0;
+        // WMA and AAC frames overlap their neighbours: the frames after a
+        // seek come out whole from the third on.
+        int64_t preroll = codec_->codec_id == AV_CODEC_ID_MP3   ? 2304
+                          : codec_->codec_id == AV_CODEC_ID_AAC ? 3 * 1024
+                                                                : 3 * int64_t{fixedFrameSamples_};
         const int64_t backoffs[] = {preroll, preroll + rate_, INT64_MAX};
         for (int64_t backoff : backoffs) {
             int64_t from = backoff == INT64_MAX ? 0 : std::max<int64_t>(0, target - backoff);
@@ -274,7 +278,11 @@ private:
     // Seeks the demuxer to from and decodes forward to target: 1 on success,
     // 0 on failure, -1 when the first frame already lies past target.
     int SeekFrom(int64_t from, int64_t target) {
+        // From the start means from the first packet, also where it lies
+        // before the time origin (AAC's priming frame): decoding it primes
+        // the decoder as on opening.
         int64_t ts = origin_ + av_rescale_q(from, AVRational{1, rate_}, stream_->time_base);
+        if (from == 0 && firstPacketPts_ != AV_NOPTS_VALUE) ts = std::min(ts, firstPacketPts_);
         if (av_seek_frame(format_, streamIndex_, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
             av_seek_frame(format_, streamIndex_, origin_, AVSEEK_FLAG_BACKWARD) < 0)
             return 0;
@@ -307,7 +315,12 @@ private:
 
     int64_t FrameStart(int64_t fallback) const {
         if (frame_->pts == AV_NOPTS_VALUE) return fallback < 0 ? 0 : fallback;
-        return av_rescale_q(frame_->pts - origin_, stream_->time_base, AVRational{1, rate_});
+        int64_t start = av_rescale_q(frame_->pts - origin_, stream_->time_base, AVRational{1, rate_});
+        // ASF time stamps are whole milliseconds, up to 44 samples off at
+        // 44.1 kHz; WMA frames all have the same length, so the true start
+        // is the nearest whole number of frames from the origin.
+        if (fixedFrameSamples_ > 0) start = (start + fixedFrameSamples_ / 2) / fixedFrameSamples_ * fixedFrameSamples_;
+        return start;
     }
 
     int64_t HeaderLength() const {
@@ -392,6 +405,9 @@ private:
         if (!ReceiveFrame()) return false;
         origin_ = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : 0;
         frameSamples_ = frame_->nb_samples;
+        AVCodecID id = codec_->codec_id;
+        if (id == AV_CODEC_ID_WMAV1 || id == AV_CODEC_ID_WMAV2 || id == AV_CODEC_ID_WMAPRO)
+            fixedFrameSamples_ = frameSamples_;
         frameOffset_ = 0;
         position_ = 0;
         return true;
@@ -453,6 +469,7 @@ private:
     int64_t origin_ = 0;
     int64_t firstPacketPts_ = AV_NOPTS_VALUE;
     int64_t length_ = -1;
+    int fixedFrameSamples_ = 0;  // WMA: every frame's length, for exact frame starts
     struct PacketEntry {
         int64_t position;     // byte position of the packet
         int64_t firstSample;  // its first sample, counted before the start skip
