@@ -1,21 +1,32 @@
 // Timings of the audio library on ten-minute files made with the ffmpeg
-// tool: decode-only throughput beside `ffmpeg -f null`, stream open, seek,
-// one 512-point FFT, and the CPU share of playback to the null output.
+// tool: decoding to nothing as whole processes (audio-render beside
+// `ffmpeg -f null`, paired runs), stream open, seek, one 512-point FFT, and
+// the CPU share of playback to the null output beside ffplay playing the
+// same file.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <iterator>
 #include <vector>
 
 #include "audio/AudioEngine.h"
 #include "audio/lib/AudioLibrary.h"
+
+extern char** environ;
+
+#ifndef AUDIO_RENDER
+#define AUDIO_RENDER "audio-render"  // from PATH when the tool is not built here
+#endif
 
 namespace {
 
@@ -24,38 +35,61 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+double CpuSeconds(const rusage& usage) {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-std::string Make(const std::string& folder, const std::string& name, const std::string& codec) {
+double OwnCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return CpuSeconds(usage);
+}
+
+struct ProcessTimes {
+    double wall = -1;  // seconds from start to exit; -1 when it failed
+    double cpu = -1;   // user + system of the finished child
+};
+
+// Runs a program (no shell) with its output thrown away and times the whole
+// process, start-up included.
+ProcessTimes RunTimed(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    auto start = Clock::now();
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return {};
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return {};
+    ProcessTimes times{Since(start), CpuSeconds(usage)};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    return times;
+}
+
+std::string Make(const std::string& folder, const std::string& name, const std::vector<std::string>& codec) {
     std::string path = folder + "/" + name;
-    std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i 'sine=f=440:d=600,aeval=val(0)*0.8+0.1*random(0)' "
-                          "-ac 2 -ar 44100 " + codec + " '" + path + "'";
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", command.c_str());
+    std::vector<std::string> command = {"ffmpeg", "-nostdin", "-v",  "error", "-y", "-f", "lavfi", "-i",
+                                        "sine=f=440:d=600,aeval=val(0)*0.8+0.1*random(0)", "-ac", "2", "-ar", "44100"};
+    command.insert(command.end(), codec.begin(), codec.end());
+    command.push_back(path);
+    if (RunTimed(command).wall < 0) {
+        std::fprintf(stderr, "ffmpeg could not make %s\n", path.c_str());
         std::exit(1);
     }
     return path;
 }
 
-double DecodeSeconds(const std::string& path) {
-    auto start = Clock::now();
-    lib::Handle h = lib::StreamCreateFile(path, 0, 0, lib::kStreamDecode);
-    std::vector<float> buffer(16384);
-    while (lib::ChannelGetData(h, buffer.data(), lib::kDataFloat | (16384 * 4)) > 0) {
-    }
-    lib::StreamFree(h);
-    return Since(start);
-}
-
-double FfmpegSeconds(const std::string& path) {
-    auto start = Clock::now();
-    std::string command = "ffmpeg -nostdin -v error -threads 1 -i '" + path + "' -f null - ";
-    if (std::system(command.c_str()) != 0) return -1;
-    return Since(start);
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
 }
 
 template <typename F>
@@ -66,10 +100,38 @@ double MedianMicros(int runs, F&& f) {
         f();
         times.push_back(Since(start) * 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return Median(times);
 }
 
+// Ours and ffmpeg decoding the whole file to nothing, in turns; the ratio is
+// taken pair by pair so that a drift of the machine's speed cancels.
+void DecodeBeside(const char* label, const std::string& path, int pairs) {
+    std::vector<std::string> ours = {AUDIO_RENDER, path, "/dev/null"};
+    std::vector<std::string> theirs = {"ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-i", path, "-f", "null", "-"};
+    RunTimed(ours);  // warm the page cache and the loader
+    RunTimed(theirs);
+    std::vector<double> oursWall, theirsWall, oursCpu, theirsCpu, ratio;
+    for (int i = 0; i < pairs; ++i) {
+        ProcessTimes a = RunTimed(ours);
+        ProcessTimes b = RunTimed(theirs);
+        if (a.wall < 0 || b.wall < 0) {
+            std::printf("  %s  a run failed\n", label);
+            return;
+        }
+        oursWall.push_back(a.wall);
+        theirsWall.push_back(b.wall);
+        oursCpu.push_back(a.cpu);
+        theirsCpu.push_back(b.cpu);
+        ratio.push_back(a.wall / b.wall);
+    }
+    std::printf("  %s  %7.3f s  %7.3f s   %7.3f s  %7.3f s   %5.2f\n", label, Median(oursWall), Median(oursCpu),
+                Median(theirsWall), Median(theirsCpu), Median(ratio));
+}
+
+// CPU share of one core while the engine plays path to the null output for
+// the given seconds, with the spectrum asking for an FFT frame every 30 ms
+// as the main window does, and optionally 10 equaliser bands, reverb and
+// echo.
 double PlaybackCpuPercent(AudioEngine& engine, const std::string& path, bool effects, double seconds) {
     int h = engine.Open(path);
     if (effects) {
@@ -82,12 +144,26 @@ double PlaybackCpuPercent(AudioEngine& engine, const std::string& path, bool eff
         engine.SetEchoParams(h, EchoRecord{30, 40, 250, 300, 0});
     }
     engine.Play(h);
-    double cpu = CpuSeconds();
+    double cpu = OwnCpuSeconds();
     auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    double percent = (CpuSeconds() - cpu) / Since(start) * 100;
+    std::vector<float> bins(256);
+    while (Since(start) < seconds) {
+        engine.GetFft512(h, bins.data());
+        engine.GetLevel(h);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    double percent = (OwnCpuSeconds() - cpu) / Since(start) * 100;
     engine.FreeChannel(h);
     return percent;
+}
+
+// ffplay without a window playing the same seconds (SDL's dummy driver
+// where no sound device exists), as a whole process.
+double FfplayCpuPercent(const std::string& path, double seconds) {
+    if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ProcessTimes t = RunTimed({"ffplay", "-nodisp", "-autoexit", "-loglevel", "error", "-t", std::to_string(seconds),
+                               path});
+    return t.wall < 0 ? -1 : t.cpu / t.wall * 100;
 }
 
 }  // namespace
@@ -100,23 +176,21 @@ int main() {
         const char* label;
         std::string path;
     } files[] = {
-        {"MP3 ", Make(folder, "long.mp3", "-c:a libmp3lame -b:a 192k")},
-        {"FLAC", Make(folder, "long.flac", "-c:a flac")},
-        {"Ogg ", Make(folder, "long.ogg", "-c:a libvorbis -q:a 5")},
+        {"MP3 ", Make(folder, "long.mp3", {"-c:a", "libmp3lame", "-b:a", "192k"})},
+        {"FLAC", Make(folder, "long.flac", {"-c:a", "flac"})},
+        {"Ogg ", Make(folder, "long.ogg", {"-c:a", "libvorbis", "-q:a", "5"})},
+        {"WMA ", Make(folder, "long.wma", {"-c:a", "wmav2", "-b:a", "192k"})},
+        {"M4A ", Make(folder, "long.m4a", {"-c:a", "aac", "-b:a", "192k"})},
     };
 
-    std::printf("\ndecode only (10 min of audio)      ours      ffmpeg    ratio (goal <= 1.20)\n");
-    for (const auto& f : files) {
-        DecodeSeconds(f.path);  // warm the page cache
-        double ours = DecodeSeconds(f.path);
-        double theirs = FfmpegSeconds(f.path);
-        std::printf("  %s                           %6.3f s  %6.3f s  %5.2f\n", f.label, ours, theirs, ours / theirs);
-    }
+    std::printf("\ndecode to nothing, whole processes, median of 5 pairs (goal: ratio <= 1.00)\n");
+    std::printf("        audio-render wall, cpu   ffmpeg -threads 1 wall, cpu   ratio of walls\n");
+    for (const auto& f : files) DecodeBeside(f.label, f.path, 5);
 
     // A VBR MP3 without an info frame: its length comes from walking the
     // frames, and its seeks from the frame index.
-    File vbr{"VBR ", Make(folder, "long-vbr-noxing.mp3", "-c:a libmp3lame -q:a 2 -write_xing 0")};
-    std::vector<File> timed(std::begin(files), std::end(files));
+    File vbr{"VBR ", Make(folder, "long-vbr-noxing.mp3", {"-c:a", "libmp3lame", "-q:a", "2", "-write_xing", "0"})};
+    std::vector<File> timed(std::begin(files), std::begin(files) + 3);
     timed.push_back(vbr);
 
     std::printf("\nwarm timings (median)                          goal\n");
@@ -147,14 +221,20 @@ int main() {
     engine.FreeChannel(h);
     engine.Free();
 
+    constexpr double kSeconds = 10.0;
     lib::SetDefaultOutput(lib::OutputKind::kNull);
     engine.Init();
-    double plain = PlaybackCpuPercent(engine, files[0].path, false, 5.0);
-    double heavy = PlaybackCpuPercent(engine, files[0].path, true, 5.0);
+    double plain = PlaybackCpuPercent(engine, files[0].path, false, kSeconds);
+    double heavy = PlaybackCpuPercent(engine, files[0].path, true, kSeconds);
     engine.Free();
-    std::printf("\nCPU of one core, MP3 to the null output\n");
-    std::printf("  plain                          %5.2f %%       <= 2 %%\n", plain);
-    std::printf("  10 EQ bands, reverb and echo   %5.2f %%       <= 5 %%\n", heavy);
+    double ffplay = FfplayCpuPercent(files[0].path, kSeconds);
+    std::printf("\nCPU of one core, MP3 playing %.0f s to the null output, spectrum on     goal\n", kSeconds);
+    std::printf("  plain                          %5.2f %%                              <= 1.5 %%\n", plain);
+    std::printf("  10 EQ bands, reverb and echo   %5.2f %%                              <= 3 %%\n", heavy);
+    if (ffplay >= 0)
+        std::printf("  ffplay -nodisp, same file      %5.2f %% (whole process)\n", ffplay);
+    else
+        std::printf("  ffplay -nodisp could not run\n");
 
     std::filesystem::remove_all(folder);
     return 0;
