@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "AudioFixtures.h"
@@ -152,6 +153,12 @@ TEST_F(EngineTest, UnusableSourcesGiveNoStream) {
     }
     EXPECT_EQ(engine.Open("/nonexistent/file.mp3"), 0);
     EXPECT_EQ(engine.Open("/tmp"), 0);
+    // A named pipe without a writer is refused at once, not waited on.
+    std::string pipe = audiotest::WriteFile("pipe.mp3", {}) + ".fifo.mp3";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(engine.Open(pipe), 0);
+    EXPECT_LT(lib::ProbeLengthSeconds(pipe), 0);
+    unlink(pipe.c_str());
 
     // Nothing to open leaves the last opened stream as it was.
     int h = engine.Open(Fixture("sine.wav"));
