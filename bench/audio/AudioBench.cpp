@@ -133,11 +133,11 @@ void DecodeBeside(const char* label, const std::string& path, int pairs) {
 // as the main window does, and optionally 10 equaliser bands, reverb and
 // echo.
 double PlaybackCpuPercent(AudioEngine& engine, const std::string& path, bool effects, double seconds) {
-    int h = engine.Open(path);
+    int h = path.empty() ? 0 : engine.Open(path);  // none: the spectrum asks, nothing plays
     if (effects) {
         engine.SetEqualizer(h);
-        for (int b = 1; b <= 10; ++b)
-            engine.SetEqBandParams(h, b, EqBandRecord{static_cast<float>(31.25 * (1 << (b - 1))), 12, 3});
+        const float centres[10] = {100, 175, 300, 500, 900, 1600, 2800, 5000, 9000, 14000};
+        for (int b = 1; b <= 10; ++b) engine.SetEqBandParams(h, b, EqBandRecord{centres[b - 1], 12, 3});
         engine.SetReverb(h, true);
         engine.SetReverbParams(h, ReverbRecord{0, -6, 1500, 0.5f});
         engine.SetEcho(h, true);
@@ -168,7 +168,14 @@ double FfplayCpuPercent(const std::string& path, double seconds) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Parts to run: decode, warm, cpu (all when none is named).
+    auto wanted = [&](const char* part) {
+        if (argc < 2) return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]) == part) return true;
+        return false;
+    };
     std::string folder = std::filesystem::temp_directory_path() / ("zarvo-audio-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::printf("making ten-minute files in %s ...\n", folder.c_str());
@@ -183,58 +190,75 @@ int main() {
         {"M4A ", Make(folder, "long.m4a", {"-c:a", "aac", "-b:a", "192k"})},
     };
 
-    std::printf("\ndecode to nothing, whole processes, median of 5 pairs (goal: ratio <= 1.00)\n");
-    std::printf("        audio-render wall, cpu   ffmpeg -threads 1 wall, cpu   ratio of walls\n");
-    for (const auto& f : files) DecodeBeside(f.label, f.path, 5);
-
-    // A VBR MP3 without an info frame: its length comes from walking the
-    // frames, and its seeks from the frame index.
-    File vbr{"VBR ", Make(folder, "long-vbr-noxing.mp3", {"-c:a", "libmp3lame", "-q:a", "2", "-write_xing", "0"})};
-    std::vector<File> timed(std::begin(files), std::begin(files) + 3);
-    timed.push_back(vbr);
-
-    std::printf("\nwarm timings (median)                          goal\n");
-    for (const auto& f : timed) {
-        double open = MedianMicros(21, [&] { lib::StreamFree(lib::StreamCreateFile(f.path, 0, 0, 0)); });
-        lib::Handle h = lib::StreamCreateFile(f.path, 0, 0, lib::kStreamDecode);
-        int64_t length = lib::ChannelGetLength(h);
-        unsigned seed = 1;
-        double seek = MedianMicros(21, [&] {
-            seed = seed * 1103515245 + 12345;
-            lib::ChannelSetPosition(h, static_cast<int64_t>((seed >> 8) % static_cast<unsigned>(length / 4)) * 4);
-        });
-        lib::StreamFree(h);
-        std::printf("  %s open  %8.0f us                        <= 10000 us\n", f.label, open);
-        std::printf("  %s seek  %8.0f us                        <= 10000 us\n", f.label, seek);
+    AudioEngine engine;
+    if (wanted("decode")) {
+        std::printf("\ndecode to nothing, whole processes, median of 5 pairs (goal: ratio <= 1.00)\n");
+        std::printf("        audio-render wall, cpu   ffmpeg -threads 1 wall, cpu   ratio of walls\n");
+        for (const auto& f : files) DecodeBeside(f.label, f.path, 5);
     }
 
-    lib::SetDefaultOutput(lib::OutputKind::kPull);
-    AudioEngine engine;
-    engine.Init();
-    int h = engine.Open(files[1].path);
-    engine.Play(h);
-    std::vector<float> mix(8192 * 2);
-    lib::PullOutput(mix.data(), 8192);
-    std::vector<float> bins(256);
-    double fft = MedianMicros(1001, [&] { engine.GetFft512(h, bins.data()); });
-    std::printf("  one 512-point FFT request %6.2f us            <= 50 us\n", fft);
-    engine.FreeChannel(h);
-    engine.Free();
+    if (wanted("warm")) {
+        // A VBR MP3 without an info frame: its length comes from walking the
+        // frames, and its seeks from the frame index.
+        File vbr{"VBR ", Make(folder, "long-vbr-noxing.mp3", {"-c:a", "libmp3lame", "-q:a", "2", "-write_xing", "0"})};
+        std::vector<File> timed(std::begin(files), std::begin(files) + 3);
+        timed.push_back(vbr);
 
-    constexpr double kSeconds = 10.0;
-    lib::SetDefaultOutput(lib::OutputKind::kNull);
-    engine.Init();
-    double plain = PlaybackCpuPercent(engine, files[0].path, false, kSeconds);
-    double heavy = PlaybackCpuPercent(engine, files[0].path, true, kSeconds);
-    engine.Free();
-    double ffplay = FfplayCpuPercent(files[0].path, kSeconds);
-    std::printf("\nCPU of one core, MP3 playing %.0f s to the null output, spectrum on     goal\n", kSeconds);
-    std::printf("  plain                          %5.2f %%                              <= 1.5 %%\n", plain);
-    std::printf("  10 EQ bands, reverb and echo   %5.2f %%                              <= 3 %%\n", heavy);
-    if (ffplay >= 0)
-        std::printf("  ffplay -nodisp, same file      %5.2f %% (whole process)\n", ffplay);
-    else
-        std::printf("  ffplay -nodisp could not run\n");
+        std::printf("\nwarm timings (median)                          goal\n");
+        for (const auto& f : timed) {
+            double open = MedianMicros(21, [&] { lib::StreamFree(lib::StreamCreateFile(f.path, 0, 0, 0)); });
+            lib::Handle h = lib::StreamCreateFile(f.path, 0, 0, lib::kStreamDecode);
+            int64_t length = lib::ChannelGetLength(h);
+            unsigned seed = 1;
+            double seek = MedianMicros(21, [&] {
+                seed = seed * 1103515245 + 12345;
+                lib::ChannelSetPosition(h, static_cast<int64_t>((seed >> 8) % static_cast<unsigned>(length / 4)) * 4);
+            });
+            lib::StreamFree(h);
+            std::printf("  %s open  %8.0f us                        <= 10000 us\n", f.label, open);
+            std::printf("  %s seek  %8.0f us                        <= 10000 us\n", f.label, seek);
+        }
+
+        lib::SetDefaultOutput(lib::OutputKind::kPull);
+        engine.Init();
+        int h = engine.Open(files[1].path);
+        engine.Play(h);
+        std::vector<float> mix(8192 * 2);
+        lib::PullOutput(mix.data(), 8192);
+        std::vector<float> bins(256);
+        double fft = MedianMicros(1001, [&] { engine.GetFft512(h, bins.data()); });
+        std::printf("  one 512-point FFT request %6.2f us            <= 50 us\n", fft);
+        engine.FreeChannel(h);
+        engine.Free();
+    }
+
+    if (wanted("cpu")) {
+        // Three turns of each, the median taken: on a shared machine one
+        // run alone may be far off.
+        constexpr double kSeconds = 10.0;
+        constexpr int kTurns = 3;
+        lib::SetDefaultOutput(lib::OutputKind::kNull);
+        engine.Init();
+        std::vector<double> idleRuns, plainRuns, heavyRuns, ffplayRuns;
+        for (int turn = 0; turn < kTurns; ++turn) {
+            idleRuns.push_back(PlaybackCpuPercent(engine, {}, false, kSeconds));
+            plainRuns.push_back(PlaybackCpuPercent(engine, files[0].path, false, kSeconds));
+            heavyRuns.push_back(PlaybackCpuPercent(engine, files[0].path, true, kSeconds));
+            ffplayRuns.push_back(FfplayCpuPercent(files[0].path, kSeconds));
+        }
+        engine.Free();
+        double idle = Median(idleRuns), plain = Median(plainRuns), heavy = Median(heavyRuns);
+        double ffplay = Median(ffplayRuns);
+        std::printf("\nCPU of one core, MP3 playing %.0f s to the null output, spectrum on, median of %d  goal\n",
+                    kSeconds, kTurns);
+        std::printf("  nothing playing (the floor)    %5.2f %%\n", idle);
+        std::printf("  plain                          %5.2f %%                              <= 1.5 %%\n", plain);
+        std::printf("  10 EQ bands, reverb and echo   %5.2f %%                              <= 3 %%\n", heavy);
+        if (ffplay >= 0)
+            std::printf("  ffplay -nodisp, same file      %5.2f %% (whole process)\n", ffplay);
+        else
+            std::printf("  ffplay -nodisp could not run\n");
+    }
 
     std::filesystem::remove_all(folder);
     return 0;

@@ -136,10 +136,12 @@ public:
     void Reset() override { core_.Clear(); }
 
     void Process(float* frames, int count) override {
-        size_t samples = static_cast<size_t>(count) * channels_;
-        for (size_t i = 0; i < samples; ++i) {
-            float x = Finite(frames[i]) * inGain_;
-            frames[i] = x + mix_ * core_.Step(static_cast<int>(i % channels_), x);
+        for (int i = 0; i < count; ++i) {
+            float* frame = frames + static_cast<size_t>(i) * channels_;
+            for (int c = 0; c < channels_; ++c) {
+                float x = Finite(frame[c]) * inGain_;
+                frame[c] = x + mix_ * core_.Step(c, x);
+            }
         }
     }
 
