@@ -50,8 +50,10 @@ template <>
 float ToFloat(uint8_t v) { return (v - 128) / 128.0f; }
 template <>
 float ToFloat(int16_t v) { return v * (1.0f / 32768.0f); }
+// One rounding either way (the scale is a power of two), so float
+// arithmetic gives the same samples as double at twice the vector width.
 template <>
-float ToFloat(int32_t v) { return static_cast<float>(v * (1.0 / 2147483648.0)); }
+float ToFloat(int32_t v) { return static_cast<float>(v) * (1.0f / 2147483648.0f); }
 template <>
 float ToFloat(int64_t v) { return static_cast<float>(v / 9223372036854775808.0); }
 template <>
