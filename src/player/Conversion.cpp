@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace player {
@@ -52,43 +54,67 @@ void RunConversion(const std::vector<ConversionJob>& jobs, const BatchSink& deli
     unsigned threads = policy.threads;
     if (threads == 0)
         threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    // Small groups, so that a stop is seen soon and results flow steadily.
+    // The stop question comes in small groups, so that a stop is seen soon.
     const size_t group = threads == 1 ? 1 : threads * 4;
     const size_t maxBatch = std::max<size_t>(policy.maxBatch, 1);
 
+    // The helpers are started once for the whole run (a start per group cost
+    // more than reading the files); they and this thread take the next job
+    // in turn, and this thread hands the results on in job order.
+    std::vector<ConversionResult> results(jobs.size());
+    std::vector<char> done(jobs.size(), 0);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stopping{false};
+    std::mutex mutex;
+    std::condition_variable finishedOne;
+    auto convertNext = [&] {
+        const size_t i = next.fetch_add(1);
+        if (i >= jobs.size())
+            return false;
+        results[i] = ConvertEntry(jobs[i]);
+        {
+            std::lock_guard lock(mutex);
+            done[i] = 1;
+        }
+        finishedOne.notify_all();
+        return true;
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < std::min<size_t>(threads, jobs.size()); ++t)
+        helpers.emplace_back([&] {
+            while (!stopping.load() && convertNext()) {
+            }
+        });
+
     std::vector<ConversionResult> batch;
     auto lastDelivery = Clock::now();
-    for (size_t first = 0; first < jobs.size(); first += group) {
-        if (stopRequested && stopRequested())
+    auto handOn = [&] {
+        deliver(std::move(batch), false);
+        batch.clear();
+        lastDelivery = Clock::now();
+    };
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (i % group == 0 && stopRequested && stopRequested())
             break;
-        const size_t count = std::min(group, jobs.size() - first);
-        std::vector<ConversionResult> results(count);
-        std::atomic<size_t> next{0};
-        auto work = [&] {
-            for (size_t i; (i = next.fetch_add(1)) < count;)
-                results[i] = ConvertEntry(jobs[first + i]);
-        };
-        std::vector<std::thread> helpers;
-        for (unsigned t = 1; t < std::min<size_t>(threads, count); ++t)
-            helpers.emplace_back(work);
-        work();
-        for (std::thread& helper : helpers)
-            helper.join();
-
-        for (ConversionResult& r : results) {
-            batch.push_back(std::move(r));
-            if (batch.size() >= maxBatch) {
-                deliver(std::move(batch), false);
-                batch.clear();
-                lastDelivery = Clock::now();
+        while (true) {
+            {
+                std::unique_lock lock(mutex);
+                if (done[i])
+                    break;
+                if (next.load() >= jobs.size()) {
+                    finishedOne.wait(lock, [&] { return done[i] != 0; });
+                    break;
+                }
             }
+            convertNext();
         }
-        if (!batch.empty() && Clock::now() - lastDelivery >= policy.interval) {
-            deliver(std::move(batch), false);
-            batch.clear();
-            lastDelivery = Clock::now();
-        }
+        batch.push_back(std::move(results[i]));
+        if (batch.size() >= maxBatch || Clock::now() - lastDelivery >= policy.interval)
+            handOn();
     }
+    stopping.store(true);
+    for (std::thread& helper : helpers)
+        helper.join();
     deliver(std::move(batch), true);
 }
 

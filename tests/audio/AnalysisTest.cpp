@@ -6,6 +6,7 @@
 
 #include "AudioFixtures.h"
 #include "PullEngineTest.h"
+#include "audio/lib/History.h"
 
 namespace {
 
@@ -27,6 +28,28 @@ TEST(LevelWord, SplitsUnsignedAndNotPlayingIsNoLevel) {
         LevelPair pair = SplitLevelWord(static_cast<int>(c.word));
         EXPECT_EQ(pair.Right, c.right) << std::hex << c.word;
         EXPECT_EQ(pair.Left, c.left) << std::hex << c.word;
+    }
+}
+
+// Pushes of every size against the ring's edge (smaller than what is left,
+// exactly to the edge, across it, the whole ring and more) keep the latest
+// frames in order.
+TEST(History, LatestFramesSurviveEveryPushSize) {
+    constexpr int kCapacity = 8;
+    lib::History history;
+    history.Configure(2, kCapacity);
+    std::vector<float> all;
+    for (int count : {3, 5, 1, 6, 8, 2, 11, 7, 8}) {
+        std::vector<float> frames;
+        for (int i = 0; i < count * 2; ++i) frames.push_back(static_cast<float>(all.size() + frames.size()));
+        history.Push(frames.data(), count);
+        all.insert(all.end(), frames.begin(), frames.end());
+        std::vector<float> latest(kCapacity * 2);
+        history.CopyLatest(latest.data(), kCapacity);
+        std::vector<float> expected(all.end() - std::min<std::ptrdiff_t>(all.size(), kCapacity * 2), all.end());
+        expected.insert(expected.begin(), kCapacity * 2 - expected.size(), 0.0f);
+        EXPECT_EQ(latest, expected) << "after pushing " << count;
+        EXPECT_EQ(history.Peak(1, 1), all.back());
     }
 }
 

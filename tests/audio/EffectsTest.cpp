@@ -8,6 +8,7 @@
 
 #include "AudioFixtures.h"
 #include "PullEngineTest.h"
+#include "audio/lib/Effect.h"
 #include "audio/lib/FxParams.h"
 
 namespace {
@@ -225,6 +226,109 @@ TEST_F(EffectsTest, EveryEffectTypeChangesTheSoundAndChecksItsRecord) {
         engine.FreeChannel(h);
     }
     EXPECT_EQ(lib::ChannelSetFx(engine.Open(path), 99, 1), 0u);
+}
+
+
+// One 32-bit field of a parameter record and its accepted range.
+struct FieldRange {
+    bool integer;
+    double lo, hi;
+};
+
+struct EffectRanges {
+    uint32_t type;
+    std::vector<float> defaults;  // every field as float; integer fields converted when written
+    std::vector<FieldRange> fields;
+};
+
+// Writes the record of values, integer fields as int32.
+std::vector<uint8_t> Record(const EffectRanges& e, const std::vector<double>& values) {
+    std::vector<uint8_t> bytes(values.size() * 4);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (e.fields[i].integer) {
+            auto v = static_cast<int32_t>(values[i]);
+            std::memcpy(bytes.data() + 4 * i, &v, 4);
+        } else {
+            auto v = static_cast<float>(values[i]);
+            std::memcpy(bytes.data() + 4 * i, &v, 4);
+        }
+    }
+    return bytes;
+}
+
+// Every effect, every field at both ends of its range and in the middle
+// (the others at their defaults), on full-scale noise with clipped peaks:
+// no output sample is ever NaN or infinite.
+TEST(EffectRanges, NoParameterWithinRangeGivesANonFiniteSample) {
+    constexpr int kSweepRate = 48000;  // centres are checked against a third and a half of it
+    const EffectRanges effects[] = {
+        {lib::kFxEcho, {50, 50, 500, 500, 0}, {{false, 0, 100}, {false, 0, 100}, {false, 1, 2000}, {false, 1, 2000}, {true, 0, 1}}},
+        {lib::kFxReverb, {0, 0, 1000, 0.001f}, {{false, -96, 0}, {false, -96, 0}, {false, 0.001, 3000}, {false, 0.001, 0.999}}},
+        {lib::kFxParamEq, {8000, 12, 0}, {{false, 80, 15999}, {false, 1, 36}, {false, -15, 15}}},
+        {lib::kFxChorus, {50, 10, 25, 1.1f, 1, 16, 3},
+         {{false, 0, 100}, {false, 0, 100}, {false, -99, 99}, {false, 0, 10}, {true, 0, 1}, {false, 0, 20}, {true, 0, 4}}},
+        {lib::kFxFlanger, {50, 100, -50, 0.25f, 1, 2, 2},
+         {{false, 0, 100}, {false, 0, 100}, {false, -99, 99}, {false, 0, 10}, {true, 0, 1}, {false, 0, 4}, {true, 0, 4}}},
+        {lib::kFxDistortion, {-18, 15, 2400, 2400, 8000},
+         {{false, -60, 0}, {false, 0, 100}, {false, 100, 8000}, {false, 100, 8000}, {false, 100, 8000}}},
+        {lib::kFxCompressor, {0, 10, 200, -20, 3, 4},
+         {{false, -60, 60}, {false, 0.01, 500}, {false, 50, 3000}, {false, -60, 0}, {false, 1, 100}, {false, 0, 4}}},
+        {lib::kFxGargle, {20, 0}, {{true, 1, 1000}, {true, 0, 1}}},
+        {lib::kFxI3dl2Reverb, {-1000, -100, 0, 1.49f, 0.83f, -2602, 0.007f, 200, 0.011f, 100, 100, 5000},
+         {{true, -10000, 0}, {true, -10000, 0}, {false, 0, 10}, {false, 0.1, 20}, {false, 0.1, 2}, {true, -10000, 1000},
+          {false, 0, 0.3}, {true, -10000, 2000}, {false, 0, 0.1}, {false, 0, 100}, {false, 0, 100}, {false, 20, 20000}}},
+        {lib::kFxBiquad, {lib::kPeaking, 1000, 0, 1, 0.707f, 0.5f, -1},
+         {{true, lib::kLowpass, lib::kHighShelf}, {false, 1, 23999}, {false, -60, 60}, {false, 0, 10}, {false, 0, 100},
+          {false, 0, 1}, {true, -1, 1}}},
+    };
+    std::vector<float> input(static_cast<size_t>(kSweepRate / 2) * 2);
+    uint32_t seed = 7;
+    for (size_t i = 0; i < input.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        input[i] = i % 997 == 0 ? 1.0f : static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+    }
+    for (const auto& e : effects) {
+        for (size_t field = 0; field < e.fields.size(); ++field) {
+            const FieldRange& range = e.fields[field];
+            double mid = range.integer ? std::round((range.lo + range.hi) / 2) : (range.lo + range.hi) / 2;
+            for (double value : {range.lo, mid, range.hi}) {
+                SCOPED_TRACE(testing::Message() << "effect " << e.type << " field " << field << " = " << value);
+                std::vector<double> values(e.defaults.begin(), e.defaults.end());
+                values[field] = value;
+                auto effect = lib::MakeEffect(e.type);
+                ASSERT_NE(effect, nullptr);
+                effect->Configure(kSweepRate, 2);
+                ASSERT_TRUE(effect->SetParameters(Record(e, values).data()));
+                std::vector<float> out = input;
+                for (size_t at = 0; at < out.size() / 2; at += 1024)
+                    effect->Process(out.data() + 2 * at, static_cast<int>(std::min<size_t>(1024, out.size() / 2 - at)));
+                size_t bad = 0;
+                for (float x : out) bad += !std::isfinite(x);
+                ASSERT_EQ(bad, 0u);
+            }
+        }
+    }
+}
+
+// A file holding NaN and infinite samples plays them as silence; the levels
+// and the samples handed out stay finite.
+TEST_F(EffectsTest, NonFiniteSamplesReachTheOutputAsSilence) {
+    std::vector<float> samples(static_cast<size_t>(kRate / 10) * 2, 0.25f);
+    for (size_t i = 0; i < samples.size(); i += 7) samples[i] = i % 2 ? NAN : INFINITY;
+    samples[1] = -INFINITY;
+    int h = engine.Open({}, audiotest::FloatWav(samples, 2, kRate));
+    ASSERT_NE(h, 0);
+    ASSERT_TRUE(engine.Play(h));
+    std::vector<float> out = Pull(kRate / 20);
+    for (size_t i = 0; i < out.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(out[i])) << i;
+        EXPECT_EQ(out[i], i % 7 == 0 || i == 1 ? 0.0f : 0.25f) << i;
+    }
+    EXPECT_EQ(lib::ChannelGetLevel(h), (8192 << 16) | 8192);
+    std::vector<float> data(512);
+    ASSERT_GT(lib::ChannelGetData(h, data.data(), lib::kDataFloat | 2048), 0);
+    for (float x : data) EXPECT_TRUE(std::isfinite(x));
+    engine.FreeChannel(h);
 }
 
 }  // namespace

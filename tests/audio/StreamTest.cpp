@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <fstream>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "AudioFixtures.h"
 #include "PullEngineTest.h"
 #include "audio/AudioEngine.h"
 #include "audio/lib/AudioLibrary.h"
+#include "audio/lib/Probe.h"
 
 namespace {
 
@@ -62,6 +64,67 @@ TEST_F(EngineTest, LengthsAndRatesMatchAFullDecode) {
     }
 }
 
+// Bytes between the ID3v2 tag (or the file's start) and the first frame:
+// the demuxer then neither finds the info frame nor trims the encoder delay
+// and padding, and the length is what plays, not what the info frame says.
+TEST_F(EngineTest, Mp3LengthWithBytesBeforeTheFirstFrameIsWhatPlays) {
+    const std::vector<uint8_t> audio = audiotest::ReadFile(Fixture("cbr.mp3"));
+    std::vector<uint8_t> id3 = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
+    id3.resize(30, 0);
+    const std::pair<const char*, std::vector<uint8_t>> prefixes[] = {
+        {"zeros-before.mp3", std::vector<uint8_t>(1000, 0)},
+        {"id3-junk-before.mp3", [&] {
+             std::vector<uint8_t> bytes = id3;
+             for (int i = 0; i < 100; ++i) bytes.insert(bytes.end(), {'J', 'U', 'N', 'K'});
+             return bytes;
+         }()},
+    };
+    for (const auto& [name, prefix] : prefixes) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> bytes = prefix;
+        bytes.insert(bytes.end(), audio.begin(), audio.end());
+        std::string path = audiotest::WriteFile(name, bytes);
+        int64_t plays = static_cast<int64_t>(audiotest::DecodeWithFfmpeg(path).size()) / 2;
+        int h = engine.Open(path);
+        ASSERT_NE(h, 0);
+        EXPECT_EQ(engine.GetLengthBytes(h), plays * 4);
+        int dec = engine.StreamCreateFile(false, path.c_str(), 0, 0, lib::kStreamDecode);
+        std::vector<float> buffer(4096);
+        int64_t decoded = 0;
+        for (int got; (got = lib::ChannelGetData(dec, buffer.data(), lib::kDataFloat | 16384)) > 0;) decoded += got / 8;
+        EXPECT_EQ(decoded, plays);
+        engine.FreeChannel(dec);
+        engine.FreeChannel(h);
+    }
+}
+
+// The length measured without a stream (by the file's extension, from
+// headers where they are exact) is the length a stream reports, also for a
+// file whose extension lies and one with bytes before its first frame.
+TEST_F(EngineTest, ProbedLengthIsTheStreamsLength) {
+    auto copy = [](const std::string& from, const std::string& name) {
+        return audiotest::WriteFile(name, audiotest::ReadFile(Fixture(from)));
+    };
+    std::vector<uint8_t> junk(700, 0);
+    std::vector<uint8_t> mp3 = audiotest::ReadFile(Fixture("vbr.mp3"));
+    junk.insert(junk.end(), mp3.begin(), mp3.end());
+    const std::string files[] = {
+        Fixture("sine.wav"), Fixture("sine.flac"), Fixture("sine.ogg"), Fixture("cbr.mp3"), Fixture("vbr.mp3"),
+        Fixture("vbr-noxing.mp3"), Fixture("cbr-noxing.mp3"), Fixture("sine.m4a"), Fixture("sine.wma"),
+        Fixture("mono22k.wav"), copy("sine.wav", "wave-named.mp3"), copy("sine.m4a", "mp4-named.wav"),
+        copy("sine.flac", "no-extension"), audiotest::WriteFile("junk-first.mp3", junk),
+    };
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        int h = engine.Open(path);
+        ASSERT_NE(h, 0);
+        EXPECT_DOUBLE_EQ(lib::ProbeLengthSeconds(path), engine.GetLengthSeconds(h));
+        engine.FreeChannel(h);
+    }
+    EXPECT_LT(lib::ProbeLengthSeconds(Fixture("sine.wav") + ".missing"), 0);
+    EXPECT_LT(lib::ProbeLengthSeconds(audiotest::WriteFile("text.mp3", {'h', 'e', 'l', 'l', 'o'})), 0);
+}
+
 TEST_F(EngineTest, BitrateIsFileSizeOverPlayingTime) {
     EXPECT_EQ(engine.GetBitrate(0), 0.0f);
     int h = engine.Open(Fixture("cbr.mp3"));
@@ -90,6 +153,12 @@ TEST_F(EngineTest, UnusableSourcesGiveNoStream) {
     }
     EXPECT_EQ(engine.Open("/nonexistent/file.mp3"), 0);
     EXPECT_EQ(engine.Open("/tmp"), 0);
+    // A named pipe without a writer is refused at once, not waited on.
+    std::string pipe = audiotest::WriteFile("pipe.mp3", {}) + ".fifo.mp3";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(engine.Open(pipe), 0);
+    EXPECT_LT(lib::ProbeLengthSeconds(pipe), 0);
+    unlink(pipe.c_str());
 
     // Nothing to open leaves the last opened stream as it was.
     int h = engine.Open(Fixture("sine.wav"));
@@ -224,7 +293,8 @@ TEST_F(EngineTest, SeekLandsOnTheSameSamplesAsAFullDecode) {
     // decoder rebuilds that reservoir from a little earlier.
     const std::pair<const char*, double> files[] = {
         {"sine.wav", 1e-6}, {"sine.flac", 1e-6}, {"noise.wav", 1e-6}, {"sine.ogg", 1e-6},
-        {"cbr.mp3", 1e-4},  {"vbr.mp3", 1e-4},   {"vbr-noxing.mp3", 1e-4},
+        {"cbr.mp3", 1e-4},  {"vbr.mp3", 1e-4},   {"vbr-noxing.mp3", 1e-4}, {"sine.wma", 1e-4},
+        {"sine.m4a", 1e-4},
     };
     for (const auto& [file, tolerance] : files) {
         SCOPED_TRACE(file);

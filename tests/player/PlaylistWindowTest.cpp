@@ -230,7 +230,12 @@ TEST_F(PlaylistTest, DeletingThePlayingFileMovesToTheNextSong)
 TEST_F(PlaylistTest, RemovalsAreRefusedWhileAConversionRuns)
 {
     Start();
-    std::vector<std::string> many(400, Song("plain"));
+    // An MP3 with bytes before its first frame is measured by a pass over
+    // all its frames, which keeps the worker busy for a while.
+    const std::string mp3 = Song("long.mp3");
+    const std::string slow = mp3 + ".junk-first.mp3";
+    ASSERT_TRUE(base::WriteWholeFile(slow, std::string(1000, '\0') + base::ReadWholeFile(mp3)));
+    std::vector<std::string> many(400, slow);
     AddFilesToPlaylist(many);
     ASSERT_TRUE(PlaylistWorkerBusy());
     // The add-folder slot stays busy until the commands are through, however

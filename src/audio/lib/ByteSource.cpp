@@ -80,10 +80,13 @@ private:
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& path, int64_t offset, int64_t length) {
     if (path.empty() || offset < 0 || length < 0) return nullptr;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer, maybe
+    // forever; what is not a regular file is refused right after opening.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || offset > st.st_size) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || offset > st.st_size ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return nullptr;
     }

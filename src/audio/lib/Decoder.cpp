@@ -45,33 +45,70 @@ int64_t SeekPacket(void* opaque, int64_t offset, int whence) {
     return source->SeekTo(target) ? target : -1;
 }
 
+template <typename T>
+float ToFloat(T v);
+template <>
+float ToFloat(uint8_t v) { return (v - 128) / 128.0f; }
+template <>
+float ToFloat(int16_t v) { return v * (1.0f / 32768.0f); }
+// One rounding either way (the scale is a power of two), so float
+// arithmetic gives the same samples as double at twice the vector width.
+template <>
+float ToFloat(int32_t v) { return static_cast<float>(v) * (1.0f / 2147483648.0f); }
+template <>
+float ToFloat(int64_t v) { return static_cast<float>(v / 9223372036854775808.0); }
+template <>
+float ToFloat(float v) { return v; }
+template <>
+float ToFloat(double v) { return static_cast<float>(v); }
+
+// One loop per sample type and layout, so that the inner loops carry no
+// per-sample branch.
+template <typename T>
+void Interleave(const AVFrame* frame, bool planar, int channels, int offset, int count, float* out) {
+    if (!planar) {
+        const T* src = reinterpret_cast<const T*>(frame->extended_data[0]) + static_cast<size_t>(offset) * channels;
+        size_t samples = static_cast<size_t>(count) * channels;
+        for (size_t i = 0; i < samples; ++i) out[i] = ToFloat<T>(src[i]);
+        return;
+    }
+    if (channels == 2) {
+        const T* left = reinterpret_cast<const T*>(frame->extended_data[0]) + offset;
+        const T* right = reinterpret_cast<const T*>(frame->extended_data[1]) + offset;
+        for (int i = 0; i < count; ++i) {
+            out[2 * i] = ToFloat<T>(left[i]);
+            out[2 * i + 1] = ToFloat<T>(right[i]);
+        }
+        return;
+    }
+    for (int c = 0; c < channels; ++c) {
+        const T* src = reinterpret_cast<const T*>(frame->extended_data[c]) + offset;
+        float* dst = out + c;
+        for (int i = 0; i < count; ++i, dst += channels) *dst = ToFloat<T>(src[i]);
+    }
+}
+
 // Copies count frames from frame, starting at frame offset, into out as
 // interleaved floats.
 void ConvertFrame(const AVFrame* frame, int channels, int offset, int count, float* out) {
     auto format = static_cast<AVSampleFormat>(frame->format);
     bool planar = av_sample_fmt_is_planar(format);
-    AVSampleFormat packed = av_get_packed_sample_fmt(format);
-    for (int c = 0; c < channels; ++c) {
-        const uint8_t* plane = planar ? frame->extended_data[c] : frame->extended_data[0];
-        int stride = planar ? 1 : channels;
-        int index = planar ? offset : offset * channels + c;
-        float* dst = out + c;
-        for (int i = 0; i < count; ++i, index += stride, dst += channels) {
-            switch (packed) {
-            case AV_SAMPLE_FMT_U8: *dst = (plane[index] - 128) / 128.0f; break;
-            case AV_SAMPLE_FMT_S16: *dst = reinterpret_cast<const int16_t*>(plane)[index] / 32768.0f; break;
-            case AV_SAMPLE_FMT_S32: *dst = static_cast<float>(reinterpret_cast<const int32_t*>(plane)[index] / 2147483648.0); break;
-            case AV_SAMPLE_FMT_S64: *dst = static_cast<float>(reinterpret_cast<const int64_t*>(plane)[index] / 9223372036854775808.0); break;
-            case AV_SAMPLE_FMT_FLT: *dst = reinterpret_cast<const float*>(plane)[index]; break;
-            case AV_SAMPLE_FMT_DBL: *dst = static_cast<float>(reinterpret_cast<const double*>(plane)[index]); break;
-            default: *dst = 0.0f; break;
-            }
-        }
+    switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_U8: Interleave<uint8_t>(frame, planar, channels, offset, count, out); break;
+    case AV_SAMPLE_FMT_S16: Interleave<int16_t>(frame, planar, channels, offset, count, out); break;
+    case AV_SAMPLE_FMT_S32: Interleave<int32_t>(frame, planar, channels, offset, count, out); break;
+    case AV_SAMPLE_FMT_S64: Interleave<int64_t>(frame, planar, channels, offset, count, out); break;
+    case AV_SAMPLE_FMT_FLT: Interleave<float>(frame, planar, channels, offset, count, out); break;
+    case AV_SAMPLE_FMT_DBL: Interleave<double>(frame, planar, channels, offset, count, out); break;
+    default: std::fill_n(out, static_cast<size_t>(count) * channels, 0.0f); break;
     }
 }
 
-// A demuxer reading through our byte source.
-bool OpenDemuxer(ByteSource* source, AVIOContext** io, AVFormatContext** format) {
+// A demuxer reading through our byte source: the named one, or the one
+// whose probe fits the bytes best when formatName is null.
+bool OpenDemuxer(ByteSource* source, AVIOContext** io, AVFormatContext** format, const char* formatName = nullptr) {
+    const AVInputFormat* named = nullptr;
+    if (formatName != nullptr && (named = av_find_input_format(formatName)) == nullptr) return false;
     auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
     if (buffer == nullptr) return false;
     *io = avio_alloc_context(buffer, kIoBufferSize, 0, source, ReadPacket, nullptr, SeekPacket);
@@ -83,7 +120,7 @@ bool OpenDemuxer(ByteSource* source, AVIOContext** io, AVFormatContext** format)
     if (*format == nullptr) return false;
     (*format)->pb = *io;
     (*format)->flags |= AVFMT_FLAG_CUSTOM_IO;
-    return avformat_open_input(format, nullptr, nullptr, nullptr) >= 0;  // frees *format on failure
+    return avformat_open_input(format, nullptr, named, nullptr) >= 0;  // frees *format on failure
 }
 
 void CloseDemuxer(AVIOContext** io, AVFormatContext** format) {
@@ -101,9 +138,9 @@ public:
         CloseDemuxer(&io_, &format_);
     }
 
-    bool Open(std::unique_ptr<ByteSource> source) {
+    bool Open(std::unique_ptr<ByteSource> source, const char* formatName) {
         source_ = std::move(source);
-        if (!OpenDemuxer(source_.get(), &io_, &format_)) return false;
+        if (!OpenDemuxer(source_.get(), &io_, &format_, formatName)) return false;
         format_->max_analyze_duration = AV_TIME_BASE / 2;
         if (avformat_find_stream_info(format_, nullptr) < 0) return false;
         const AVCodec* codec = nullptr;
@@ -176,7 +213,11 @@ public:
             int result = SeekByIndex(target);
             if (result >= 0) return result == 1;
         }
-        int64_t preroll = codec_->codec_id == AV_CODEC_ID_MP3 ? 2304 : 0;
+        // WMA and AAC frames overlap their neighbours: the frames after a
+        // seek come out whole from the third on.
+        int64_t preroll = codec_->codec_id == AV_CODEC_ID_MP3   ? 2304
+                          : codec_->codec_id == AV_CODEC_ID_AAC ? 3 * 1024
+                                                                : 3 * int64_t{fixedFrameSamples_};
         const int64_t backoffs[] = {preroll, preroll + rate_, INT64_MAX};
         for (int64_t backoff : backoffs) {
             int64_t from = backoff == INT64_MAX ? 0 : std::max<int64_t>(0, target - backoff);
@@ -240,7 +281,11 @@ private:
     // Seeks the demuxer to from and decodes forward to target: 1 on success,
     // 0 on failure, -1 when the first frame already lies past target.
     int SeekFrom(int64_t from, int64_t target) {
+        // From the start means from the first packet, also where it lies
+        // before the time origin (AAC's priming frame): decoding it primes
+        // the decoder as on opening.
         int64_t ts = origin_ + av_rescale_q(from, AVRational{1, rate_}, stream_->time_base);
+        if (from == 0 && firstPacketPts_ != AV_NOPTS_VALUE) ts = std::min(ts, firstPacketPts_);
         if (av_seek_frame(format_, streamIndex_, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
             av_seek_frame(format_, streamIndex_, origin_, AVSEEK_FLAG_BACKWARD) < 0)
             return 0;
@@ -273,7 +318,12 @@ private:
 
     int64_t FrameStart(int64_t fallback) const {
         if (frame_->pts == AV_NOPTS_VALUE) return fallback < 0 ? 0 : fallback;
-        return av_rescale_q(frame_->pts - origin_, stream_->time_base, AVRational{1, rate_});
+        int64_t start = av_rescale_q(frame_->pts - origin_, stream_->time_base, AVRational{1, rate_});
+        // ASF time stamps are whole milliseconds, up to 44 samples off at
+        // 44.1 kHz; WMA frames all have the same length, so the true start
+        // is the nearest whole number of frames from the origin.
+        if (fixedFrameSamples_ > 0) start = (start + fixedFrameSamples_ / 2) / fixedFrameSamples_ * fixedFrameSamples_;
+        return start;
     }
 
     int64_t HeaderLength() const {
@@ -329,7 +379,8 @@ private:
         int64_t total = 0;
         int64_t skipped = 0;
         std::vector<PacketEntry> index;
-        if (packet != nullptr && OpenDemuxer(clone.get(), &io, &format) &&
+        // The frame walk above may have left the clone anywhere.
+        if (packet != nullptr && clone->SeekTo(0) && OpenDemuxer(clone.get(), &io, &format) &&
             streamIndex_ < static_cast<int>(format->nb_streams)) {
             AVRational timeBase = format->streams[streamIndex_]->time_base;
             while (av_read_frame(format, packet) >= 0) {
@@ -357,6 +408,9 @@ private:
         if (!ReceiveFrame()) return false;
         origin_ = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : 0;
         frameSamples_ = frame_->nb_samples;
+        AVCodecID id = codec_->codec_id;
+        if (id == AV_CODEC_ID_WMAV1 || id == AV_CODEC_ID_WMAV2 || id == AV_CODEC_ID_WMAPRO)
+            fixedFrameSamples_ = frameSamples_;
         frameOffset_ = 0;
         position_ = 0;
         return true;
@@ -418,6 +472,7 @@ private:
     int64_t origin_ = 0;
     int64_t firstPacketPts_ = AV_NOPTS_VALUE;
     int64_t length_ = -1;
+    int fixedFrameSamples_ = 0;  // WMA: every frame's length, for exact frame starts
     struct PacketEntry {
         int64_t position;     // byte position of the packet
         int64_t firstSample;  // its first sample, counted before the start skip
@@ -437,8 +492,9 @@ private:
 // embedded picture of a real song.
 constexpr size_t kMaxFfmpegAllocation = 256u << 20;
 
-std::unique_ptr<Decoder> Decoder::Open(std::unique_ptr<ByteSource> source) {
-    if (source == nullptr) return nullptr;
+namespace {
+
+void SetUpFfmpeg() {
     // Damaged input is reported through results; FFmpeg's messages about it
     // go to the diagnostics log.
     // FFmpeg trusts chunk sizes it reads from the file when it allocates
@@ -449,9 +505,34 @@ std::unique_ptr<Decoder> Decoder::Open(std::unique_ptr<ByteSource> source) {
         InstallFfmpegLog();
         av_max_alloc(kMaxFfmpegAllocation);
     });
+}
+
+}  // namespace
+
+std::unique_ptr<Decoder> Decoder::Open(std::unique_ptr<ByteSource> source, const char* formatName) {
+    if (source == nullptr) return nullptr;
+    SetUpFfmpeg();
     auto decoder = std::make_unique<FfmpegDecoder>();
-    if (!decoder->Open(std::move(source))) return nullptr;
+    if (!decoder->Open(std::move(source), formatName)) return nullptr;
     return decoder;
+}
+
+std::optional<HeaderLength> ReadHeaderLength(ByteSource& source, const char* formatName) {
+    SetUpFfmpeg();
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    std::optional<HeaderLength> length;
+    if (OpenDemuxer(&source, &io, &format, formatName)) {
+        int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (index >= 0) {
+            const AVStream* stream = format->streams[index];
+            int rate = stream->codecpar->sample_rate;
+            if (rate > 0 && rate <= kMaxRate && stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+                length = HeaderLength{av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate}), rate};
+        }
+    }
+    CloseDemuxer(&io, &format);
+    return length;
 }
 
 }  // namespace audio::lib

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "audio/lib/ByteSource.h"
 
@@ -13,7 +14,9 @@ class Decoder {
 public:
     // Opens the best audio stream of source; nullptr when the bytes are not
     // decodable audio.
-    static std::unique_ptr<Decoder> Open(std::unique_ptr<ByteSource> source);
+    // With a format name (FFmpeg's demuxer name, such as "mp3") only that
+    // demuxer is tried, which spares probing every other one.
+    static std::unique_ptr<Decoder> Open(std::unique_ptr<ByteSource> source, const char* formatName = nullptr);
 
     virtual ~Decoder() = default;
     virtual int SampleRate() const = 0;
@@ -29,5 +32,16 @@ public:
     virtual bool AtEnd() const = 0;
     virtual ByteSource& Source() = 0;
 };
+
+struct HeaderLength {
+    int64_t frames = 0;
+    int rate = 0;
+};
+
+// The length and rate of the best audio stream as the named demuxer's
+// header gives them, without decoding anything; nothing when the header
+// does not tell both. Exact where the container stores the length (MP4's
+// media header, WAV's data size), an estimate elsewhere.
+std::optional<HeaderLength> ReadHeaderLength(ByteSource& source, const char* formatName);
 
 }  // namespace audio::lib

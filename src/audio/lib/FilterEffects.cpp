@@ -59,7 +59,7 @@ private:
         double cw = std::cos(w0), sw = std::sin(w0);
         double a = std::pow(10.0, p.gain / 40);
         double alpha;
-        if (p.bandwidth > 0) alpha = sw * std::sinh(std::log(2.0) / 2 * p.bandwidth * w0 / sw);
+        if (p.bandwidth > 0) alpha = BiquadCoefficients::BandwidthAlpha(w0, p.bandwidth);
         else if (p.q > 0) alpha = sw / (2 * p.q);
         else alpha = sw / 2 * std::sqrt((a + 1 / a) * (1 / p.s - 1) + 2);
         double sa = 2 * std::sqrt(a) * alpha;

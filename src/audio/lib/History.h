@@ -29,11 +29,14 @@ public:
             frames += static_cast<size_t>(count - capacity_) * channels_;
             count = capacity_;
         }
-        for (int i = 0; i < count; ++i) {
-            std::copy_n(frames + static_cast<size_t>(i) * channels_, channels_,
-                        samples_.begin() + static_cast<std::ptrdiff_t>(write_) * channels_);
-            write_ = (write_ + 1) % capacity_;
-        }
+        // At most two blocks: up to the end of the ring, then from its start.
+        int first = std::min(count, capacity_ - write_);
+        std::copy_n(frames, static_cast<size_t>(first) * channels_,
+                    samples_.begin() + static_cast<std::ptrdiff_t>(write_) * channels_);
+        std::copy_n(frames + static_cast<size_t>(first) * channels_, static_cast<size_t>(count - first) * channels_,
+                    samples_.begin());
+        write_ = count - first > 0 ? count - first : write_ + first;
+        if (write_ == capacity_) write_ = 0;
         filled_ = std::min(capacity_, filled_ + count);
     }
 

@@ -15,6 +15,7 @@ constexpr int kReadBlock = 256 * 1024;
 struct Header {
     int version;  // 3: MPEG 1, 2: MPEG 2, 0: MPEG 2.5
     int rateIndex;
+    int rate;
     int length;   // bytes of the whole frame
     int samples;
 };
@@ -31,7 +32,7 @@ std::optional<Header> Parse(const uint8_t* p) {
     int rate = kRates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
     int bitrate = (mpeg1 ? kBitratesV1 : kBitratesV2)[bitrateIndex] * 1000;
     int length = (mpeg1 ? 144 : 72) * bitrate / rate + padding;
-    return Header{version, rateIndex, length, mpeg1 ? 1152 : 576};
+    return Header{version, rateIndex, rate, length, mpeg1 ? 1152 : 576};
 }
 
 // Buffered forward reader over a byte source.
@@ -94,6 +95,7 @@ std::optional<Mp3FrameIndex> WalkMp3Frames(ByteSource& source) {
     if (!first) return std::nullopt;
     Mp3FrameIndex index;
     index.samplesPerFrame = first->samples;
+    index.sampleRate = first->rate;
     int firstLength = static_cast<int>(std::min<int64_t>(first->length, size - position));
     const uint8_t* frame = reader.At(position, firstLength);
     if (frame != nullptr && IsInfoFrame(frame, firstLength)) position += first->length;

@@ -15,6 +15,7 @@ namespace audio::lib {
 struct Mp3FrameIndex {
     std::vector<int64_t> positions;  // byte position of each audio frame
     int samplesPerFrame = 0;
+    int sampleRate = 0;
     int64_t Samples() const { return static_cast<int64_t>(positions.size()) * samplesPerFrame; }
 };
 

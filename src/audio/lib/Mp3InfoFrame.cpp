@@ -12,7 +12,10 @@ uint32_t Be32(const uint8_t* p) {
 struct FrameHeader {
     bool mpeg1;
     bool mono;
+    int rate;
 };
+
+constexpr int kRates[3] = {44100, 48000, 32000};
 
 // A layer III frame header with a valid bit rate and sample rate.
 std::optional<FrameHeader> ReadHeader(const uint8_t* p) {
@@ -22,7 +25,8 @@ std::optional<FrameHeader> ReadHeader(const uint8_t* p) {
     int bitrate = p[2] >> 4;
     int rate = (p[2] >> 2) & 3;
     if (version == 1 || layer != 1 || bitrate == 0 || bitrate == 15 || rate == 3) return std::nullopt;
-    return FrameHeader{version == 3, (p[3] >> 6) == 3};
+    int shift = version == 3 ? 0 : version == 2 ? 1 : 2;
+    return FrameHeader{version == 3, (p[3] >> 6) == 3, kRates[rate] >> shift};
 }
 
 }  // namespace
@@ -37,41 +41,40 @@ int64_t Id3v2TagSize(const uint8_t* data, size_t size) {
 }
 
 std::optional<Mp3InfoFrame> ParseMp3InfoFrame(const uint8_t* data, size_t size) {
-    for (size_t at = 0; at + 4 <= size; ++at) {
-        auto header = ReadHeader(data + at);
-        if (!header) continue;
-        size_t sideInfo = header->mpeg1 ? (header->mono ? 17 : 32) : (header->mono ? 9 : 17);
-        size_t tag = at + 4 + sideInfo;
-        if (tag + 8 > size) return std::nullopt;
-        if (std::memcmp(data + tag, "Xing", 4) != 0 && std::memcmp(data + tag, "Info", 4) != 0)
-            return std::nullopt;
-        uint32_t flags = Be32(data + tag + 4);
-        size_t field = tag + 8;
-        if ((flags & 1) == 0 || field + 4 > size) return std::nullopt;
-        Mp3InfoFrame info;
-        info.frames = Be32(data + field);
-        info.variableBitrate = std::memcmp(data + tag, "Xing", 4) == 0;
-        info.samplesPerFrame = header->mpeg1 ? 1152 : 576;
-        field += 4;
-        if (flags & 2) field += 4;    // byte count
-        if (flags & 4) field += 100;  // seek table
-        if (flags & 8) field += 4;    // quality
-        // LAME extension: encoder string (9), revision (1), low pass (1),
-        // replay gain (8), flags (1), bit rate (1), then delay and padding
-        // as two 12-bit numbers.
-        // FFmpeg's own muxer writes the same extension as "Lavf" or "Lavc".
-        if (field + 24 <= size && (std::memcmp(data + field, "LAME", 4) == 0 ||
-                                   std::memcmp(data + field, "Lavf", 4) == 0 ||
-                                   std::memcmp(data + field, "Lavc", 4) == 0)) {
-            const uint8_t* gap = data + field + 21;
-            info.hasEncoderGap = true;
-            info.encoderDelay = (gap[0] << 4) | (gap[1] >> 4);
-            info.encoderPadding = ((gap[1] & 0x0F) << 8) | gap[2];
-        }
-        if (info.frames == 0) return std::nullopt;
-        return info;
+    if (size < 4) return std::nullopt;
+    auto header = ReadHeader(data);
+    if (!header) return std::nullopt;
+    size_t sideInfo = header->mpeg1 ? (header->mono ? 17 : 32) : (header->mono ? 9 : 17);
+    size_t tag = 4 + sideInfo;
+    if (tag + 8 > size) return std::nullopt;
+    if (std::memcmp(data + tag, "Xing", 4) != 0 && std::memcmp(data + tag, "Info", 4) != 0)
+        return std::nullopt;
+    uint32_t flags = Be32(data + tag + 4);
+    size_t field = tag + 8;
+    if ((flags & 1) == 0 || field + 4 > size) return std::nullopt;
+    Mp3InfoFrame info;
+    info.frames = Be32(data + field);
+    info.variableBitrate = std::memcmp(data + tag, "Xing", 4) == 0;
+    info.samplesPerFrame = header->mpeg1 ? 1152 : 576;
+    info.sampleRate = header->rate;
+    field += 4;
+    if (flags & 2) field += 4;    // byte count
+    if (flags & 4) field += 100;  // seek table
+    if (flags & 8) field += 4;    // quality
+    // LAME extension: encoder string (9), revision (1), low pass (1),
+    // replay gain (8), flags (1), bit rate (1), then delay and padding
+    // as two 12-bit numbers.
+    // FFmpeg's own muxer writes the same extension as "Lavf" or "Lavc".
+    if (field + 24 <= size && (std::memcmp(data + field, "LAME", 4) == 0 ||
+                               std::memcmp(data + field, "Lavf", 4) == 0 ||
+                               std::memcmp(data + field, "Lavc", 4) == 0)) {
+        const uint8_t* gap = data + field + 21;
+        info.hasEncoderGap = true;
+        info.encoderDelay = (gap[0] << 4) | (gap[1] >> 4);
+        info.encoderPadding = ((gap[1] & 0x0F) << 8) | gap[2];
     }
-    return std::nullopt;
+    if (info.frames == 0) return std::nullopt;
+    return info;
 }
 
 }  // namespace audio::lib

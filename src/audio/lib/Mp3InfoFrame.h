@@ -11,6 +11,7 @@ namespace audio::lib {
 struct Mp3InfoFrame {
     int64_t frames = 0;           // MPEG frames after the info frame
     int samplesPerFrame = 0;      // 1152 or 576
+    int sampleRate = 0;
     bool variableBitrate = false; // "Xing"; "Info" marks a constant bit rate
     bool hasEncoderGap = false;   // a LAME tag with delay and padding
     int encoderDelay = 0;
@@ -27,9 +28,12 @@ struct Mp3InfoFrame {
 // when there is none.
 int64_t Id3v2TagSize(const uint8_t* data, size_t size);
 
-// Finds the first layer III frame header within data and reads its info
-// frame; nothing when the first frame is not an info frame with a frame
-// count.
+// Reads the info frame of the layer III frame at the very start of data
+// (the first bytes after any ID3v2 tag). Nothing when no frame starts there
+// or it is not an info frame with a frame count: FFmpeg's demuxer looks
+// there alone, and trims the encoder delay and padding only when it finds
+// the info frame there, so that an info frame after other bytes does not
+// describe what plays.
 std::optional<Mp3InfoFrame> ParseMp3InfoFrame(const uint8_t* data, size_t size);
 
 }  // namespace audio::lib

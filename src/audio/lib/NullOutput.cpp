@@ -12,7 +12,11 @@
 namespace audio::lib {
 namespace {
 
-constexpr int kBlockMs = 20;
+// Nothing listens, so nothing asks for a short period: most of the cost of
+// playing is waking up (cold caches, the scheduler), and 50 ms blocks wake
+// 20 times a second. Positions and end-of-stream still advance in real time,
+// a block at a time.
+constexpr int kBlockMs = 50;
 
 class NullOutput final : public Output {
 public:

@@ -46,10 +46,14 @@ public:
         decaySeconds_ = seconds;
         hfRatio_ = hfRatio;
         for (Comb& comb : combs_) {
-            double low = std::pow(10.0, -3.0 * comb.delay / (seconds * rate_));
-            double high = std::pow(10.0, -3.0 * comb.delay / (seconds * hfRatio * rate_));
-            comb.gain = static_cast<float>(low);
-            comb.damp = static_cast<float>((low - high) / (low + high));
+            // Loop gains as natural logarithms: at very short decay times
+            // both gains underflow to 0, and the damping
+            // (low - high) / (low + high) = tanh((ln low - ln high) / 2)
+            // must then come from the logarithms, not from 0 / 0.
+            double lnLow = -3.0 * std::log(10.0) * comb.delay / (seconds * rate_);
+            double lnHigh = lnLow / hfRatio;
+            comb.gain = static_cast<float>(std::exp(lnLow));
+            comb.damp = static_cast<float>(std::tanh((lnLow - lnHigh) / 2.0));
         }
     }
 
@@ -132,10 +136,12 @@ public:
     void Reset() override { core_.Clear(); }
 
     void Process(float* frames, int count) override {
-        size_t samples = static_cast<size_t>(count) * channels_;
-        for (size_t i = 0; i < samples; ++i) {
-            float x = Finite(frames[i]) * inGain_;
-            frames[i] = x + mix_ * core_.Step(static_cast<int>(i % channels_), x);
+        for (int i = 0; i < count; ++i) {
+            float* frame = frames + static_cast<size_t>(i) * channels_;
+            for (int c = 0; c < channels_; ++c) {
+                float x = Finite(frame[c]) * inGain_;
+                frame[c] = x + mix_ * core_.Step(c, x);
+            }
         }
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "audio/lib/Analysis.h"
 #include "audio/lib/Errors.h"
@@ -15,6 +16,29 @@ constexpr int kHistoryFrames = 16384;
 constexpr int kDefaultRampMs = 10;
 constexpr int kPauseRampMs = 5;
 constexpr int kLevelMs = 20;
+
+// A sample that is not a finite number (from a damaged file or a faulty
+// effect) becomes silence before it reaches the mix, the levels or the
+// caller's buffer: one such sample would otherwise poison the whole device.
+// Whether any sample is NaN or infinite: their exponent bits are all ones,
+// so adding one to the exponent carries into the sign bit. A branch-free
+// reduction that the compiler turns into vector code: the check runs on
+// every decoded block.
+bool AnyNonFinite(const float* samples, size_t count) {
+    uint32_t any = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, samples + i, 4);
+        any |= (bits & 0x7F800000u) + 0x00800000u;
+    }
+    return (any & 0x80000000u) != 0;
+}
+
+void SilenceNonFinite(float* samples, size_t count) {
+    if (!AnyNonFinite(samples, count)) return;
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(samples[i])) samples[i] = 0.0f;
+}
 
 int FftSize(uint32_t length) {
     uint32_t kind = length & 0x7;
@@ -229,6 +253,7 @@ int Stream::DecodeProcessed(float* out, int maxFrames) {
     int n = decoder_->Read(out, maxFrames);
     if (n > 0) {
         for (auto& slot : effects_) slot.effect->Process(out, n);
+        SilenceNonFinite(out, static_cast<size_t>(n) * channels_);
         history_.Push(out, n);
     }
     return n;
@@ -407,13 +432,23 @@ bool Stream::Render(float* mix, int frames, int outRate) {
     while (pending() < frames && !decoderDone_) decodeMore();
     int count = std::min(frames, pending());
     const float* src = fifo_.data() + fifoRead_;
-    for (int i = 0; i < count; ++i) {
-        float volume = volume_.Next() * gate_.Next();
-        float pan = pan_.Next();
-        float left = volume * (pan > 0.0f ? 1.0f - pan : 1.0f);
-        float right = volume * (pan < 0.0f ? 1.0f + pan : 1.0f);
-        mix[2 * i] += src[2 * i] * left;
-        mix[2 * i + 1] += src[2 * i + 1] * right;
+    auto gains = [](float volume, float pan) {
+        return std::pair{volume * (pan > 0.0f ? 1.0f - pan : 1.0f), volume * (pan < 0.0f ? 1.0f + pan : 1.0f)};
+    };
+    if (volume_.step == 0.0f && pan_.step == 0.0f && gate_.step == 0.0f) {
+        // Neither volume, pan nor the pause gate is gliding: the same gains
+        // for every frame.
+        auto [left, right] = gains(volume_.current * gate_.current, pan_.current);
+        for (int i = 0; i < count; ++i) {
+            mix[2 * i] += src[2 * i] * left;
+            mix[2 * i + 1] += src[2 * i + 1] * right;
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            auto [left, right] = gains(volume_.Next() * gate_.Next(), pan_.Next());
+            mix[2 * i] += src[2 * i] * left;
+            mix[2 * i + 1] += src[2 * i + 1] * right;
+        }
     }
     fifoRead_ += static_cast<size_t>(count) * 2;
     if (fadingOut) {
