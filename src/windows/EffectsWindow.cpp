@@ -5,6 +5,7 @@
 #include "audio/lib/AudioLibrary.h"
 #include "base/IniItems.h"
 #include "desktop/WindowShadow.h"
+#include "player/MainUnitNames.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
 #include "windows/EffectsMath.h"
@@ -399,8 +400,8 @@ runtime::UnitWindow* CurrentEffectsWindow()
 
 void ConnectEffectsLinks(runtime::UnitWindow& mainWindow)
 {
-    mainWindow.On(QStringLiteral("透明标签4"), UnitEvent::LeftDown, [](const EventArgs&) { OpenEffectsWindow(true); });
-    mainWindow.On(QStringLiteral("透明标签8"), UnitEvent::LeftDown, [](const EventArgs&) { OpenEffectsWindow(false); });
+    mainWindow.On(player::kSoundLabel, UnitEvent::LeftDown, [](const EventArgs&) { OpenEffectsWindow(true); });
+    mainWindow.On(player::kEffectsLabel, UnitEvent::LeftDown, [](const EventArgs&) { OpenEffectsWindow(false); });
 }
 
 void OnEffectsWindowCreated()

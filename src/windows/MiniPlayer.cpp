@@ -2,6 +2,7 @@
 
 #include "state/Globals.h"
 #include "desktop/WindowPlatform.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/Playback.h"
 #include "player/PlayOrder.h"
@@ -61,8 +62,8 @@ void SetCaption(const QString& unit, const QString& text)
 
 void CopyMainLabels()
 {
-    SetCaption(kTitle, MainCaption(QStringLiteral("歌曲名标签")));
-    SetCaption(kTime, MainCaption(QStringLiteral("时间标签")));
+    SetCaption(kTitle, MainCaption(player::kSongLabel));
+    SetCaption(kTime, MainCaption(player::kTimeLabel));
 }
 
 void SetKeyCaptions()
@@ -217,7 +218,7 @@ runtime::UnitWindow* CurrentMiniPlayer()
 
 void ConnectMiniPlayerOpener(runtime::UnitWindow& mainWindow)
 {
-    mainWindow.On(QStringLiteral("图形按钮5"), UnitEvent::Click, [](const EventArgs&) { OnOpenMiniPlayer(); });
+    mainWindow.On(player::kMiniButton, UnitEvent::Click, [](const EventArgs&) { OnOpenMiniPlayer(); });
 }
 
 void OnMiniWindowCreated()

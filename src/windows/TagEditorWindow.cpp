@@ -7,6 +7,7 @@
 #include "windows/DialogLook.h"
 #include "media/TagFields.h"
 #include "media/TagSave.h"
+#include "player/MainUnitNames.h"
 #include "runtime/DesktopServices.h"
 #include "runtime/ListView.h"
 #include "runtime/UnitWindow.h"
@@ -352,7 +353,7 @@ UnitWindow* ShowTagEditor(const std::string& path)
 
 void OnMenuSongInfo(UnitWindow& main)
 {
-    runtime::ListView* list = main.List(QStringLiteral("播放列表框"));
+    runtime::ListView* list = main.List(player::kPlaylist);
     const int row = list ? list->CurrentRow() : -1;
     if (row < 0 || static_cast<size_t>(row) >= gSongPaths.size())
         return;
@@ -361,6 +362,6 @@ void OnMenuSongInfo(UnitWindow& main)
 
 void ConnectTagEditorHandlers(UnitWindow& main)
 {
-    main.On(QStringLiteral("歌曲信息"), runtime::UnitEvent::Click,
+    main.On(player::kSongInfoItem, runtime::UnitEvent::Click,
             [&main](const runtime::EventArgs&) { OnMenuSongInfo(main); });
 }

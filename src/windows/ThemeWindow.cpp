@@ -3,6 +3,7 @@
 #include "state/Globals.h"
 #include "base/Files.h"
 #include "desktop/WindowShadow.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/Settings.h"
 #include "player/Startup.h"
@@ -348,7 +349,7 @@ void OnChooseBackgroundPicture()
         preview->SetPicture(picture);
     player::WriteSetting(player::kThemePicture, path);
     runtime::UnitWindow* main = player::MainUnits();
-    if (auto* background = main ? main->Get<runtime::PictureBox>(QStringLiteral("图片框9")) : nullptr)
+    if (auto* background = main ? main->Get<runtime::PictureBox>(player::kBackgroundPicture) : nullptr)
         background->SetPicture(runtime::PictureFromBytes(data, background->size()));
 }
 
@@ -356,7 +357,7 @@ void OnClearBackgroundPicture()
 {
     player::WriteSetting(player::kThemePicture, "");
     runtime::UnitWindow* main = player::MainUnits();
-    if (auto* background = main ? main->Get<runtime::PictureBox>(QStringLiteral("图片框9")) : nullptr)
+    if (auto* background = main ? main->Get<runtime::PictureBox>(player::kBackgroundPicture) : nullptr)
         background->SetPicture(QPixmap());
     ApplyAndSaveThemeColours();
 }
