@@ -29,11 +29,11 @@ namespace {
 
 const QString kWindowName = QStringLiteral("DownloadDialog");
 const QString kFolderBox = QStringLiteral("编辑框1");
-const QString kSongName = QStringLiteral("下载音乐名称");          // the song to download, in the title
+const QString kSongName = QStringLiteral("下载音乐名称");  // the song to download, in the title
 const QString kChangeFolderButton = QStringLiteral("更改目录");
-const QString kSettingsLabel = QStringLiteral("下载设置");       // opens the settings page
+const QString kSettingsLabel = QStringLiteral("下载设置");  // opens the settings page
 const QString kDownloadButton = QStringLiteral("立即下载");
-const QString kNoPromptBox = QStringLiteral("选择框1");         // do not ask again
+const QString kNoPromptBox = QStringLiteral("选择框1");  // do not ask again
 const QString kCloseLabel = QStringLiteral("图形按钮8");
 constexpr int kPathColumn = 0;
 constexpr int kNameColumn = 2;

@@ -21,11 +21,11 @@ namespace {
 
 const QString kWindowName = QStringLiteral("ExitDialog");
 const QString kToTrayChoice = QStringLiteral("单选框1");  // minimise to the tray
-const QString kQuitChoice = QStringLiteral("单选框2");    // quit the program
-const QString kQuitLabel = QStringLiteral("标签1");      // caption of the quit choice; picks it
+const QString kQuitChoice = QStringLiteral("单选框2");  // quit the program
+const QString kQuitLabel = QStringLiteral("标签1");  // caption of the quit choice; picks it
 const QString kOkButton = QStringLiteral("图形按钮1");
-const QString kCloseLabel = QStringLiteral("透明标签1");   // closes without a choice
-const QString kDontAskBox = QStringLiteral("选择框1");    // do not ask again
+const QString kCloseLabel = QStringLiteral("透明标签1");  // closes without a choice
+const QString kDontAskBox = QStringLiteral("选择框1");  // do not ask again
 // The dialog opens as blinds, 3 ms a frame.
 constexpr int kShowDelayMs = 3;
 

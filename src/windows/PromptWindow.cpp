@@ -24,8 +24,8 @@ namespace {
 
 const QString kPromptName = QStringLiteral("PromptWindow");
 const QString kBackground = QStringLiteral("提示背景");
-const QString kTitle = QStringLiteral("万能标题");         // the prompt's title; drags the window
-const QString kMessage = QStringLiteral("万能内容");       // the message
+const QString kTitle = QStringLiteral("万能标题");  // the prompt's title; drags the window
+const QString kMessage = QStringLiteral("万能内容");  // the message
 const QString kOkButton = QStringLiteral("确定");
 const QString kCancelButton = QStringLiteral("取消");
 const QString kCloseButton = QStringLiteral("图形按钮8");  // closes as cancel

@@ -31,12 +31,12 @@ const QString kWindowName = QStringLiteral("TrayPanel");
 const QString kSongName = QStringLiteral("透明标签3");
 const QString kVolumeFill = QStringLiteral("音量");
 const QString kPrevKey = QStringLiteral("上一曲");
-const QString kPauseKey = QStringLiteral("暂停");        // play / pause
+const QString kPauseKey = QStringLiteral("暂停");  // play / pause
 const QString kNextKey = QStringLiteral("下一曲");
 const QString kVolumeTrack = QStringLiteral("透明标签1");  // click to set the volume
-const QString kExitButton = QStringLiteral("图形按钮1");   // quits the program
-const QString kFocusClock = QStringLiteral("时钟1");     // hides the panel once it loses focus
-const QString kTitleClock = QStringLiteral("时钟2");     // follows the playing song's name
+const QString kExitButton = QStringLiteral("图形按钮1");  // quits the program
+const QString kFocusClock = QStringLiteral("时钟1");  // hides the panel once it loses focus
+const QString kTitleClock = QStringLiteral("时钟2");  // follows the playing song's name
 const QString kNoSong = QStringLiteral("无正在播放曲目。");
 // The main window's song name while nothing is loaded.
 const QString kNoSongName = QStringLiteral("  ");
