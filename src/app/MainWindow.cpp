@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "player/MainUnitNames.h"
 #include "runtime/Process.h"
 
 #include <QLinearGradient>
@@ -38,13 +39,13 @@ void MainWindow::paintEvent(QPaintEvent*)
 void BindWindowFrameHandlers(runtime::UnitWindow& window)
 {
     using runtime::UnitEvent;
-    window.On(QStringLiteral("透明标签1"), UnitEvent::LeftDown, [&window](const runtime::EventArgs&) {
+    window.On(player::kTitleBarLabel, UnitEvent::LeftDown, [&window](const runtime::EventArgs&) {
         window.BeginWindowDrag(QCursor::pos());
     });
-    window.On(QStringLiteral("最小化1"), UnitEvent::Click, [&window](const runtime::EventArgs&) {
+    window.On(player::kMinimiseButton, UnitEvent::Click, [&window](const runtime::EventArgs&) {
         window.showMinimized();
     });
-    window.On(QStringLiteral("关闭1"), UnitEvent::Click, [&window](const runtime::EventArgs&) { window.close(); });
+    window.On(player::kCloseButton, UnitEvent::Click, [&window](const runtime::EventArgs&) { window.close(); });
     window.On(window.objectName(), UnitEvent::AboutToDestroy, [](const runtime::EventArgs&) {
         runtime::EndProcess(0);
     });

@@ -2,6 +2,7 @@
 // with the six page labels, the page area (the tab control 选择夹1) and the
 // playing controls along the bottom.
 #include "app/MainWindow.h"
+#include "player/MainUnitNames.h"
 #include "windows/DialogLook.h"
 
 using runtime::ListColumn;
@@ -29,7 +30,7 @@ constexpr auto Timer = UnitKind::Timer;
 constexpr auto Html = UnitKind::HtmlView;
 constexpr auto Drop = UnitKind::DropTarget;
 
-const QString kPages = QStringLiteral("选择夹1");
+using player::kPages;
 enum Page { kMine = 0, kLyrics = 1, kSettings = 2, kLibrary = 3, kRadio = 4, kMv = 5 };
 
 QString Art(const char* name)
@@ -57,21 +58,21 @@ std::vector<UnitSpec> TitleStrip()
 {
     return {
         // The background picture of the theme lies under everything.
-        Unit(Picture, QStringLiteral("图片框9"), 0, 0, 899, 574),
-        Unit(Clear, QStringLiteral("透明标签1"), 0, 0, 899, 62),
-        PageLabel(QStringLiteral("我的"), 23, QStringLiteral("我的")),
-        PageLabel(QStringLiteral("曲库"), 114, QStringLiteral("曲库")),
-        PageLabel(QStringLiteral("歌词1"), 208, QStringLiteral("歌词")),
-        PageLabel(QStringLiteral("MV1"), 298, QStringLiteral("MV")),
-        PageLabel(QStringLiteral("电台"), 388, QStringLiteral("电台")),
-        PageLabel(QStringLiteral("设置"), 478, QStringLiteral("设置")),
-        Unit(Picture, QStringLiteral("图片框10"), 0, 63, 102, 3).Back(QColor(0xff5fa8)),
-        Unit(Edit, QStringLiteral("搜索框"), 588, 20, 180, 28, QStringLiteral("   搜索")).Class("search"),
-        ArtButton(QStringLiteral("图形按钮3"), 742, 22, 24, 24, "search", QStringLiteral("搜索")),
-        Unit(Clear, QStringLiteral("圆圈"), 772, 20, 24, 28).Align(Qt::AlignCenter).Font(16).Colour(QColor(0xff5fa8)),
-        Unit(Clear, QStringLiteral("透明标签2"), 800, 20, 34, 28, QStringLiteral("换肤")).Align(Qt::AlignCenter).Class("link").Hand(),
-        ArtButton(QStringLiteral("最小化1"), 840, 22, 24, 24, "minimise", QStringLiteral("最小化")),
-        ArtButton(QStringLiteral("关闭1"), 868, 22, 24, 24, "close", QStringLiteral("关闭")),
+        Unit(Picture, player::kBackgroundPicture, 0, 0, 899, 574),
+        Unit(Clear, player::kTitleBarLabel, 0, 0, 899, 62),
+        PageLabel(player::kMinePageLabel, 23, QStringLiteral("我的")),
+        PageLabel(player::kLibraryPageLabel, 114, QStringLiteral("曲库")),
+        PageLabel(player::kLyricsPageLabel, 208, QStringLiteral("歌词")),
+        PageLabel(player::kMvPageLabel, 298, QStringLiteral("MV")),
+        PageLabel(player::kRadioPageLabel, 388, QStringLiteral("电台")),
+        PageLabel(player::kSettingsPageLabel, 478, QStringLiteral("设置")),
+        Unit(Picture, player::kPageUnderline, 0, 63, 102, 3).Back(QColor(0xff5fa8)),
+        Unit(Edit, player::kSearchBox, 588, 20, 180, 28, QStringLiteral("   搜索")).Class("search"),
+        ArtButton(player::kSearchButton, 742, 22, 24, 24, "search", QStringLiteral("搜索")),
+        Unit(Clear, player::kBusySpinner, 772, 20, 24, 28).Align(Qt::AlignCenter).Font(16).Colour(QColor(0xff5fa8)),
+        Unit(Clear, player::kSkinLabel, 800, 20, 34, 28, QStringLiteral("换肤")).Align(Qt::AlignCenter).Class("link").Hand(),
+        ArtButton(player::kMinimiseButton, 840, 22, 24, 24, "minimise", QStringLiteral("最小化")),
+        ArtButton(player::kCloseButton, 868, 22, 24, 24, "close", QStringLiteral("关闭")),
     };
 }
 
@@ -80,14 +81,14 @@ std::vector<UnitSpec> MinePage()
     return {
         OnPage(Unit(Picture, QStringLiteral("侧栏"), 0, 0, 226, 413).Back(QColor(0xfaf6fa)), kMine),
         OnPage(Unit(Clear, QStringLiteral("正在播放标题"), 18, 18, 190, 18, QStringLiteral("正在播放")).Class("caption"), kMine),
-        OnPage(Unit(Clear, QStringLiteral("歌曲名标签1"), 18, 42, 196, 28, QStringLiteral("Zarvo音乐")).Font(18, true), kMine),
-        OnPage(Unit(Clear, QStringLiteral("歌手名标签"), 18, 72, 196, 22, QStringLiteral("聆听每一首喜欢的歌")).Class("caption"), kMine),
-        OnPage(Unit(Clear, QStringLiteral("透明标签8"), 18, 116, 120, 24, QStringLiteral("均衡器与音效  ›")).Class("link").Hand(), kMine),
-        OnPage(Unit(Clear, QStringLiteral("透明标签7"), 18, 146, 120, 24, QStringLiteral("＋ 添加本地音乐")).Class("link").Hand(), kMine),
+        OnPage(Unit(Clear, player::kSideSongLabel, 18, 42, 196, 28, QStringLiteral("Zarvo音乐")).Font(18, true), kMine),
+        OnPage(Unit(Clear, player::kSideSingerLabel, 18, 72, 196, 22, QStringLiteral("聆听每一首喜欢的歌")).Class("caption"), kMine),
+        OnPage(Unit(Clear, player::kEffectsLabel, 18, 116, 120, 24, QStringLiteral("均衡器与音效  ›")).Class("link").Hand(), kMine),
+        OnPage(Unit(Clear, player::kAddMusicLabel, 18, 146, 120, 24, QStringLiteral("＋ 添加本地音乐")).Class("link").Hand(), kMine),
         OnPage(Unit(Clear, QStringLiteral("频谱标题"), 18, 296, 190, 18, QStringLiteral("频谱")).Class("caption"), kMine),
         // At x -1, y 387 of the window.
-        OnPage(Unit(Board, QStringLiteral("频谱画板"), 0, 320, 224, 34), kMine),
-        OnPage(Unit(List, QStringLiteral("播放列表框"), 236, 6, 656, 404)
+        OnPage(Unit(Board, player::kSpectrumBoard, 0, 320, 224, 34), kMine),
+        OnPage(Unit(List, player::kPlaylist, 236, 6, 656, 404)
                    .Columns({{QStringLiteral("路径"), 0},
                              {QStringLiteral("#"), 46, true},
                              {QStringLiteral("歌曲"), 500},
@@ -101,10 +102,10 @@ std::vector<UnitSpec> MinePage()
 std::vector<UnitSpec> LyricsPage()
 {
     return {
-        OnPage(Unit(Picture, QStringLiteral("图片框3"), 70, 60, 220, 220, {}).Picture(Art("cover-default")), kLyrics),
-        OnPage(Unit(Clear, QStringLiteral("透明标签3"), 40, 300, 280, 30, QStringLiteral("Zarvo音乐"))
+        OnPage(Unit(Picture, player::kLargeCover, 70, 60, 220, 220, {}).Picture(Art("cover-default")), kLyrics),
+        OnPage(Unit(Clear, player::kLyricsPageTitle, 40, 300, 280, 30, QStringLiteral("Zarvo音乐"))
                    .Font(18, true).Align(Qt::AlignCenter), kLyrics),
-        OnPage(Unit(Clear, QStringLiteral("歌词显示"), 360, 40, 500, 330, QStringLiteral("暂无歌词"))
+        OnPage(Unit(Clear, player::kLyricsText, 360, 40, 500, 330, QStringLiteral("暂无歌词"))
                    .Font(16).Align(Qt::AlignCenter).Class("caption"), kLyrics),
     };
 }
@@ -120,30 +121,30 @@ std::vector<UnitSpec> SettingsPage()
     return {
         OnPage(Unit(Clear, QStringLiteral("设置标题"), 60, 20, 300, 30, QStringLiteral("设置")).Font(20, true), kSettings),
         SettingsCaption(QStringLiteral("设置搜索"), 70, QStringLiteral("搜索引擎")),
-        OnPage(Unit(Combo, QStringLiteral("组合框1"), 190, 70, 160, 26,
+        OnPage(Unit(Combo, player::kEngineCombo, 190, 70, 160, 26,
                     QStringLiteral("QQ音乐\n网易云音乐\n酷狗音乐\nAI引擎")), kSettings),
         SettingsCaption(QStringLiteral("设置桌面歌词"), 110, QStringLiteral("桌面歌词")),
-        OnPage(Unit(Check, QStringLiteral("选择框1"), 190, 110, 200, 26, QStringLiteral("在桌面上显示歌词")), kSettings),
+        OnPage(Unit(Check, player::kDesktopLyricsCheck, 190, 110, 200, 26, QStringLiteral("在桌面上显示歌词")), kSettings),
         SettingsCaption(QStringLiteral("设置歌词字体"), 150, QStringLiteral("歌词字体")),
-        OnPage(Unit(Clear, QStringLiteral("字体"), 190, 150, 160, 26, QStringLiteral("微软雅黑")), kSettings),
-        OnPage(Unit(Clear, QStringLiteral("透明标签15"), 360, 150, 60, 26, QStringLiteral("更改")).Class("link").Hand(), kSettings),
+        OnPage(Unit(Clear, player::kLyricFontLabel, 190, 150, 160, 26, QStringLiteral("微软雅黑")), kSettings),
+        OnPage(Unit(Clear, player::kChangeFontLabel, 360, 150, 60, 26, QStringLiteral("更改")).Class("link").Hand(), kSettings),
         SettingsCaption(QStringLiteral("设置频谱"), 190, QStringLiteral("频谱显示")),
-        OnPage(Unit(ImageButton, QStringLiteral("可视开"), 190, 193, 71, 20).Picture(switchOff), kSettings),
+        OnPage(Unit(ImageButton, player::kSpectrumSwitch, 190, 193, 71, 20).Picture(switchOff), kSettings),
         SettingsCaption(QStringLiteral("设置页面效果"), 230, QStringLiteral("页面效果")),
-        OnPage(Unit(ImageButton, QStringLiteral("页面效果"), 190, 233, 71, 20).Picture(switchOff), kSettings),
+        OnPage(Unit(ImageButton, player::kPageEffectsSwitch, 190, 233, 71, 20).Picture(switchOff), kSettings),
         SettingsCaption(QStringLiteral("设置下载提醒"), 270, QStringLiteral("下载时询问")),
-        OnPage(Unit(ImageButton, QStringLiteral("总是提醒"), 190, 273, 71, 20).Picture(Art("switch-on")), kSettings),
+        OnPage(Unit(ImageButton, player::kDownloadRemindSwitch, 190, 273, 71, 20).Picture(Art("switch-on")), kSettings),
         SettingsCaption(QStringLiteral("设置下载目录"), 310, QStringLiteral("下载目录")),
-        OnPage(Unit(Edit, QStringLiteral("下载路径"), 190, 310, 420, 28).ReadOnly(), kSettings),
-        OnPage(Unit(Button, QStringLiteral("更改目录"), 620, 310, 80, 28, QStringLiteral("更改目录")), kSettings),
-        OnPage(Unit(Clear, QStringLiteral("透明标签16"), 60, 364, 120, 26, QStringLiteral("检查更新")).Class("link").Hand(), kSettings),
+        OnPage(Unit(Edit, player::kDownloadFolderBox, 190, 310, 420, 28).ReadOnly(), kSettings),
+        OnPage(Unit(Button, player::kChangeFolderButton, 620, 310, 80, 28, QStringLiteral("更改目录")), kSettings),
+        OnPage(Unit(Clear, player::kUpdateLabel, 60, 364, 120, 26, QStringLiteral("检查更新")).Class("link").Hand(), kSettings),
     };
 }
 
 std::vector<UnitSpec> LibraryPage()
 {
     // One page of 选择夹2 per engine; hidden columns carry ids and addresses.
-    const QString engines = QStringLiteral("选择夹2");
+    const QString& engines = player::kEngineTabs;
     const std::vector<ListColumn> netEase = {
         {QStringLiteral("序号"), 0}, {QStringLiteral("歌名"), 300}, {QStringLiteral("歌手"), 300}, {QStringLiteral("id"), 0}};
     const std::vector<ListColumn> qq = {
@@ -154,26 +155,26 @@ std::vector<UnitSpec> LibraryPage()
     const std::vector<ListColumn> combined = {
         {QStringLiteral("歌名"), 300}, {QStringLiteral("歌手"), 300}, {QStringLiteral("地址"), 0}, {QStringLiteral("引擎"), 0}};
     return {
-        OnPage(Unit(Edit, QStringLiteral("搜索框1"), 20, 10, 320, 30, QStringLiteral("   搜索")).Class("search"), kLibrary),
-        OnPage(ArtButton(QStringLiteral("图形按钮4"), 346, 13, 24, 24, "search", QStringLiteral("搜索")), kLibrary),
-        OnPage(Unit(Clear, QStringLiteral("标签2"), 380, 10, 90, 30).Class("caption"), kLibrary),
-        OnPage(Unit(Picture, QStringLiteral("蓝框"), 480, 10, 402, 30).Hidden(), kLibrary),
-        OnPage(Unit(Clear, QStringLiteral("状态"), 486, 10, 390, 30).Class("caption"), kLibrary),
+        OnPage(Unit(Edit, player::kLibrarySearchBox, 20, 10, 320, 30, QStringLiteral("   搜索")).Class("search"), kLibrary),
+        OnPage(ArtButton(player::kLibrarySearchButton, 346, 13, 24, 24, "search", QStringLiteral("搜索")), kLibrary),
+        OnPage(Unit(Clear, player::kEngineLabel, 380, 10, 90, 30).Class("caption"), kLibrary),
+        OnPage(Unit(Picture, player::kResultsFrame, 480, 10, 402, 30).Hidden(), kLibrary),
+        OnPage(Unit(Clear, player::kSearchStatus, 486, 10, 390, 30).Class("caption"), kLibrary),
         OnPage(Unit(Tabs, engines, 20, 50, 862, 358,
                     QStringLiteral("网易云搜索\nQQ音乐搜索\n酷狗搜索\nAI搜索")), kLibrary),
-        Unit(List, QStringLiteral("超级列表框1"), 0, 0, 862, 358).Columns(netEase).In(engines, 0),
-        Unit(List, QStringLiteral("超级列表框2"), 0, 0, 862, 358).Columns(qq).In(engines, 1),
-        Unit(List, QStringLiteral("歌曲列表"), 0, 0, 862, 358).Columns(proxy).In(engines, 2),
-        Unit(List, QStringLiteral("歌曲列表1"), 0, 0, 862, 358).Columns(combined).In(engines, 3),
+        Unit(List, player::kNetEaseResults, 0, 0, 862, 358).Columns(netEase).In(engines, 0),
+        Unit(List, player::kQqResults, 0, 0, 862, 358).Columns(qq).In(engines, 1),
+        Unit(List, player::kKugouResults, 0, 0, 862, 358).Columns(proxy).In(engines, 2),
+        Unit(List, player::kCombinedResults, 0, 0, 862, 358).Columns(combined).In(engines, 3),
     };
 }
 
 std::vector<UnitSpec> WebPages()
 {
     return {
-        OnPage(Unit(Html, QStringLiteral("超文本浏览框1"), 0, 0, 902, 413), kRadio),
-        OnPage(Unit(Html, QStringLiteral("MV"), 0, 0, 902, 413), kMv),
-        OnPage(Unit(Picture, QStringLiteral("MV框"), 7, 8, 896, 405).Picture(Art("mv-placeholder")).Centred(), kMv),
+        OnPage(Unit(Html, player::kRadioView, 0, 0, 902, 413), kRadio),
+        OnPage(Unit(Html, player::kMvView, 0, 0, 902, 413), kMv),
+        OnPage(Unit(Picture, player::kMvPlaceholder, 7, 8, 896, 405).Picture(Art("mv-placeholder")).Centred(), kMv),
     };
 }
 
@@ -182,64 +183,69 @@ std::vector<UnitSpec> ControlsBar()
     return {
         Unit(Picture, QStringLiteral("底栏"), 0, 480, 899, 94).Back(QColor(0xfcf9fc)),
         Unit(Picture, QStringLiteral("图片框5"), 0, 487, 900, 2).Back(QColor(0xebe4ec)),
-        Unit(Picture, QStringLiteral("进度白条"), 0, 487, 2, 2).Back(QColor(0xff80c0)),
-        Unit(Clear, QStringLiteral("透明标签5"), 0, 483, 901, 13),
-        Unit(ImageButton, QStringLiteral("进度钮"), -2, 480, 16, 16).Picture(Art("knob")),
-        Unit(Picture, QStringLiteral("图片框2"), 14, 497, 72, 72).Picture(Art("cover-default")),
-        Unit(Clear, QStringLiteral("歌曲名标签"), 100, 506, 260, 24, QStringLiteral("Zarvo音乐")).Font(15, true),
-        Unit(Clear, QStringLiteral("时间标签"), 100, 538, 38, 20, QStringLiteral("00:00")).Class("caption"),
+        Unit(Picture, player::kProgressFill, 0, 487, 2, 2).Back(QColor(0xff80c0)),
+        Unit(Clear, player::kProgressTrack, 0, 483, 901, 13),
+        Unit(ImageButton, player::kProgressKnob, -2, 480, 16, 16).Picture(Art("knob")),
+        Unit(Picture, player::kCover, 14, 497, 72, 72).Picture(Art("cover-default")),
+        Unit(Clear, player::kSongLabel, 100, 506, 260, 24, QStringLiteral("Zarvo音乐")).Font(15, true),
+        Unit(Clear, player::kTimeLabel, 100, 538, 38, 20, QStringLiteral("00:00")).Class("caption"),
         Unit(Clear, QStringLiteral("时间分隔"), 137, 538, 12, 20, QStringLiteral("/")).Align(Qt::AlignCenter).Class("caption"),
-        Unit(Clear, QStringLiteral("标签总时间"), 150, 538, 60, 20, QStringLiteral("00:00")).Class("caption"),
-        ArtButton(QStringLiteral("上一曲按钮"), 372, 507, 35, 36, "prev", QStringLiteral("上一曲")),
-        Unit(ImageButton, QStringLiteral("播放暂停"), 424, 500, 50, 50, QStringLiteral("播放"))
+        Unit(Clear, player::kTotalTimeLabel, 150, 538, 60, 20, QStringLiteral("00:00")).Class("caption"),
+        ArtButton(player::kPrevButton, 372, 507, 35, 36, "prev", QStringLiteral("上一曲")),
+        Unit(ImageButton, player::kPlayPauseButton, 424, 500, 50, 50, QStringLiteral("播放"))
             .Picture(Art("play"), Art("play-hover"), Art("pause-hover")),
-        ArtButton(QStringLiteral("下一曲按钮1"), 491, 507, 35, 36, "next", QStringLiteral("下一曲")),
-        Unit(Button, QStringLiteral("播放暂停按钮"), 424, 600, 60, 24, QStringLiteral("播放")).Hidden(),
-        ArtButton(QStringLiteral("循环"), 572, 507, 36, 36, "mode-list", QStringLiteral("播放模式")),
-        Unit(ImageButton, QStringLiteral("歌词"), 622, 515, 21, 21, QStringLiteral("桌面歌词")).Picture(Art("lyric-off")),
-        ArtButton(QStringLiteral("图形按钮6"), 656, 514, 24, 24, "download", QStringLiteral("下载")),
-        Unit(Clear, QStringLiteral("透明标签4"), 690, 514, 36, 24, QStringLiteral("音效")).Align(Qt::AlignCenter).Class("link").Hand(),
+        ArtButton(player::kNextButton, 491, 507, 35, 36, "next", QStringLiteral("下一曲")),
+        Unit(Button, player::kPlayStateButton, 424, 600, 60, 24, QStringLiteral("播放")).Hidden(),
+        ArtButton(player::kModeButton, 572, 507, 36, 36, "mode-list", QStringLiteral("播放模式")),
+        Unit(ImageButton, player::kDesktopLyricsButton, 622, 515, 21, 21, QStringLiteral("桌面歌词")).Picture(Art("lyric-off")),
+        ArtButton(player::kDownloadButton, 656, 514, 24, 24, "download", QStringLiteral("下载")),
+        Unit(Clear, player::kSoundLabel, 690, 514, 36, 24, QStringLiteral("音效")).Align(Qt::AlignCenter).Class("link").Hand(),
         Unit(Picture, QStringLiteral("音量图标"), 732, 507, 24, 24).Picture(Art("volume")),
         Unit(Picture, QStringLiteral("音量轨道"), 760, 518, 100, 2).Back(QColor(0xebe4ec)),
-        Unit(ImageButton, QStringLiteral("音量白条"), 760, 518, 24, 2).Back(QColor(0xff80c0)),
-        Unit(ImageButton, QStringLiteral("音量钮"), 783, 511, 16, 16).Picture(Art("knob")),
-        ArtButton(QStringLiteral("图形按钮5"), 538, 513, 24, 24, "mini", QStringLiteral("迷你模式")),
-        Unit(Label, QStringLiteral("音量标签"), 776, 472, 32, 32, QStringLiteral("24"))
+        Unit(ImageButton, player::kVolumeFill, 760, 518, 24, 2).Back(QColor(0xff80c0)),
+        Unit(ImageButton, player::kVolumeKnob, 783, 511, 16, 16).Picture(Art("knob")),
+        ArtButton(player::kMiniButton, 538, 513, 24, 24, "mini", QStringLiteral("迷你模式")),
+        Unit(Label, player::kVolumeBubble, 776, 472, 32, 32, QStringLiteral("24"))
             .Align(Qt::AlignCenter).Class("bubble").Hidden(),
         // Value carriers and work areas below the visible part of the window.
-        Unit(Track, QStringLiteral("进度条"), 0, 816, 900, 16),
-        Unit(Track, QStringLiteral("音量条"), 759, 832, 100, 16).Range(0, 100),
-        Unit(Board, QStringLiteral("画板1"), 96, 776, 90, 90).Hidden(),
+        Unit(Track, player::kProgressBar, 0, 816, 900, 16),
+        Unit(Track, player::kVolumeBar, 759, 832, 100, 16).Range(0, 100),
+        Unit(Board, player::kSpectrumScratch, 96, 776, 90, 90).Hidden(),
         Unit(Picture, QStringLiteral("封面中转"), 680, 776, 120, 100),
-        Unit(Edit, QStringLiteral("歌词读入"), 0, 860, 200, 24).Multiline().Hidden(),
+        Unit(Edit, player::kLyricsSource, 0, 860, 200, 24).Multiline().Hidden(),
     };
 }
 
 std::vector<UnitSpec> Timers()
 {
     std::vector<UnitSpec> timers;
-    for (const char* name : {"播放时钟", "频谱时钟", "歌词控制", "内存优化", "进度调节", "音量钮控制", "时钟1", "时钟2", "时钟3"})
-        timers.push_back(Unit(Timer, QString::fromUtf8(name)));
+    for (const QString* name : {&player::kPlayClock, &player::kSpectrumClock, &player::kLyricClock, &player::kMemoryClock,
+                                &player::kProgressDragClock, &player::kVolumeDragClock, &player::kSpinnerClock,
+                                &player::kSpinnerDelayClock, &player::kPageSlideClock})
+        timers.push_back(Unit(Timer, *name));
     return timers;
 }
 
 std::vector<MenuSpec> Menus()
 {
-    auto item = [](const char* name) { return runtime::MenuItemSpec{QString::fromUtf8(name), QString::fromUtf8(name)}; };
+    auto item = [](const QString& name) { return runtime::MenuItemSpec{name, name}; };
     const runtime::MenuItemSpec separator;
     // The mode button is designed with the list-loop picture: that item is
     // the one checked until a stored mode says otherwise.
-    auto mode = [](const char* name, bool checked = false) {
-        return runtime::MenuItemSpec{QString::fromUtf8(name), QString::fromUtf8(name), true, checked};
+    auto mode = [](const QString& name, bool checked = false) {
+        return runtime::MenuItemSpec{name, name, true, checked};
     };
     return {
-        {QStringLiteral("右键菜单"),
-         {item("播放此音乐"), separator, item("移除选中"), item("去除重复"), item("移除所有"), separator,
-          item("物理删除"), separator, item("复制歌名"), item("下载此音乐"), separator, item("文件定位"), item("歌曲信息"), separator,
-          item("查找此歌曲MV")}},
-        {QStringLiteral("添加"), {item("添加文件"), item("添加目录")}},
-        {QStringLiteral("模式"), {mode("单曲循环"), mode("列表循环", true), mode("随机播放")}},
-        {QStringLiteral("搜索引擎1"), {item("网易云音乐"), item("QQ音乐"), item("酷狗音乐"), item("ZarvoAI引擎")}},
+        {player::kPlaylistMenu,
+         {item(player::kPlayThisItem), separator, item(player::kRemoveSelectedItem), item(player::kRemoveDuplicatesItem),
+          item(player::kRemoveAllItem), separator, item(player::kDeleteFileItem), separator, item(player::kCopyNameItem),
+          item(player::kDownloadItem), separator, item(player::kLocateFileItem), item(player::kSongInfoItem), separator,
+          item(player::kFindMvItem)}},
+        {player::kAddMenu, {item(player::kAddFilesItem), item(player::kAddFolderItem)}},
+        {player::kModeMenu,
+         {mode(player::kSingleRepeatItem), mode(player::kListLoopItem, true), mode(player::kShuffleItem)}},
+        {player::kEngineMenu,
+         {item(player::kNetEaseItem), item(player::kQqItem), item(player::kKugouItem), item(player::kAiItem)}},
     };
 }
 
@@ -253,7 +259,7 @@ template <class T> void Append(std::vector<T>& to, std::vector<T> from)
 runtime::WindowSpec MainWindowSpec()
 {
     WindowSpec spec;
-    spec.name = QStringLiteral("MainWindow");
+    spec.name = player::kMainWindowName;
     spec.title = QStringLiteral("Zarvo音乐 7");
     spec.width = 899;
     spec.height = 574;
@@ -268,7 +274,7 @@ runtime::WindowSpec MainWindowSpec()
     Append(spec.units, WebPages());
     Append(spec.units, ControlsBar());
     Append(spec.units, Timers());
-    spec.units.push_back(Unit(Drop, QStringLiteral("拖放对象1")));
+    spec.units.push_back(Unit(Drop, player::kDropTarget));
     spec.menus = Menus();
     return spec;
 }

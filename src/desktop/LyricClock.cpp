@@ -3,6 +3,7 @@
 #include "state/Globals.h"
 #include "desktop/DesktopLyricWindow.h"
 #include "desktop/LrcLookup.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "runtime/UnitWindow.h"
 
@@ -28,9 +29,9 @@ void OnLyricTimer()
     runtime::UnitWindow* window = player::MainUnits();
     if (window == nullptr || !gLyricWindow)
         return;
-    const LyricTick tick = NextLyricTick(window->Caption(QStringLiteral("时间标签")).toStdString(),
-                                         window->Caption(QStringLiteral("歌词读入")).toStdString(),
-                                         window->Caption(QStringLiteral("歌曲名标签")).toStdString(), gLastLyricLine);
+    const LyricTick tick = NextLyricTick(window->Caption(player::kTimeLabel).toStdString(),
+                                         window->Caption(player::kLyricsSource).toStdString(),
+                                         window->Caption(player::kSongLabel).toStdString(), gLastLyricLine);
     gLyricLine = tick.line;
     gLastLyricLine = tick.lastLine;
     gLyricWindow->SetText(tick.shown);
@@ -38,7 +39,7 @@ void OnLyricTimer()
 
 void ConnectLyricClock(runtime::UnitWindow& window)
 {
-    window.On(QStringLiteral("歌词控制"), runtime::UnitEvent::Tick, [](const runtime::EventArgs&) { OnLyricTimer(); });
+    window.On(player::kLyricClock, runtime::UnitEvent::Tick, [](const runtime::EventArgs&) { OnLyricTimer(); });
 }
 
 } // namespace desktop

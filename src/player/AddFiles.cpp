@@ -4,6 +4,7 @@
 #include "base/Files.h"
 #include "player/AudioFiles.h"
 #include "player/ConversionWorker.h"
+#include "player/MainUnitNames.h"
 #include "player/Playlist.h"
 #include "player/PlaylistFile.h"
 #include "runtime/DesktopServices.h"
@@ -70,7 +71,7 @@ void OnFilesDroppedOnPlayer(const std::string& path)
 void OnAddButtonDown()
 {
     if (runtime::UnitWindow* window = PlaylistWindow())
-        window->PopupMenu(QStringLiteral("添加"));
+        window->PopupMenu(kAddMenu);
 }
 
 void OnMenuAddFiles()

@@ -1,6 +1,7 @@
 #include "player/BusySpinner.h"
 
 #include "state/Globals.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "runtime/UnitWindow.h"
 
@@ -11,10 +12,6 @@
 namespace player {
 
 namespace {
-
-const QString kSpinnerLabel = QStringLiteral("圆圈");
-const QString kSpinnerClock = QStringLiteral("时钟1");
-const QString kPauseClock = QStringLiteral("时钟2");
 
 constexpr int kFrameCount = kLastSpinnerGlyph - kFirstSpinnerGlyph + 1;
 
@@ -78,29 +75,29 @@ void PaintSpinnerFrames(QWidget& label)
 
 void StartBusySpinner()
 {
-    SetTimer(kPauseClock, 0);
+    SetTimer(kSpinnerDelayClock, 0);
     SetTimer(kSpinnerClock, kSpinnerFrameMs);
 }
 
 void StopBusySpinner()
 {
     SetTimer(kSpinnerClock, 0);
-    SetTimer(kPauseClock, 0);
+    SetTimer(kSpinnerDelayClock, 0);
     if (runtime::UnitWindow* window = MainUnits())
-        window->SetCaption(kSpinnerLabel, QStringLiteral(" "));
+        window->SetCaption(kBusySpinner, QStringLiteral(" "));
 }
 
 void OnBusySpinnerTick()
 {
     runtime::UnitWindow* window = MainUnits();
     if (window != nullptr)
-        window->SetCaption(kSpinnerLabel, CodePointToText(gSpinnerGlyph));
+        window->SetCaption(kBusySpinner, CodePointToText(gSpinnerGlyph));
     gSpinnerGlyph += 1;
     if (gSpinnerGlyph > kLastSpinnerGlyph) {
         gSpinnerGlyph = kFirstSpinnerGlyph;
         if (window != nullptr)
-            window->SetCaption(kSpinnerLabel, QStringLiteral(" "));
-        SetTimer(kPauseClock, kSpinnerPauseMs);
+            window->SetCaption(kBusySpinner, QStringLiteral(" "));
+        SetTimer(kSpinnerDelayClock, kSpinnerPauseMs);
         SetTimer(kSpinnerClock, 0);
     }
 }
@@ -108,7 +105,7 @@ void OnBusySpinnerTick()
 void OnSpinnerDelayTimer()
 {
     SetTimer(kSpinnerClock, kSpinnerFrameMs);
-    SetTimer(kPauseClock, 0);
+    SetTimer(kSpinnerDelayClock, 0);
 }
 
 }  // namespace player

@@ -5,6 +5,7 @@
 #include "desktop/DesktopLyricWindow.h"
 #include "desktop/LyricClock.h"
 #include "base/ProgramFolder.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/Settings.h"
 #include "player/SongNames.h"
@@ -32,7 +33,7 @@ constexpr int kNameColumn = 2;
 runtime::ListView* Playlist()
 {
     runtime::UnitWindow* window = MainUnits();
-    return window ? window->List(QStringLiteral("播放列表框")) : nullptr;
+    return window ? window->List(kPlaylist) : nullptr;
 }
 
 int SelectedRow()
@@ -50,7 +51,7 @@ QString SelectedCell(int column)
 bool LyricsChecked()
 {
     runtime::UnitWindow* window = MainUnits();
-    auto* box = window ? window->Get<QCheckBox>(QStringLiteral("选择框1")) : nullptr;
+    auto* box = window ? window->Get<QCheckBox>(kDesktopLyricsCheck) : nullptr;
     return box != nullptr && box->isChecked();
 }
 
@@ -72,11 +73,11 @@ std::string WithTrailingSlash(std::string folder)
 void ShowDesktopLyricsState(runtime::UnitWindow& window, bool on)
 {
     gDesktopLyricsOn = on;
-    if (runtime::ImageButton* button = window.Image(QStringLiteral("歌词"))) {
+    if (runtime::ImageButton* button = window.Image(kDesktopLyricsButton)) {
         const QString art = on ? QStringLiteral(":/zarvo/lyric-on.svg") : QStringLiteral(":/zarvo/lyric-off.svg");
         button->SetPictures(runtime::LoadPicture(art, button->size()));
     }
-    if (auto* box = window.Get<QCheckBox>(QStringLiteral("选择框1"))) {
+    if (auto* box = window.Get<QCheckBox>(kDesktopLyricsCheck)) {
         const QSignalBlocker quiet(box);
         box->setChecked(on);
     }

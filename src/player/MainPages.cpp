@@ -1,6 +1,7 @@
 #include "player/MainPages.h"
 
 #include "state/Globals.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/Settings.h"
 #include "runtime/Colours.h"
@@ -16,9 +17,6 @@ namespace player {
 
 namespace {
 
-const QString kPages = QStringLiteral("选择夹1");
-const QString kUnderline = QStringLiteral("图片框10");
-const QString kSlideClock = QStringLiteral("时钟3");
 constexpr int kSlideIntervalMs = 10;
 constexpr int kSlideStep = 10;
 
@@ -26,7 +24,7 @@ constexpr int kSlideStep = 10;
 constexpr SettingKey kOnlineRadioUrl{"Online", "RadioUrl"};
 
 struct PageLabel {
-    const char* unit;
+    const QString* unit;
     const char* caption;
     int target;  // the underline heads for this left edge ...
     int rest;    // ... and comes to rest here
@@ -34,12 +32,12 @@ struct PageLabel {
 
 // Indexed by page.
 constexpr std::array<PageLabel, 6> kPageLabels = {{
-    {"我的", "我的", 0, 0},
-    {"歌词1", "歌词", 192, 190},
-    {"设置", "设置", 460, 460},
-    {"曲库", "曲库", 98, 96},
-    {"电台", "电台", 371, 369},
-    {"MV1", "MV", 279, 277},
+    {&kMinePageLabel, "我的", 0, 0},
+    {&kLyricsPageLabel, "歌词", 192, 190},
+    {&kSettingsPageLabel, "设置", 460, 460},
+    {&kLibraryPageLabel, "曲库", 98, 96},
+    {&kRadioPageLabel, "电台", 371, 369},
+    {&kMvPageLabel, "MV", 279, 277},
 }};
 
 int CurrentPage()
@@ -58,25 +56,25 @@ void ShowPage(int page)
 
 void StartUnderlineSlide()
 {
-    SetTimer(kSlideClock, kSlideIntervalMs);
+    SetTimer(kPageSlideClock, kSlideIntervalMs);
 }
 
-void BlankHtmlView(const char* unit)
+void BlankHtmlView(const QString& unit)
 {
     runtime::UnitWindow* window = MainUnits();
-    if (auto* view = window ? window->Get<runtime::HtmlView>(QString::fromUtf8(unit)) : nullptr)
+    if (auto* view = window ? window->Get<runtime::HtmlView>(unit) : nullptr)
         view->Navigate(QStringLiteral("about:blank"));
 }
 
 void ShowMvPlaceholder()
 {
     if (runtime::UnitWindow* window = MainUnits())
-        window->SetUnitVisible(QStringLiteral("MV框"), true);
+        window->SetUnitVisible(kMvPlaceholder, true);
 }
 
-bool HasRows(runtime::UnitWindow& window, const char* list)
+bool HasRows(runtime::UnitWindow& window, const QString& list)
 {
-    runtime::ListView* view = window.List(QString::fromUtf8(list));
+    runtime::ListView* view = window.List(list);
     return view != nullptr && view->RowCount() > 0;
 }
 
@@ -85,8 +83,8 @@ bool HasRows(runtime::UnitWindow& window, const char* list)
 void ShowResultFrame()
 {
     if (runtime::UnitWindow* window = MainUnits())
-        window->SetUnitVisible(QStringLiteral("蓝框"),
-                               HasRows(*window, "超级列表框1") && HasRows(*window, "超级列表框2"));
+        window->SetUnitVisible(kResultsFrame,
+                               HasRows(*window, kNetEaseResults) && HasRows(*window, kQqResults));
 }
 
 // A line on the radio page standing in for the page when no address is set.
@@ -107,7 +105,7 @@ QLabel* RadioNotice(runtime::HtmlView& view)
 void OpenRadioPage()
 {
     runtime::UnitWindow* window = MainUnits();
-    auto* view = window ? window->Get<runtime::HtmlView>(QStringLiteral("超文本浏览框1")) : nullptr;
+    auto* view = window ? window->Get<runtime::HtmlView>(kRadioView) : nullptr;
     if (view == nullptr)
         return;
     const std::string address = ReadSetting(kOnlineRadioUrl);
@@ -159,7 +157,7 @@ void HighlightPageLabel()
         return;
     const int current = CurrentPage();
     for (size_t page = 0; page < kPageLabels.size(); ++page) {
-        const QString unit = QString::fromUtf8(kPageLabels[page].unit);
+        const QString& unit = *kPageLabels[page].unit;
         window->SetCaption(unit, QString::fromUtf8(kPageLabels[page].caption));
         const int colour = static_cast<int>(page) == current ? gHighlightColour : gLabelColour;
         window->SetTextColour(unit, runtime::FromColorRef(colour));
@@ -168,11 +166,11 @@ void HighlightPageLabel()
 
 void OnMyTabClicked()
 {
-    BlankHtmlView("MV");
+    BlankHtmlView(kMvView);
     ShowPage(kPageMine);
     HighlightPageLabel();
     StartUnderlineSlide();
-    BlankHtmlView("超文本浏览框1");
+    BlankHtmlView(kRadioView);
     ShowMvPlaceholder();
 }
 
@@ -180,14 +178,14 @@ void OnLyricsTabClick()
 {
     ShowPage(kPageLyrics);
     HighlightPageLabel();
-    BlankHtmlView("MV");
+    BlankHtmlView(kMvView);
     StartUnderlineSlide();
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr)
         return;
-    window->SetCaption(QStringLiteral("透明标签3"), window->Caption(QStringLiteral("歌曲名标签")));
-    auto* cover = window->Get<runtime::PictureBox>(QStringLiteral("图片框2"));
-    if (auto* large = window->Get<runtime::PictureBox>(QStringLiteral("图片框3")); cover && large)
+    window->SetCaption(kLyricsPageTitle, window->Caption(kSongLabel));
+    auto* cover = window->Get<runtime::PictureBox>(kCover);
+    if (auto* large = window->Get<runtime::PictureBox>(kLargeCover); cover && large)
         large->SetPicture(cover->Picture());
     ShowMvPlaceholder();
 }
@@ -195,9 +193,9 @@ void OnLyricsTabClick()
 void OnSettingsTabClicked()
 {
     ShowPage(kPageSettings);
-    SetTimer(QStringLiteral("内存优化"), 0);
+    SetTimer(kMemoryClock, 0);
     HighlightPageLabel();
-    BlankHtmlView("MV");
+    BlankHtmlView(kMvView);
     StartUnderlineSlide();
     ShowMvPlaceholder();
 }
@@ -205,10 +203,10 @@ void OnSettingsTabClicked()
 void OnLibraryTabClick()
 {
     HighlightPageLabel();
-    SetTimer(QStringLiteral("内存优化"), 0);
+    SetTimer(kMemoryClock, 0);
     ShowPage(kPageLibrary);
     ShowResultFrame();
-    BlankHtmlView("MV");
+    BlankHtmlView(kMvView);
     HighlightPageLabel();
     StartUnderlineSlide();
     ShowMvPlaceholder();
@@ -218,7 +216,7 @@ void OnRadioTabClicked()
 {
     ShowPage(kPageRadio);
     OpenRadioPage();
-    BlankHtmlView("MV");
+    BlankHtmlView(kMvView);
     HighlightPageLabel();
     StartUnderlineSlide();
 }
@@ -237,19 +235,19 @@ void OnMainTabChanged()
         return;
     if (CurrentPage() == kPageLibrary) {
         ShowResultFrame();
-        window->SetCaption(QStringLiteral("搜索框1"), window->Caption(QStringLiteral("搜索框")));
+        window->SetCaption(kLibrarySearchBox, window->Caption(kSearchBox));
     } else {
-        window->SetUnitVisible(QStringLiteral("蓝框"), false);
+        window->SetUnitVisible(kResultsFrame, false);
     }
     HighlightPageLabel();
 }
 
 void OnTabIndicatorTimer()
 {
-    const UnderlineStep step = NextUnderlineStep(CurrentPage(), UnitLeft(kUnderline));
-    SetUnitLeft(kUnderline, step.x);
+    const UnderlineStep step = NextUnderlineStep(CurrentPage(), UnitLeft(kPageUnderline));
+    SetUnitLeft(kPageUnderline, step.x);
     if (step.rests)
-        SetTimer(kSlideClock, 0);
+        SetTimer(kPageSlideClock, 0);
 }
 
 }  // namespace player

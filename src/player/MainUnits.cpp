@@ -5,10 +5,11 @@
 
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
+#include "player/MainUnitNames.h"
 
 namespace player {
 
-runtime::UnitWindow* MainUnits() { return runtime::FindWindow(QStringLiteral("MainWindow")); }
+runtime::UnitWindow* MainUnits() { return runtime::FindWindow(kMainWindowName); }
 
 void SetTimer(const QString& timer, int ms) {
     if (runtime::UnitWindow* window = MainUnits())

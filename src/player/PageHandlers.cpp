@@ -3,6 +3,7 @@
 #include "player/BusySpinner.h"
 #include "player/MainMenus.h"
 #include "player/MainPages.h"
+#include "player/MainUnitNames.h"
 #include "runtime/UnitWindow.h"
 
 namespace player {
@@ -11,34 +12,34 @@ void ConnectPageHandlers(runtime::UnitWindow& window)
 {
     using runtime::EventArgs;
     using runtime::UnitEvent;
-    auto on = [&window](const char* unit, UnitEvent event, void (*handler)()) {
-        window.On(QString::fromUtf8(unit), event, [handler](const EventArgs&) { handler(); });
+    auto on = [&window](const QString& unit, UnitEvent event, void (*handler)()) {
+        window.On(unit, event, [handler](const EventArgs&) { handler(); });
     };
-    on("我的", UnitEvent::LeftDown, &OnMyTabClicked);
-    on("歌词1", UnitEvent::LeftDown, &OnLyricsTabClick);
-    on("设置", UnitEvent::LeftDown, &OnSettingsTabClicked);
-    on("曲库", UnitEvent::LeftDown, &OnLibraryTabClick);
-    on("电台", UnitEvent::LeftDown, &OnRadioTabClicked);
-    on("MV1", UnitEvent::LeftDown, &OnMvTabClick);
-    on("选择夹1", UnitEvent::PageChanged, &OnMainTabChanged);
-    on("时钟3", UnitEvent::Tick, &OnTabIndicatorTimer);
+    on(kMinePageLabel, UnitEvent::LeftDown, &OnMyTabClicked);
+    on(kLyricsPageLabel, UnitEvent::LeftDown, &OnLyricsTabClick);
+    on(kSettingsPageLabel, UnitEvent::LeftDown, &OnSettingsTabClicked);
+    on(kLibraryPageLabel, UnitEvent::LeftDown, &OnLibraryTabClick);
+    on(kRadioPageLabel, UnitEvent::LeftDown, &OnRadioTabClicked);
+    on(kMvPageLabel, UnitEvent::LeftDown, &OnMvTabClick);
+    on(kPages, UnitEvent::PageChanged, &OnMainTabChanged);
+    on(kPageSlideClock, UnitEvent::Tick, &OnTabIndicatorTimer);
 
-    on("时钟1", UnitEvent::Tick, &OnBusySpinnerTick);
-    on("时钟2", UnitEvent::Tick, &OnSpinnerDelayTimer);
-    if (QWidget* spinner = window.Widget(QStringLiteral("圆圈")))
+    on(kSpinnerClock, UnitEvent::Tick, &OnBusySpinnerTick);
+    on(kSpinnerDelayClock, UnitEvent::Tick, &OnSpinnerDelayTimer);
+    if (QWidget* spinner = window.Widget(kBusySpinner))
         PaintSpinnerFrames(*spinner);
 
-    on("歌词", UnitEvent::Click, &OnLyricsButtonClick);
-    on("选择框1", UnitEvent::Changed, &OnDesktopLyricsCheck);
-    on("复制歌名", UnitEvent::Click, &OnMenuCopySongName);
-    on("文件定位", UnitEvent::Click, &OnMenuLocateFile);
-    on("下载此音乐", UnitEvent::Click, &OnMenuDownloadSong);
-    on("图形按钮6", UnitEvent::Click, &OnDownloadButtonClick);
-    on("透明标签16", UnitEvent::LeftDown, &OnUpdateLabelClick);
-    on("透明标签2", UnitEvent::LeftDown, &OnSkinLabelClicked);
-    on("关闭1", UnitEvent::Click, &OnCloseButtonClick);
-    on("最小化1", UnitEvent::Click, &OnMainMinimise);
-    on("透明标签1", UnitEvent::LeftDown, &OnTitleDrag);
+    on(kDesktopLyricsButton, UnitEvent::Click, &OnLyricsButtonClick);
+    on(kDesktopLyricsCheck, UnitEvent::Changed, &OnDesktopLyricsCheck);
+    on(kCopyNameItem, UnitEvent::Click, &OnMenuCopySongName);
+    on(kLocateFileItem, UnitEvent::Click, &OnMenuLocateFile);
+    on(kDownloadItem, UnitEvent::Click, &OnMenuDownloadSong);
+    on(kDownloadButton, UnitEvent::Click, &OnDownloadButtonClick);
+    on(kUpdateLabel, UnitEvent::LeftDown, &OnUpdateLabelClick);
+    on(kSkinLabel, UnitEvent::LeftDown, &OnSkinLabelClicked);
+    on(kCloseButton, UnitEvent::Click, &OnCloseButtonClick);
+    on(kMinimiseButton, UnitEvent::Click, &OnMainMinimise);
+    on(kTitleBarLabel, UnitEvent::LeftDown, &OnTitleDrag);
 
     HighlightPageLabel();
 }

@@ -3,6 +3,7 @@
 #include "state/Globals.h"
 #include "base/Files.h"
 #include "player/ConversionWorker.h"
+#include "player/MainUnitNames.h"
 #include "player/SongNames.h"
 #include "runtime/DesktopServices.h"
 #include "runtime/ListView.h"
@@ -114,7 +115,7 @@ runtime::UnitWindow* PlaylistWindow()
 
 runtime::ListView* PlaylistView()
 {
-    return sWindow ? sWindow->List(QStringLiteral("播放列表框")) : nullptr;
+    return sWindow ? sWindow->List(kPlaylist) : nullptr;
 }
 
 int PlaylistCount()

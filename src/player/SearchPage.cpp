@@ -7,6 +7,7 @@
 #include "online/SearchWorkers.h"
 #include "player/BusySpinner.h"
 #include "player/MainPages.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/PlaybackView.h"
 #include "player/Spectrum.h"
@@ -35,45 +36,45 @@ std::atomic<bool> gRunSearchInline{false};
 enum class Engine { kNetEase = 0, kQq = 1, kKugou = 2, kAll = 3 };
 
 struct EngineInfo {
-    const char* list;     // its result list
-    const char* caption;  // 标签2 while it searches
+    const QString* list;  // its result list
+    const char* caption;  // the engine label while it searches
     void (*worker)(const online::OnlineHosts&, std::string_view, online::SearchSink&);
 };
 
-// Indexed by Engine; the page of 选择夹2 is the same number.
+// Indexed by Engine; the page of the engine tabs is the same number.
 const EngineInfo kEngines[] = {
-    {"超级列表框1", "网易云", &online::SearchNetEase},
-    {"超级列表框2", "QQ音乐", &online::SearchQqMusic},
-    {"歌曲列表", "酷狗音乐", &online::SearchKugouProxy},
-    {"歌曲列表1", "ZarvoAI", &online::SearchAllEngines},
+    {&kNetEaseResults, "网易云", &online::SearchNetEase},
+    {&kQqResults, "QQ音乐", &online::SearchQqMusic},
+    {&kKugouResults, "酷狗音乐", &online::SearchKugouProxy},
+    {&kCombinedResults, "ZarvoAI", &online::SearchAllEngines},
 };
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-void SetCaption(const char* unit, const QString& text)
+void SetCaption(const QString& unit, const QString& text)
 {
     if (runtime::UnitWindow* window = MainUnits())
-        window->SetCaption(Text(unit), text);
+        window->SetCaption(unit, text);
 }
 
-void SetVisible(const char* unit, bool visible)
+void SetVisible(const QString& unit, bool visible)
 {
     if (runtime::UnitWindow* window = MainUnits())
-        window->SetUnitVisible(Text(unit), visible);
+        window->SetUnitVisible(unit, visible);
 }
 
-runtime::ListView* ResultList(const char* name)
+runtime::ListView* ResultList(const QString& name)
 {
     runtime::UnitWindow* window = MainUnits();
-    return window ? window->List(Text(name)) : nullptr;
+    return window ? window->List(name) : nullptr;
 }
 
 void ShowSearchBusy()
 {
-    SetCaption("状态", Text(online::kSearchingText));
+    SetCaption(kSearchStatus, Text(online::kSearchingText));
     StartBusySpinner();
-    SetVisible("圆圈", true);
+    SetVisible(kBusySpinner, true);
 }
 
 // Hands a worker's status and rows to the UI thread, which writes them
@@ -89,15 +90,15 @@ public:
         const Engine engine = engine_;
         Post([engine] {
             if (engine == Engine::kQq || engine == Engine::kNetEase)
-                SetCaption("标签2", Text(kEngines[static_cast<int>(engine)].caption));
+                SetCaption(kEngineLabel, Text(kEngines[static_cast<int>(engine)].caption));
             ShowSearchBusy();
         });
     }
     void ClearRows() override
     {
-        const char* list = kEngines[static_cast<int>(engine_)].list;
+        const QString* list = kEngines[static_cast<int>(engine_)].list;
         Post([list] {
-            if (runtime::ListView* view = ResultList(list))
+            if (runtime::ListView* view = ResultList(*list))
                 view->Clear();
         });
     }
@@ -106,17 +107,17 @@ public:
         QStringList cells;
         for (const std::string& cell : row)
             cells << Text(cell);
-        const char* list = kEngines[static_cast<int>(engine_)].list;
+        const QString* list = kEngines[static_cast<int>(engine_)].list;
         Post([list, cells = std::move(cells)] {
-            if (runtime::ListView* view = ResultList(list))
+            if (runtime::ListView* view = ResultList(*list))
                 view->AddRow(cells);
         });
     }
     void ShowDone(std::string_view status) override
     {
         Post([text = Text(status)] {
-            SetCaption("状态", text);
-            SetVisible("圆圈", false);
+            SetCaption(kSearchStatus, text);
+            SetVisible(kBusySpinner, false);
             StopBusySpinner();
         });
     }
@@ -155,28 +156,28 @@ void StartSearch(Engine engine)
         return;
     const EngineInfo& info = kEngines[static_cast<int>(engine)];
     if (engine == Engine::kNetEase || engine == Engine::kAll) {
-        if (runtime::ListView* view = ResultList(info.list))
+        if (runtime::ListView* view = ResultList(*info.list))
             view->Clear();
     }
-    SetCaption("标签2", Text(info.caption));
+    SetCaption(kEngineLabel, Text(info.caption));
 
-    SetTimer(QStringLiteral("内存优化"), 0);
-    if (auto* pages = window->Get<runtime::TabControl>(QStringLiteral("选择夹1")))
+    SetTimer(kMemoryClock, 0);
+    if (auto* pages = window->Get<runtime::TabControl>(kPages))
         pages->setCurrentIndex(kPageLibrary);
-    if (auto* mv = window->Get<runtime::HtmlView>(QStringLiteral("MV")))
+    if (auto* mv = window->Get<runtime::HtmlView>(kMvView))
         mv->Navigate(QStringLiteral("about:blank"));
     HighlightPageLabel();
-    SetTimer(QStringLiteral("时钟3"), 10);
-    SetVisible("MV框", true);
-    if (auto* engines = window->Get<runtime::TabControl>(QStringLiteral("选择夹2")))
+    SetTimer(kPageSlideClock, 10);
+    SetVisible(kMvPlaceholder, true);
+    if (auto* engines = window->Get<runtime::TabControl>(kEngineTabs))
         engines->setCurrentIndex(static_cast<int>(engine));
-    window->SetCaption(QStringLiteral("搜索框1"), window->Caption(QStringLiteral("搜索框")));
+    window->SetCaption(kLibrarySearchBox, window->Caption(kSearchBox));
     // The QQ and NetEase workers show the busy status themselves.
     if (engine == Engine::kKugou || engine == Engine::kAll)
         ShowSearchBusy();
-    SetVisible("蓝框", true);
+    SetVisible(kResultsFrame, true);
     // The worker's hand-overs queue behind these steps, so it starts last.
-    RunWorker(engine, window->Caption(QStringLiteral("搜索框")).toStdString());
+    RunWorker(engine, window->Caption(kSearchBox).toStdString());
 }
 
 // Starts the engine gSearchSource names; false for any other value.
@@ -198,7 +199,7 @@ bool StartConfiguredSearch(bool withCombined)
 void PopUpEngineMenu()
 {
     if (runtime::UnitWindow* window = MainUnits())
-        window->PopupMenu(QStringLiteral("搜索引擎1"), QCursor::pos());
+        window->PopupMenu(kEngineMenu, QCursor::pos());
 }
 
 }  // namespace
@@ -231,8 +232,8 @@ void OnSearchEngineLabelRightDown() { PopUpEngineMenu(); }
 void OnSearchBoxGotFocus()
 {
     runtime::UnitWindow* window = MainUnits();
-    if (window && window->Caption(QStringLiteral("搜索框")) == Text(kSearchPlaceholder))
-        window->SetCaption(QStringLiteral("搜索框"), QString());
+    if (window && window->Caption(kSearchBox) == Text(kSearchPlaceholder))
+        window->SetCaption(kSearchBox, QString());
 }
 
 void OnSearchBox1Changed()
@@ -240,9 +241,9 @@ void OnSearchBox1Changed()
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr)
         return;
-    const QString text = window->Caption(QStringLiteral("搜索框1"));
-    if (window->Caption(QStringLiteral("搜索框")) != text)
-        window->SetCaption(QStringLiteral("搜索框"), text);
+    const QString text = window->Caption(kLibrarySearchBox);
+    if (window->Caption(kSearchBox) != text)
+        window->SetCaption(kSearchBox, text);
 }
 
 void OnMenuFindMv()
@@ -251,28 +252,28 @@ void OnMenuFindMv()
     if (window == nullptr)
         return;
     QString name;
-    if (runtime::ListView* list = window->List(QStringLiteral("播放列表框")); list && list->CurrentRow() >= 0)
+    if (runtime::ListView* list = window->List(kPlaylist); list && list->CurrentRow() >= 0)
         name = list->Cell(list->CurrentRow(), 2);
     const online::OnlineHosts hosts = ConfiguredOnlineHosts();
-    auto* mv = window->Get<runtime::HtmlView>(QStringLiteral("MV"));
+    auto* mv = window->Get<runtime::HtmlView>(kMvView);
     if (mv && !hosts.mv.empty())
         mv->Navigate(Text(online::MvSearchUrl(hosts, name.toStdString())));
 
-    SetTimer(QStringLiteral("时钟3"), 10);
-    if (auto* pages = window->Get<runtime::TabControl>(QStringLiteral("选择夹1")))
+    SetTimer(kPageSlideClock, 10);
+    if (auto* pages = window->Get<runtime::TabControl>(kPages))
         pages->setCurrentIndex(kPageMv);
     HighlightPageLabel();
 
     // The video plays instead of the song: pause it.
-    window->SetCaption(QStringLiteral("播放暂停按钮"), QStringLiteral("继续"));
+    window->SetCaption(kPlayStateButton, QStringLiteral("继续"));
     ShowPlayPauseLook(false);
-    SetVisible("MV框", hosts.mv.empty());
+    SetVisible(kMvPlaceholder, hosts.mv.empty());
     if (gAudio)
         gAudio->Pause(gStream);
     StopSpectrumClock();
-    SetTimer(QStringLiteral("频谱时钟"), 0);
-    SetTimer(QStringLiteral("播放时钟"), 0);
-    if (auto* radio = window->Get<runtime::HtmlView>(QStringLiteral("超文本浏览框1")))
+    SetTimer(kSpectrumClock, 0);
+    SetTimer(kPlayClock, 0);
+    if (auto* radio = window->Get<runtime::HtmlView>(kRadioView))
         radio->Navigate(QStringLiteral("about:blank"));
     if (hosts.mv.empty())
         Notify(QStringLiteral("Zarvo提醒您："), Text(kMvHostUnsetText));
@@ -282,22 +283,22 @@ void ConnectSearchHandlers(runtime::UnitWindow& window)
 {
     if (const std::string caFile = ReadSetting(SettingKey{"Online", "CaFile"}); !caFile.empty())
         net::SetHttpCaFile(caFile);
-    auto on = [&window](const char* unit, UnitEvent event, void (*handler)()) {
-        window.On(Text(unit), event, [handler](const EventArgs&) { handler(); });
+    auto on = [&window](const QString& unit, UnitEvent event, void (*handler)()) {
+        window.On(unit, event, [handler](const EventArgs&) { handler(); });
     };
-    window.On(QStringLiteral("搜索框"), UnitEvent::KeyDown, [](const EventArgs& args) { OnSearchBoxKeyDown(args.key); });
-    window.On(QStringLiteral("搜索框1"), UnitEvent::KeyDown, [](const EventArgs& args) { OnSearchBox1KeyDown(args.key); });
-    on("搜索框", UnitEvent::GotFocus, &OnSearchBoxGotFocus);
-    on("搜索框1", UnitEvent::Changed, &OnSearchBox1Changed);
-    on("图形按钮4", UnitEvent::Click, &OnSearchButtonClick);
-    on("图形按钮3", UnitEvent::Click, &OnSearchButton3Click);
-    on("图形按钮3", UnitEvent::RightClick, &OnSearchEngineButtonRightDown);
-    on("图形按钮4", UnitEvent::RightClick, &OnSearchEngineLabelRightDown);
-    on("网易云音乐", UnitEvent::Click, &StartNetEaseSearch);
-    on("QQ音乐", UnitEvent::Click, &StartQqSearch);
-    on("酷狗音乐", UnitEvent::Click, &StartKugouSearch);
-    on("ZarvoAI引擎", UnitEvent::Click, &StartAiSearch);
-    on("查找此歌曲MV", UnitEvent::Click, &OnMenuFindMv);
+    window.On(kSearchBox, UnitEvent::KeyDown, [](const EventArgs& args) { OnSearchBoxKeyDown(args.key); });
+    window.On(kLibrarySearchBox, UnitEvent::KeyDown, [](const EventArgs& args) { OnSearchBox1KeyDown(args.key); });
+    on(kSearchBox, UnitEvent::GotFocus, &OnSearchBoxGotFocus);
+    on(kLibrarySearchBox, UnitEvent::Changed, &OnSearchBox1Changed);
+    on(kLibrarySearchButton, UnitEvent::Click, &OnSearchButtonClick);
+    on(kSearchButton, UnitEvent::Click, &OnSearchButton3Click);
+    on(kSearchButton, UnitEvent::RightClick, &OnSearchEngineButtonRightDown);
+    on(kLibrarySearchButton, UnitEvent::RightClick, &OnSearchEngineLabelRightDown);
+    on(kNetEaseItem, UnitEvent::Click, &StartNetEaseSearch);
+    on(kQqItem, UnitEvent::Click, &StartQqSearch);
+    on(kKugouItem, UnitEvent::Click, &StartKugouSearch);
+    on(kAiItem, UnitEvent::Click, &StartAiSearch);
+    on(kFindMvItem, UnitEvent::Click, &OnMenuFindMv);
     ConnectSearchResultHandlers(window);
 }
 

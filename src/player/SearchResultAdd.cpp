@@ -10,6 +10,7 @@
 #include "player/AddFiles.h"
 #include "player/BusySpinner.h"
 #include "player/MainPages.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/Playback.h"
 #include "player/Playlist.h"
@@ -147,7 +148,7 @@ QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), stat
 void SetStatus(const QString& text)
 {
     if (runtime::UnitWindow* window = MainUnits())
-        window->SetCaption(QStringLiteral("状态"), text);
+        window->SetCaption(kSearchStatus, text);
 }
 
 void SetSpinner(bool on)
@@ -157,7 +158,7 @@ void SetSpinner(bool on)
     else
         StopBusySpinner();
     if (runtime::UnitWindow* window = MainUnits())
-        window->SetUnitVisible(QStringLiteral("圆圈"), on);
+        window->SetUnitVisible(kBusySpinner, on);
 }
 
 void ShowBusy()
@@ -174,9 +175,9 @@ void AddAndPlay(const std::string& file)
     SetSpinner(false);
     SetStatus(QStringLiteral("添加成功！"));
     runtime::UnitWindow* window = MainUnits();
-    runtime::ListView* list = window ? window->List(QStringLiteral("播放列表框")) : nullptr;
+    runtime::ListView* list = window ? window->List(kPlaylist) : nullptr;
     PlaySongAtIndex(list ? list->RowCount() : 0);
-    SetUnitWidth(QStringLiteral("进度白条"), UnitLeft(QStringLiteral("进度钮")) + 2);
+    SetUnitWidth(kProgressFill, UnitLeft(kProgressKnob) + 2);
 }
 
 // UI thread: what a finished add leads to.
@@ -287,10 +288,10 @@ void AddResult(AddJob job)
 }
 
 // The cells of the list's current row; nothing without one.
-std::optional<QStringList> CurrentRow(const char* list)
+std::optional<QStringList> CurrentRow(const QString& list)
 {
     runtime::UnitWindow* window = MainUnits();
-    runtime::ListView* view = window ? window->List(QString::fromUtf8(list)) : nullptr;
+    runtime::ListView* view = window ? window->List(list) : nullptr;
     if (view == nullptr || view->CurrentRow() < 0)
         return std::nullopt;
     QStringList cells;
@@ -325,13 +326,13 @@ bool IsDirectory(const std::string& path)
 
 void OnResultList1DoubleClick()
 {
-    if (const std::optional<QStringList> row = CurrentRow("超级列表框1"))
+    if (const std::optional<QStringList> row = CurrentRow(kNetEaseResults))
         AddResult(JoinedNames(*row, 1, 2, AddJob::Source::NetEaseId, Cell(*row, 3)));
 }
 
 void OnResultList2DoubleClick()
 {
-    const std::optional<QStringList> row = CurrentRow("超级列表框2");
+    const std::optional<QStringList> row = CurrentRow(kQqResults);
     if (!row)
         return;
     AddJob job;
@@ -344,7 +345,7 @@ void OnResultList2DoubleClick()
 
 void OnSearchResultDoubleClick()
 {
-    if (const std::optional<QStringList> row = CurrentRow("歌曲列表")) {
+    if (const std::optional<QStringList> row = CurrentRow(kKugouResults)) {
         gOnlineSongUrl = Cell(*row, 3);
         AddResult(JoinedNames(*row, 1, 2, AddJob::Source::Url, gOnlineSongUrl));
     }
@@ -352,7 +353,7 @@ void OnSearchResultDoubleClick()
 
 void OnSongList1DoubleClick()
 {
-    if (const std::optional<QStringList> row = CurrentRow("歌曲列表1")) {
+    if (const std::optional<QStringList> row = CurrentRow(kCombinedResults)) {
         gOnlineSongUrl = Cell(*row, 2);
         AddResult(JoinedNames(*row, 0, 1, AddJob::Source::Url, gOnlineSongUrl));
     }
@@ -360,14 +361,14 @@ void OnSongList1DoubleClick()
 
 void ConnectSearchResultHandlers(runtime::UnitWindow& window)
 {
-    auto on = [&window](const char* unit, void (*handler)()) {
-        window.On(QString::fromUtf8(unit), runtime::UnitEvent::DoubleClick,
+    auto on = [&window](const QString& unit, void (*handler)()) {
+        window.On(unit, runtime::UnitEvent::DoubleClick,
                   [handler](const runtime::EventArgs&) { handler(); });
     };
-    on("超级列表框1", &OnResultList1DoubleClick);
-    on("超级列表框2", &OnResultList2DoubleClick);
-    on("歌曲列表", &OnSearchResultDoubleClick);
-    on("歌曲列表1", &OnSongList1DoubleClick);
+    on(kNetEaseResults, &OnResultList1DoubleClick);
+    on(kQqResults, &OnResultList2DoubleClick);
+    on(kKugouResults, &OnSearchResultDoubleClick);
+    on(kCombinedResults, &OnSongList1DoubleClick);
 }
 
 bool SearchResultAddBusy() { return gAdds != nullptr && gAdds->Busy(); }

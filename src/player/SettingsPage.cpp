@@ -4,6 +4,7 @@
 #include "base/ProgramFolder.h"
 #include "desktop/DesktopLyricWindow.h"
 #include "desktop/LyricClock.h"
+#include "player/MainUnitNames.h"
 #include "player/Playlist.h"
 #include "player/Settings.h"
 #include "runtime/DesktopServices.h"
@@ -59,7 +60,7 @@ std::string DefaultDownloadFolder()
 void OnSearchSourceChanged()
 {
     runtime::UnitWindow* window = PlaylistWindow();
-    auto* list = window ? window->Get<QComboBox>(QStringLiteral("组合框1")) : nullptr;
+    auto* list = window ? window->Get<QComboBox>(kEngineCombo) : nullptr;
     if (!list)
         return;
     const int index = list->currentIndex();
@@ -78,7 +79,7 @@ void OnLyricFontClicked()
         return;
     gLyricFontName = Utf8(chosen->family());
     if (window)
-        window->SetCaption(QStringLiteral("字体"), chosen->family());
+        window->SetCaption(kLyricFontLabel, chosen->family());
     // The desktop lyrics open again with the new font, whatever the switch says.
     if (gLyricWindow)
         gLyricWindow->Destroy();
@@ -88,12 +89,12 @@ void OnLyricFontClicked()
 
 void OnPageEffectsToggle()
 {
-    ToggleSwitch(QStringLiteral("页面效果"), gPageEffectsOn, kVisionEffects);
+    ToggleSwitch(kPageEffectsSwitch, gPageEffectsOn, kVisionEffects);
 }
 
 void OnToggleLocationReminder()
 {
-    ToggleSwitch(QStringLiteral("总是提醒"), gDownloadRemind, kOtherLocationReminder);
+    ToggleSwitch(kDownloadRemindSwitch, gDownloadRemind, kOtherLocationReminder);
 }
 
 void OnChangeDownloadFolderMain()
@@ -110,7 +111,7 @@ void OnChangeDownloadFolderMain()
     gDownloadFolderRaw = shown;
     WriteSetting(kDownloadLocation, gDownloadFolderRaw);
     if (window)
-        window->SetCaption(QStringLiteral("下载路径"), runtime::PathToQString(ReadSetting(kDownloadLocation)));
+        window->SetCaption(kDownloadFolderBox, runtime::PathToQString(ReadSetting(kDownloadLocation)));
 }
 
 }  // namespace player

@@ -12,6 +12,7 @@
 #include "online/NetEaseLookups.h"
 #include "player/CoverCache.h"
 #include "player/GdiImage.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/Settings.h"
 #include "player/SongNames.h"
@@ -58,7 +59,7 @@ online::OnlineHosts NetEaseHosts() {
 
 // True while the song named displayName is still the one shown.
 bool StillShowing(runtime::UnitWindow* window, const std::string& displayName) {
-    return window != nullptr && window->Caption(QStringLiteral("歌曲名标签")).toStdString() == displayName;
+    return window != nullptr && window->Caption(kSongLabel).toStdString() == displayName;
 }
 
 // Lookups block for several requests: they run on a worker of the main
@@ -75,9 +76,9 @@ void RemoveEmptyFile(const std::string& path) {
 }
 
 void ShowLyricText(runtime::UnitWindow* window, const std::string& text) {
-    window->SetCaption(QStringLiteral("歌词读入"), QString::fromStdString(text));
+    window->SetCaption(kLyricsSource, QString::fromStdString(text));
     const std::string lines = LyricLinesOf(text);
-    window->SetCaption(QStringLiteral("歌词显示"),
+    window->SetCaption(kLyricsText,
                        lines.empty() ? QStringLiteral("暂无歌词") : QString::fromStdString(lines));
 }
 
@@ -111,7 +112,7 @@ void ShowSongLyrics(const std::string& displayName) {
 
 void ShowSongCover(const std::string& displayName) {
     runtime::UnitWindow* window = MainUnits();
-    auto* box = window ? window->Get<runtime::PictureBox>(QStringLiteral("图片框2")) : nullptr;
+    auto* box = window ? window->Get<runtime::PictureBox>(kCover) : nullptr;
     if (box == nullptr) return;
     ShowCoverFile(box, displayName);
     const std::string displayPath = CoverDisplayPath(displayName);
@@ -133,7 +134,7 @@ void ShowSongCover(const std::string& displayName) {
         ui.Post([displayName] {
             runtime::UnitWindow* window = MainUnits();
             if (!StillShowing(window, displayName)) return;
-            if (auto* box = window->Get<runtime::PictureBox>(QStringLiteral("图片框2")))
+            if (auto* box = window->Get<runtime::PictureBox>(kCover))
                 ShowCoverFile(box, displayName);
         });
     });

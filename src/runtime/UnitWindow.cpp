@@ -349,6 +349,13 @@ void UnitWindow::BuildMenu(const MenuSpec& spec)
 }
 
 QObject* UnitWindow::Find(const QString& name) const { return units_.value(name); }
+
+QObject* UnitWindow::Lookup(const QString& name) const
+{
+    QObject* unit = units_.value(name);
+    Q_ASSERT_X(unit, "UnitWindow::Lookup", qPrintable(objectName() + QStringLiteral(" has no unit ") + name));
+    return unit;
+}
 QWidget* UnitWindow::Widget(const QString& name) const { return Get<QWidget>(name); }
 ListView* UnitWindow::List(const QString& name) const { return Get<ListView>(name); }
 UnitTimer* UnitWindow::Timer(const QString& name) const { return Get<UnitTimer>(name); }
@@ -358,6 +365,7 @@ QMenu* UnitWindow::Menu(const QString& name) const { return Get<QMenu>(name); }
 
 void UnitWindow::On(const QString& unit, UnitEvent event, Handler handler)
 {
+    Lookup(unit);
     handlers_[{unit, event}] = std::move(handler);
 }
 
@@ -395,7 +403,7 @@ void UnitWindow::LoadModal()
 
 QString UnitWindow::Caption(const QString& unit) const
 {
-    QObject* object = Find(unit);
+    QObject* object = Lookup(unit);
     if (auto* label = qobject_cast<QLabel*>(object)) return label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(object)) return button->text();
     if (auto* edit = qobject_cast<QLineEdit*>(object)) return edit->text();
@@ -409,7 +417,7 @@ QString UnitWindow::Caption(const QString& unit) const
 
 void UnitWindow::SetCaption(const QString& unit, const QString& value)
 {
-    QObject* object = Find(unit);
+    QObject* object = Lookup(unit);
     if (auto* label = qobject_cast<QLabel*>(object)) label->setText(value);
     else if (auto* button = qobject_cast<QAbstractButton*>(object)) button->setText(value);
     else if (auto* edit = qobject_cast<QLineEdit*>(object)) edit->setText(value);

@@ -30,9 +30,14 @@ public:
     explicit UnitWindow(const WindowSpec& spec, QWidget* parent = nullptr);
     ~UnitWindow() override;
 
-    // The unit (widget, timer, menu, menu item) of that name, or nullptr.
+    // The unit (widget, timer, menu, menu item) of that name, or nullptr: the
+    // one lookup that may ask whether a unit exists.
     QObject* Find(const QString& name) const;
-    template <class T> T* Get(const QString& name) const { return qobject_cast<T*>(Find(name)); }
+    // The unit of that name. Every other lookup by name goes through here:
+    // asking for a name the window does not have is a programming error,
+    // asserted in debug builds (release builds get nullptr, as from Find).
+    QObject* Lookup(const QString& name) const;
+    template <class T> T* Get(const QString& name) const { return qobject_cast<T*>(Lookup(name)); }
     QWidget* Widget(const QString& name) const;
     ListView* List(const QString& name) const;
     UnitTimer* Timer(const QString& name) const;
@@ -51,7 +56,8 @@ public:
     // As Load, then runs a modal loop until the window is closed.
     void LoadModal();
 
-    // Common unit properties by name; unknown names are ignored (or give empty text).
+    // Common unit properties by name (looked up as by Lookup; a unit without
+    // the property ignores it or gives empty text).
     QString Caption(const QString& unit) const;
     void SetCaption(const QString& unit, const QString& text);
     void SetTextColour(const QString& unit, const QColor& colour);

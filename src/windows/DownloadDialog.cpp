@@ -6,6 +6,7 @@
 #include "desktop/WindowEffects.h"
 #include "desktop/WindowShadow.h"
 #include "player/MainPages.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/Settings.h"
 #include "player/SongNames.h"
@@ -28,6 +29,12 @@ namespace {
 
 const QString kWindowName = QStringLiteral("DownloadDialog");
 const QString kFolderBox = QStringLiteral("编辑框1");
+const QString kSongName = QStringLiteral("下载音乐名称");  // the song to download, in the title
+const QString kChangeFolderButton = QStringLiteral("更改目录");
+const QString kSettingsLabel = QStringLiteral("下载设置");  // opens the settings page
+const QString kDownloadButton = QStringLiteral("立即下载");
+const QString kNoPromptBox = QStringLiteral("选择框1");  // do not ask again
+const QString kCloseLabel = QStringLiteral("图形按钮8");
 constexpr int kPathColumn = 0;
 constexpr int kNameColumn = 2;
 
@@ -42,7 +49,7 @@ QString Text(const std::string& utf8)
 QString PlaylistCell(int column)
 {
     runtime::UnitWindow* main = player::MainUnits();
-    runtime::ListView* list = main ? main->List(QStringLiteral("播放列表框")) : nullptr;
+    runtime::ListView* list = main ? main->List(player::kPlaylist) : nullptr;
     return list ? list->Cell(list->CurrentRow(), column) : QString();
 }
 
@@ -76,14 +83,14 @@ runtime::WindowSpec DownloadDialogSpec()
     u.push_back(Unit(K::Label, QStringLiteral("标题"), 0, 0, 588, 36, QStringLiteral("下载")).Class("title"));
     u.push_back(Unit(K::TransparentLabel, QStringLiteral("下载地址"), 24, 57, 86, 21, QStringLiteral("下载地址：")));
 
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("下载音乐名称"), 82, 6, 376, 24).Class("title-text"));
+    u.push_back(Unit(K::TransparentLabel, kSongName, 82, 6, 376, 24).Class("title-text"));
     u.push_back(Unit(K::EditBox, kFolderBox, 114, 57, 270, 21));
-    u.push_back(Unit(K::Button, QStringLiteral("更改目录"), 392, 56, 62, 25, QStringLiteral("更改目录")));
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("下载设置"), 464, 61, 50, 14, QStringLiteral("下载设置"))
+    u.push_back(Unit(K::Button, kChangeFolderButton, 392, 56, 62, 25, QStringLiteral("更改目录")));
+    u.push_back(Unit(K::TransparentLabel, kSettingsLabel, 464, 61, 50, 14, QStringLiteral("下载设置"))
                     .Class("link").Hand());
-    u.push_back(Unit(K::Button, QStringLiteral("立即下载"), 211, 113, 165, 36, QStringLiteral("立即下载")).Class("primary"));
-    u.push_back(Unit(K::CheckBox, QStringLiteral("选择框1"), 24, 128, 136, 24, QStringLiteral("下次下载不再提示")));
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("图形按钮8"), 562, 12, 13, 13, QStringLiteral("✕"))
+    u.push_back(Unit(K::Button, kDownloadButton, 211, 113, 165, 36, QStringLiteral("立即下载")).Class("primary"));
+    u.push_back(Unit(K::CheckBox, kNoPromptBox, 24, 128, 136, 24, QStringLiteral("下次下载不再提示")));
+    u.push_back(Unit(K::TransparentLabel, kCloseLabel, 562, 12, 13, 13, QStringLiteral("✕"))
                     .Class("close").Align(Qt::AlignCenter).Hand());
     return spec;
 }
@@ -96,15 +103,15 @@ runtime::UnitWindow* OpenDownloadDialog()
     }
     auto* dialog = new runtime::UnitWindow(DownloadDialogSpec());
     sDialog = dialog;
-    auto click = [dialog](const char* unit, UnitEvent event, void (*handler)()) {
-        dialog->On(QString::fromUtf8(unit), event, [handler](const EventArgs&) { handler(); });
+    auto click = [dialog](const QString& unit, UnitEvent event, void (*handler)()) {
+        dialog->On(unit, event, [handler](const EventArgs&) { handler(); });
     };
     dialog->On(kWindowName, UnitEvent::Created, [](const EventArgs&) { OnDownloadDialogCreated(); });
-    click("更改目录", UnitEvent::Click, &OnDownloadDialogChangeFolder);
-    click("下载设置", UnitEvent::LeftDown, &OnDownloadDialogSettings);
-    click("立即下载", UnitEvent::Click, &OnDownloadNow);
-    click("图形按钮8", UnitEvent::LeftDown, &OnDownloadDialogClose);
-    dialog->On(QStringLiteral("选择框1"), UnitEvent::Changed,
+    click(kChangeFolderButton, UnitEvent::Click, &OnDownloadDialogChangeFolder);
+    click(kSettingsLabel, UnitEvent::LeftDown, &OnDownloadDialogSettings);
+    click(kDownloadButton, UnitEvent::Click, &OnDownloadNow);
+    click(kCloseLabel, UnitEvent::LeftDown, &OnDownloadDialogClose);
+    dialog->On(kNoPromptBox, UnitEvent::Changed,
                [](const EventArgs& args) { OnDownloadDialogNoPrompt(args.index != 0); });
     dialog->Load();
     return sDialog;
@@ -127,7 +134,7 @@ void OnDownloadDialogCreated()
     sDialog->SetCaption(kFolderBox, runtime::PathToQString(gDownloadLocation));
     gDownloadSourcePath = runtime::PathFromQString(PlaylistCell(kPathColumn));
     gDownloadLabelName = PlaylistCell(kNameColumn).toStdString();
-    sDialog->SetCaption(QStringLiteral("下载音乐名称"), QStringLiteral(" — ") + Text(gDownloadLabelName));
+    sDialog->SetCaption(kSongName, QStringLiteral(" — ") + Text(gDownloadLabelName));
     if (sDialog->Caption(kFolderBox).isEmpty()) {
         const std::string folder =
             base::ProgramFolder() + "/" + std::string(player::kDefaultDownloadFolderName) + "/";

@@ -5,6 +5,7 @@
 #include "audio/lib/AudioLibrary.h"
 #include "base/IniItems.h"
 #include "desktop/WindowShadow.h"
+#include "player/MainUnitNames.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
 #include "windows/EffectsMath.h"
@@ -28,6 +29,21 @@ using runtime::UnitKind;
 namespace {
 
 const QString kWindowName = QStringLiteral("EffectsWindow");
+const QString kTitleLabel = QStringLiteral("标签1");  // the title; drags the window
+const QString kMinimiseButton = QStringLiteral("最小化");
+const QString kCloseButton = QStringLiteral("关闭");
+const QString kEqCheck = QStringLiteral("EQ选择框");  // equaliser on or off
+const QString kReverbCheck = QStringLiteral("混响选择框");  // reverb on or off
+const QString kEchoCheck = QStringLiteral("回声选择框");  // echo on or off
+const QString kEqReset = QStringLiteral("均衡器重置按钮");
+const QString kReverbReset = QStringLiteral("混响重置按钮");
+const QString kEchoReset = QStringLiteral("回声重置按钮");
+const QString kBalanceReset = QStringLiteral("声道重置按钮");
+const QString kBandwidthValue = QStringLiteral("透明标签18");  // the equaliser bandwidth as a number
+const QString kBalanceLabel = QStringLiteral("平衡");  // where the balance stands
+const QString kRightMeter = QStringLiteral("进度条2");  // level of the right channel
+const QString kLeftMeter = QStringLiteral("进度条3");  // level of the left channel
+const QString kMeterClock = QStringLiteral("均衡器时钟");  // updates the level meters
 constexpr const char* kSettingsSection = "效果设置";
 
 // A scroll bar with its range and form position.
@@ -90,10 +106,10 @@ void SavePosition(const char* key, int position) { SaveItem(key, std::to_string(
 
 void SaveState(const char* key, bool on) { SaveItem(key, on ? "真" : "假"); }
 
-void SetLabel(const char* unit, const QString& text)
+void SetLabel(const QString& unit, const QString& text)
 {
     if (sWindow)
-        sWindow->SetCaption(Name(unit), text);
+        sWindow->SetCaption(unit, text);
 }
 
 float StreamRate()
@@ -187,9 +203,9 @@ void SetBarAndRaise(const BarSpec& bar, int position)
     sWindow->Raise(Name(bar.name), UnitEvent::Changed, EventArgs{0, 0, 0, slider->value(), {}});
 }
 
-void SetProgress(const char* unit, int value)
+void SetProgress(const QString& unit, int value)
 {
-    if (auto* bar = sWindow ? sWindow->Get<QProgressBar>(Name(unit)) : nullptr)
+    if (auto* bar = sWindow ? sWindow->Get<QProgressBar>(unit) : nullptr)
         bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
 }
 
@@ -263,11 +279,11 @@ void Bind(runtime::UnitWindow& window)
     auto onBar = [&window](const BarSpec& bar, void (*handler)(int)) {
         window.On(Name(bar.name), UnitEvent::Changed, [handler](const EventArgs& args) { handler(args.index); });
     };
-    auto onCheck = [&window](const char* unit, void (*handler)(bool)) {
-        window.On(Name(unit), UnitEvent::Changed, [handler](const EventArgs& args) { handler(args.index != 0); });
+    auto onCheck = [&window](const QString& unit, void (*handler)(bool)) {
+        window.On(unit, UnitEvent::Changed, [handler](const EventArgs& args) { handler(args.index != 0); });
     };
-    auto onClick = [&window](const char* unit, UnitEvent event, void (*handler)()) {
-        window.On(Name(unit), event, [handler](const EventArgs&) { handler(); });
+    auto onClick = [&window](const QString& unit, UnitEvent event, void (*handler)()) {
+        window.On(unit, event, [handler](const EventArgs&) { handler(); });
     };
     window.On(kWindowName, UnitEvent::Created, [](const EventArgs&) { OnEffectsWindowCreated(); });
     for (int band = 1; band <= effects::kBandCount; ++band)
@@ -282,17 +298,17 @@ void Bind(runtime::UnitWindow& window)
     onBar(kEchoLeftBar, &OnEchoLeftDelayScroll);
     onBar(kEchoRightBar, &OnEchoRightDelayScroll);
     onBar(kBalanceBar, &OnBalanceScroll);
-    onCheck("EQ选择框", &OnEqCheck);
-    onCheck("混响选择框", &OnReverbCheck);
-    onCheck("回声选择框", &OnEchoCheck);
-    onClick("均衡器重置按钮", UnitEvent::Click, &OnEqReset);
-    onClick("混响重置按钮", UnitEvent::Click, &OnReverbReset);
-    onClick("回声重置按钮", UnitEvent::Click, &OnEchoReset);
-    onClick("声道重置按钮", UnitEvent::Click, &OnBalanceReset);
-    onClick("均衡器时钟", UnitEvent::Tick, &OnEqualizerMeterTimer);
-    onClick("最小化", UnitEvent::Click, &OnEffectsMinimise);
-    onClick("关闭", UnitEvent::Click, &OnEffectsClose);
-    onClick("标签1", UnitEvent::LeftDown, &OnEffectsTitleDrag);
+    onCheck(kEqCheck, &OnEqCheck);
+    onCheck(kReverbCheck, &OnReverbCheck);
+    onCheck(kEchoCheck, &OnEchoCheck);
+    onClick(kEqReset, UnitEvent::Click, &OnEqReset);
+    onClick(kReverbReset, UnitEvent::Click, &OnReverbReset);
+    onClick(kEchoReset, UnitEvent::Click, &OnEchoReset);
+    onClick(kBalanceReset, UnitEvent::Click, &OnBalanceReset);
+    onClick(kMeterClock, UnitEvent::Tick, &OnEqualizerMeterTimer);
+    onClick(kMinimiseButton, UnitEvent::Click, &OnEffectsMinimise);
+    onClick(kCloseButton, UnitEvent::Click, &OnEffectsClose);
+    onClick(kTitleLabel, UnitEvent::LeftDown, &OnEffectsTitleDrag);
 }
 
 }  // namespace
@@ -309,16 +325,16 @@ runtime::WindowSpec EffectsWindowSpec()
     spec.background = QColor(0xff, 0xff, 0xff);
     spec.styleSheet = Style();
     auto& u = spec.units;
-    u.push_back(Unit(K::Label, QStringLiteral("标签1"), 0, 0, 352, 34, QStringLiteral("均衡器")).Font(14, true));
-    u.push_back(Unit(K::ImageButton, QStringLiteral("最小化"), 294, 5, 24, 24, QStringLiteral("最小化"))
+    u.push_back(Unit(K::Label, kTitleLabel, 0, 0, 352, 34, QStringLiteral("均衡器")).Font(14, true));
+    u.push_back(Unit(K::ImageButton, kMinimiseButton, 294, 5, 24, 24, QStringLiteral("最小化"))
                     .Picture(Art("minimise"), Art("minimise-hover")));
-    u.push_back(Unit(K::ImageButton, QStringLiteral("关闭"), 320, 5, 24, 24, QStringLiteral("关闭"))
+    u.push_back(Unit(K::ImageButton, kCloseButton, 320, 5, 24, 24, QStringLiteral("关闭"))
                     .Picture(Art("close"), Art("close-hover")));
 
     // Equaliser: ten bands, the bandwidth at the right.
     u.push_back(Unit(K::Label, QStringLiteral("均衡器底板"), 8, 42, 336, 186).Class("section"));
-    u.push_back(Unit(K::CheckBox, QStringLiteral("EQ选择框"), 18, 48, 110, 22, QStringLiteral("均衡器")));
-    u.push_back(Unit(K::Button, QStringLiteral("均衡器重置按钮"), 278, 49, 56, 20, QStringLiteral("重置")));
+    u.push_back(Unit(K::CheckBox, kEqCheck, 18, 48, 110, 22, QStringLiteral("均衡器")));
+    u.push_back(Unit(K::Button, kEqReset, 278, 49, 56, 20, QStringLiteral("重置")));
     for (int band = 0; band < effects::kBandCount; ++band) {
         const int x = 16 + band * 28;
         u.push_back(Unit(K::TransparentLabel, Name(kGainLabels[band]), x, 74, 28, 16, QStringLiteral("0"))
@@ -327,14 +343,14 @@ runtime::WindowSpec EffectsWindowSpec()
         u.push_back(VBar(kBandBars[band], x + 10, 92, 108));
         u.push_back(Tick(QStringLiteral("频率标签%1").arg(band + 1), x, 204, 28, Name(kBandCaptions[band])));
     }
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签18"), 298, 74, 40, 16).Align(Qt::AlignCenter).Class("gain"));
+    u.push_back(Unit(K::TransparentLabel, kBandwidthValue, 298, 74, 40, 16).Align(Qt::AlignCenter).Class("gain"));
     u.push_back(VBar(kBandwidthBar, 314, 92, 108));
     u.push_back(Tick(QStringLiteral("带宽标签"), 298, 204, 40, QStringLiteral("带宽")));
 
     // Reverb at the left, echo at the right.
     u.push_back(Unit(K::Label, QStringLiteral("混响底板"), 8, 234, 134, 130).Class("section"));
-    u.push_back(Unit(K::CheckBox, QStringLiteral("混响选择框"), 16, 240, 70, 22, QStringLiteral("混响")));
-    u.push_back(Unit(K::Button, QStringLiteral("混响重置按钮"), 88, 241, 46, 20, QStringLiteral("重置")));
+    u.push_back(Unit(K::CheckBox, kReverbCheck, 16, 240, 70, 22, QStringLiteral("混响")));
+    u.push_back(Unit(K::Button, kReverbReset, 88, 241, 46, 20, QStringLiteral("重置")));
     u.push_back(VBar(kReverbMixBar, 30, 268, 72));
     u.push_back(VBar(kReverbTimeBar, 72, 268, 72));
     u.push_back(VBar(kReverbRatioBar, 114, 268, 72));
@@ -343,8 +359,8 @@ runtime::WindowSpec EffectsWindowSpec()
     u.push_back(Tick(QStringLiteral("高频比标签"), 98, 344, 40, QStringLiteral("高频")));
 
     u.push_back(Unit(K::Label, QStringLiteral("回声底板"), 148, 234, 196, 130).Class("section"));
-    u.push_back(Unit(K::CheckBox, QStringLiteral("回声选择框"), 156, 240, 70, 22, QStringLiteral("回声")));
-    u.push_back(Unit(K::Button, QStringLiteral("回声重置按钮"), 290, 241, 46, 20, QStringLiteral("重置")));
+    u.push_back(Unit(K::CheckBox, kEchoCheck, 156, 240, 70, 22, QStringLiteral("回声")));
+    u.push_back(Unit(K::Button, kEchoReset, 290, 241, 46, 20, QStringLiteral("重置")));
     u.push_back(VBar(kEchoWetDryBar, 172, 268, 72));
     u.push_back(VBar(kEchoFeedbackBar, 218, 268, 72));
     u.push_back(VBar(kEchoLeftBar, 264, 268, 72));
@@ -357,12 +373,12 @@ runtime::WindowSpec EffectsWindowSpec()
     // Balance and level meter.
     u.push_back(Unit(K::TransparentLabel, QStringLiteral("声道标签"), 14, 372, 36, 20, QStringLiteral("声道")));
     u.push_back(Unit(K::HScrollBar, Name(kBalanceBar.name), 54, 378, 170, 8).Range(kBalanceBar.minimum, kBalanceBar.maximum));
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("平衡"), 230, 372, 56, 20, QStringLiteral("平衡")).Align(Qt::AlignCenter));
-    u.push_back(Unit(K::Button, QStringLiteral("声道重置按钮"), 290, 372, 46, 20, QStringLiteral("重置")));
+    u.push_back(Unit(K::TransparentLabel, kBalanceLabel, 230, 372, 56, 20, QStringLiteral("平衡")).Align(Qt::AlignCenter));
+    u.push_back(Unit(K::Button, kBalanceReset, 290, 372, 46, 20, QStringLiteral("重置")));
     u.push_back(Unit(K::TransparentLabel, QStringLiteral("电平标签"), 14, 402, 36, 20, QStringLiteral("电平")));
-    u.push_back(Unit(K::ProgressBar, QStringLiteral("进度条2"), 54, 402, 282, 6).Range(0, 110));
-    u.push_back(Unit(K::ProgressBar, QStringLiteral("进度条3"), 54, 414, 282, 6).Range(0, 110));
-    u.push_back(Unit(K::Timer, QStringLiteral("均衡器时钟")).Interval(50));
+    u.push_back(Unit(K::ProgressBar, kRightMeter, 54, 402, 282, 6).Range(0, 110));
+    u.push_back(Unit(K::ProgressBar, kLeftMeter, 54, 414, 282, 6).Range(0, 110));
+    u.push_back(Unit(K::Timer, kMeterClock).Interval(50));
     return spec;
 }
 
@@ -399,14 +415,14 @@ runtime::UnitWindow* CurrentEffectsWindow()
 
 void ConnectEffectsLinks(runtime::UnitWindow& mainWindow)
 {
-    mainWindow.On(QStringLiteral("透明标签4"), UnitEvent::LeftDown, [](const EventArgs&) { OpenEffectsWindow(true); });
-    mainWindow.On(QStringLiteral("透明标签8"), UnitEvent::LeftDown, [](const EventArgs&) { OpenEffectsWindow(false); });
+    mainWindow.On(player::kSoundLabel, UnitEvent::LeftDown, [](const EventArgs&) { OpenEffectsWindow(true); });
+    mainWindow.On(player::kEffectsLabel, UnitEvent::LeftDown, [](const EventArgs&) { OpenEffectsWindow(false); });
 }
 
 void OnEffectsWindowCreated()
 {
     gEqBandwidth = effects::BarValue(kBandwidthMaximum, Position(kBandwidthBar));
-    SetLabel("透明标签18", QString::number(gEqBandwidth));
+    SetLabel(kBandwidthValue, QString::number(gEqBandwidth));
     SavePosition(kBandwidthBar.name, Position(kBandwidthBar));
     desktop::AttachWindowShadow(sWindow);
 }
@@ -416,14 +432,14 @@ void OnEqBandScroll(int band, int position)
     if (band < 1 || band > effects::kBandCount)
         return;
     SetEqBand(band, position, true);
-    SetLabel(kGainLabels[band - 1], QString::number(static_cast<int>(gEqBands[band - 1].fGain)));
+    SetLabel(Name(kGainLabels[band - 1]), QString::number(static_cast<int>(gEqBands[band - 1].fGain)));
     SavePosition(kBandBars[band - 1].name, position);
 }
 
 void OnEqBandwidthScroll(int position)
 {
     gEqBandwidth = effects::BarValue(kBandwidthMaximum, position);
-    SetLabel("透明标签18", QString::number(gEqBandwidth));
+    SetLabel(kBandwidthValue, QString::number(gEqBandwidth));
     SavePosition(kBandwidthBar.name, position);
 }
 
@@ -448,7 +464,7 @@ void OnEqReset()
     SetBarAndRaise(kBandwidthBar, 15);
     for (int band = 1; band <= effects::kBandCount; ++band) {
         SetEqBand(band, 0, false, true);
-        SetLabel(kGainLabels[band - 1], QStringLiteral("0"));
+        SetLabel(Name(kGainLabels[band - 1]), QStringLiteral("0"));
     }
     for (const BarSpec& bar : kBandBars)
         SavePosition(bar.name, 15);
@@ -542,7 +558,7 @@ void OnBalanceScroll(int position)
 {
     const effects::BalanceMove move = effects::MoveBalance(sLevels, position);
     sLevels = move.levels;
-    SetLabel("平衡", QString::fromStdString(move.label));
+    SetLabel(kBalanceLabel, QString::fromStdString(move.label));
     ApplyBalance();
 }
 
@@ -555,8 +571,8 @@ void OnEqualizerMeterTimer()
 {
     const LevelPair levels = gAudio ? gAudio->GetLevelPair(gStream) : LevelPair{};
     // The upper bar shows the right channel, the lower one the left.
-    SetProgress("进度条2", effects::MeterValue(levels.Right));
-    SetProgress("进度条3", effects::MeterValue(levels.Left));
+    SetProgress(kRightMeter, effects::MeterValue(levels.Right));
+    SetProgress(kLeftMeter, effects::MeterValue(levels.Left));
 }
 
 void OnEffectsMinimise()

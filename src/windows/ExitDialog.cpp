@@ -2,6 +2,7 @@
 
 #include "desktop/WindowEffects.h"
 #include "desktop/WindowShadow.h"
+#include "player/MainUnitNames.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
 #include "windows/DialogLook.h"
@@ -19,23 +20,29 @@ using runtime::UnitKind;
 namespace {
 
 const QString kWindowName = QStringLiteral("ExitDialog");
+const QString kToTrayChoice = QStringLiteral("单选框1");  // minimise to the tray
+const QString kQuitChoice = QStringLiteral("单选框2");  // quit the program
+const QString kQuitLabel = QStringLiteral("标签1");  // caption of the quit choice; picks it
+const QString kOkButton = QStringLiteral("图形按钮1");
+const QString kCloseLabel = QStringLiteral("透明标签1");  // closes without a choice
+const QString kDontAskBox = QStringLiteral("选择框1");  // do not ask again
 // The dialog opens as blinds, 3 ms a frame.
 constexpr int kShowDelayMs = 3;
 
 QPointer<runtime::UnitWindow> sDialog;
 
-QRadioButton* Choice(const char* unit)
+QRadioButton* Choice(const QString& unit)
 {
-    return sDialog ? sDialog->Get<QRadioButton>(QString::fromUtf8(unit)) : nullptr;
+    return sDialog ? sDialog->Get<QRadioButton>(unit) : nullptr;
 }
 
-void SetChoice(const char* unit, bool on)
+void SetChoice(const QString& unit, bool on)
 {
     if (QRadioButton* button = Choice(unit))
         button->setChecked(on);
 }
 
-bool Chosen(const char* unit)
+bool Chosen(const QString& unit)
 {
     QRadioButton* button = Choice(unit);
     return button != nullptr && button->isChecked();
@@ -93,13 +100,13 @@ runtime::WindowSpec ExitDialogSpec()
                      QStringLiteral("最小化到系统托盘，不退出程序")));
     u.push_back(Unit(K::TransparentLabel, QStringLiteral("不再提醒"), 44, 225, 120, 24, QStringLiteral("不再提醒")).Class("hint"));
 
-    u.push_back(Unit(K::RadioButton, QStringLiteral("单选框1"), 22, 119, 16, 24).Checked());
-    u.push_back(Unit(K::RadioButton, QStringLiteral("单选框2"), 22, 149, 16, 24));
-    u.push_back(Unit(K::Label, QStringLiteral("标签1"), 44, 148, 125, 24, QStringLiteral("退出Zarvo音乐")).Hand());
-    u.push_back(Unit(K::Button, QStringLiteral("图形按钮1"), 200, 222, 82, 31, QStringLiteral("确定")).Class("primary"));
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签1"), 274, 8, 19, 32, QStringLiteral("✕")).Class("close").Hand());
+    u.push_back(Unit(K::RadioButton, kToTrayChoice, 22, 119, 16, 24).Checked());
+    u.push_back(Unit(K::RadioButton, kQuitChoice, 22, 149, 16, 24));
+    u.push_back(Unit(K::Label, kQuitLabel, 44, 148, 125, 24, QStringLiteral("退出Zarvo音乐")).Hand());
+    u.push_back(Unit(K::Button, kOkButton, 200, 222, 82, 31, QStringLiteral("确定")).Class("primary"));
+    u.push_back(Unit(K::TransparentLabel, kCloseLabel, 274, 8, 19, 32, QStringLiteral("✕")).Class("close").Hand());
     // Kept for the picture's box; nothing reads it.
-    u.push_back(Unit(K::CheckBox, QStringLiteral("选择框1"), 28, 231, 11, 13));
+    u.push_back(Unit(K::CheckBox, kDontAskBox, 28, 231, 11, 13));
     return spec;
 }
 
@@ -110,10 +117,10 @@ runtime::UnitWindow* CreateExitDialog()
     auto* dialog = new runtime::UnitWindow(ExitDialogSpec());
     sDialog = dialog;
     dialog->On(kWindowName, UnitEvent::Created, [](const EventArgs&) { OnExitDialogCreated(); });
-    dialog->On(QStringLiteral("图形按钮1"), UnitEvent::Click, [](const EventArgs&) { OnExitDialogOk(); });
-    dialog->On(QStringLiteral("透明标签1"), UnitEvent::LeftDown, [](const EventArgs&) { OnExitDialogClose(); });
-    dialog->On(QStringLiteral("标签1"), UnitEvent::LeftDown, [](const EventArgs&) { OnExitDialogLabelDown(); });
-    dialog->On(QStringLiteral("标签1"), UnitEvent::LeftUp, [](const EventArgs&) { OnExitDialogLabelUp(); });
+    dialog->On(kOkButton, UnitEvent::Click, [](const EventArgs&) { OnExitDialogOk(); });
+    dialog->On(kCloseLabel, UnitEvent::LeftDown, [](const EventArgs&) { OnExitDialogClose(); });
+    dialog->On(kQuitLabel, UnitEvent::LeftDown, [](const EventArgs&) { OnExitDialogLabelDown(); });
+    dialog->On(kQuitLabel, UnitEvent::LeftUp, [](const EventArgs&) { OnExitDialogLabelUp(); });
     return dialog;
 }
 
@@ -148,12 +155,12 @@ void OnExitDialogCreated()
 
 void OnExitDialogOk()
 {
-    runtime::UnitWindow* main = runtime::FindWindow(QStringLiteral("MainWindow"));
-    if (Chosen("单选框1")) {
+    runtime::UnitWindow* main = runtime::FindWindow(player::kMainWindowName);
+    if (Chosen(kToTrayChoice)) {
         if (main)
             KeepRunningInBackground(*main);
         DestroyDialog();
-    } else if (Chosen("单选框2")) {
+    } else if (Chosen(kQuitChoice)) {
         DestroyDialog();
         // The main window's shutdown stops playback, saves and ends the program.
         if (main)
@@ -169,11 +176,11 @@ void OnExitDialogClose()
 
 void OnExitDialogLabelDown()
 {
-    SetChoice("单选框2", true);
-    SetChoice("单选框1", false);
+    SetChoice(kQuitChoice, true);
+    SetChoice(kToTrayChoice, false);
 }
 
 void OnExitDialogLabelUp()
 {
-    SetChoice("单选框2", true);
+    SetChoice(kQuitChoice, true);
 }

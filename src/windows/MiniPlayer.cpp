@@ -2,6 +2,7 @@
 
 #include "state/Globals.h"
 #include "desktop/WindowPlatform.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/Playback.h"
 #include "player/PlayOrder.h"
@@ -25,24 +26,31 @@ using runtime::UnitKind;
 namespace {
 
 const QString kWindowName = QStringLiteral("MiniPlayer");
-const QString kTitle = QStringLiteral("透明标签2");
-const QString kTime = QStringLiteral("时间");
+const QString kTitle = QStringLiteral("透明标签2");  // the playing song; drags the window
+const QString kTime = QStringLiteral("时间");  // time played
 const QString kPrev = QStringLiteral("上一曲");
 const QString kPlay = QStringLiteral("播放");
 const QString kNext = QStringLiteral("下一曲");
-const QString kMenuLabel = QStringLiteral("透明标签1");
-const QString kModeLabel = QStringLiteral("透明标签3");
+const QString kMenuLabel = QStringLiteral("透明标签1");  // pops up the settings menu
+const QString kModeLabel = QStringLiteral("透明标签3");  // shows the play mode; pops up the mode menu
 const QString kAlwaysOnTop = QStringLiteral("总在前面");
+const QString kClock = QStringLiteral("时钟1");  // follows the main window's labels
+const QString kSettingsMenu = QStringLiteral("菜单");  // always on top, back to the main window
+const QString kRestoreItem = QStringLiteral("还原");  // back to the main window
+const QString kModeMenu = QStringLiteral("循环");  // the play modes
+const QString kSingleRepeatItem = QStringLiteral("单曲循环");
+const QString kShuffleItem = QStringLiteral("随机播放");
+const QString kListLoopItem = QStringLiteral("列表循环");
 
-// The mode items of the menu 循环 with the stored digit of each.
+// The items of the mode menu with the stored digit of each.
 struct ModeItem {
-    const char* item;
+    const QString* item;
     player::PlayMode mode;
 };
 constexpr std::array<ModeItem, 3> kModeItems = {{
-    {"单曲循环", player::PlayMode::kSingleRepeat},
-    {"随机播放", player::PlayMode::kShuffle},
-    {"列表循环", player::PlayMode::kListLoop},
+    {&kSingleRepeatItem, player::PlayMode::kSingleRepeat},
+    {&kShuffleItem, player::PlayMode::kShuffle},
+    {&kListLoopItem, player::PlayMode::kListLoop},
 }};
 
 QPointer<runtime::UnitWindow> sWindow;
@@ -61,8 +69,8 @@ void SetCaption(const QString& unit, const QString& text)
 
 void CopyMainLabels()
 {
-    SetCaption(kTitle, MainCaption(QStringLiteral("歌曲名标签")));
-    SetCaption(kTime, MainCaption(QStringLiteral("时间标签")));
+    SetCaption(kTitle, MainCaption(player::kSongLabel));
+    SetCaption(kTime, MainCaption(player::kTimeLabel));
 }
 
 void SetKeyCaptions()
@@ -90,7 +98,7 @@ void ShowMode(player::PlayMode mode)
     if (!sWindow)
         return;
     for (const ModeItem& item : kModeItems)
-        if (QAction* action = sWindow->MenuItem(QString::fromUtf8(item.item)))
+        if (QAction* action = sWindow->MenuItem(*item.item))
             action->setChecked(item.mode == mode);
     SetCaption(kModeLabel, PlayModeLetter(player::PlayModeSetting(mode)));
 }
@@ -134,7 +142,7 @@ void Bind(runtime::UnitWindow& window)
     on(kWindowName, UnitEvent::Created, &OnMiniWindowCreated);
     on(kWindowName, UnitEvent::Moved, &OnMiniWindowMoved);
     on(kWindowName, UnitEvent::AboutToDestroy, &OnMiniWindowDestroy);
-    on(QStringLiteral("时钟1"), UnitEvent::Tick, &OnMiniClockTick);
+    on(kClock, UnitEvent::Tick, &OnMiniClockTick);
     on(kPrev, UnitEvent::LeftDown, &OnMiniPrevDown);
     on(kPrev, UnitEvent::LeftUp, &OnMiniPrevUp);
     on(kPlay, UnitEvent::LeftDown, &OnMiniPlayDown);
@@ -145,10 +153,10 @@ void Bind(runtime::UnitWindow& window)
     on(kMenuLabel, UnitEvent::LeftDown, &OnMiniMenuLabelDown);
     on(kModeLabel, UnitEvent::LeftDown, &OnMiniModeLabelDown);
     on(kAlwaysOnTop, UnitEvent::Click, &OnMiniMenuAlwaysOnTop);
-    on(QStringLiteral("还原"), UnitEvent::Click, &OnMiniMenuRestore);
-    on(QStringLiteral("单曲循环"), UnitEvent::Click, &OnMiniMenuSingleRepeat);
-    on(QStringLiteral("列表循环"), UnitEvent::Click, &OnMiniMenuListRepeat);
-    on(QStringLiteral("随机播放"), UnitEvent::Click, &OnMiniMenuShuffle);
+    on(kRestoreItem, UnitEvent::Click, &OnMiniMenuRestore);
+    on(kSingleRepeatItem, UnitEvent::Click, &OnMiniMenuSingleRepeat);
+    on(kListLoopItem, UnitEvent::Click, &OnMiniMenuListRepeat);
+    on(kShuffleItem, UnitEvent::Click, &OnMiniMenuShuffle);
 }
 
 }  // namespace
@@ -183,13 +191,13 @@ runtime::WindowSpec MiniPlayerSpec()
     u.push_back(Unit(K::TransparentLabel, kNext, 103, 23, 56, 32, QStringLiteral("下一曲")).Align(Qt::AlignCenter).Hand());
     u.push_back(Unit(K::TransparentLabel, kMenuLabel, 160, 1, 16, 24, QStringLiteral("设")).Align(Qt::AlignCenter).Hand());
     u.push_back(Unit(K::TransparentLabel, kModeLabel, 159, 25, 16, 24, QStringLiteral("列")).Align(Qt::AlignCenter).Hand());
-    u.push_back(Unit(K::Timer, QStringLiteral("时钟1")).Interval(1000));
-    spec.menus.push_back({QStringLiteral("菜单"),
+    u.push_back(Unit(K::Timer, kClock).Interval(1000));
+    spec.menus.push_back({kSettingsMenu,
                           {{kAlwaysOnTop, QStringLiteral("总在前面"), true, false},
-                           {QStringLiteral("还原"), QStringLiteral("还原"), false, false}}});
-    runtime::MenuSpec modes{QStringLiteral("循环"), {}};
+                           {kRestoreItem, QStringLiteral("还原"), false, false}}});
+    runtime::MenuSpec modes{kModeMenu, {}};
     for (const ModeItem& item : kModeItems)
-        modes.items.push_back({QString::fromUtf8(item.item), QString::fromUtf8(item.item), true, false});
+        modes.items.push_back({*item.item, *item.item, true, false});
     spec.menus.push_back(modes);
     return spec;
 }
@@ -217,7 +225,7 @@ runtime::UnitWindow* CurrentMiniPlayer()
 
 void ConnectMiniPlayerOpener(runtime::UnitWindow& mainWindow)
 {
-    mainWindow.On(QStringLiteral("图形按钮5"), UnitEvent::Click, [](const EventArgs&) { OnOpenMiniPlayer(); });
+    mainWindow.On(player::kMiniButton, UnitEvent::Click, [](const EventArgs&) { OnOpenMiniPlayer(); });
 }
 
 void OnMiniWindowCreated()
@@ -310,13 +318,13 @@ void OnMiniTitleDrag()
 void OnMiniMenuLabelDown()
 {
     if (sWindow)
-        sWindow->PopupMenu(QStringLiteral("菜单"));
+        sWindow->PopupMenu(kSettingsMenu);
 }
 
 void OnMiniModeLabelDown()
 {
     if (sWindow)
-        sWindow->PopupMenu(QStringLiteral("循环"));
+        sWindow->PopupMenu(kModeMenu);
 }
 
 void OnMiniMenuAlwaysOnTop()

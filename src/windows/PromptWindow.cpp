@@ -3,6 +3,7 @@
 #include "state/Globals.h"
 #include "desktop/WindowEffects.h"
 #include "desktop/WindowShadow.h"
+#include "player/MainUnitNames.h"
 #include "runtime/Pictures.h"
 #include "runtime/Process.h"
 #include "runtime/UnitWindow.h"
@@ -23,6 +24,11 @@ namespace {
 
 const QString kPromptName = QStringLiteral("PromptWindow");
 const QString kBackground = QStringLiteral("提示背景");
+const QString kTitle = QStringLiteral("万能标题");  // the prompt's title; drags the window
+const QString kMessage = QStringLiteral("万能内容");  // the message
+const QString kOkButton = QStringLiteral("确定");
+const QString kCancelButton = QStringLiteral("取消");
+const QString kCloseButton = QStringLiteral("图形按钮8");  // closes as cancel
 constexpr int kOkOnlyLeft = 284;
 constexpr int kOkBesideCancelLeft = 197;
 // Opening pattern: one of the twelve, 5 ms a step.
@@ -46,19 +52,19 @@ QString Art(const char* name)
 
 void MoveOk(runtime::UnitWindow& prompt, int left)
 {
-    if (QWidget* ok = prompt.Widget(QStringLiteral("确定")))
+    if (QWidget* ok = prompt.Widget(kOkButton))
         ok->move(left, ok->y());
 }
 
 // Texts, layout and picture from the request globals.
 void ApplyRequest(runtime::UnitWindow& prompt)
 {
-    prompt.SetCaption(QStringLiteral("万能标题"), Text(gPromptTitle));
-    prompt.SetCaption(QStringLiteral("万能内容"), Text(gPromptText));
+    prompt.SetCaption(kTitle, Text(gPromptTitle));
+    prompt.SetCaption(kMessage, Text(gPromptText));
     prompt.setWindowTitle(Text(gPromptTitle));
     // OK only: 确定 covers the cancel face that both pictures carry.
     MoveOk(prompt, gPromptOkOnly ? kOkOnlyLeft : kOkBesideCancelLeft);
-    if (auto* cancel = prompt.Widget(QStringLiteral("取消")))
+    if (auto* cancel = prompt.Widget(kCancelButton))
         cancel->setVisible(!gPromptOkOnly);
     if (auto* background = prompt.Get<runtime::PictureBox>(kBackground)) {
         if (gPromptPicture == kPromptErrorPicture)
@@ -70,7 +76,7 @@ void ApplyRequest(runtime::UnitWindow& prompt)
 
 void HideMainWindow()
 {
-    if (runtime::UnitWindow* main = runtime::FindWindow(QStringLiteral("MainWindow")))
+    if (runtime::UnitWindow* main = runtime::FindWindow(player::kMainWindowName))
         main->hide();
 }
 
@@ -107,14 +113,14 @@ runtime::WindowSpec PromptWindowSpec()
         // The picture is drawn to the window's size, so that its border shows
         // on every side.
         Unit(UnitKind::PictureBox, kBackground, 0, 0, 365, 174).Picture(Art("prompt-notice")),
-        Unit(UnitKind::TransparentLabel, QStringLiteral("万能标题"), 15, 7, 152, 24).Font(14, true).Colour(Qt::white),
-        Unit(UnitKind::TransparentLabel, QStringLiteral("万能内容"), 71, 69, 280, 67)
+        Unit(UnitKind::TransparentLabel, kTitle, 15, 7, 152, 24).Font(14, true).Colour(Qt::white),
+        Unit(UnitKind::TransparentLabel, kMessage, 71, 69, 280, 67)
             .Font(13)
             .Align(Qt::AlignLeft | Qt::AlignVCenter),
-        Unit(UnitKind::ImageButton, QStringLiteral("取消"), 281, 138, 73, 25).Picture(Art("prompt-cancel")),
-        Unit(UnitKind::ImageButton, QStringLiteral("确定"), 197, 138, 73, 25)
+        Unit(UnitKind::ImageButton, kCancelButton, 281, 138, 73, 25).Picture(Art("prompt-cancel")),
+        Unit(UnitKind::ImageButton, kOkButton, 197, 138, 73, 25)
             .Picture(Art("prompt-ok"), Art("prompt-ok-hover"), Art("prompt-ok-pressed")),
-        Unit(UnitKind::ImageButton, QStringLiteral("图形按钮8"), 338, 13, 13, 13)
+        Unit(UnitKind::ImageButton, kCloseButton, 338, 13, 13, 13)
             .Picture(Art("prompt-close"), Art("prompt-close-hover")),
     };
     return spec;
@@ -144,10 +150,10 @@ void OpenPromptWindow()
     using runtime::UnitEvent;
     prompt->On(kPromptName, UnitEvent::Created, [prompt](const EventArgs&) { OnPromptWindowCreated(*prompt); });
     prompt->On(kPromptName, UnitEvent::FirstActivated, [prompt](const EventArgs&) { OnPromptFirstActivated(*prompt); });
-    prompt->On(QStringLiteral("确定"), UnitEvent::Click, [](const EventArgs&) { OnPromptOk(); });
-    prompt->On(QStringLiteral("取消"), UnitEvent::Click, [](const EventArgs&) { OnPromptCancel(); });
-    prompt->On(QStringLiteral("图形按钮8"), UnitEvent::Click, [](const EventArgs&) { OnPromptCloseClicked(); });
-    prompt->On(QStringLiteral("万能标题"), UnitEvent::LeftDown,
+    prompt->On(kOkButton, UnitEvent::Click, [](const EventArgs&) { OnPromptOk(); });
+    prompt->On(kCancelButton, UnitEvent::Click, [](const EventArgs&) { OnPromptCancel(); });
+    prompt->On(kCloseButton, UnitEvent::Click, [](const EventArgs&) { OnPromptCloseClicked(); });
+    prompt->On(kTitle, UnitEvent::LeftDown,
                [prompt](const EventArgs&) { prompt->BeginWindowDrag(QCursor::pos()); });
     prompt->Load();
 }
@@ -162,13 +168,13 @@ void OnPromptWindowCreated(runtime::UnitWindow& prompt)
     if (gExitOnPromptClose)
         HideMainWindow();
     desktop::AttachWindowShadow(&prompt);
-    if (auto* message = prompt.Get<QLabel>(QStringLiteral("万能内容")))
+    if (auto* message = prompt.Get<QLabel>(kMessage))
         message->setWordWrap(true);
     ApplyRequest(prompt);
     prompt.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     // Over the middle of the main window while it shows, else of the screen.
     QRect frame(QPoint(), prompt.size());
-    runtime::UnitWindow* main = runtime::FindWindow(QStringLiteral("MainWindow"));
+    runtime::UnitWindow* main = runtime::FindWindow(player::kMainWindowName);
     if (main && main->isVisible())
         frame.moveCenter(main->geometry().center());
     else if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -7,6 +7,7 @@
 #include "windows/DialogLook.h"
 #include "media/TagFields.h"
 #include "media/TagSave.h"
+#include "player/MainUnitNames.h"
 #include "runtime/DesktopServices.h"
 #include "runtime/ListView.h"
 #include "runtime/UnitWindow.h"
@@ -34,6 +35,10 @@ const QString kGenreBox = QStringLiteral("组合框1");
 const QString kCoverBox = QStringLiteral("图片框1");
 const QString kPathBox = QStringLiteral("文件名编辑框");
 const QString kLyricsBox = QStringLiteral("歌词编辑框");
+const QString kOpenFolderButton = QStringLiteral("按钮1");  // shows the file in its folder
+const QString kSaveButton = QStringLiteral("按钮2");  // writes the tags
+const QString kChooseCoverButton = QStringLiteral("按钮3");  // picks a cover picture
+const QString kClearCoverButton = QStringLiteral("按钮4");  // removes the cover
 
 // Window properties holding what the boxes cannot: the cover's bytes as
 // they stand, and the fields read from the file that have no box.
@@ -236,13 +241,13 @@ runtime::WindowSpec TagEditorWindowSpec()
     spec.units.push_back(Unit(UnitKind::PictureBox, kCoverBox, 344, 144, 176, 104)
                              .Centred()
                              .Back(QColor(0xfd, 0xf3, 0xf8)));
-    spec.units.push_back(Unit(UnitKind::Button, QStringLiteral("按钮3"), 344, 258, 96, 24,
+    spec.units.push_back(Unit(UnitKind::Button, kChooseCoverButton, 344, 258, 96, 24,
                               QStringLiteral("添加(改变)图片")));
-    spec.units.push_back(Unit(UnitKind::Button, QStringLiteral("按钮4"), 440, 258, 80, 24,
+    spec.units.push_back(Unit(UnitKind::Button, kClearCoverButton, 440, 258, 80, 24,
                               QStringLiteral("清空图片")));
-    spec.units.push_back(Unit(UnitKind::Button, QStringLiteral("按钮1"), 344, 280, 96, 24,
+    spec.units.push_back(Unit(UnitKind::Button, kOpenFolderButton, 344, 280, 96, 24,
                               QStringLiteral("打开目录")));
-    spec.units.push_back(Unit(UnitKind::Button, QStringLiteral("按钮2"), 440, 280, 80, 24,
+    spec.units.push_back(Unit(UnitKind::Button, kSaveButton, 440, 280, 80, 24,
                               QStringLiteral("保存文件")));
     return spec;
 }
@@ -341,10 +346,10 @@ UnitWindow* ShowTagEditor(const std::string& path)
     using runtime::EventArgs;
     using runtime::UnitEvent;
     editor->On(kEditorName, UnitEvent::Created, [editor](const EventArgs&) { OnTagEditorCreated(*editor); });
-    editor->On(QStringLiteral("按钮3"), UnitEvent::Click, [editor](const EventArgs&) { OnTagEditorChooseCover(*editor); });
-    editor->On(QStringLiteral("按钮4"), UnitEvent::Click, [editor](const EventArgs&) { OnTagEditorClearCover(*editor); });
-    editor->On(QStringLiteral("按钮2"), UnitEvent::Click, [editor](const EventArgs&) { OnTagEditorSave(*editor); });
-    editor->On(QStringLiteral("按钮1"), UnitEvent::Click, [editor](const EventArgs&) { OnTagEditorOpenLocation(*editor); });
+    editor->On(kChooseCoverButton, UnitEvent::Click, [editor](const EventArgs&) { OnTagEditorChooseCover(*editor); });
+    editor->On(kClearCoverButton, UnitEvent::Click, [editor](const EventArgs&) { OnTagEditorClearCover(*editor); });
+    editor->On(kSaveButton, UnitEvent::Click, [editor](const EventArgs&) { OnTagEditorSave(*editor); });
+    editor->On(kOpenFolderButton, UnitEvent::Click, [editor](const EventArgs&) { OnTagEditorOpenLocation(*editor); });
     editor->Load();
     FillTagEditorWindow(*editor, path);
     return editor;
@@ -352,7 +357,7 @@ UnitWindow* ShowTagEditor(const std::string& path)
 
 void OnMenuSongInfo(UnitWindow& main)
 {
-    runtime::ListView* list = main.List(QStringLiteral("播放列表框"));
+    runtime::ListView* list = main.List(player::kPlaylist);
     const int row = list ? list->CurrentRow() : -1;
     if (row < 0 || static_cast<size_t>(row) >= gSongPaths.size())
         return;
@@ -361,6 +366,6 @@ void OnMenuSongInfo(UnitWindow& main)
 
 void ConnectTagEditorHandlers(UnitWindow& main)
 {
-    main.On(QStringLiteral("歌曲信息"), runtime::UnitEvent::Click,
+    main.On(player::kSongInfoItem, runtime::UnitEvent::Click,
             [&main](const runtime::EventArgs&) { OnMenuSongInfo(main); });
 }

@@ -3,6 +3,7 @@
 #include "state/Globals.h"
 #include "base/Files.h"
 #include "desktop/WindowShadow.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/Settings.h"
 #include "player/Startup.h"
@@ -33,23 +34,40 @@ constexpr int Rgb(int red, int green, int blue)
 }
 
 const QString kWindowName = QStringLiteral("ThemeWindow");
+const QString kTitleLabel = QStringLiteral("标签1");  // the title; drags the window
+const QString kMinimiseButton = QStringLiteral("最小化");
+const QString kCloseButton = QStringLiteral("关闭");
+const QString kThemePresetBox = QStringLiteral("组合框1");  // the theme presets
+const QString kCustomTheme = QStringLiteral("透明标签2");  // opens the theme colour panel
+const QString kThemeSwatch = QStringLiteral("标签2");  // the theme's highlight colour
+const QString kBarPresetBox = QStringLiteral("组合框2");  // the progress bar presets
+const QString kCustomBar = QStringLiteral("透明标签4");  // opens the bar colour panel
+const QString kBarSwatch = QStringLiteral("标签3");  // the progress bar colour
+const QString kChooseBackground = QStringLiteral("透明标签6");  // picks a background picture
+const QString kClearBackground = QStringLiteral("透明标签7");  // back to no background picture
+const QString kPreview = QStringLiteral("图片框1");  // preview of the background picture
+const QString kWhiteTheme = QStringLiteral("按钮3");  // white text for dark backgrounds
+const QString kThemePanel = QStringLiteral("分组框1");  // theme colour panel
+const QString kLabelPicker = QStringLiteral("颜色选择器1");  // label colour
+const QString kHighlightPicker = QStringLiteral("颜色选择器2");  // highlight colour
+const QString kThemeOk = QStringLiteral("按钮4");
+const QString kThemeCancel = QStringLiteral("按钮5");
+const QString kBarPanel = QStringLiteral("分组框2");  // progress bar colour panel
+const QString kBarPicker = QStringLiteral("颜色选择器3");  // bar colour
+const QString kBarOk = QStringLiteral("按钮6");
+const QString kBarCancel = QStringLiteral("按钮7");
 const char* const kColourProperty = "colourRef";
 
 QPointer<runtime::UnitWindow> sWindow;
-
-QString Name(const char* unit)
-{
-    return QString::fromUtf8(unit);
-}
 
 QString Art(const char* name)
 {
     return QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg");
 }
 
-void SetSwatch(const char* unit, int colourRef)
+void SetSwatch(const QString& unit, int colourRef)
 {
-    QWidget* swatch = sWindow ? sWindow->Widget(Name(unit)) : nullptr;
+    QWidget* swatch = sWindow ? sWindow->Widget(unit) : nullptr;
     if (swatch == nullptr)
         return;
     swatch->setProperty(kColourProperty, colourRef);
@@ -68,18 +86,18 @@ void ShowThemeOnMainWindow()
         player::ApplyThemeColours(*main);
 }
 
-void ShowPanel(const char* panel, bool visible)
+void ShowPanel(const QString& panel, bool visible)
 {
     if (!sWindow)
         return;
-    sWindow->SetUnitVisible(Name(panel), visible);
-    if (QWidget* box = sWindow->Widget(Name(panel)); box && visible)
+    sWindow->SetUnitVisible(panel, visible);
+    if (QWidget* box = sWindow->Widget(panel); box && visible)
         box->raise();
 }
 
-void SelectFirst(const char* list)
+void SelectFirst(const QString& list)
 {
-    if (auto* combo = sWindow ? sWindow->Get<QComboBox>(Name(list)) : nullptr) {
+    if (auto* combo = sWindow ? sWindow->Get<QComboBox>(list) : nullptr) {
         // Selecting from code applies nothing: opening the window keeps the theme.
         const QSignalBlocker quiet(combo);
         combo->setCurrentIndex(0);
@@ -132,32 +150,32 @@ runtime::WindowSpec ThemeWindowSpec()
     spec.background = QColor(0xff, 0xff, 0xff);
     spec.styleSheet = DialogStyle(kWindowName);
     auto& u = spec.units;
-    u.push_back(Unit(K::Label, QStringLiteral("标签1"), 0, 0, 400, 32, QStringLiteral("   Zarvo主题")).Class("title"));
+    u.push_back(Unit(K::Label, kTitleLabel, 0, 0, 400, 32, QStringLiteral("   Zarvo主题")).Class("title"));
     u.push_back(Unit(K::Label, QStringLiteral("标题右"), 400, 0, 88, 32).Class("title"));
-    u.push_back(Unit(K::ImageButton, QStringLiteral("最小化"), 398, 0, 46, 32, QStringLiteral("最小化"))
+    u.push_back(Unit(K::ImageButton, kMinimiseButton, 398, 0, 46, 32, QStringLiteral("最小化"))
                     .Picture(Art("minimise"), Art("minimise-hover")));
-    u.push_back(Unit(K::ImageButton, QStringLiteral("关闭"), 442, 0, 46, 32, QStringLiteral("关闭"))
+    u.push_back(Unit(K::ImageButton, kCloseButton, 442, 0, 46, 32, QStringLiteral("关闭"))
                     .Picture(Art("close"), Art("close-hover")));
 
     u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签1"), 24, 48, 84, 20, QStringLiteral("主题风格：")));
-    u.push_back(Unit(K::ComboBox, QStringLiteral("组合框1"), 109, 51, 147, 20, Items(kThemePresets)));
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签2"), 285, 44, 51, 32, QStringLiteral("自定义"))
+    u.push_back(Unit(K::ComboBox, kThemePresetBox, 109, 51, 147, 20, Items(kThemePresets)));
+    u.push_back(Unit(K::TransparentLabel, kCustomTheme, 285, 44, 51, 32, QStringLiteral("自定义"))
                     .Class("link").Hand());
-    u.push_back(Unit(K::Label, QStringLiteral("标签2"), 344, 48, 24, 24).Class("swatch"));
+    u.push_back(Unit(K::Label, kThemeSwatch, 344, 48, 24, 24).Class("swatch"));
     u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签3"), 9, 88, 100, 20, QStringLiteral("进度条风格：")));
-    u.push_back(Unit(K::ComboBox, QStringLiteral("组合框2"), 109, 88, 147, 20, Items(kBarPresetItems)));
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签4"), 285, 81, 51, 32, QStringLiteral("自定义"))
+    u.push_back(Unit(K::ComboBox, kBarPresetBox, 109, 88, 147, 20, Items(kBarPresetItems)));
+    u.push_back(Unit(K::TransparentLabel, kCustomBar, 285, 81, 51, 32, QStringLiteral("自定义"))
                     .Class("link").Hand());
-    u.push_back(Unit(K::Label, QStringLiteral("标签3"), 344, 85, 24, 24).Class("swatch"));
+    u.push_back(Unit(K::Label, kBarSwatch, 344, 85, 24, 24).Class("swatch"));
     u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签5"), 9, 128, 100, 24, QStringLiteral("主界面背景：")));
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签6"), 112, 124, 64, 32, QStringLiteral("自定义"))
+    u.push_back(Unit(K::TransparentLabel, kChooseBackground, 112, 124, 64, 32, QStringLiteral("自定义"))
                     .Class("link").Hand());
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签7"), 184, 124, 72, 32, QStringLiteral("恢复默认"))
+    u.push_back(Unit(K::TransparentLabel, kClearBackground, 184, 124, 72, 32, QStringLiteral("恢复默认"))
                     .Class("link").Hand());
-    u.push_back(Unit(K::PictureBox, QStringLiteral("图片框1"), 16, 168, 224, 136).Back(QColor(0xfd, 0xf2, 0xf8)));
+    u.push_back(Unit(K::PictureBox, kPreview, 16, 168, 224, 136).Back(QColor(0xfd, 0xf2, 0xf8)));
     // A push button does not wrap its text: the caption is broken into three
     // lines that fit its 80 x 56 pixels.
-    u.push_back(Unit(K::Button, QStringLiteral("按钮3"), 272, 208, 80, 56,
+    u.push_back(Unit(K::Button, kWhiteTheme, 272, 208, 80, 56,
                      QStringLiteral("如果你选择的\n是暗色背景请\n点下这个"))
                     .Class("small"));
     u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签8"), 376, 184, 104, 104,
@@ -167,19 +185,19 @@ runtime::WindowSpec ThemeWindowSpec()
 
     // The custom colour panels, hidden until their links open them. Each
     // colour picker is a swatch that opens the colour dialog.
-    u.push_back(Unit(K::GroupBox, QStringLiteral("分组框1"), 112, 80, 256, 184).Hidden());
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("默认颜色"), 24, 30, 90, 24, QStringLiteral("默认颜色：")).In("分组框1"));
-    u.push_back(Unit(K::Label, QStringLiteral("颜色选择器1"), 120, 30, 72, 24).Class("swatch").Hand().In("分组框1"));
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("点燃颜色"), 24, 76, 90, 24, QStringLiteral("点燃颜色：")).In("分组框1"));
-    u.push_back(Unit(K::Label, QStringLiteral("颜色选择器2"), 120, 76, 72, 24).Class("swatch").Hand().In("分组框1"));
-    u.push_back(Unit(K::Button, QStringLiteral("按钮4"), 40, 136, 76, 28, QStringLiteral("确定")).Class("primary").In("分组框1"));
-    u.push_back(Unit(K::Button, QStringLiteral("按钮5"), 140, 136, 76, 28, QStringLiteral("取消")).In("分组框1"));
+    u.push_back(Unit(K::GroupBox, kThemePanel, 112, 80, 256, 184).Hidden());
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("默认颜色"), 24, 30, 90, 24, QStringLiteral("默认颜色：")).In(kThemePanel));
+    u.push_back(Unit(K::Label, kLabelPicker, 120, 30, 72, 24).Class("swatch").Hand().In(kThemePanel));
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("点燃颜色"), 24, 76, 90, 24, QStringLiteral("点燃颜色：")).In(kThemePanel));
+    u.push_back(Unit(K::Label, kHighlightPicker, 120, 76, 72, 24).Class("swatch").Hand().In(kThemePanel));
+    u.push_back(Unit(K::Button, kThemeOk, 40, 136, 76, 28, QStringLiteral("确定")).Class("primary").In(kThemePanel));
+    u.push_back(Unit(K::Button, kThemeCancel, 140, 136, 76, 28, QStringLiteral("取消")).In(kThemePanel));
 
-    u.push_back(Unit(K::GroupBox, QStringLiteral("分组框2"), 112, 80, 264, 144).Hidden());
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("颜色"), 24, 36, 90, 24, QStringLiteral("颜色：")).In("分组框2"));
-    u.push_back(Unit(K::Label, QStringLiteral("颜色选择器3"), 120, 36, 72, 24).Class("swatch").Hand().In("分组框2"));
-    u.push_back(Unit(K::Button, QStringLiteral("按钮6"), 40, 96, 76, 28, QStringLiteral("确定")).Class("primary").In("分组框2"));
-    u.push_back(Unit(K::Button, QStringLiteral("按钮7"), 148, 96, 76, 28, QStringLiteral("取消")).In("分组框2"));
+    u.push_back(Unit(K::GroupBox, kBarPanel, 112, 80, 264, 144).Hidden());
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("颜色"), 24, 36, 90, 24, QStringLiteral("颜色：")).In(kBarPanel));
+    u.push_back(Unit(K::Label, kBarPicker, 120, 36, 72, 24).Class("swatch").Hand().In(kBarPanel));
+    u.push_back(Unit(K::Button, kBarOk, 40, 96, 76, 28, QStringLiteral("确定")).Class("primary").In(kBarPanel));
+    u.push_back(Unit(K::Button, kBarCancel, 148, 96, 76, 28, QStringLiteral("取消")).In(kBarPanel));
     return spec;
 }
 
@@ -191,26 +209,26 @@ runtime::UnitWindow* OpenThemeWindow()
     }
     auto* window = new runtime::UnitWindow(ThemeWindowSpec());
     sWindow = window;
-    auto on = [window](const char* unit, UnitEvent event, void (*handler)()) {
-        window->On(Name(unit), event, [handler](const EventArgs&) { handler(); });
+    auto on = [window](const QString& unit, UnitEvent event, void (*handler)()) {
+        window->On(unit, event, [handler](const EventArgs&) { handler(); });
     };
     window->On(kWindowName, UnitEvent::Created, [](const EventArgs&) { OnThemeWindowCreated(); });
-    window->On(QStringLiteral("组合框1"), UnitEvent::Changed, [](const EventArgs& args) { OnThemePresetChosen(args.index); });
-    window->On(QStringLiteral("组合框2"), UnitEvent::Changed, [](const EventArgs& args) { OnBarColourPreset(args.index); });
-    on("透明标签2", UnitEvent::LeftDown, &OnShowColourPanel);
-    on("透明标签4", UnitEvent::LeftDown, &OnShowBarColourPanel);
-    on("按钮4", UnitEvent::Click, &OnCustomThemeColours);
-    on("按钮5", UnitEvent::Click, &OnHideColourPanel);
-    on("按钮6", UnitEvent::Click, &OnCustomBarColour);
-    on("按钮7", UnitEvent::Click, &OnHideBarColourPanel);
-    on("按钮3", UnitEvent::Click, &OnThemeWhite);
-    on("透明标签6", UnitEvent::LeftDown, &OnChooseBackgroundPicture);
-    on("透明标签7", UnitEvent::LeftDown, &OnClearBackgroundPicture);
-    on("标签1", UnitEvent::LeftDown, &OnThemeTitleDrag);
-    on("最小化", UnitEvent::Click, &OnThemeMinimise);
-    on("关闭", UnitEvent::Click, &OnThemeClose);
-    for (const char* picker : {"颜色选择器1", "颜色选择器2", "颜色选择器3"})
-        window->On(Name(picker), UnitEvent::LeftDown, [picker](const EventArgs&) { OnPickColour(picker); });
+    window->On(kThemePresetBox, UnitEvent::Changed, [](const EventArgs& args) { OnThemePresetChosen(args.index); });
+    window->On(kBarPresetBox, UnitEvent::Changed, [](const EventArgs& args) { OnBarColourPreset(args.index); });
+    on(kCustomTheme, UnitEvent::LeftDown, &OnShowColourPanel);
+    on(kCustomBar, UnitEvent::LeftDown, &OnShowBarColourPanel);
+    on(kThemeOk, UnitEvent::Click, &OnCustomThemeColours);
+    on(kThemeCancel, UnitEvent::Click, &OnHideColourPanel);
+    on(kBarOk, UnitEvent::Click, &OnCustomBarColour);
+    on(kBarCancel, UnitEvent::Click, &OnHideBarColourPanel);
+    on(kWhiteTheme, UnitEvent::Click, &OnThemeWhite);
+    on(kChooseBackground, UnitEvent::LeftDown, &OnChooseBackgroundPicture);
+    on(kClearBackground, UnitEvent::LeftDown, &OnClearBackgroundPicture);
+    on(kTitleLabel, UnitEvent::LeftDown, &OnThemeTitleDrag);
+    on(kMinimiseButton, UnitEvent::Click, &OnThemeMinimise);
+    on(kCloseButton, UnitEvent::Click, &OnThemeClose);
+    for (const QString& picker : {kLabelPicker, kHighlightPicker, kBarPicker})
+        window->On(picker, UnitEvent::LeftDown, [picker](const EventArgs&) { OnPickColour(picker); });
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Load();
     return sWindow;
@@ -221,24 +239,24 @@ runtime::UnitWindow* CurrentThemeWindow()
     return sWindow.data();
 }
 
-int ThemeSwatchColour(const char* unit)
+int ThemeSwatchColour(const QString& unit)
 {
-    QWidget* swatch = sWindow ? sWindow->Widget(Name(unit)) : nullptr;
+    QWidget* swatch = sWindow ? sWindow->Widget(unit) : nullptr;
     return swatch ? swatch->property(kColourProperty).toInt() : 0;
 }
 
 void OnThemeWindowCreated()
 {
     desktop::AttachWindowShadow(sWindow);
-    SelectFirst("组合框1");
-    SelectFirst("组合框2");
-    SetSwatch("标签2", gHighlightColour);
-    SetSwatch("标签3", gBarColour);
-    SetSwatch("颜色选择器1", gLabelColour);
-    SetSwatch("颜色选择器2", gHighlightColour);
-    SetSwatch("颜色选择器3", gBarColour);
+    SelectFirst(kThemePresetBox);
+    SelectFirst(kBarPresetBox);
+    SetSwatch(kThemeSwatch, gHighlightColour);
+    SetSwatch(kBarSwatch, gBarColour);
+    SetSwatch(kLabelPicker, gLabelColour);
+    SetSwatch(kHighlightPicker, gHighlightColour);
+    SetSwatch(kBarPicker, gBarColour);
     const std::string picture = player::ReadSetting(player::kThemePicture);
-    auto* preview = sWindow ? sWindow->Get<runtime::PictureBox>(QStringLiteral("图片框1")) : nullptr;
+    auto* preview = sWindow ? sWindow->Get<runtime::PictureBox>(kPreview) : nullptr;
     if (preview && !picture.empty()) {
         const std::string bytes = base::ReadWholeFile(picture);
         preview->SetPicture(runtime::PictureFromBytes(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
@@ -248,7 +266,7 @@ void OnThemeWindowCreated()
 
 void ApplyAndSaveThemeColours()
 {
-    SetSwatch("标签2", gHighlightColour);
+    SetSwatch(kThemeSwatch, gHighlightColour);
     ShowThemeOnMainWindow();
     WriteColour(player::kThemeDefaultColor, gLabelColour);
     WriteColour(player::kThemeIgniteColors, gHighlightColour);
@@ -271,30 +289,30 @@ void OnBarColourPreset(int index)
     ShowThemeOnMainWindow();
     WriteColour(player::kThemeBarColor, gBarColour);
     // The swatch follows the bar, whichever way its colour was chosen.
-    SetSwatch("标签3", gBarColour);
+    SetSwatch(kBarSwatch, gBarColour);
 }
 
 void OnShowColourPanel()
 {
-    ShowPanel("分组框1", true);
+    ShowPanel(kThemePanel, true);
 }
 
 void OnShowBarColourPanel()
 {
-    ShowPanel("分组框2", true);
+    ShowPanel(kBarPanel, true);
 }
 
 void OnHideColourPanel()
 {
-    ShowPanel("分组框1", false);
+    ShowPanel(kThemePanel, false);
 }
 
 void OnHideBarColourPanel()
 {
-    ShowPanel("分组框2", false);
+    ShowPanel(kBarPanel, false);
 }
 
-void OnPickColour(const char* picker)
+void OnPickColour(const QString& picker)
 {
     if (!sWindow)
         return;
@@ -305,19 +323,19 @@ void OnPickColour(const char* picker)
 
 void OnCustomThemeColours()
 {
-    gLabelColour = ThemeSwatchColour("颜色选择器1");
-    gHighlightColour = ThemeSwatchColour("颜色选择器2");
+    gLabelColour = ThemeSwatchColour(kLabelPicker);
+    gHighlightColour = ThemeSwatchColour(kHighlightPicker);
     ApplyAndSaveThemeColours();
     OnHideColourPanel();
 }
 
 void OnCustomBarColour()
 {
-    gBarColour = ThemeSwatchColour("颜色选择器3");
+    gBarColour = ThemeSwatchColour(kBarPicker);
     WriteColour(player::kThemeBarColor, gBarColour);
     ShowThemeOnMainWindow();
     OnHideBarColourPanel();
-    SetSwatch("标签3", gBarColour);
+    SetSwatch(kBarSwatch, gBarColour);
 }
 
 void OnThemeWhite()
@@ -337,7 +355,7 @@ void OnChooseBackgroundPicture()
     const std::string& path = files.front();
     const std::string bytes = base::ReadWholeFile(path);
     const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    auto* preview = sWindow->Get<runtime::PictureBox>(QStringLiteral("图片框1"));
+    auto* preview = sWindow->Get<runtime::PictureBox>(kPreview);
     const QPixmap picture = runtime::PictureFromBytes(data, preview ? preview->size() : QSize());
     if (picture.isNull()) {
         runtime::Desktop().MessageBox(sWindow, QStringLiteral("不支持的图片格式!"), QStringLiteral("提示："),
@@ -348,7 +366,7 @@ void OnChooseBackgroundPicture()
         preview->SetPicture(picture);
     player::WriteSetting(player::kThemePicture, path);
     runtime::UnitWindow* main = player::MainUnits();
-    if (auto* background = main ? main->Get<runtime::PictureBox>(QStringLiteral("图片框9")) : nullptr)
+    if (auto* background = main ? main->Get<runtime::PictureBox>(player::kBackgroundPicture) : nullptr)
         background->SetPicture(runtime::PictureFromBytes(data, background->size()));
 }
 
@@ -356,7 +374,7 @@ void OnClearBackgroundPicture()
 {
     player::WriteSetting(player::kThemePicture, "");
     runtime::UnitWindow* main = player::MainUnits();
-    if (auto* background = main ? main->Get<runtime::PictureBox>(QStringLiteral("图片框9")) : nullptr)
+    if (auto* background = main ? main->Get<runtime::PictureBox>(player::kBackgroundPicture) : nullptr)
         background->SetPicture(QPixmap());
     ApplyAndSaveThemeColours();
 }

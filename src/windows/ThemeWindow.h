@@ -6,6 +6,8 @@
 // no state of its own and may be closed at any time.
 #pragma once
 
+#include <QString>
+
 #include <array>
 
 namespace runtime {
@@ -33,7 +35,7 @@ runtime::UnitWindow* OpenThemeWindow();
 runtime::UnitWindow* CurrentThemeWindow();
 
 // The colour a swatch or colour picker of the window shows (0x00BBGGRR).
-int ThemeSwatchColour(const char* unit);
+int ThemeSwatchColour(const QString& unit);
 
 void OnThemeWindowCreated();
 void OnThemePresetChosen(int index);
@@ -42,7 +44,7 @@ void OnShowColourPanel();
 void OnShowBarColourPanel();
 void OnHideColourPanel();
 void OnHideBarColourPanel();
-void OnPickColour(const char* picker);
+void OnPickColour(const QString& picker);
 void OnCustomThemeColours();
 void OnCustomBarColour();
 void OnThemeWhite();

@@ -4,6 +4,7 @@
 #include "desktop/WindowEffects.h"
 #include "desktop/WindowShadow.h"
 #include "player/MainMenus.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/Playback.h"
 #include "player/ProgressMath.h"
@@ -29,7 +30,13 @@ namespace {
 const QString kWindowName = QStringLiteral("TrayPanel");
 const QString kSongName = QStringLiteral("透明标签3");
 const QString kVolumeFill = QStringLiteral("音量");
-const QString kMainVolumeFill = QStringLiteral("音量白条");
+const QString kPrevKey = QStringLiteral("上一曲");
+const QString kPauseKey = QStringLiteral("暂停");  // play / pause
+const QString kNextKey = QStringLiteral("下一曲");
+const QString kVolumeTrack = QStringLiteral("透明标签1");  // click to set the volume
+const QString kExitButton = QStringLiteral("图形按钮1");  // quits the program
+const QString kFocusClock = QStringLiteral("时钟1");  // hides the panel once it loses focus
+const QString kTitleClock = QStringLiteral("时钟2");  // follows the playing song's name
 const QString kNoSong = QStringLiteral("无正在播放曲目。");
 // The main window's song name while nothing is loaded.
 const QString kNoSongName = QStringLiteral("  ");
@@ -86,13 +93,13 @@ void Bind(runtime::UnitWindow& panel)
         panel.On(unit, event, [handler](const EventArgs&) { handler(); });
     };
     on(kWindowName, UnitEvent::Created, &OnTrayPanelCreated);
-    on(QStringLiteral("时钟2"), UnitEvent::Tick, &OnTrayPanelTitleTimer);
-    on(QStringLiteral("时钟1"), UnitEvent::Tick, &OnTrayPanelFocusTimer);
-    on(QStringLiteral("上一曲"), UnitEvent::LeftDown, &OnTrayPanelPrev);
-    on(QStringLiteral("暂停"), UnitEvent::LeftDown, &OnTrayPanelPause);
-    on(QStringLiteral("下一曲"), UnitEvent::LeftDown, &OnTrayPanelNext);
-    on(QStringLiteral("图形按钮1"), UnitEvent::Click, &OnTrayPanelExit);
-    panel.On(QStringLiteral("透明标签1"), UnitEvent::LeftDown,
+    on(kTitleClock, UnitEvent::Tick, &OnTrayPanelTitleTimer);
+    on(kFocusClock, UnitEvent::Tick, &OnTrayPanelFocusTimer);
+    on(kPrevKey, UnitEvent::LeftDown, &OnTrayPanelPrev);
+    on(kPauseKey, UnitEvent::LeftDown, &OnTrayPanelPause);
+    on(kNextKey, UnitEvent::LeftDown, &OnTrayPanelNext);
+    on(kExitButton, UnitEvent::Click, &OnTrayPanelExit);
+    panel.On(kVolumeTrack, UnitEvent::LeftDown,
              [](const EventArgs& args) { OnTrayPanelVolume(args.x); });
 }
 
@@ -113,18 +120,18 @@ runtime::WindowSpec TrayPanelSpec()
     spec.backgroundPicture = Art("tray-panel");
     spec.styleSheet = Style();
     auto& u = spec.units;
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("上一曲"), 40, 12, 40, 48).Hand());
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("暂停"), 87, 12, 48, 48).Hand());
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("下一曲"), 144, 12, 48, 48).Hand());
+    u.push_back(Unit(K::TransparentLabel, kPrevKey, 40, 12, 40, 48).Hand());
+    u.push_back(Unit(K::TransparentLabel, kPauseKey, 87, 12, 48, 48).Hand());
+    u.push_back(Unit(K::TransparentLabel, kNextKey, 144, 12, 48, 48).Hand());
     u.push_back(Unit(K::TransparentLabel, kSongName, 40, 60, 132, 24).Align(Qt::AlignCenter));
     u.push_back(Unit(K::ImageButton, kVolumeFill, 56, 117, 20, 9).Back(QColor(0xff80c0)));
     // The click area lies over the fill so that a press anywhere on the
     // strip reaches it.
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签1"), 56, 109, 144, 25).Hand());
-    u.push_back(Unit(K::ImageButton, QStringLiteral("图形按钮1"), 8, 140, 207, 32, QStringLiteral("退出"))
+    u.push_back(Unit(K::TransparentLabel, kVolumeTrack, 56, 109, 144, 25).Hand());
+    u.push_back(Unit(K::ImageButton, kExitButton, 8, 140, 207, 32, QStringLiteral("退出"))
                     .Picture(Art("tray-exit"), Art("tray-exit-hover")));
-    u.push_back(Unit(K::Timer, QStringLiteral("时钟2")).Interval(1000));
-    u.push_back(Unit(K::Timer, QStringLiteral("时钟1")).Interval(3000));
+    u.push_back(Unit(K::Timer, kTitleClock).Interval(1000));
+    u.push_back(Unit(K::Timer, kFocusClock).Interval(3000));
     return spec;
 }
 
@@ -175,10 +182,10 @@ void OnTrayPanelCreated()
     sPanel->move(PanelPosition(QCursor::pos(), sPanel->size()));
     desktop::AttachWindowShadow(sPanel);
     runtime::UnitWindow* main = player::MainUnits();
-    QWidget* mainFill = main ? main->Widget(kMainVolumeFill) : nullptr;
+    QWidget* mainFill = main ? main->Widget(player::kVolumeFill) : nullptr;
     SetWidth(sPanel->Widget(kVolumeFill), mainFill ? mainFill->width() : 0);
     gTrayPanelHandle = static_cast<std::uintptr_t>(sPanel->winId());
-    sPanel->SetCaption(kSongName, main ? main->Caption(QStringLiteral("歌曲名标签")) : QString());
+    sPanel->SetCaption(kSongName, main ? main->Caption(player::kSongLabel) : QString());
     gForegroundWindow = ForegroundWindow();
     OnTrayPanelTitleTimer();
     // One of the twelve opening patterns, picked at random each time.
@@ -190,7 +197,7 @@ void OnTrayPanelTitleTimer()
     if (!sPanel)
         return;
     runtime::UnitWindow* main = player::MainUnits();
-    const QString name = main ? main->Caption(QStringLiteral("歌曲名标签")) : kNoSongName;
+    const QString name = main ? main->Caption(player::kSongLabel) : kNoSongName;
     sPanel->SetCaption(kSongName, name == kNoSongName ? kNoSong : name);
 }
 
@@ -231,10 +238,10 @@ void OnTrayPanelVolume(int x)
         SetWidth(sPanel->Widget(kVolumeFill), volume);
     // The main window's knob and fill move with the volume, so that the
     // next song, which starts at the knob's volume, keeps it.
-    player::SetUnitLeft(QStringLiteral("音量钮"), player::kVolumeKnobMin + volume);
-    player::SetUnitWidth(kMainVolumeFill, volume);
+    player::SetUnitLeft(player::kVolumeKnob, player::kVolumeKnobMin + volume);
+    player::SetUnitWidth(player::kVolumeFill, volume);
     // The track bar's change handler sets the engine's volume.
-    if (QAbstractSlider* bar = player::TrackBar(QStringLiteral("音量条")))
+    if (QAbstractSlider* bar = player::TrackBar(player::kVolumeBar))
         bar->setValue(volume);
 }
 

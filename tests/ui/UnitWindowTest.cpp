@@ -128,6 +128,21 @@ TEST(UnitWindow, BuildsUnitsByNameAtTheirGeometry)
     EXPECT_EQ(FindWindow(QStringLiteral("样例窗口")), &window);
 }
 
+// Find may ask whether a unit exists; every other lookup by name treats a
+// name the window lacks as a programming error and stops a debug build.
+TEST(UnitWindowDeathTest, LookupOfAMissingUnitStopsADebugBuild)
+{
+#ifdef QT_NO_DEBUG
+    GTEST_SKIP() << "assertions are compiled out of this build";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    UnitWindow window(SampleWindow());
+    EXPECT_DEATH(window.Widget(QStringLiteral("没有这个")), "has no unit");
+    EXPECT_DEATH(window.SetCaption(QStringLiteral("没有这个"), QStringLiteral("x")), "has no unit");
+    EXPECT_DEATH(window.On(QStringLiteral("没有这个"), UnitEvent::Click, {}), "has no unit");
+#endif
+}
+
 TEST(UnitWindow, WindowSettingsOfTheTable)
 {
     WindowSpec spec = SampleWindow();
