@@ -9,6 +9,7 @@
 #include "base/Files.h"
 #include "base/IniItems.h"
 #include "base/Random.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/PlaybackSettings.h"
 #include "player/PlaybackView.h"
@@ -24,10 +25,6 @@
 namespace player {
 
 namespace {
-
-const QString kPlayClock = QStringLiteral("播放时钟");
-const QString kPlaylist = QStringLiteral("播放列表框");
-const QString kPlainPlayButton = QStringLiteral("播放暂停按钮");
 
 constexpr int kStatePlaying = 1;
 constexpr int kSyncEnd = 2;
@@ -45,15 +42,15 @@ int SelectedRow() {
 }
 
 void NavigateBlank(runtime::UnitWindow& window) {
-    for (const QString& view : {QStringLiteral("超文本浏览框1"), QStringLiteral("MV")})
+    for (const QString& view : {kRadioView, kMvView})
         if (auto* html = window.Get<runtime::HtmlView>(view)) html->Navigate(QStringLiteral("about:blank"));
 }
 
 void ShowSongLabels(runtime::UnitWindow& window, const QString& name) {
-    window.SetCaption(QStringLiteral("歌曲名标签"), name);
+    window.SetCaption(kSongLabel, name);
     SongLabels labels = SplitDisplayName(name.toStdString());
-    window.SetCaption(QStringLiteral("歌曲名标签1"), QString::fromStdString(labels.title));
-    window.SetCaption(QStringLiteral("歌手名标签"), QString::fromStdString(labels.singer));
+    window.SetCaption(kSideSongLabel, QString::fromStdString(labels.title));
+    window.SetCaption(kSideSingerLabel, QString::fromStdString(labels.singer));
 }
 
 enum class Started {
@@ -115,16 +112,16 @@ Started StartEntry(runtime::UnitWindow& window, int n, bool fadeIn) {
     gAudio->SetSync(stream, kSyncEnd, 0, &OnStreamEndSync, nullptr);
     gStopped = false;
     SetTimer(kPlayClock, 500);
-    window.SetCaption(QStringLiteral("标签总时间"), QString::fromStdString(LengthText(stream)));
+    window.SetCaption(kTotalTimeLabel, QString::fromStdString(LengthText(stream)));
     gCurrentTrackIndex = n;
     ResetProgress();
     if (gSpectrumOn) StartSpectrumClock();
-    window.SetCaption(kPlainPlayButton, QStringLiteral("暂停"));
+    window.SetCaption(kPlayStateButton, QStringLiteral("暂停"));
 
     runtime::ListView* list = window.List(kPlaylist);
     const QString name = list ? list->Cell(n - 1, 2) : QString();
     ShowSongLabels(window, name);
-    desktop::ShowTaskbarTrack(window.Caption(QStringLiteral("歌曲名标签1")), window.Caption(QStringLiteral("歌手名标签")),
+    desktop::ShowTaskbarTrack(window.Caption(kSideSongLabel), window.Caption(kSideSingerLabel),
                               stream);
     if (list) {
         list->SetCurrentRow(n - 1);
@@ -132,7 +129,7 @@ Started StartEntry(runtime::UnitWindow& window, int n, bool fadeIn) {
     }
     ShowSongLyrics(name.toStdString());
     ShowSongCover(name.toStdString());
-    SetTimer(QStringLiteral("歌词控制"), 1000);
+    SetTimer(kLyricClock, 1000);
     gAudio->Play(stream, true);
     ShowPlayPauseLook(true);
     return Started::kPlaying;
@@ -144,10 +141,10 @@ Started PlayEntry(int n, bool fadeIn) {
     if (window == nullptr || !gAudio) return Started::kUnplayable;
     NavigateBlank(*window);
     ApplyKnobVolume(!fadeIn);
-    window->SetUnitVisible(QStringLiteral("画板1"), false);
+    window->SetUnitVisible(kSpectrumScratch, false);
     SetTimer(kPlayClock, 500);
     const Started started = n >= 1 && n <= EntryCount() ? StartEntry(*window, n, fadeIn) : Started::kUnplayable;
-    window->setWindowTitle(window->Caption(QStringLiteral("歌曲名标签")));
+    window->setWindowTitle(window->Caption(kSongLabel));
     if (started == Started::kPlaying) desktop::ShowTaskbarPlayState(window, true);
     ApplyKnobVolume(!fadeIn);
     return started;
@@ -190,9 +187,9 @@ bool MoveBy(Move move) {
 // caption, the play clock off, the knob and the elapsed time at the start,
 // no taskbar progress.
 void ShowStoppedLook(runtime::UnitWindow& window) {
-    window.SetCaption(kPlainPlayButton, QStringLiteral("播放"));
+    window.SetCaption(kPlayStateButton, QStringLiteral("播放"));
     SetTimer(kPlayClock, 0);
-    window.SetCaption(QStringLiteral("时间标签"), QStringLiteral("00:00"));
+    window.SetCaption(kTimeLabel, QStringLiteral("00:00"));
     ResetProgress();
     ShowPlayPauseLook(false);
     desktop::SetTaskbarProgressState(&window, desktop::kTaskbarNoProgress);
@@ -202,7 +199,7 @@ void ShowStoppedLook(runtime::UnitWindow& window) {
 // device that went away is replaced; without one the user is told and the
 // song stays paused).
 void PauseStream(runtime::UnitWindow& window) {
-    window.SetCaption(kPlainPlayButton, QStringLiteral("继续"));
+    window.SetCaption(kPlayStateButton, QStringLiteral("继续"));
     gAudio->Pause(gStream);
     StopSpectrumClock();
     SetTimer(kPlayClock, 0);
@@ -215,7 +212,7 @@ void ResumeStream(runtime::UnitWindow& window) {
         NotifyNoOutput();
         return;
     }
-    window.SetCaption(kPlainPlayButton, QStringLiteral("暂停"));
+    window.SetCaption(kPlayStateButton, QStringLiteral("暂停"));
     if (gSpectrumOn) StartSpectrumClock();
     SetTimer(kPlayClock, 500);
     gAudio->Play(gStream, false);
@@ -259,8 +256,7 @@ bool HandedToUiThread(void (*routine)()) {
 }
 
 const QString& ModeItem(PlayMode mode) {
-    static const QString items[] = {QString(), QStringLiteral("单曲循环"), QStringLiteral("列表循环"),
-                                    QStringLiteral("随机播放")};
+    static const QString items[] = {QString(), kSingleRepeatItem, kListLoopItem, kShuffleItem};
     return items[static_cast<int>(mode)];
 }
 
@@ -291,12 +287,12 @@ void StopPlayback() {
     if (window == nullptr || !gAudio) return;
     gStopped = true;
     gPlayPosition = 0;
-    window->SetCaption(QStringLiteral("歌曲名标签"), QStringLiteral("等待播放"));
+    window->SetCaption(kSongLabel, QStringLiteral("等待播放"));
     // The resume file is kept only where one was named; nothing reads it back.
     if (!gResumeIniPath.empty())
         base::WriteIniItem(gResumeIniPath, "是否启动播放", "播放位置：", std::to_string(gPlayPosition));
     StopSpectrumClock();
-    window->SetCaption(QStringLiteral("标签总时间"), QStringLiteral("00:00"));
+    window->SetCaption(kTotalTimeLabel, QStringLiteral("00:00"));
     ClearSpectrumBoard();
     window->setWindowTitle(QStringLiteral("Zarvo音乐 7"));
     gAudio->StopAndFree(gStream);
@@ -348,7 +344,7 @@ void AdvanceByPlayMode() {
 
 void OnPlaylistDoubleClick() {
     PlaySongAtIndex(SelectedRow() + 1);
-    SetUnitWidth(QStringLiteral("进度白条"), UnitLeft(QStringLiteral("进度钮")) + 2);
+    SetUnitWidth(kProgressFill, UnitLeft(kProgressKnob) + 2);
     ShowPlayPauseLook(gAudio && gAudio->IsActive(gStream) == kStatePlaying);
     SaveNextPlay();
 }
@@ -379,7 +375,7 @@ void OnMenuListLoop() { ChoosePlayMode(PlayMode::kListLoop); }
 void OnMenuRandomPlay() { ChoosePlayMode(PlayMode::kShuffle); }
 
 void OnLoopButtonClick() {
-    if (runtime::UnitWindow* window = MainUnits()) window->PopupMenu(QStringLiteral("模式"));
+    if (runtime::UnitWindow* window = MainUnits()) window->PopupMenu(kModeMenu);
 }
 
 void SaveNextPlay() { StoreNextPlaySetting(gCurrentTrackIndex); }

@@ -7,6 +7,7 @@
 
 #include "state/Globals.h"
 #include "audio/AudioEngine.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/ProgressMath.h"
 #include "runtime/ListView.h"
@@ -48,7 +49,7 @@ protected:
 
 void RepaintPlaylist() {
     runtime::UnitWindow* window = MainUnits();
-    if (runtime::ListView* list = window ? window->List(QStringLiteral("播放列表框")) : nullptr)
+    if (runtime::ListView* list = window ? window->List(kPlaylist) : nullptr)
         list->viewport()->update();
 }
 
@@ -56,7 +57,7 @@ void RepaintPlaylist() {
 
 void ShowPlayPauseLook(bool playing) {
     runtime::UnitWindow* window = MainUnits();
-    runtime::ImageButton* button = window ? window->Image(QStringLiteral("播放暂停")) : nullptr;
+    runtime::ImageButton* button = window ? window->Image(kPlayPauseButton) : nullptr;
     if (button == nullptr) return;
     const QSize size = button->size();
     if (playing)
@@ -68,7 +69,7 @@ void ShowPlayPauseLook(bool playing) {
 
 void ShowPlayModeButton(PlayMode mode) {
     runtime::UnitWindow* window = MainUnits();
-    runtime::ImageButton* button = window ? window->Image(QStringLiteral("循环")) : nullptr;
+    runtime::ImageButton* button = window ? window->Image(kModeButton) : nullptr;
     if (button == nullptr) return;
     const QSize size = button->size();
     switch (mode) {

@@ -3,6 +3,7 @@
 #include "state/Globals.h"
 #include "base/Files.h"
 #include "player/ConversionWorker.h"
+#include "player/MainUnitNames.h"
 #include "player/Playback.h"
 #include "player/Playlist.h"
 #include "player/Progress.h"
@@ -54,7 +55,7 @@ bool RefuseWhilePlaylistBusy()
 void OnPlaylistRightClick()
 {
     if (runtime::UnitWindow* window = PlaylistWindow())
-        window->PopupMenu(QStringLiteral("右键菜单"));
+        window->PopupMenu(kPlaylistMenu);
 }
 
 void OnMenuRemoveSelected()

@@ -11,6 +11,7 @@
 #include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "desktop/Taskbar.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/Playback.h"
 #include "player/ProgressMath.h"
@@ -19,17 +20,6 @@
 namespace player {
 
 namespace {
-
-const QString kPlayClock = QStringLiteral("播放时钟");
-const QString kProgressDrag = QStringLiteral("进度调节");
-const QString kVolumeDrag = QStringLiteral("音量钮控制");
-const QString kProgressKnob = QStringLiteral("进度钮");
-const QString kProgressFill = QStringLiteral("进度白条");
-const QString kProgressBar = QStringLiteral("进度条");
-const QString kVolumeKnob = QStringLiteral("音量钮");
-const QString kVolumeFill = QStringLiteral("音量白条");
-const QString kVolumeBar = QStringLiteral("音量条");
-const QString kVolumeLabel = QStringLiteral("音量标签");
 
 // Positions go into the track bar shifted so that the length fits an int.
 int gTrackShift = 0;
@@ -85,7 +75,7 @@ void OnPlayClockTick() {
     gStreamLengthLow = static_cast<int>(static_cast<uint32_t>(length));
     const int64_t elapsed =
         position > 0 ? static_cast<int64_t>(std::trunc(gAudio->BytesToSeconds(gStream, position))) : 0;
-    window->SetCaption(QStringLiteral("时间标签"), QString::fromStdString(ElapsedText(elapsed)));
+    window->SetCaption(kTimeLabel, QString::fromStdString(ElapsedText(elapsed)));
     WriteTrackBar(position, length);
 
     const int64_t wholeSeconds =
@@ -105,12 +95,12 @@ void ResetProgress() {
     SetKnob(kProgressKnobStart);
 }
 
-void OnProgressKnobDown() { SetTimer(kProgressDrag, 10); }
+void OnProgressKnobDown() { SetTimer(kProgressDragClock, 10); }
 
 void OnProgressDragTimer(int pointerX) { SetKnob(DraggedProgressKnob(pointerX - UnitWidth(kProgressKnob))); }
 
 void OnProgressKnobUp() {
-    SetTimer(kProgressDrag, 0);
+    SetTimer(kProgressDragClock, 0);
     SeekToSeconds(SecondsAtKnob(UnitLeft(kProgressKnob), gPixelsPerSecond));
 }
 
@@ -127,18 +117,18 @@ void OnProgressTrackChanged(int value) {
     if (!gStopped) FadeVolume(1);
 }
 
-void OnVolumeKnobDown() { SetTimer(kVolumeDrag, 10); }
+void OnVolumeKnobDown() { SetTimer(kVolumeDragClock, 10); }
 
 void OnVolumeDragTimer(int pointerX) {
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr) return;
     VolumeDrag drag = DragVolumeKnob(pointerX - UnitWidth(kVolumeKnob) / 2);
     SetUnitLeft(kVolumeKnob, drag.knobLeft);
-    if (drag.dragEnds) SetTimer(kVolumeDrag, 0);
+    if (drag.dragEnds) SetTimer(kVolumeDragClock, 0);
     // The engine's volume follows through the bar's change handler.
     if (QAbstractSlider* bar = TrackBar(kVolumeBar)) bar->setValue(drag.volume);
     SetUnitWidth(kVolumeFill, drag.volume);
-    if (QWidget* label = window->Widget(kVolumeLabel)) {
+    if (QWidget* label = window->Widget(kVolumeBubble)) {
         label->setVisible(true);
         label->raise();
         label->move(drag.knobLeft - label->width() / 2 + 8, label->y());
@@ -146,13 +136,13 @@ void OnVolumeDragTimer(int pointerX) {
 }
 
 void OnVolumeKnobUp() {
-    SetTimer(kVolumeDrag, 0);
-    if (runtime::UnitWindow* window = MainUnits()) window->SetUnitVisible(kVolumeLabel, false);
+    SetTimer(kVolumeDragClock, 0);
+    if (runtime::UnitWindow* window = MainUnits()) window->SetUnitVisible(kVolumeBubble, false);
 }
 
 void OnVolumeBarChanged(int value) {
     if (gAudio) gAudio->SetVolume(gStream, value);
-    if (runtime::UnitWindow* window = MainUnits()) window->SetCaption(kVolumeLabel, QString::number(value));
+    if (runtime::UnitWindow* window = MainUnits()) window->SetCaption(kVolumeBubble, QString::number(value));
 }
 
 int BarVolume() {

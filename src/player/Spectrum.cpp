@@ -11,6 +11,7 @@
 
 #include "state/Globals.h"
 #include "audio/AudioEngine.h"
+#include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/PlaybackSettings.h"
 #include "player/SpectrumFrame.h"
@@ -22,9 +23,6 @@ namespace player {
 
 namespace {
 
-const QString kSpectrumClock = QStringLiteral("频谱时钟");
-const QString kBoard = QStringLiteral("频谱画板");
-const QString kSwitch = QStringLiteral("可视开");
 constexpr int kSpectrumMs = 30;
 
 // True while the clock rests because the window cannot be seen.
@@ -36,7 +34,7 @@ QColor ColourOf(int colorref) {
 
 runtime::DrawingBoard* Board() {
     runtime::UnitWindow* window = MainUnits();
-    return window ? window->Get<runtime::DrawingBoard>(kBoard) : nullptr;
+    return window ? window->Get<runtime::DrawingBoard>(kSpectrumBoard) : nullptr;
 }
 
 bool WindowOutOfSight(const QWidget& window) { return window.isHidden() || window.isMinimized(); }
@@ -166,7 +164,7 @@ void ShowSpectrumSwitch(bool on) {
     gSpectrumOn = on;
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr) return;
-    if (runtime::ImageButton* button = window->Image(kSwitch))
+    if (runtime::ImageButton* button = window->Image(kSpectrumSwitch))
         button->SetNormalPicture(runtime::LoadPicture(
             on ? QStringLiteral(":/zarvo/switch-on.svg") : QStringLiteral(":/zarvo/switch-off.svg"), button->size()));
 }
@@ -177,7 +175,7 @@ void OnSpectrumToggle() {
     const bool on = !gSpectrumOn;
     ShowSpectrumSwitch(on);
     StoreSpectrumSetting(on);
-    window->SetUnitVisible(kBoard, on);
+    window->SetUnitVisible(kSpectrumBoard, on);
     if (on) {
         StartSpectrumClock();
     } else {
@@ -205,7 +203,7 @@ void ClearSpectrumBoard() {
 }
 
 void DressSpectrumBoard(runtime::UnitWindow& window) {
-    auto* board = window.Get<runtime::DrawingBoard>(kBoard);
+    auto* board = window.Get<runtime::DrawingBoard>(kSpectrumBoard);
     if (board == nullptr || board->width() <= 0 || board->height() <= 0) return;
     // A pale panel with faint level lines, like the glass of a small meter.
     QPixmap panel(board->size());

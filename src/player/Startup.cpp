@@ -10,6 +10,7 @@
 #include "desktop/WindowShadow.h"
 #include "player/ConversionWorker.h"
 #include "player/MainMenus.h"
+#include "player/MainUnitNames.h"
 #include "player/Playback.h"
 #include "player/PlaybackView.h"
 #include "player/PlayOrder.h"
@@ -78,7 +79,7 @@ void RestoreTheme(runtime::UnitWindow& window)
     gHighlightColour = ReadColour(kThemeIgniteColors);
     gBarColour = ReadColour(kThemeBarColor);
     const std::string picture = ReadSetting(kThemePicture);
-    if (auto* background = window.Get<runtime::PictureBox>(QStringLiteral("图片框9")); background && !picture.empty()) {
+    if (auto* background = window.Get<runtime::PictureBox>(kBackgroundPicture); background && !picture.empty()) {
         const std::string bytes = base::ReadWholeFile(picture);
         background->SetPicture(runtime::PictureFromBytes(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
                                                          background->size()));
@@ -89,11 +90,11 @@ void RestoreTheme(runtime::UnitWindow& window)
 void RestoreDownloadFolder(runtime::UnitWindow& window)
 {
     gDownloadLocation = ReadSetting(kDownloadLocation);
-    window.SetCaption(QStringLiteral("下载路径"), runtime::PathToQString(gDownloadLocation));
+    window.SetCaption(kDownloadFolderBox, runtime::PathToQString(gDownloadLocation));
     gDownloadRemind = true;
     if (gDownloadLocation.empty()) {
         const std::string folder = DefaultDownloadFolder();
-        window.SetCaption(QStringLiteral("下载路径"), runtime::PathToQString(folder));
+        window.SetCaption(kDownloadFolderBox, runtime::PathToQString(folder));
         base::CreateFolder(folder);
     }
 }
@@ -103,13 +104,13 @@ void RestoreLyricFont(runtime::UnitWindow& window)
     gLyricFontName = ReadSetting(kLyricFont);
     if (gLyricFontName.empty())
         gLyricFontName = std::string(kDefaultLyricFont);
-    window.SetCaption(QStringLiteral("字体"), Text(gLyricFontName));
+    window.SetCaption(kLyricFontLabel, Text(gLyricFontName));
 }
 
 void RestoreSearchSource(runtime::UnitWindow& window)
 {
     const std::string stored = ReadSetting(kOtherSearch);
-    auto* list = window.Get<QComboBox>(QStringLiteral("组合框1"));
+    auto* list = window.Get<QComboBox>(kEngineCombo);
     // Without a stored source (the first start) the search uses the one the
     // settings page shows, so that Enter in the search box searches.
     size_t shown = 0;
@@ -132,7 +133,7 @@ void RestoreSwitch(runtime::UnitWindow& window, const QString& unit, SettingKey 
 
 void RestoreSelection(runtime::UnitWindow& window)
 {
-    runtime::ListView* list = window.List(QStringLiteral("播放列表框"));
+    runtime::ListView* list = window.List(kPlaylist);
     if (!list)
         return;
     const std::string stored = ReadSetting(kOrtherNextPlay);
@@ -156,14 +157,13 @@ void ConnectTaskbarButtons(QWidget& window)
 
 void ApplyThemeColours(runtime::UnitWindow& window)
 {
-    static const std::array<QString, 6> kPageLabels = {QStringLiteral("我的"), QStringLiteral("歌词1"),
-                                                       QStringLiteral("设置"), QStringLiteral("曲库"),
-                                                       QStringLiteral("电台"), QStringLiteral("MV1")};
+    static const std::array<QString, 6> kPageLabels = {kMinePageLabel, kLyricsPageLabel, kSettingsPageLabel,
+                                                       kLibraryPageLabel, kRadioPageLabel, kMvPageLabel};
     for (const QString& label : kPageLabels)
         window.SetTextColour(label, runtime::FromColorRef(gLabelColour));
-    SetBackground(window, QStringLiteral("图片框10"), gHighlightColour);
-    SetBackground(window, QStringLiteral("进度白条"), gBarColour);
-    if (auto* pages = window.Get<QStackedWidget>(QStringLiteral("选择夹1"))) {
+    SetBackground(window, kPageUnderline, gHighlightColour);
+    SetBackground(window, kProgressFill, gBarColour);
+    if (auto* pages = window.Get<QStackedWidget>(kPages)) {
         const int page = pages->currentIndex();
         if (page >= 0 && page < static_cast<int>(kPageLabels.size()))
             window.SetTextColour(kPageLabels[static_cast<size_t>(page)], runtime::FromColorRef(gHighlightColour));
@@ -196,7 +196,7 @@ void OnMainWindowCreated(runtime::UnitWindow& window)
     window.show();
     if (ReadSetting(kThemeBarColor).empty())
         gBarColour = kDefaultBarColour;
-    SetBackground(window, QStringLiteral("进度白条"), gBarColour);
+    SetBackground(window, kProgressFill, gBarColour);
 
     if (!gAudio || !gAudio->Init()) NotifyNoOutput();
     LoadCodecPlugins();
@@ -215,15 +215,15 @@ void OnMainWindowCreated(runtime::UnitWindow& window)
     RestoreDownloadFolder(window);
     RestoreLyricFont(window);
     // The spectrum is on unless the user turned it off.
-    RestoreSwitch(window, QStringLiteral("可视开"), kVisionSpectrum, gSpectrumOn, true);
+    RestoreSwitch(window, kSpectrumSwitch, kVisionSpectrum, gSpectrumOn, true);
     RestoreSearchSource(window);
     // The search boxes show their placeholder until the user clicks into
     // one: the window's first activation must not hand them the focus.
-    for (const QString& box : {QStringLiteral("搜索框"), QStringLiteral("搜索框1")})
+    for (const QString& box : {kSearchBox, kLibrarySearchBox})
         if (QWidget* edit = window.Widget(box))
             edit->setFocusPolicy(Qt::ClickFocus);
-    RestoreSwitch(window, QStringLiteral("总是提醒"), kOtherLocationReminder, gDownloadRemind, true);
-    RestoreSwitch(window, QStringLiteral("页面效果"), kVisionEffects, gPageEffectsOn, false);
+    RestoreSwitch(window, kDownloadRemindSwitch, kOtherLocationReminder, gDownloadRemind, true);
+    RestoreSwitch(window, kPageEffectsSwitch, kVisionEffects, gPageEffectsOn, false);
     if (auto lyricsOn = ReadFlag(kOrtherLyricOn)) {
         if (*lyricsOn)
             desktop::OpenDesktopLyrics();
