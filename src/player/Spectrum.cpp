@@ -149,10 +149,12 @@ void DrawSpectrum(runtime::DrawingBoard& board, int channel, int colour, int bar
     shown = std::move(bars);
     shownColour = colour;
     shownCanvas = canvas.cacheKey();
+    // Painted at once, within this tick: a posted update would wake the
+    // event loop a second time for every frame.
     if (changed)
-        board.update(QRect(QPoint(changed->left, changed->top), QPoint(changed->right - 1, changed->bottom - 1)));
+        board.repaint(QRect(QPoint(changed->left, changed->top), QPoint(changed->right - 1, changed->bottom - 1)));
     else
-        board.update();
+        board.repaint();
 }
 
 void OnSpectrumTimer() {
