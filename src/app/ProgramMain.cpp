@@ -130,9 +130,12 @@ int ProgramMain(int argc, char** argv)
     // The windows need positions, stacking and masks: X11 where the session
     // offers it, unless the user chose a platform.
     const bool choseX11 = desktop::ChooseWindowPlatform();
+    const bool choseTransfer = desktop::ChooseImageTransfer();
     QApplication app(argc, argv);
     if (choseX11)
         desktop::ForgetChosenPlatform();
+    if (choseTransfer)
+        desktop::ForgetImageTransfer();
     runtime::RouteQtLogging();
     QApplication::setApplicationName(QStringLiteral("zarvo"));
     // No display name: Qt would append it to every window title.

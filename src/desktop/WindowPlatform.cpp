@@ -9,6 +9,7 @@ namespace desktop {
 namespace {
 
 constexpr char kPlatformVariable[] = "QT_QPA_PLATFORM";
+constexpr char kNoSharedMemoryVariable[] = "QT_XCB_NO_MITSHM";
 
 bool Offered(const char* value)
 {
@@ -36,6 +37,16 @@ bool ChooseWindowPlatform()
 void ForgetChosenPlatform()
 {
     ::unsetenv(kPlatformVariable);
+}
+
+bool ChooseImageTransfer()
+{
+    return std::getenv(kNoSharedMemoryVariable) == nullptr && ::setenv(kNoSharedMemoryVariable, "1", 1) == 0;
+}
+
+void ForgetImageTransfer()
+{
+    ::unsetenv(kNoSharedMemoryVariable);
 }
 
 bool IsWaylandPlatform()

@@ -22,6 +22,16 @@ bool ChooseWindowPlatform();
 // on it, so that programs started from the player choose for themselves.
 void ForgetChosenPlatform();
 
+// Has Qt send window pixels to X in the request itself rather than through
+// shared memory, unless the user decided (QT_XCB_NO_MITSHM set); true when
+// it did. With shared memory, every repaint of a region painted before
+// waits for the X server to confirm the last transfer: the spectrum's 33
+// small frames a second would cost a round trip and an X event each, where
+// a copy of 30 KB through the socket costs less.
+bool ChooseImageTransfer();
+// Takes that choice out of the environment once the connection is made.
+void ForgetImageTransfer();
+
 // Whether the windows run natively on Wayland: positions set by the program
 // are ignored, windows cannot stay on top and masks only change where a
 // window takes input.

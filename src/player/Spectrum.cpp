@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "state/Globals.h"
@@ -99,13 +100,13 @@ void DrawSpectrum(runtime::DrawingBoard& board, int channel, int colour, int bar
     static std::vector<SpectrumBar> shown;
     static int shownColour = -1;
     static qint64 shownCanvas = 0;
-    auto same = [](const SpectrumBar& a, const SpectrumBar& b) {
-        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom &&
-               a.capTop == b.capTop;
-    };
-    if (shownCanvas == canvas.cacheKey() && shownColour == colour && bars.size() == shown.size() &&
-        std::equal(bars.begin(), bars.end(), shown.begin(), same))
-        return;
+    // Only the bars that moved go to the screen; a new canvas or colour
+    // changes the whole board.
+    std::optional<SpectrumBar> changed;
+    if (shownCanvas == canvas.cacheKey() && shownColour == colour) {
+        changed = ChangedArea(shown, bars);
+        if (changed && (changed->right <= changed->left || changed->left >= w)) return;
+    }
 
     // Drawn straight into the canvas's pixels: the panel copied in, then
     // the border and the bars as one-pixel lines. A frame is a few hundred
@@ -146,7 +147,12 @@ void DrawSpectrum(runtime::DrawingBoard& board, int channel, int colour, int bar
     shown = std::move(bars);
     shownColour = colour;
     shownCanvas = canvas.cacheKey();
-    board.update();
+    // Painted at once, within this tick: a posted update would wake the
+    // event loop a second time for every frame.
+    if (changed)
+        board.repaint(QRect(QPoint(changed->left, changed->top), QPoint(changed->right - 1, changed->bottom - 1)));
+    else
+        board.repaint();
 }
 
 void OnSpectrumTimer() {

@@ -1,5 +1,6 @@
 #include "player/SpectrumFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace player {
@@ -48,6 +49,34 @@ std::vector<SpectrumBar> StepSpectrum(SpectrumState state, const float* magnitud
         bars.push_back(bar);
     }
     return bars;
+}
+
+std::optional<SpectrumBar> ChangedArea(const std::vector<SpectrumBar>& before, const std::vector<SpectrumBar>& after) {
+    if (before.size() != after.size()) return std::nullopt;
+    SpectrumBar area;
+    bool any = false;
+    auto cover = [&](const SpectrumBar& bar) {
+        const int top = std::min(bar.top, bar.capTop);
+        const int bottom = std::max(bar.bottom, bar.capTop + 1);
+        if (!any) {
+            area = {bar.left, top, bar.right, bottom, 0};
+            any = true;
+            return;
+        }
+        area.left = std::min(area.left, bar.left);
+        area.top = std::min(area.top, top);
+        area.right = std::max(area.right, bar.right);
+        area.bottom = std::max(area.bottom, bottom);
+    };
+    for (size_t i = 0; i < after.size(); ++i) {
+        const SpectrumBar& a = before[i];
+        const SpectrumBar& b = after[i];
+        if (a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom && a.capTop == b.capTop)
+            continue;
+        cover(a);
+        cover(b);
+    }
+    return area;
 }
 
 }  // namespace player

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace player {
@@ -35,5 +36,12 @@ struct SpectrumBar {
 // request failed): the state stays and no bar is drawn.
 std::vector<SpectrumBar> StepSpectrum(SpectrumState state, const float* magnitudes, int count, int height,
                                       int barWidth = 2);
+
+// The smallest rectangle (left, top, right, bottom; right and bottom
+// exclusive) whose pixels differ between a board showing `before` and one
+// showing `after`: the bars and caps that moved, old and new. All zero when
+// nothing moved; nullopt when the frames do not pair up bar by bar (one of
+// them has no bars), so the whole board changes.
+std::optional<SpectrumBar> ChangedArea(const std::vector<SpectrumBar>& before, const std::vector<SpectrumBar>& after);
 
 }  // namespace player

@@ -119,6 +119,9 @@ void DrawingBoard::paintEvent(QPaintEvent*)
 {
     emit aboutToPaint();
     QPainter painter(this);
+    // A board that declares itself opaque is copied, not blended.
+    if (testAttribute(Qt::WA_OpaquePaintEvent))
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, canvas_);
 }
 

@@ -205,5 +205,44 @@ TEST_F(SpectrumTest, NoFrameLeavesTheStateAndDrawsNoBars) {
     EXPECT_EQ(caps[5], 7);
 }
 
+TEST(SpectrumChange, AreaCoversTheMovedBarsOldAndNew) {
+    const std::vector<SpectrumBar> before{{0, 30, 2, 34, 28}, {3, 20, 5, 34, 18}, {6, 34, 8, 34, 32}};
+    auto with = [&](size_t i, SpectrumBar bar) {
+        auto after = before;
+        after[i] = bar;
+        return after;
+    };
+    struct Case {
+        const char* what;
+        std::vector<SpectrumBar> after;
+        SpectrumBar area;
+    } cases[] = {
+        {"nothing moved", before, {0, 0, 0, 0, 0}},
+        {"a bar rose: its new top", with(1, {3, 10, 5, 34, 18}), {3, 10, 5, 34, 0}},
+        {"a bar fell: its old top", with(1, {3, 25, 5, 34, 18}), {3, 18, 5, 34, 0}},
+        {"only a cap fell", with(2, {6, 34, 8, 34, 33}), {6, 32, 8, 34, 0}},
+        {"a cap above the board", with(0, {0, 0, 2, 34, -1}), {0, -1, 2, 34, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<SpectrumBar> area = ChangedArea(before, c.after);
+        ASSERT_TRUE(area) << c.what;
+        EXPECT_EQ(area->left, c.area.left) << c.what;
+        EXPECT_EQ(area->top, c.area.top) << c.what;
+        EXPECT_EQ(area->right, c.area.right) << c.what;
+        EXPECT_EQ(area->bottom, c.area.bottom) << c.what;
+    }
+    // Two bars far apart: one rectangle spanning both.
+    auto both = with(0, {0, 29, 2, 34, 28});
+    both[2] = {6, 33, 8, 34, 32};
+    const std::optional<SpectrumBar> area = ChangedArea(before, both);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->left, 0);
+    EXPECT_EQ(area->right, 8);
+    EXPECT_EQ(area->top, 28);
+    // Bars appearing or going: the whole board.
+    EXPECT_FALSE(ChangedArea({}, before));
+    EXPECT_FALSE(ChangedArea(before, {}));
+}
+
 }  // namespace
 }  // namespace player
