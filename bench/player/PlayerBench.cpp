@@ -55,9 +55,9 @@ bool MakeSong(const std::string& path, const char* source) {
 }
 
 void AddRow(MainWindow& window, const std::string& path, const QString& name) {
-    gSongPaths.push_back(path);
+    gPlaylist.songPaths.push_back(path);
     window.List(QStringLiteral("播放列表框"))
-        ->AddRow({QString::fromStdString(path), QString::number(gSongPaths.size()).rightJustified(3), name, {}, {}});
+        ->AddRow({QString::fromStdString(path), QString::number(gPlaylist.songPaths.size()).rightJustified(3), name, {}, {}});
 }
 
 void RunEventLoopFor(int ms) {
@@ -73,14 +73,14 @@ void SongChange(MainWindow& window) {
     auto* list = window.List(QStringLiteral("播放列表框"));
     for (int i = 0; i < 21; ++i) {
         list->SetCurrentRow(i % 2);
-        const int previous = gAudio->GetOpenedStream();
+        const int previous = gObjects.audio->GetOpenedStream();
         const auto start = Clock::now();
         Clock::time_point heard{};
         std::thread watch([&] {
             int stream = previous;
             while (Clock::now() - start < std::chrono::seconds(2)) {
-                if (stream == previous) stream = gAudio->GetOpenedStream();
-                if (stream != previous && gAudio->GetPosition(stream) > 0) {
+                if (stream == previous) stream = gObjects.audio->GetOpenedStream();
+                if (stream != previous && gObjects.audio->GetPosition(stream) > 0) {
                     heard = Clock::now();
                     return;
                 }
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
 
     ConstructAllGlobals();
     audio::lib::SetDefaultOutput(audio::lib::OutputKind::kSdl);
-    if (!gAudio->Init()) {
+    if (!gObjects.audio->Init()) {
         std::fprintf(stderr, "no audio output (try SDL_AUDIODRIVER=dummy)\n");
         return 1;
     }
@@ -154,9 +154,9 @@ int main(int argc, char** argv) {
 
         // CPU with the null output, spectrum on.
         player::StopPlayback();
-        gAudio->Free();
+        gObjects.audio->Free();
         audio::lib::SetDefaultOutput(audio::lib::OutputKind::kNull);
-        gAudio->Init();
+        gObjects.audio->Init();
         player::OnSpectrumToggle();
         window.List(QStringLiteral("播放列表框"))->SetCurrentRow(1);
         window.Raise(QStringLiteral("播放列表框"), runtime::UnitEvent::DoubleClick);
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
         std::printf("  ffplay -nodisp %5.2f %%\n", theirs);
         player::StopPlayback();
     }
-    gAudio->Free();
+    gObjects.audio->Free();
     DestroyAllGlobals();
     return 0;
 }

@@ -114,7 +114,7 @@ void StartupBench(const std::string& home)
     std::printf("save rows=%zu save_ms=%.1f\n", kRows, Ms(Clock::now() - saveStart));
     player::StopConversionWorkers();
     window->close();
-    gSongPaths.clear();
+    gPlaylist.songPaths.clear();
 }
 
 std::vector<std::string> CorpusFiles(const std::string& folder)

@@ -17,14 +17,14 @@ void StartPictureModule(int& token)
 
 void NothingToInitialise() {}
 
-void InitGdiplusModuleA() { StartPictureModule(gGdiplusTokenA); }
-void InitGdiplusModuleC() { StartPictureModule(gGdiplusTokenC); }
-void InitMainModule() { StartPictureModule(gGdiplusTokenMain); }
+void InitGdiplusModuleA() { StartPictureModule(gObjects.gdiplusTokenA); }
+void InitGdiplusModuleC() { StartPictureModule(gObjects.gdiplusTokenC); }
+void InitMainModule() { StartPictureModule(gObjects.gdiplusTokenMain); }
 
 void InitSocketModule()
 {
-    if (gNetStartup)
-        gNetStartup->Startup();
+    if (gObjects.netStartup)
+        gObjects.netStartup->Startup();
 }
 
 // Start-up of the desktop-lyrics module: its picture start-up, the arrow
@@ -32,8 +32,8 @@ void InitSocketModule()
 // registration.
 void RegisterLyricsWindowClass()
 {
-    StartPictureModule(gGdiplusTokenB);
-    gCursorArrow = QCursor(Qt::ArrowCursor);
+    StartPictureModule(gObjects.gdiplusTokenB);
+    gObjects.cursorArrow = QCursor(Qt::ArrowCursor);
 }
 
 void InitDesktopLyricsModule() { RegisterLyricsWindowClass(); }
@@ -44,7 +44,7 @@ void NoOpCallback(int) {}
 
 void InitCallbackTable()
 {
-    gThumbButtonCallbacks.fill(&NoOpCallback);
+    gWindows.thumbButtonCallbacks.fill(&NoOpCallback);
 }
 
 const std::array<ModuleInitialiser, 16> kModuleInitialisers = {{

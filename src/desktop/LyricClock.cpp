@@ -11,14 +11,14 @@ namespace desktop {
 
 void OpenDesktopLyrics()
 {
-    if (!gLyricWindow)
+    if (!gObjects.lyricWindow)
         return;
-    DesktopLyricWindow& lyrics = *gLyricWindow;
+    DesktopLyricWindow& lyrics = *gObjects.lyricWindow;
     lyrics.Destroy();
     lyrics.Create();
     lyrics.SetDragMove(true);
     lyrics.SetNoClose(true);
-    lyrics.SetFont(gLyricFontName, 40, true);
+    lyrics.SetFont(gLyrics.fontName, 40, true);
     lyrics.SetKaraokeColors(Rgb(0, 255, 0), Rgb(255, 255, 0), 0, DesktopLyricWindow::kMirroredGradient);
     lyrics.Redraw();
     lyrics.SetText("欢迎使用Zarvo音乐~~~");
@@ -27,14 +27,14 @@ void OpenDesktopLyrics()
 void OnLyricTimer()
 {
     runtime::UnitWindow* window = player::MainUnits();
-    if (window == nullptr || !gLyricWindow)
+    if (window == nullptr || !gObjects.lyricWindow)
         return;
     const LyricTick tick = NextLyricTick(window->Caption(player::kTimeLabel).toStdString(),
                                          window->Caption(player::kLyricsSource).toStdString(),
-                                         window->Caption(player::kSongLabel).toStdString(), gLastLyricLine);
-    gLyricLine = tick.line;
-    gLastLyricLine = tick.lastLine;
-    gLyricWindow->SetText(tick.shown);
+                                         window->Caption(player::kSongLabel).toStdString(), gLyrics.lastLine);
+    gLyrics.line = tick.line;
+    gLyrics.lastLine = tick.lastLine;
+    gObjects.lyricWindow->SetText(tick.shown);
 }
 
 void ConnectLyricClock(runtime::UnitWindow& window)

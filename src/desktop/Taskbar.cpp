@@ -25,8 +25,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Close || event->type() == QEvent::DeferredDelete) {
-            if (gTaskbar && gSubclassedWindow.window == watched)
-                gTaskbar->SetClickHandler(nullptr);
+            if (gObjects.taskbar && gWindows.subclassedWindow.window == watched)
+                gObjects.taskbar->SetClickHandler(nullptr);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -35,10 +35,10 @@ protected:
 // Where the playing stream is, in microseconds.
 int64_t PlayingPosition()
 {
-    if (!gAudio || gStream == 0)
+    if (!gObjects.audio || gPlayback.stream == 0)
         return 0;
-    const int64_t bytes = gAudio->GetPosition(gStream);
-    return bytes > 0 ? std::llround(gAudio->BytesToSeconds(gStream, bytes) * 1e6) : 0;
+    const int64_t bytes = gObjects.audio->GetPosition(gPlayback.stream);
+    return bytes > 0 ? std::llround(gObjects.audio->BytesToSeconds(gPlayback.stream, bytes) * 1e6) : 0;
 }
 
 QString ButtonIconPath(const char* name) { return QStringLiteral("ZVpng/%1.ico").arg(QString::fromUtf8(name)); }
@@ -58,33 +58,30 @@ TaskbarButtonList::ThumbButtonRecord Record(int id, const QIcon& icon, const QSt
 
 bool InitTaskbarList()
 {
-    // The button's "created" notice has no counterpart on the bus: the id
-    // only marks that the notice is being answered.
-    gTaskbarCreatedMsg = 1;
-    return gTaskbar && gTaskbar->IsReady();
+    return gObjects.taskbar && gObjects.taskbar->IsReady();
 }
 
 void SetThumbButton(int n, ThumbButtonCallback routine, std::optional<int> argument)
 {
     if (n < 1 || n > kThumbButtonCount)
         return;
-    gThumbButtonCallbacks[size_t(n - 1)] = routine;
-    gThumbButtonArgs[size_t(n - 1)] = argument.value_or(kNoThumbArgument);
+    gWindows.thumbButtonCallbacks[size_t(n - 1)] = routine;
+    gWindows.thumbButtonArgs[size_t(n - 1)] = argument.value_or(kNoThumbArgument);
 }
 
 void OnThumbButtonPressed(int id)
 {
     if (id < 1 || id > kThumbButtonCount)
         return;
-    const ThumbButtonCallback routine = gThumbButtonCallbacks[size_t(id - 1)];
-    const int argument = gThumbButtonArgs[size_t(id - 1)];
+    const ThumbButtonCallback routine = gWindows.thumbButtonCallbacks[size_t(id - 1)];
+    const int argument = gWindows.thumbButtonArgs[size_t(id - 1)];
     if (routine == nullptr)
         return;
     // A routine without an argument gets the "none" value and ignores it.
     // Queued calls to one receiver run in the order they were posted; the
     // press's own call returns at once. The window is the receiver: a
     // press still queued when it goes is dropped with it.
-    QWidget* window = gSubclassedWindow.window;
+    QWidget* window = gWindows.subclassedWindow.window;
     if (window == nullptr)
         return;
     QMetaObject::invokeMethod(window, [routine, argument] { routine(argument); }, Qt::QueuedConnection);
@@ -103,47 +100,47 @@ void RaiseWindow(QWidget* window)
 
 void ShowTaskbarTrack(const QString& title, const QString& artist, int stream)
 {
-    if (!gTaskbar)
+    if (!gObjects.taskbar)
         return;
     int64_t lengthUs = 0;
-    if (gAudio && stream != 0) {
-        const int64_t bytes = gAudio->GetLengthBytes(stream);
+    if (gObjects.audio && stream != 0) {
+        const int64_t bytes = gObjects.audio->GetLengthBytes(stream);
         if (bytes > 0)
-            lengthUs = std::llround(gAudio->BytesToSeconds(stream, bytes) * 1e6);
+            lengthUs = std::llround(gObjects.audio->BytesToSeconds(stream, bytes) * 1e6);
     }
-    gTaskbar->SetTrack(title, artist, lengthUs);
+    gObjects.taskbar->SetTrack(title, artist, lengthUs);
 }
 
 void ShowTaskbarSeek()
 {
-    if (gTaskbar)
-        gTaskbar->NotifySeeked();
+    if (gObjects.taskbar)
+        gObjects.taskbar->NotifySeeked();
 }
 
 void ShowTaskbarCover(const std::string& path)
 {
-    if (!gTaskbar)
+    if (!gObjects.taskbar)
         return;
     // File names are bytes: each one outside the unreserved set is
     // percent-encoded, so any name gives a valid address.
     std::error_code error;
     const std::string absolute = path.empty() ? path : std::filesystem::absolute(path, error).string();
     const QByteArray bytes(absolute.data(), qsizetype(absolute.size()));
-    gTaskbar->SetTrackCover(path.empty() ? QString()
+    gObjects.taskbar->SetTrackCover(path.empty() ? QString()
                                          : QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(bytes, "/")));
 }
 
 void SubclassWindow(QWidget* window)
 {
-    if (window == nullptr || !gTaskbar)
+    if (window == nullptr || !gObjects.taskbar)
         return;
-    gSubclassedWindow = UnitRef{window, QString()};
+    gWindows.subclassedWindow = UnitRef{window, QString()};
     window->installEventFilter(new PressReceiver(window));
-    gTaskbar->SetClickHandler(&OnThumbButtonPressed);
-    gTaskbar->SetRaiseHandler([] { RaiseWindow(gSubclassedWindow.window); });
-    gTaskbar->SetPositionSource(&PlayingPosition);
+    gObjects.taskbar->SetClickHandler(&OnThumbButtonPressed);
+    gObjects.taskbar->SetRaiseHandler([] { RaiseWindow(gWindows.subclassedWindow.window); });
+    gObjects.taskbar->SetPositionSource(&PlayingPosition);
     // The window exists, so its taskbar entry does: publish it now.
-    gTaskbar->HrInit();
+    gObjects.taskbar->HrInit();
 }
 
 QIcon LoadIconFile(const QString& path)
@@ -165,32 +162,32 @@ int SetupThumbnailToolbar(QWidget* window)
 int AddThumbnailButtons(QWidget* window, const std::vector<QIcon>& icons, const QStringList& tips, bool tipsGiven,
                         const std::vector<int>& flags)
 {
-    if (!gTaskbar)
+    if (!gObjects.taskbar)
         return kNoInterface;
     std::vector<TaskbarButtonList::ThumbButtonRecord> records;
     for (size_t i = 0; i < icons.size(); ++i) {
         const QString tip = tipsGiven && qsizetype(i) < tips.size() ? tips[qsizetype(i)] : QString();
         records.push_back(Record(int(i + 1), icons[i], tip, i < flags.size() ? flags[i] : 0));
     }
-    return gTaskbar->ThumbBarAddButtons(window, int(records.size()), records.data());
+    return gObjects.taskbar->ThumbBarAddButtons(window, int(records.size()), records.data());
 }
 
 int UpdateThumbnailButton(QWidget* window, int id, const QIcon& icon, const QString& tip, int flag)
 {
-    if (!gTaskbar)
+    if (!gObjects.taskbar)
         return kNoInterface;
     const TaskbarButtonList::ThumbButtonRecord record = Record(id, icon, tip, flag);
-    return gTaskbar->ThumbBarUpdateButtons(window, 1, &record);
+    return gObjects.taskbar->ThumbBarUpdateButtons(window, 1, &record);
 }
 
 int SetTaskbarProgressState(QWidget* window, int state)
 {
-    return gTaskbar ? gTaskbar->SetProgressState(window, state) : kNoInterface;
+    return gObjects.taskbar ? gObjects.taskbar->SetProgressState(window, state) : kNoInterface;
 }
 
 int SetTaskbarProgress(QWidget* window, int32_t completed, int32_t total)
 {
-    return gTaskbar ? gTaskbar->SetProgressValue(window, int64_t{completed}, int64_t{total}) : kNoInterface;
+    return gObjects.taskbar ? gObjects.taskbar->SetProgressValue(window, int64_t{completed}, int64_t{total}) : kNoInterface;
 }
 
 void ShowTaskbarPlayState(QWidget* window, bool playing)

@@ -1,6 +1,6 @@
 // The main window's taskbar buttons and play state: the button routines,
 // the window that receives the presses, and the calls of the playback
-// routines. All of it goes through gTaskbar; without a taskbar interface the
+// routines. All of it goes through gObjects.taskbar; without a taskbar interface the
 // calls return kNoInterface and change nothing.
 #pragma once
 

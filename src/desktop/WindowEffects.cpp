@@ -153,7 +153,7 @@ void ShowWindowAnimated(QWidget* target, int effect, int delayMs, int steps)
         return;
     const AnimationMark mark(window);
     window->show();
-    gLastShowEffect = ShowEffectArgs{UnitRef{window, QString()}, effect, delayMs, steps};
+    gWindows.lastShowEffect = ShowEffectArgs{UnitRef{window, QString()}, effect, delayMs, steps};
     // A Wayland mask only changes where the window takes input: the
     // animation would not show, so the window just appears.
     if (IsWaylandPlatform())
@@ -177,10 +177,10 @@ void ShowWindowAnimated(QWidget* target, int effect, int delayMs, int steps)
 void HideWindowAnimated(QWidget* target, std::optional<int> effect, std::optional<int> delayMs,
                         std::optional<int> steps)
 {
-    const QPointer<QWidget> window(target != nullptr ? target : gLastShowEffect.target.window.data());
-    const int e = effect.value_or(gLastShowEffect.effect);
-    const int delay = delayMs.value_or(gLastShowEffect.delayMs);
-    const int n = steps.value_or(gLastShowEffect.steps);
+    const QPointer<QWidget> window(target != nullptr ? target : gWindows.lastShowEffect.target.window.data());
+    const int e = effect.value_or(gWindows.lastShowEffect.effect);
+    const int delay = delayMs.value_or(gWindows.lastShowEffect.delayMs);
+    const int n = steps.value_or(gWindows.lastShowEffect.steps);
     if (window == nullptr || IsAnimating(window))
         return;
     if (IsWaylandPlatform()) {

@@ -2,7 +2,7 @@
 // window (its mask) grows or shrinks over a number of steps in one of
 // thirteen patterns. The animation runs on the UI thread: each step sets the
 // mask, lets pending events run and sleeps. The last show's arguments are
-// kept in gLastShowEffect for the hide. On Wayland, where a mask does not
+// kept in gWindows.lastShowEffect for the hide. On Wayland, where a mask does not
 // change what is shown, the window just shows and hides.
 #pragma once
 

@@ -51,7 +51,7 @@ void AddFilesToPlaylist(const std::vector<std::string>& paths)
     if (paths.empty())
         return;
     AppendFiles(paths);
-    StartConversionWorker(gWorkerThread4, {gWorkerThread1, gWorkerThread2, gWorkerThread3});
+    StartConversionWorker(gPlaylist.workerThread4, {gPlaylist.workerThread1, gPlaylist.workerThread2, gPlaylist.workerThread3});
 }
 
 void OnFilesDroppedOnPlayer(const std::string& path)
@@ -87,7 +87,7 @@ void OnMenuAddFolder()
     if (folder.empty())
         return;
     AppendFiles(ScanFolderForAudio(folder));
-    StartConversionWorker(gWorkerThread2, {gWorkerThread1, gWorkerThread4, gWorkerThread3});
+    StartConversionWorker(gPlaylist.workerThread2, {gPlaylist.workerThread1, gPlaylist.workerThread4, gPlaylist.workerThread3});
 }
 
 }  // namespace player

@@ -9,7 +9,7 @@
 namespace player {
 
 // Appends the files as new rows and starts a conversion into
-// gWorkerThread4. Paths the play-list file cannot store are skipped.
+// gPlaylist.workerThread4. Paths the play-list file cannot store are skipped.
 void AddFilesToPlaylist(const std::vector<std::string>& paths);
 
 // One dropped path: folders are ignored, unsupported formats are told in a
@@ -20,7 +20,7 @@ void OnFilesDroppedOnPlayer(const std::string& path);
 void OnAddButtonDown();
 // 添加文件: the multi-select open dialog.
 void OnMenuAddFiles();
-// 添加目录: the folder browser, then the scan; converts into gWorkerThread2.
+// 添加目录: the folder browser, then the scan; converts into gPlaylist.workerThread2.
 void OnMenuAddFolder();
 
 }  // namespace player

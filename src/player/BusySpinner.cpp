@@ -91,10 +91,10 @@ void OnBusySpinnerTick()
 {
     runtime::UnitWindow* window = MainUnits();
     if (window != nullptr)
-        window->SetCaption(kBusySpinner, CodePointToText(gSpinnerGlyph));
-    gSpinnerGlyph += 1;
-    if (gSpinnerGlyph > kLastSpinnerGlyph) {
-        gSpinnerGlyph = kFirstSpinnerGlyph;
+        window->SetCaption(kBusySpinner, CodePointToText(gOnline.spinnerGlyph));
+    gOnline.spinnerGlyph += 1;
+    if (gOnline.spinnerGlyph > kLastSpinnerGlyph) {
+        gOnline.spinnerGlyph = kFirstSpinnerGlyph;
         if (window != nullptr)
             window->SetCaption(kBusySpinner, QStringLiteral(" "));
         SetTimer(kSpinnerDelayClock, kSpinnerPauseMs);

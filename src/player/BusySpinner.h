@@ -1,5 +1,5 @@
 // The busy spinner beside the search box: while online work runs, 时钟1
-// steps gSpinnerGlyph through the spinner's 122 frames (U+E052 to U+E0CB)
+// steps gOnline.spinnerGlyph through the spinner's 122 frames (U+E052 to U+E0CB)
 // every 30 ms and shows each in the label 圆圈; after the last frame the
 // label goes blank and 时钟2 waits 250 ms before the next round.
 #pragma once

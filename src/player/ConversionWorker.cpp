@@ -29,7 +29,7 @@ void ShowConvertingTitle(const std::string& name)
     runtime::UnitWindow* window = PlaylistWindow();
     if (!window)
         return;
-    const bool songActive = gAudio && gAudio->IsActive(gStream) != 0;
+    const bool songActive = gObjects.audio && gObjects.audio->IsActive(gPlayback.stream) != 0;
     const std::string title = (songActive ? "Zarvo音乐 7     正在转换列表： " : "正在转换列表： ") + name;
     window->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
 }
@@ -94,7 +94,7 @@ void StartConversionWorker(int& slot, std::initializer_list<int> others)
 
 bool PlaylistWorkerBusy()
 {
-    for (int handle : {gWorkerThread1, gWorkerThread4, gWorkerThread2}) {
+    for (int handle : {gPlaylist.workerThread1, gPlaylist.workerThread4, gPlaylist.workerThread2}) {
         if (base::GetThreadState(handle) == base::kThreadRunning)
             return true;
     }
@@ -103,7 +103,7 @@ bool PlaylistWorkerBusy()
 
 void StopConversionWorkers(int timeoutMs)
 {
-    const int workers[] = {gWorkerThread1, gWorkerThread4, gWorkerThread2, gWorkerThread3};
+    const int workers[] = {gPlaylist.workerThread1, gPlaylist.workerThread4, gPlaylist.workerThread2, gPlaylist.workerThread3};
     for (int handle : workers)
         base::RequestThreadStop(handle);
     for (int handle : workers)

@@ -1,6 +1,6 @@
 // The tag-conversion workers of the play list and their four slots
-// gWorkerThread1 (loader), gWorkerThread2 (add folder), gWorkerThread3
-// (never started, only polled) and gWorkerThread4 (add files and drops).
+// gPlaylist.workerThread1 (loader), gPlaylist.workerThread2 (add folder), gPlaylist.workerThread3
+// (never started, only polled) and gPlaylist.workerThread4 (add files and drops).
 //
 // A worker converts the rows that are unconverted when it starts (rows a
 // running worker already took are left to that one). Its results come back

@@ -57,8 +57,8 @@ bool LyricsChecked()
 
 void DestroyDesktopLyrics()
 {
-    if (gLyricWindow)
-        gLyricWindow->Destroy();
+    if (gObjects.lyricWindow)
+        gObjects.lyricWindow->Destroy();
 }
 
 std::string WithTrailingSlash(std::string folder)
@@ -72,7 +72,7 @@ std::string WithTrailingSlash(std::string folder)
 
 void ShowDesktopLyricsState(runtime::UnitWindow& window, bool on)
 {
-    gDesktopLyricsOn = on;
+    gLyrics.desktopOn = on;
     if (runtime::ImageButton* button = window.Image(kDesktopLyricsButton)) {
         const QString art = on ? QStringLiteral(":/zarvo/lyric-on.svg") : QStringLiteral(":/zarvo/lyric-off.svg");
         button->SetPictures(runtime::LoadPicture(art, button->size()));
@@ -88,7 +88,7 @@ void OnLyricsButtonClick()
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr)
         return;
-    if (gDesktopLyricsOn) {
+    if (gLyrics.desktopOn) {
         ShowDesktopLyricsState(*window, false);
         OnDesktopLyricsCheck();
         WriteFlag(kOrtherLyricOn, false);
@@ -116,9 +116,9 @@ void OnMenuCopySongName()
 void OnMenuLocateFile()
 {
     const int row = SelectedRow();
-    if (row < 0 || static_cast<size_t>(row) >= gSongPaths.size())
+    if (row < 0 || static_cast<size_t>(row) >= gPlaylist.songPaths.size())
         return;
-    const std::string& path = gSongPaths[static_cast<size_t>(row)];
+    const std::string& path = gPlaylist.songPaths[static_cast<size_t>(row)];
     if (base::FileExists(path))
         runtime::Desktop().ShowInFileManager(path);  // a file manager that fails is not reported
     else
@@ -137,7 +137,7 @@ std::string DownloadTargetFolder()
 
 void OnMenuDownloadSong()
 {
-    if (gDownloadRemind) {
+    if (gDownload.remind) {
         OpenDownloadDialog();
         return;
     }

@@ -159,7 +159,7 @@ void HighlightPageLabel()
     for (size_t page = 0; page < kPageLabels.size(); ++page) {
         const QString& unit = *kPageLabels[page].unit;
         window->SetCaption(unit, QString::fromUtf8(kPageLabels[page].caption));
-        const int colour = static_cast<int>(page) == current ? gHighlightColour : gLabelColour;
+        const int colour = static_cast<int>(page) == current ? gTheme.highlightColour : gTheme.labelColour;
         window->SetTextColour(unit, runtime::FromColorRef(colour));
     }
 }

@@ -21,8 +21,8 @@ struct UnderlineStep {
 // label; close enough, it snaps to the page's resting place.
 UnderlineStep NextUnderlineStep(int page, int x);
 
-// Captions of the six labels; the current page's label in gHighlightColour,
-// the others in gLabelColour.
+// Captions of the six labels; the current page's label in gTheme.highlightColour,
+// the others in gTheme.labelColour.
 void HighlightPageLabel();
 
 void OnMyTabClicked();

@@ -34,7 +34,7 @@ runtime::ListView* Playlist() {
     return window ? window->List(kPlaylist) : nullptr;
 }
 
-int EntryCount() { return static_cast<int>(gSongPaths.size()); }
+int EntryCount() { return static_cast<int>(gPlaylist.songPaths.size()); }
 
 int SelectedRow() {
     runtime::ListView* list = Playlist();
@@ -69,7 +69,7 @@ void OnStreamEndSync(uint32_t /*sync*/, uint32_t channel, uint32_t /*data*/, voi
         app,
         [stream] {
             // Stopped meanwhile (the stream is freed then) or already moved on.
-            if (gAudio && !gStopped && gAudio->IsActive(stream) == 0) OnSongEnded(stream);
+            if (gObjects.audio && !gPlayback.stopped && gObjects.audio->IsActive(stream) == 0) OnSongEnded(stream);
         },
         Qt::QueuedConnection);
 }
@@ -78,7 +78,7 @@ void OnStreamEndSync(uint32_t /*sync*/, uint32_t channel, uint32_t /*data*/, voi
 // user is told as at start-up. The next play press tries the output again.
 void StopForNoOutput(runtime::UnitWindow& window, int n) {
     StopPlayback();
-    gCurrentTrackIndex = n;
+    gPlayback.currentTrackIndex = n;
     if (runtime::ListView* list = window.List(kPlaylist)) list->SetCurrentRow(n - 1);
     NotifyNoOutput();
 }
@@ -88,34 +88,34 @@ void StopForNoOutput(runtime::UnitWindow& window, int n) {
 // device stays open from song to song (one that went away is replaced). The
 // stream starts at the knob's volume, or silent when a fade-in follows.
 Started StartEntry(runtime::UnitWindow& window, int n, bool fadeIn) {
-    const std::string& path = gSongPaths[static_cast<size_t>(n - 1)];
+    const std::string& path = gPlaylist.songPaths[static_cast<size_t>(n - 1)];
     if (!base::FileExists(path)) {
         MarkEntryAvailable(n, false);
         return Started::kUnplayable;
     }
-    if (!gAudio->EnsureOutput()) {
+    if (!gObjects.audio->EnsureOutput()) {
         StopForNoOutput(window, n);
         return Started::kNoOutput;
     }
-    const int stream = gAudio->Open(path);
+    const int stream = gObjects.audio->Open(path);
     if (stream == 0) {
         MarkEntryAvailable(n, false);
         return Started::kUnplayable;
     }
     MarkEntryAvailable(n, true);
-    if (gStream != 0 && gStream != stream) {
-        gAudio->StopAndFree(gStream);
-        gAudio->FreeChannel(gStream);
+    if (gPlayback.stream != 0 && gPlayback.stream != stream) {
+        gObjects.audio->StopAndFree(gPlayback.stream);
+        gObjects.audio->FreeChannel(gPlayback.stream);
     }
-    gStream = stream;
-    gAudio->SetVolume(stream, fadeIn ? 0 : BarVolume());
-    gAudio->SetSync(stream, kSyncEnd, 0, &OnStreamEndSync, nullptr);
-    gStopped = false;
+    gPlayback.stream = stream;
+    gObjects.audio->SetVolume(stream, fadeIn ? 0 : BarVolume());
+    gObjects.audio->SetSync(stream, kSyncEnd, 0, &OnStreamEndSync, nullptr);
+    gPlayback.stopped = false;
     SetTimer(kPlayClock, 500);
     window.SetCaption(kTotalTimeLabel, QString::fromStdString(LengthText(stream)));
-    gCurrentTrackIndex = n;
+    gPlayback.currentTrackIndex = n;
     ResetProgress();
-    if (gSpectrumOn) StartSpectrumClock();
+    if (gSpectrum.on) StartSpectrumClock();
     window.SetCaption(kPlayStateButton, QStringLiteral("暂停"));
 
     runtime::ListView* list = window.List(kPlaylist);
@@ -130,7 +130,7 @@ Started StartEntry(runtime::UnitWindow& window, int n, bool fadeIn) {
     ShowSongLyrics(name.toStdString());
     ShowSongCover(name.toStdString());
     SetTimer(kLyricClock, 1000);
-    gAudio->Play(stream, true);
+    gObjects.audio->Play(stream, true);
     ShowPlayPauseLook(true);
     return Started::kPlaying;
 }
@@ -138,7 +138,7 @@ Started StartEntry(runtime::UnitWindow& window, int n, bool fadeIn) {
 // PlaySongAtIndex with the start volume chosen by the caller.
 Started PlayEntry(int n, bool fadeIn) {
     runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr || !gAudio) return Started::kUnplayable;
+    if (window == nullptr || !gObjects.audio) return Started::kUnplayable;
     NavigateBlank(*window);
     ApplyKnobVolume(!fadeIn);
     window->SetUnitVisible(kSpectrumScratch, false);
@@ -158,7 +158,7 @@ int RandomEntry(int count) { return static_cast<int>(base::RandomInt(1, count));
 // False when the move has nowhere to go (nothing is played then).
 bool MoveBy(Move move) {
     const int count = EntryCount();
-    const Scan scan = ScanFor(move, CurrentPlayMode(), gCurrentTrackIndex, count, RandomEntry);
+    const Scan scan = ScanFor(move, CurrentPlayMode(), gPlayback.currentTrackIndex, count, RandomEntry);
     if (move == Move::kAdvance && scan.first == 0) return false;  // nothing advances
     int tried = 0;
     bool noOutput = false;
@@ -200,7 +200,7 @@ void ShowStoppedLook(runtime::UnitWindow& window) {
 // song stays paused).
 void PauseStream(runtime::UnitWindow& window) {
     window.SetCaption(kPlayStateButton, QStringLiteral("继续"));
-    gAudio->Pause(gStream);
+    gObjects.audio->Pause(gPlayback.stream);
     StopSpectrumClock();
     SetTimer(kPlayClock, 0);
     ShowPlayPauseLook(false);
@@ -208,14 +208,14 @@ void PauseStream(runtime::UnitWindow& window) {
 }
 
 void ResumeStream(runtime::UnitWindow& window) {
-    if (!gAudio->EnsureOutput()) {
+    if (!gObjects.audio->EnsureOutput()) {
         NotifyNoOutput();
         return;
     }
     window.SetCaption(kPlayStateButton, QStringLiteral("暂停"));
-    if (gSpectrumOn) StartSpectrumClock();
+    if (gSpectrum.on) StartSpectrumClock();
     SetTimer(kPlayClock, 500);
-    gAudio->Play(gStream, false);
+    gObjects.audio->Play(gPlayback.stream, false);
     ShowPlayPauseLook(true);
     desktop::ShowTaskbarPlayState(&window, true);
 }
@@ -224,17 +224,17 @@ void ResumeStream(runtime::UnitWindow& window) {
 // entry when that row exists and acts on the loaded stream either way (no
 // second round through itself, so a removed last row cannot make it loop).
 void PlayPause(bool imageButton) {
-    const int state = gAudio ? gAudio->IsActive(gStream) : 0;
+    const int state = gObjects.audio ? gObjects.audio->IsActive(gPlayback.stream) : 0;
     const int selected = SelectedRow();
     if (selected == -1 && state != 0) {
-        if (runtime::ListView* list = Playlist(); list && gCurrentTrackIndex >= 1 &&
-                                                  gCurrentTrackIndex <= list->RowCount())
-            list->SetCurrentRow(gCurrentTrackIndex - 1);
+        if (runtime::ListView* list = Playlist(); list && gPlayback.currentTrackIndex >= 1 &&
+                                                  gPlayback.currentTrackIndex <= list->RowCount())
+            list->SetCurrentRow(gPlayback.currentTrackIndex - 1);
     }
     if (state == 0) {
         if (selected == -1 && !imageButton) return;
         PlaySongAtIndex(selected + 1);
-        ShowPlayPauseLook(gAudio && gAudio->IsActive(gStream) == kStatePlaying);
+        ShowPlayPauseLook(gObjects.audio && gObjects.audio->IsActive(gPlayback.stream) == kStatePlaying);
         return;
     }
     runtime::UnitWindow* window = MainUnits();
@@ -272,31 +272,31 @@ bool PlaySongAtIndex(int n, bool fadeIn) { return PlayEntry(n, fadeIn) == Starte
 void OnSongEnded(int stream) {
     // The end of a song that is no longer the current one (handled already)
     // changes nothing.
-    if (stream != gStream) return;
+    if (stream != gPlayback.stream) return;
     AdvanceByPlayMode();
 }
 
 void OnOutputLost() {
-    if (!gAudio || gAudio->EnsureOutput()) return;  // a new device plays on
+    if (!gObjects.audio || gObjects.audio->EnsureOutput()) return;  // a new device plays on
     runtime::UnitWindow* window = MainUnits();
-    if (window != nullptr && gAudio->IsActive(gStream) == kStatePlaying) PauseStream(*window);
+    if (window != nullptr && gObjects.audio->IsActive(gPlayback.stream) == kStatePlaying) PauseStream(*window);
 }
 
 void StopPlayback() {
     runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr || !gAudio) return;
-    gStopped = true;
-    gPlayPosition = 0;
+    if (window == nullptr || !gObjects.audio) return;
+    gPlayback.stopped = true;
+    gPlayback.playPosition = 0;
     window->SetCaption(kSongLabel, QStringLiteral("等待播放"));
     // The resume file is kept only where one was named; nothing reads it back.
-    if (!gResumeIniPath.empty())
-        base::WriteIniItem(gResumeIniPath, "是否启动播放", "播放位置：", std::to_string(gPlayPosition));
+    if (!gPlayback.resumeIniPath.empty())
+        base::WriteIniItem(gPlayback.resumeIniPath, "是否启动播放", "播放位置：", std::to_string(gPlayback.playPosition));
     StopSpectrumClock();
     window->SetCaption(kTotalTimeLabel, QStringLiteral("00:00"));
     ClearSpectrumBoard();
     window->setWindowTitle(QStringLiteral("Zarvo音乐 7"));
-    gAudio->StopAndFree(gStream);
-    gAudio->FreeChannel(gStream);
+    gObjects.audio->StopAndFree(gPlayback.stream);
+    gObjects.audio->FreeChannel(gPlayback.stream);
     ShowStoppedLook(*window);
 }
 
@@ -345,7 +345,7 @@ void AdvanceByPlayMode() {
 void OnPlaylistDoubleClick() {
     PlaySongAtIndex(SelectedRow() + 1);
     SetUnitWidth(kProgressFill, UnitLeft(kProgressKnob) + 2);
-    ShowPlayPauseLook(gAudio && gAudio->IsActive(gStream) == kStatePlaying);
+    ShowPlayPauseLook(gObjects.audio && gObjects.audio->IsActive(gPlayback.stream) == kStatePlaying);
     SaveNextPlay();
 }
 
@@ -378,6 +378,6 @@ void OnLoopButtonClick() {
     if (runtime::UnitWindow* window = MainUnits()) window->PopupMenu(kModeMenu);
 }
 
-void SaveNextPlay() { StoreNextPlaySetting(gCurrentTrackIndex); }
+void SaveNextPlay() { StoreNextPlaySetting(gPlayback.currentTrackIndex); }
 
 }  // namespace player

@@ -1,7 +1,7 @@
 // Playback control of the main window: playing a play-list entry, stop,
 // pause and resume, next and previous by play mode, the advance at the end
 // of a song, and the play-mode menu. Everything runs on the UI thread on the
-// player's engine gAudio and the stream gStream.
+// player's engine gObjects.audio and the stream gPlayback.stream.
 #pragma once
 
 #include "player/PlayOrder.h"
@@ -65,7 +65,7 @@ void OnMenuListLoop();
 void OnMenuRandomPlay();
 void OnLoopButtonClick();
 
-// Writes `[Orther] NextPlay` = gCurrentTrackIndex.
+// Writes `[Orther] NextPlay` = gPlayback.currentTrackIndex.
 void SaveNextPlay();
 
 }  // namespace player

@@ -91,8 +91,8 @@ void ShowPlayModeButton(PlayMode mode) {
 }
 
 void MarkEntryAvailable(int n, bool available) {
-    if (n < 1 || n > static_cast<int>(gSongPaths.size())) return;
-    const std::string& path = gSongPaths[static_cast<size_t>(n - 1)];
+    if (n < 1 || n > static_cast<int>(gPlaylist.songPaths.size())) return;
+    const std::string& path = gPlaylist.songPaths[static_cast<size_t>(n - 1)];
     if (available)
         UnavailablePaths().erase(path);
     else
@@ -103,14 +103,14 @@ void MarkEntryAvailable(int n, bool available) {
 void WatchUnavailableRows(runtime::ListView& list) { list.setItemDelegate(new UnavailableRowDelegate(&list)); }
 
 bool IsEntryMarkedUnavailable(int n) {
-    if (n < 1 || n > static_cast<int>(gSongPaths.size())) return false;
-    return UnavailablePaths().count(gSongPaths[static_cast<size_t>(n - 1)]) != 0;
+    if (n < 1 || n > static_cast<int>(gPlaylist.songPaths.size())) return false;
+    return UnavailablePaths().count(gPlaylist.songPaths[static_cast<size_t>(n - 1)]) != 0;
 }
 
 std::string LengthText(int stream) {
-    if (!gAudio) return ElapsedText(0);
-    const int64_t length = gAudio->GetLengthBytes(stream);
-    const double seconds = length > 0 ? gAudio->BytesToSeconds(stream, length) : 0.0;
+    if (!gObjects.audio) return ElapsedText(0);
+    const int64_t length = gObjects.audio->GetLengthBytes(stream);
+    const double seconds = length > 0 ? gObjects.audio->BytesToSeconds(stream, length) : 0.0;
     return ElapsedText(static_cast<int64_t>(std::trunc(seconds)));
 }
 

@@ -25,7 +25,7 @@ enum Column { kPathColumn = 0, kNumberColumn = 1, kNameColumn = 2, kDurationColu
 constexpr int kSaveDelayMs = 1000;
 
 QPointer<runtime::UnitWindow> sWindow;
-// Id of each row, parallel to the rows and to gSongPaths.
+// Id of each row, parallel to the rows and to gPlaylist.songPaths.
 std::vector<uint64_t> sRowIds;
 uint64_t sNextRowId = 1;
 
@@ -83,12 +83,12 @@ std::vector<PlaylistEntry> CurrentEntries()
 {
     std::vector<PlaylistEntry> entries;
     runtime::ListView* view = PlaylistView();
-    const size_t count = gSongPaths.size();
+    const size_t count = gPlaylist.songPaths.size();
     entries.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const int row = static_cast<int>(i);
         PlaylistEntry e;
-        e.path = gSongPaths[i];
+        e.path = gPlaylist.songPaths[i];
         if (view && row < view->RowCount()) {
             e.name = Utf8(view->Cell(row, kNameColumn));
             e.duration = Utf8(view->Cell(row, kDurationColumn));
@@ -120,12 +120,12 @@ runtime::ListView* PlaylistView()
 
 int PlaylistCount()
 {
-    return static_cast<int>(gSongPaths.size());
+    return static_cast<int>(gPlaylist.songPaths.size());
 }
 
 std::string PlaylistEntryPath(int entry)
 {
-    return entry >= 1 && entry <= PlaylistCount() ? gSongPaths[static_cast<size_t>(entry - 1)] : std::string();
+    return entry >= 1 && entry <= PlaylistCount() ? gPlaylist.songPaths[static_cast<size_t>(entry - 1)] : std::string();
 }
 
 std::string PlaylistEntryName(int entry)
@@ -164,9 +164,9 @@ void AddPlaylistRows(const std::vector<PlaylistEntry>& entries)
     KeepIdsInStep();
     std::vector<QStringList> rows;
     rows.reserve(entries.size());
-    size_t number = gSongPaths.size();
+    size_t number = gPlaylist.songPaths.size();
     for (const PlaylistEntry& e : entries) {
-        gSongPaths.push_back(e.path);
+        gPlaylist.songPaths.push_back(e.path);
         sRowIds.push_back(sNextRowId++);
         rows.push_back(RowCells(e, ++number));
     }
@@ -180,7 +180,7 @@ void RemovePlaylistEntry(int entry)
         return;
     KeepIdsInStep();
     const auto index = static_cast<size_t>(entry - 1);
-    gSongPaths.erase(gSongPaths.begin() + static_cast<std::ptrdiff_t>(index));
+    gPlaylist.songPaths.erase(gPlaylist.songPaths.begin() + static_cast<std::ptrdiff_t>(index));
     if (index < sRowIds.size())
         sRowIds.erase(sRowIds.begin() + static_cast<std::ptrdiff_t>(index));
     view->RemoveRow(entry - 1);
@@ -188,7 +188,7 @@ void RemovePlaylistEntry(int entry)
 
 void ClearPlaylist()
 {
-    gSongPaths.clear();
+    gPlaylist.songPaths.clear();
     sRowIds.clear();
     if (runtime::ListView* view = PlaylistView())
         view->Clear();
@@ -235,7 +235,7 @@ void LoadDefaultPlaylist()
         return;
     }
     AddPlaylistRows(*entries);
-    StartConversionWorker(gWorkerThread1, {gWorkerThread4, gWorkerThread2, gWorkerThread3});
+    StartConversionWorker(gPlaylist.workerThread1, {gPlaylist.workerThread4, gPlaylist.workerThread2, gPlaylist.workerThread3});
 }
 
 std::vector<ConversionJob> SnapshotUnconverted(size_t count)
@@ -245,12 +245,12 @@ std::vector<ConversionJob> SnapshotUnconverted(size_t count)
     runtime::ListView* view = PlaylistView();
     if (!view)
         return jobs;
-    count = std::min(count, gSongPaths.size());
+    count = std::min(count, gPlaylist.songPaths.size());
     for (size_t i = 0; i < count; ++i) {
         const int row = static_cast<int>(i);
         if (Utf8(view->Cell(row, kFlagColumn)) == kConvertedFlag)
             continue;
-        jobs.push_back({sRowIds[i], gSongPaths[i], Utf8(view->Cell(row, kNameColumn))});
+        jobs.push_back({sRowIds[i], gPlaylist.songPaths[i], Utf8(view->Cell(row, kNameColumn))});
     }
     return jobs;
 }

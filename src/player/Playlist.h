@@ -1,5 +1,5 @@
 // The play list of the main window: the list view 播放列表框 and, parallel
-// to it, gSongPaths (entry n is element n-1 and row n-1). Every routine
+// to it, gPlaylist.songPaths (entry n is element n-1 and row n-1). Every routine
 // here runs on the UI thread and keeps both the same length.
 //
 // Row cells: 0 path, 1 number ("%3s"), 2 display name, 3 duration,

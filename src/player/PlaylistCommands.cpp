@@ -65,13 +65,13 @@ void OnMenuRemoveSelected()
     const int entry = SelectedEntry();
     if (entry == 0)
         return;
-    if (entry < gCurrentTrackIndex) {
-        --gCurrentTrackIndex;
+    if (entry < gPlayback.currentTrackIndex) {
+        --gPlayback.currentTrackIndex;
         RemovePlaylistEntry(entry);
-    } else if (entry == gCurrentTrackIndex) {
+    } else if (entry == gPlayback.currentTrackIndex) {
         // The row that takes its place plays (nothing when it was the last).
         RemovePlaylistEntry(entry);
-        PlaySongAtIndex(gCurrentTrackIndex, true);
+        PlaySongAtIndex(gPlayback.currentTrackIndex, true);
         FadeVolume(1);
     } else {
         RemovePlaylistEntry(entry);
@@ -89,10 +89,10 @@ void OnMenuRemoveDuplicates()
     std::unordered_set<std::string> seen;
     std::vector<int> copies;  // entries, ascending
     for (int entry = 1; entry <= PlaylistCount(); ++entry) {
-        if (!seen.insert(gSongPaths[static_cast<size_t>(entry - 1)]).second)
+        if (!seen.insert(gPlaylist.songPaths[static_cast<size_t>(entry - 1)]).second)
             copies.push_back(entry);
     }
-    const int playing = gCurrentTrackIndex;
+    const int playing = gPlayback.currentTrackIndex;
     int removedAbove = 0;
     bool playingRemoved = false;
     for (int entry : copies) {
@@ -101,7 +101,7 @@ void OnMenuRemoveDuplicates()
         else if (entry == playing)
             playingRemoved = true;
     }
-    gCurrentTrackIndex -= removedAbove;
+    gPlayback.currentTrackIndex -= removedAbove;
     if (playingRemoved) {
         if (runtime::ListView* view = PlaylistView())
             view->SetCurrentRow(-1);
@@ -125,8 +125,8 @@ void OnMenuRemoveAll()
         return;
     StopPlayback();
     ClearPlaylist();
-    gPlayPosition = 0;
-    gCurrentTrackIndex = 0;
+    gPlayback.playPosition = 0;
+    gPlayback.currentTrackIndex = 0;
     SavePlaylistFile();
 }
 
@@ -144,7 +144,7 @@ void OnMenuDeleteFile()
     }
     const std::string name = PlaylistEntryName(entry);
     const QString quoted = QStringLiteral("【") + runtime::PathToQString(path) + QStringLiteral("】");
-    if (entry == gCurrentTrackIndex) {
+    if (entry == gPlayback.currentTrackIndex) {
         if (!AskYesNo(quoted + QStringLiteral("   正在播放，删除后会自动跳转到下一曲，如有歌词文件也一起被删除！"),
                       runtime::MessageIcon::Exclamation))
             return;
@@ -155,7 +155,7 @@ void OnMenuDeleteFile()
             RenumberPlaylist();
             TrashLyricFile(name);
         }
-        PlaySongAtIndex(gCurrentTrackIndex, true);
+        PlaySongAtIndex(gPlayback.currentTrackIndex, true);
         FadeVolume(1);
         return;
     }
@@ -163,8 +163,8 @@ void OnMenuDeleteFile()
                   runtime::MessageIcon::Exclamation))
         return;
     if (runtime::Desktop().MoveToTrash(path)) {
-        if (entry < gCurrentTrackIndex)
-            --gCurrentTrackIndex;
+        if (entry < gPlayback.currentTrackIndex)
+            --gPlayback.currentTrackIndex;
         RemovePlaylistEntry(entry);
         SavePlaylistFile();
         RenumberPlaylist();

@@ -21,9 +21,6 @@ namespace player {
 
 namespace {
 
-// Positions go into the track bar shifted so that the length fits an int.
-int gTrackShift = 0;
-
 int UnitWidth(const QString& unit) {
     runtime::UnitWindow* window = MainUnits();
     QWidget* widget = window ? window->Widget(unit) : nullptr;
@@ -36,8 +33,8 @@ void SetKnob(int left) {
 }
 
 void SeekToSeconds(double seconds) {
-    if (!gAudio) return;
-    gAudio->SetPosition(gStream, gAudio->SecondsToBytes(gStream, seconds));
+    if (!gObjects.audio) return;
+    gObjects.audio->SetPosition(gPlayback.stream, gObjects.audio->SecondsToBytes(gPlayback.stream, seconds));
     desktop::ShowTaskbarSeek();
 }
 
@@ -45,11 +42,11 @@ void SeekToSeconds(double seconds) {
 void WriteTrackBar(int64_t position, int64_t length) {
     QAbstractSlider* bar = TrackBar(kProgressBar);
     if (bar == nullptr) return;
-    gTrackShift = TrackBarShift(length);
-    gProgressUpdating = true;
-    bar->setMaximum(static_cast<int>(std::max<int64_t>(length, 0) >> gTrackShift));
-    bar->setValue(static_cast<int>(std::max<int64_t>(position, 0) >> gTrackShift));
-    gProgressUpdating = false;
+    gPlayback.trackShift = TrackBarShift(length);
+    gPlayback.progressUpdating = true;
+    bar->setMaximum(static_cast<int>(std::max<int64_t>(length, 0) >> gPlayback.trackShift));
+    bar->setValue(static_cast<int>(std::max<int64_t>(position, 0) >> gPlayback.trackShift));
+    gPlayback.progressUpdating = false;
     desktop::SetTaskbarProgress(bar->window(), bar->value(), bar->maximum());
 }
 
@@ -68,30 +65,29 @@ Fade& TheFade() {
 
 void OnPlayClockTick() {
     runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr || !gAudio) return;
-    const int64_t position = gAudio->GetPosition(gStream);
-    const int64_t length = gAudio->GetLengthBytes(gStream);
-    gPlayPosition = position;
-    gStreamLengthLow = static_cast<int>(static_cast<uint32_t>(length));
+    if (window == nullptr || !gObjects.audio) return;
+    const int64_t position = gObjects.audio->GetPosition(gPlayback.stream);
+    const int64_t length = gObjects.audio->GetLengthBytes(gPlayback.stream);
+    gPlayback.playPosition = position;
     const int64_t elapsed =
-        position > 0 ? static_cast<int64_t>(std::trunc(gAudio->BytesToSeconds(gStream, position))) : 0;
+        position > 0 ? static_cast<int64_t>(std::trunc(gObjects.audio->BytesToSeconds(gPlayback.stream, position))) : 0;
     window->SetCaption(kTimeLabel, QString::fromStdString(ElapsedText(elapsed)));
     WriteTrackBar(position, length);
 
     const int64_t wholeSeconds =
-        length > 0 ? static_cast<int64_t>(std::trunc(gAudio->BytesToSeconds(gStream, length))) : 0;
-    gPixelsPerSecond = PixelsPerSecond(wholeSeconds);
-    SetKnob(ProgressKnobLeft(elapsed, gPixelsPerSecond));
+        length > 0 ? static_cast<int64_t>(std::trunc(gObjects.audio->BytesToSeconds(gPlayback.stream, length))) : 0;
+    gPlayback.pixelsPerSecond = PixelsPerSecond(wholeSeconds);
+    SetKnob(ProgressKnobLeft(elapsed, gPlayback.pixelsPerSecond));
 
-    if (SongHasEnded(gAudio->IsActive(gStream), gAudio->GetPosition(gStream), length)) {
-        OnSongEnded(gStream);
-    } else if (gAudio->OutputLost()) {
+    if (SongHasEnded(gObjects.audio->IsActive(gPlayback.stream), gObjects.audio->GetPosition(gPlayback.stream), length)) {
+        OnSongEnded(gPlayback.stream);
+    } else if (gObjects.audio->OutputLost()) {
         OnOutputLost();
     }
 }
 
 void ResetProgress() {
-    WriteTrackBar(0, gAudio ? std::max<int64_t>(gAudio->GetLengthBytes(gStream), 0) : 0);
+    WriteTrackBar(0, gObjects.audio ? std::max<int64_t>(gObjects.audio->GetLengthBytes(gPlayback.stream), 0) : 0);
     SetKnob(kProgressKnobStart);
 }
 
@@ -101,20 +97,20 @@ void OnProgressDragTimer(int pointerX) { SetKnob(DraggedProgressKnob(pointerX - 
 
 void OnProgressKnobUp() {
     SetTimer(kProgressDragClock, 0);
-    SeekToSeconds(SecondsAtKnob(UnitLeft(kProgressKnob), gPixelsPerSecond));
+    SeekToSeconds(SecondsAtKnob(UnitLeft(kProgressKnob), gPlayback.pixelsPerSecond));
 }
 
 void OnProgressBarClick(int x) {
     SetUnitWidth(kProgressFill, UnitLeft(kProgressKnob) + 2);
-    SeekToSeconds(SecondsAtKnob(x - UnitWidth(kProgressKnob), gPixelsPerSecond));
+    SeekToSeconds(SecondsAtKnob(x - UnitWidth(kProgressKnob), gPlayback.pixelsPerSecond));
 }
 
 void OnProgressTrackChanged(int value) {
-    if (!gAudio || gAudio->IsActive(gStream) == 0) return;
-    if (gProgressUpdating) return;
-    gAudio->SetPosition(gStream, static_cast<int64_t>(value) << gTrackShift);
+    if (!gObjects.audio || gObjects.audio->IsActive(gPlayback.stream) == 0) return;
+    if (gPlayback.progressUpdating) return;
+    gObjects.audio->SetPosition(gPlayback.stream, static_cast<int64_t>(value) << gPlayback.trackShift);
     desktop::ShowTaskbarSeek();
-    if (!gStopped) FadeVolume(1);
+    if (!gPlayback.stopped) FadeVolume(1);
 }
 
 void OnVolumeKnobDown() { SetTimer(kVolumeDragClock, 10); }
@@ -141,7 +137,7 @@ void OnVolumeKnobUp() {
 }
 
 void OnVolumeBarChanged(int value) {
-    if (gAudio) gAudio->SetVolume(gStream, value);
+    if (gObjects.audio) gObjects.audio->SetVolume(gPlayback.stream, value);
     if (runtime::UnitWindow* window = MainUnits()) window->SetCaption(kVolumeBubble, QString::number(value));
 }
 
@@ -158,13 +154,13 @@ void ApplyKnobVolume(bool toStream) {
         bar->blockSignals(quiet);
     }
     SetUnitWidth(kVolumeFill, volume);
-    if (gAudio && toStream) gAudio->SetVolume(gStream, volume);
+    if (gObjects.audio && toStream) gObjects.audio->SetVolume(gPlayback.stream, volume);
 }
 
 void FadeVolume(int mode) {
     if (mode != 1 && mode != 2) return;
     runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr || !gAudio) return;
+    if (window == nullptr || !gObjects.audio) return;
     Fade& fade = TheFade();
     if (fade.timer == nullptr || fade.timer->parent() != window) {
         delete fade.timer;
@@ -173,7 +169,7 @@ void FadeVolume(int mode) {
     }
     fade.mode = mode;
     fade.step = 0;
-    if (mode == 1) gAudio->SetVolume(gStream, 0);
+    if (mode == 1) gObjects.audio->SetVolume(gPlayback.stream, 0);
     fade.timer->start(mode == 1 ? 10 : 1);
 }
 
@@ -181,14 +177,14 @@ bool FadeRunning() { return TheFade().timer != nullptr && TheFade().timer->isAct
 
 void OnFadeTick() {
     Fade& fade = TheFade();
-    if (!gAudio || fade.mode == 0) return;
+    if (!gObjects.audio || fade.mode == 0) return;
     const int steps = fade.mode == 1 ? 50 : 30;
     ++fade.step;
     const int volume = BarVolume();
     const int level = fade.mode == 1
                           ? FadeInVolume(volume, fade.step, steps)
                           : static_cast<int>(std::trunc(volume - volume / static_cast<double>(steps) * fade.step));
-    gAudio->SetVolume(gStream, level);
+    gObjects.audio->SetVolume(gPlayback.stream, level);
     if (fade.step >= steps) {
         fade.mode = 0;
         if (fade.timer) fade.timer->stop();

@@ -24,13 +24,13 @@ void OnVolumeKnobUp();
 void OnVolumeBarChanged(int value);
 
 // The volume of the knob: 音量条 and the fill 音量白条 follow 音量钮, and
-// the engine's volume of gStream is set to it (not with toStream false: a
+// the engine's volume of gPlayback.stream is set to it (not with toStream false: a
 // fade-in is about to bring the stream up).
 void ApplyKnobVolume(bool toStream = true);
 // The volume the track bar 音量条 holds (0..100).
 int BarVolume();
 
-// mode 1 fades gStream in from 0 to the bar's volume over 500 ms (50 steps
+// mode 1 fades gPlayback.stream in from 0 to the bar's volume over 500 ms (50 steps
 // of a 10 ms timer); mode 2 fades it out over 30 steps of 1 ms. Other modes
 // do nothing. A new fade replaces one under way. Never blocks.
 void FadeVolume(int mode);

@@ -180,16 +180,16 @@ void StartSearch(Engine engine)
     RunWorker(engine, window->Caption(kSearchBox).toStdString());
 }
 
-// Starts the engine gSearchSource names; false for any other value.
+// Starts the engine gOnline.searchSource names; false for any other value.
 bool StartConfiguredSearch(bool withCombined)
 {
-    if (gSearchSource == "QQ音乐")
+    if (gOnline.searchSource == "QQ音乐")
         StartQqSearch();
-    else if (gSearchSource == "网易")
+    else if (gOnline.searchSource == "网易")
         StartNetEaseSearch();
-    else if (gSearchSource == "酷狗音乐")
+    else if (gOnline.searchSource == "酷狗音乐")
         StartKugouSearch();
-    else if (withCombined && gSearchSource == "AI引擎")
+    else if (withCombined && gOnline.searchSource == "AI引擎")
         StartAiSearch();
     else
         return false;
@@ -268,8 +268,8 @@ void OnMenuFindMv()
     window->SetCaption(kPlayStateButton, QStringLiteral("继续"));
     ShowPlayPauseLook(false);
     SetVisible(kMvPlaceholder, hosts.mv.empty());
-    if (gAudio)
-        gAudio->Pause(gStream);
+    if (gObjects.audio)
+        gObjects.audio->Pause(gPlayback.stream);
     StopSpectrumClock();
     SetTimer(kSpectrumClock, 0);
     SetTimer(kPlayClock, 0);

@@ -19,7 +19,7 @@ void ConnectSearchHandlers(runtime::UnitWindow& window);
 // The hosts of the online services, read from [Online] of Setting.ini.
 online::OnlineHosts ConfiguredOnlineHosts();
 
-// Dispatch on gSearchSource ("QQ音乐", "网易", "酷狗音乐", "AI引擎");
+// Dispatch on gOnline.searchSource ("QQ音乐", "网易", "酷狗音乐", "AI引擎");
 // any other value starts nothing.
 void OnSearchBoxKeyDown(int key);
 void OnSearchBox1KeyDown(int key);

@@ -71,7 +71,7 @@ bool HasAddress(const std::string& url)
     return url.find("http://") != std::string::npos || url.find("https://") != std::string::npos;
 }
 
-bool Cancelled() { return std::atomic_ref<bool>(gDownloadCancel).load() || base::StopRequested(); }
+bool Cancelled() { return std::atomic_ref<bool>(gDownload.cancel).load() || base::StopRequested(); }
 
 int64_t SizeOf(const std::string& path)
 {
@@ -123,7 +123,7 @@ AddOutcome FetchSong(const AddJob& job)
         const int64_t before = SizeOf(partial);
         // A socket of the worker's own: nothing else may share it.
         NetSocket socket;
-        code = net::HttpDownloadToFile(socket, gDownloadCancel, outcome.url, outcome.file, progress, options);
+        code = net::HttpDownloadToFile(socket, gDownload.cancel, outcome.url, outcome.file, progress, options);
         if (code != net::kDownloadIncomplete || !progress.error.empty() ||
             SizeOf(partial) <= std::max<int64_t>(before, 0))
             break;
@@ -184,8 +184,8 @@ void AddAndPlay(const std::string& file)
 void TakeOutcome(const AddJob& job, const AddOutcome& outcome)
 {
     if (job.source == AddJob::Source::NetEaseId) {
-        gHttpReplyText = outcome.replyText;
-        gOnlineSongUrl = outcome.url;
+        gOnline.httpReplyText = outcome.replyText;
+        gOnline.songUrl = outcome.url;
     }
     switch (outcome.result) {
     case AddOutcome::Result::Ready:
@@ -227,7 +227,7 @@ public:
     ~SearchResultAdds() override
     {
         if (worker_ != 0)
-            std::atomic_ref<bool>(gDownloadCancel).store(true);
+            std::atomic_ref<bool>(gDownload.cancel).store(true);
     }
 
     void Push(AddJob job)
@@ -246,7 +246,7 @@ private:
             auto job = std::make_shared<const AddJob>(std::move(waiting_.front()));
             waiting_.pop_front();
             ShowBusy();
-            std::atomic_ref<bool>(gDownloadCancel).store(false);
+            std::atomic_ref<bool>(gDownload.cancel).store(false);
             worker_ = runtime::StartWorker(this, [this, job](const runtime::ResultPort& ui) {
                 ui.Post([this, job, outcome = FetchSong(*job)] { Finish(*job, outcome); });
             });
@@ -346,16 +346,16 @@ void OnResultList2DoubleClick()
 void OnSearchResultDoubleClick()
 {
     if (const std::optional<QStringList> row = CurrentRow(kKugouResults)) {
-        gOnlineSongUrl = Cell(*row, 3);
-        AddResult(JoinedNames(*row, 1, 2, AddJob::Source::Url, gOnlineSongUrl));
+        gOnline.songUrl = Cell(*row, 3);
+        AddResult(JoinedNames(*row, 1, 2, AddJob::Source::Url, gOnline.songUrl));
     }
 }
 
 void OnSongList1DoubleClick()
 {
     if (const std::optional<QStringList> row = CurrentRow(kCombinedResults)) {
-        gOnlineSongUrl = Cell(*row, 2);
-        AddResult(JoinedNames(*row, 0, 1, AddJob::Source::Url, gOnlineSongUrl));
+        gOnline.songUrl = Cell(*row, 2);
+        AddResult(JoinedNames(*row, 0, 1, AddJob::Source::Url, gOnline.songUrl));
     }
 }
 

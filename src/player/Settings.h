@@ -3,7 +3,7 @@
 // included) leaves the reader's default in place. "Orther" and "Other" are
 // two different sections; both names belong to the file format.
 //
-//   if (auto on = player::ReadFlag(player::kVisionSpectrum)) gSpectrumOn = *on;
+//   if (auto on = player::ReadFlag(player::kVisionSpectrum)) gSpectrum.on = *on;
 //   player::WriteFlag(player::kVisionEffects, true);
 #pragma once
 

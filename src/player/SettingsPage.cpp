@@ -66,35 +66,35 @@ void OnSearchSourceChanged()
     const int index = list->currentIndex();
     if (index < 0 || index >= static_cast<int>(kSearchSources.size()))
         return;
-    gSearchSource = std::string(kSearchSources[static_cast<size_t>(index)]);
-    WriteSetting(kOtherSearch, gSearchSource);
+    gOnline.searchSource = std::string(kSearchSources[static_cast<size_t>(index)]);
+    WriteSetting(kOtherSearch, gOnline.searchSource);
 }
 
 void OnLyricFontClicked()
 {
     runtime::UnitWindow* window = PlaylistWindow();
-    QFont initial(Text(gLyricFontName));
+    QFont initial(Text(gLyrics.fontName));
     std::optional<QFont> chosen = runtime::Desktop().ChooseFont(window, initial);
     if (!chosen)
         return;
-    gLyricFontName = Utf8(chosen->family());
+    gLyrics.fontName = Utf8(chosen->family());
     if (window)
         window->SetCaption(kLyricFontLabel, chosen->family());
     // The desktop lyrics open again with the new font, whatever the switch says.
-    if (gLyricWindow)
-        gLyricWindow->Destroy();
+    if (gObjects.lyricWindow)
+        gObjects.lyricWindow->Destroy();
     desktop::OpenDesktopLyrics();
-    WriteSetting(kLyricFont, gLyricFontName);
+    WriteSetting(kLyricFont, gLyrics.fontName);
 }
 
 void OnPageEffectsToggle()
 {
-    ToggleSwitch(kPageEffectsSwitch, gPageEffectsOn, kVisionEffects);
+    ToggleSwitch(kPageEffectsSwitch, gTheme.pageEffectsOn, kVisionEffects);
 }
 
 void OnToggleLocationReminder()
 {
-    ToggleSwitch(kDownloadRemindSwitch, gDownloadRemind, kOtherLocationReminder);
+    ToggleSwitch(kDownloadRemindSwitch, gDownload.remind, kOtherLocationReminder);
 }
 
 void OnChangeDownloadFolderMain()
@@ -107,9 +107,9 @@ void OnChangeDownloadFolderMain()
     std::string shown = chosen;
     if (chosen.size() > 1 && !chosen.ends_with('/'))
         shown += '/';
-    gDownloadFolder = shown;
-    gDownloadFolderRaw = shown;
-    WriteSetting(kDownloadLocation, gDownloadFolderRaw);
+    gDownload.folder = shown;
+    gDownload.folderRaw = shown;
+    WriteSetting(kDownloadLocation, gDownload.folderRaw);
     if (window)
         window->SetCaption(kDownloadFolderBox, runtime::PathToQString(ReadSetting(kDownloadLocation)));
 }

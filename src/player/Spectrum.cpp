@@ -26,9 +26,6 @@ namespace {
 
 constexpr int kSpectrumMs = 30;
 
-// True while the clock rests because the window cannot be seen.
-bool gSpectrumResting = false;
-
 QColor ColourOf(int colorref) {
     return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
 }
@@ -52,11 +49,11 @@ protected:
             if (WindowOutOfSight(*window)) {
                 if (TimerRunning(kSpectrumClock)) {
                     SetTimer(kSpectrumClock, 0);
-                    gSpectrumResting = true;
+                    gSpectrum.resting = true;
                 }
-            } else if (gSpectrumResting) {
-                gSpectrumResting = false;
-                if (gSpectrumOn) SetTimer(kSpectrumClock, kSpectrumMs);
+            } else if (gSpectrum.resting) {
+                gSpectrum.resting = false;
+                if (gSpectrum.on) SetTimer(kSpectrumClock, kSpectrumMs);
             }
         }
         return QObject::eventFilter(watched, event);
@@ -84,14 +81,14 @@ const QImage& PanelImage(const runtime::DrawingBoard& board) {
 
 void DrawSpectrum(runtime::DrawingBoard& board, int channel, int colour, int barWidth) {
     std::array<float, kSpectrumPoints / 2> magnitudes{};
-    const bool haveFrame = channel != 0 && gAudio && gAudio->GetFft512(channel, magnitudes.data()) != -1;
+    const bool haveFrame = channel != 0 && gObjects.audio && gObjects.audio->GetFft512(channel, magnitudes.data()) != -1;
     QImage& canvas = board.Canvas();
     if (canvas.size() != board.size()) board.Clear();
     const int w = canvas.width();
     const int h = canvas.height();
     std::vector<SpectrumBar> bars;
     if (haveFrame) {
-        SpectrumState state{gSpectrumBins, gSpectrumPeaks, gSpectrumCaps};
+        SpectrumState state{gSpectrum.bins, gSpectrum.peaks, gSpectrum.caps};
         bars = StepSpectrum(state, magnitudes.data(), static_cast<int>(magnitudes.size()), h,
                             barWidth > 0 ? barWidth : 2);
     }
@@ -160,14 +157,14 @@ void OnSpectrumTimer() {
     if (window == nullptr) return;
     if (WindowOutOfSight(*window)) {
         SetTimer(kSpectrumClock, 0);
-        gSpectrumResting = true;
+        gSpectrum.resting = true;
         return;
     }
-    if (runtime::DrawingBoard* board = Board()) DrawSpectrum(*board, gStream, gSpectrumColour, 2);
+    if (runtime::DrawingBoard* board = Board()) DrawSpectrum(*board, gPlayback.stream, gSpectrum.colour, 2);
 }
 
 void ShowSpectrumSwitch(bool on) {
-    gSpectrumOn = on;
+    gSpectrum.on = on;
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr) return;
     if (runtime::ImageButton* button = window->Image(kSpectrumSwitch))
@@ -178,7 +175,7 @@ void ShowSpectrumSwitch(bool on) {
 void OnSpectrumToggle() {
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr) return;
-    const bool on = !gSpectrumOn;
+    const bool on = !gSpectrum.on;
     ShowSpectrumSwitch(on);
     StoreSpectrumSetting(on);
     window->SetUnitVisible(kSpectrumBoard, on);
@@ -191,14 +188,14 @@ void OnSpectrumToggle() {
 
 void StopSpectrumClock() {
     SetTimer(kSpectrumClock, 0);
-    gSpectrumResting = false;
+    gSpectrum.resting = false;
 }
 
 void StartSpectrumClock() {
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr) return;
     if (WindowOutOfSight(*window)) {
-        gSpectrumResting = true;
+        gSpectrum.resting = true;
         return;
     }
     SetTimer(kSpectrumClock, kSpectrumMs);

@@ -18,7 +18,7 @@ void DrawSpectrum(runtime::DrawingBoard& board, int channel, int colour = 0xFFFF
 void OnSpectrumTimer();
 void OnSpectrumToggle();
 
-// The switch's picture and gSpectrumOn, without storing the setting (the
+// The switch's picture and gSpectrum.on, without storing the setting (the
 // start-up restores it with this).
 void ShowSpectrumSwitch(bool on);
 

@@ -75,9 +75,9 @@ void SetBackground(runtime::UnitWindow& window, const QString& unit, int colourR
 
 void RestoreTheme(runtime::UnitWindow& window)
 {
-    gLabelColour = ReadColour(kThemeDefaultColor);
-    gHighlightColour = ReadColour(kThemeIgniteColors);
-    gBarColour = ReadColour(kThemeBarColor);
+    gTheme.labelColour = ReadColour(kThemeDefaultColor);
+    gTheme.highlightColour = ReadColour(kThemeIgniteColors);
+    gTheme.barColour = ReadColour(kThemeBarColor);
     const std::string picture = ReadSetting(kThemePicture);
     if (auto* background = window.Get<runtime::PictureBox>(kBackgroundPicture); background && !picture.empty()) {
         const std::string bytes = base::ReadWholeFile(picture);
@@ -89,10 +89,10 @@ void RestoreTheme(runtime::UnitWindow& window)
 
 void RestoreDownloadFolder(runtime::UnitWindow& window)
 {
-    gDownloadLocation = ReadSetting(kDownloadLocation);
-    window.SetCaption(kDownloadFolderBox, runtime::PathToQString(gDownloadLocation));
-    gDownloadRemind = true;
-    if (gDownloadLocation.empty()) {
+    gDownload.location = ReadSetting(kDownloadLocation);
+    window.SetCaption(kDownloadFolderBox, runtime::PathToQString(gDownload.location));
+    gDownload.remind = true;
+    if (gDownload.location.empty()) {
         const std::string folder = DefaultDownloadFolder();
         window.SetCaption(kDownloadFolderBox, runtime::PathToQString(folder));
         base::CreateFolder(folder);
@@ -101,10 +101,10 @@ void RestoreDownloadFolder(runtime::UnitWindow& window)
 
 void RestoreLyricFont(runtime::UnitWindow& window)
 {
-    gLyricFontName = ReadSetting(kLyricFont);
-    if (gLyricFontName.empty())
-        gLyricFontName = std::string(kDefaultLyricFont);
-    window.SetCaption(kLyricFontLabel, Text(gLyricFontName));
+    gLyrics.fontName = ReadSetting(kLyricFont);
+    if (gLyrics.fontName.empty())
+        gLyrics.fontName = std::string(kDefaultLyricFont);
+    window.SetCaption(kLyricFontLabel, Text(gLyrics.fontName));
 }
 
 void RestoreSearchSource(runtime::UnitWindow& window)
@@ -117,7 +117,7 @@ void RestoreSearchSource(runtime::UnitWindow& window)
     for (size_t i = 0; i < kSearchSources.size(); ++i)
         if (stored == kSearchSources[i])
             shown = i;
-    gSearchSource = std::string(kSearchSources[shown]);
+    gOnline.searchSource = std::string(kSearchSources[shown]);
     if (list) {
         const QSignalBlocker quiet(list);
         list->setCurrentIndex(static_cast<int>(shown));
@@ -160,45 +160,45 @@ void ApplyThemeColours(runtime::UnitWindow& window)
     static const std::array<QString, 6> kPageLabels = {kMinePageLabel, kLyricsPageLabel, kSettingsPageLabel,
                                                        kLibraryPageLabel, kRadioPageLabel, kMvPageLabel};
     for (const QString& label : kPageLabels)
-        window.SetTextColour(label, runtime::FromColorRef(gLabelColour));
-    SetBackground(window, kPageUnderline, gHighlightColour);
-    SetBackground(window, kProgressFill, gBarColour);
+        window.SetTextColour(label, runtime::FromColorRef(gTheme.labelColour));
+    SetBackground(window, kPageUnderline, gTheme.highlightColour);
+    SetBackground(window, kProgressFill, gTheme.barColour);
     if (auto* pages = window.Get<QStackedWidget>(kPages)) {
         const int page = pages->currentIndex();
         if (page >= 0 && page < static_cast<int>(kPageLabels.size()))
-            window.SetTextColour(kPageLabels[static_cast<size_t>(page)], runtime::FromColorRef(gHighlightColour));
+            window.SetTextColour(kPageLabels[static_cast<size_t>(page)], runtime::FromColorRef(gTheme.highlightColour));
     }
 }
 
 void LoadCodecPlugins()
 {
-    if (!gAudio)
+    if (!gObjects.audio)
         return;
     const std::string folder = base::ProgramFolder() + "/Plugins";
     for (const std::string& name : base::FindInFolder(folder, "cod_*.dll"))
-        gAudio->PluginLoad(folder + "/" + name);
+        gObjects.audio->PluginLoad(folder + "/" + name);
 }
 
 void OnMainWindowCreated(runtime::UnitWindow& window)
 {
     if (!AcquireSingleInstanceLock()) {
-        gPromptTitle = "Zarvo提醒您：";
-        gPromptText = "Zarvo音乐已经在运行了！ QAQ";
-        gPromptOkOnly = true;
-        gPromptPicture = kPromptErrorPicture;
-        gExitOnPromptClose = true;
+        gPrompt.title = "Zarvo提醒您：";
+        gPrompt.text = "Zarvo音乐已经在运行了！ QAQ";
+        gPrompt.okOnly = true;
+        gPrompt.picture = kPromptErrorPicture;
+        gPrompt.exitOnClose = true;
         window.hide();
         OpenPromptWindow();
         return;
     }
     RestoreTheme(window);
-    gSearchSource = "网易";
+    gOnline.searchSource = "网易";
     window.show();
     if (ReadSetting(kThemeBarColor).empty())
-        gBarColour = kDefaultBarColour;
-    SetBackground(window, kProgressFill, gBarColour);
+        gTheme.barColour = kDefaultBarColour;
+    SetBackground(window, kProgressFill, gTheme.barColour);
 
-    if (!gAudio || !gAudio->Init()) NotifyNoOutput();
+    if (!gObjects.audio || !gObjects.audio->Init()) NotifyNoOutput();
     LoadCodecPlugins();
     LoadDefaultPlaylist();
     ConnectTaskbarButtons(window);
@@ -206,7 +206,7 @@ void OnMainWindowCreated(runtime::UnitWindow& window)
 
     ShowDesktopLyricsState(window, false);
     window.ShowTrayIcon(QIcon(Art("logo")), QStringLiteral("Zarvo音乐 7"));
-    gSpinnerGlyph = 0xE052;
+    gOnline.spinnerGlyph = 0xE052;
 
     // Temporary files of saves killed mid-way (a crash, a power cut) go.
     base::RemoveStaleTempFiles(base::ProgramFolder());
@@ -215,15 +215,15 @@ void OnMainWindowCreated(runtime::UnitWindow& window)
     RestoreDownloadFolder(window);
     RestoreLyricFont(window);
     // The spectrum is on unless the user turned it off.
-    RestoreSwitch(window, kSpectrumSwitch, kVisionSpectrum, gSpectrumOn, true);
+    RestoreSwitch(window, kSpectrumSwitch, kVisionSpectrum, gSpectrum.on, true);
     RestoreSearchSource(window);
     // The search boxes show their placeholder until the user clicks into
     // one: the window's first activation must not hand them the focus.
     for (const QString& box : {kSearchBox, kLibrarySearchBox})
         if (QWidget* edit = window.Widget(box))
             edit->setFocusPolicy(Qt::ClickFocus);
-    RestoreSwitch(window, kDownloadRemindSwitch, kOtherLocationReminder, gDownloadRemind, true);
-    RestoreSwitch(window, kPageEffectsSwitch, kVisionEffects, gPageEffectsOn, false);
+    RestoreSwitch(window, kDownloadRemindSwitch, kOtherLocationReminder, gDownload.remind, true);
+    RestoreSwitch(window, kPageEffectsSwitch, kVisionEffects, gTheme.pageEffectsOn, false);
     if (auto lyricsOn = ReadFlag(kOrtherLyricOn)) {
         if (*lyricsOn)
             desktop::OpenDesktopLyrics();
@@ -237,15 +237,15 @@ void OnMainWindowCreated(runtime::UnitWindow& window)
 void OnMainWindowDestroy()
 {
     StopConversionWorkers();
-    if (gAudio) {
-        gAudio->StopAndFree(gStream);
-        gAudio->Free();
+    if (gObjects.audio) {
+        gObjects.audio->StopAndFree(gPlayback.stream);
+        gObjects.audio->Free();
     }
     // A session that played nothing keeps the entry of the last one, so
     // that starting and quitting does not forget it; an emptied list
     // forgets it.
-    if (gCurrentTrackIndex != 0 || gSongPaths.empty())
-        WriteSetting(kOrtherNextPlay, std::to_string(gCurrentTrackIndex));
+    if (gPlayback.currentTrackIndex != 0 || gPlaylist.songPaths.empty())
+        WriteSetting(kOrtherNextPlay, std::to_string(gPlayback.currentTrackIndex));
     FlushPlaylistSave();
     runtime::EndProcess(0);
 }

@@ -1,5 +1,6 @@
-// Every global variable of the program, in one place, under the names the
-// rest of the code uses. All of them belong to the UI thread. Texts are UTF-8;
+// Every global variable of the program, in one place, grouped by the part of
+// the program that owns it. Each field names in a comment the global it
+// replaced, so a grep for the old name finds it. All of them belong to the UI thread. Texts are UTF-8;
 // "text arrays" are vectors whose element 0 is the first entry (entry i of a
 // 1-based count is element i-1). Objects are built by ConstructAllGlobals and
 // destroyed by DestroyAllGlobals; between the two they are never rebuilt.
@@ -47,81 +48,140 @@ constexpr int kSpectrumSize = 512;
 constexpr int kEqBandCount = 10;
 constexpr int kThumbButtonCount = 3;
 
-// ---- player core ----
-extern std::string gSearchSource;            // "QQ音乐", "网易", "酷狗音乐" or "AI引擎"
-extern int gWorkerThread1;                   // tag-conversion worker of the play-list loader
-extern int gWorkerThread2;                   // ... of the add-folder command
-extern int gWorkerThread3;                   // fourth slot: polled, never started
-extern int gWorkerThread4;                   // ... of the add-files command and dropped files
-extern std::vector<std::string> gSongPaths;  // play-list paths; element i is row i of 播放列表框
-extern std::unique_ptr<AudioEngine> gAudio;  // the player's audio engine
-extern int gStream;                          // stream of the song now playing
-extern int gGdiplusTokenA, gGdiplusTokenC, gGdiplusTokenMain, gGdiplusTokenB; // picture-module start-up tokens
-extern int gCurrentTrackIndex;               // 1-based play-list entry now playing, 0 = none
-extern bool gStopped;
-extern std::int64_t gPlayPosition;           // last play position in bytes
-extern std::string gResumeIniPath;
-extern bool gSpectrumOn;
-extern int gCoverJpegQuality;
-extern std::unique_ptr<GdiImage> gCoverImage;
-extern std::vector<std::uint8_t> gCoverBytes;
-extern std::string gCoverSongName;
-extern bool gDownloadRemind;
-extern double gPixelsPerSecond;
-extern bool gDesktopLyricsOn;
-extern int gSpinnerGlyph;
-extern std::string gDownloadLocation;
-extern std::string gLyricFontName;
-extern bool gPageEffectsOn;
-extern int gSpectrumColour;                  // 0x00BBGGRR
-extern std::array<float, kSpectrumSize> gSpectrumBins; // bin i of the spectrum code is element i-1
-extern std::array<float, kSpectrumSize> gSpectrumPeaks;
-extern std::array<int, kSpectrumSize> gSpectrumCaps;
-extern bool gProgressUpdating;
-extern std::string gDownloadFolder;          // with a trailing separator
-extern std::string gDownloadFolderRaw;
-extern int gStreamLengthLow;
+// ---- the objects built at start-up and freed at exit ----
+// ResetAllState leaves these alone: tests build and free them themselves.
+struct ProgramObjects {
+    std::unique_ptr<AudioEngine> audio;              // gAudio: the player's audio engine
+    std::unique_ptr<AudioEngine> tagAudio;           // gTagAudio: the tag editor's engine
+    std::unique_ptr<GdiImage> coverImage;            // gCoverImage
+    std::unique_ptr<NetSocket> socket;               // gSocket
+    std::unique_ptr<NetStartup> netStartup;          // gNetStartup
+    std::unique_ptr<TaskbarButtonList> taskbar;      // gTaskbar
+    std::unique_ptr<DesktopLyricWindow> lyricWindow; // gLyricWindow
+    std::optional<QCursor> cursorArrow;              // gCursorArrow
+    // Picture-module start-up tokens.
+    int gdiplusTokenA = 0;                           // gGdiplusTokenA
+    int gdiplusTokenB = 0;                           // gGdiplusTokenB
+    int gdiplusTokenC = 0;                           // gGdiplusTokenC
+    int gdiplusTokenMain = 0;                        // gGdiplusTokenMain
+};
 
-// ---- online music ----
-extern std::string gNetEaseSongId;
-extern std::string gOnlineSongUrl;
-extern bool gDownloadCancel;
-extern std::unique_ptr<NetSocket> gSocket;
-extern std::string gHttpReplyText;
-extern std::unique_ptr<NetStartup> gNetStartup;
+// ---- the song now playing ----
+struct PlaybackState {
+    int stream = 0;                     // gStream: stream of the song now playing
+    int currentTrackIndex = 0;          // gCurrentTrackIndex: 1-based play-list entry now playing, 0 = none
+    bool stopped = false;               // gStopped
+    std::int64_t playPosition = 0;      // gPlayPosition: last play position in bytes
+    double pixelsPerSecond = 0;         // gPixelsPerSecond
+    bool progressUpdating = false;      // gProgressUpdating
+    std::string resumeIniPath;          // gResumeIniPath
+    int trackShift = 0;                 // gTrackShift: positions go into the track bar shifted so that the length fits an int
+};
 
-// ---- desktop lyrics and secondary windows ----
-extern int gLabelColour;                     // 0x00BBGGRR
-extern int gHighlightColour;
-extern std::unique_ptr<TaskbarButtonList> gTaskbar;
-extern std::string gPromptTitle;
-extern std::string gPromptText;
-extern bool gPromptOkOnly;
-extern int gPromptPicture;
-extern std::string gLyricLine;
-extern std::unique_ptr<DesktopLyricWindow> gLyricWindow;
-extern std::string gLastLyricLine;
-extern bool gExitOnPromptClose;
-extern int gBarColour;
-extern int gTaskbarCreatedMsg;
-extern std::array<ThumbButtonCallback, kThumbButtonCount> gThumbButtonCallbacks; // button n is element n-1
-extern std::array<int, kThumbButtonCount> gThumbButtonArgs;
-extern UnitRef gSubclassedWindow;
-extern std::uintptr_t gOldWndProc;
-extern ShowEffectArgs gLastShowEffect;
-extern EchoRecord gEchoParams;
-extern std::array<EqBandRecord, kEqBandCount> gEqBands;
-extern int gEqBandwidth;                     // semitones
-extern ReverbRecord gReverbParams;
-extern std::string gDownloadSongName;
-extern std::string gDownloadSourcePath;
-extern std::uintptr_t gTrayPanelHandle;
-extern std::uintptr_t gForegroundWindow;
-extern std::optional<QCursor> gCursorArrow;
-extern int gMiniPlayClicks;
-extern std::string gDownloadLabelName;
-extern std::unique_ptr<AudioEngine> gTagAudio; // the tag editor's engine
-extern std::vector<std::string> gGenreNames;
+// ---- the spectrum view ----
+struct SpectrumState {
+    bool on = false;                            // gSpectrumOn
+    int colour = 0;                             // gSpectrumColour: 0x00BBGGRR
+    std::array<float, kSpectrumSize> bins{};    // gSpectrumBins: bin i of the spectrum code is element i-1
+    std::array<float, kSpectrumSize> peaks{};   // gSpectrumPeaks
+    std::array<int, kSpectrumSize> caps{};      // gSpectrumCaps
+    bool resting = false;                       // gSpectrumResting: true while the clock rests because the window cannot be seen
+};
+
+// ---- the play list ----
+struct PlaylistState {
+    std::vector<std::string> songPaths; // gSongPaths: element i is row i of 播放列表框
+    int workerThread1 = 0;              // gWorkerThread1: tag-conversion worker of the play-list loader
+    int workerThread2 = 0;              // gWorkerThread2: ... of the add-folder command
+    int workerThread3 = 0;              // gWorkerThread3: fourth slot: polled, never started
+    int workerThread4 = 0;              // gWorkerThread4: ... of the add-files command and dropped files
+};
+
+// ---- online search and song lookups ----
+struct OnlineState {
+    std::string searchSource;           // gSearchSource: "QQ音乐", "网易", "酷狗音乐" or "AI引擎"
+    std::string songUrl;                // gOnlineSongUrl
+    std::string httpReplyText;          // gHttpReplyText
+    int spinnerGlyph = 0;               // gSpinnerGlyph: the busy spinner's frame
+};
+
+// ---- downloads ----
+struct DownloadState {
+    bool remind = false;                // gDownloadRemind
+    bool cancel = false;                // gDownloadCancel: read and written through std::atomic_ref
+    std::string location;               // gDownloadLocation
+    std::string folder;                 // gDownloadFolder: with a trailing separator
+    std::string folderRaw;              // gDownloadFolderRaw
+    std::string songName;               // gDownloadSongName
+    std::string sourcePath;             // gDownloadSourcePath
+    std::string labelName;              // gDownloadLabelName
+};
+
+// ---- desktop lyrics ----
+struct LyricsState {
+    bool desktopOn = false;             // gDesktopLyricsOn
+    std::string fontName;               // gLyricFontName
+    std::string line;                   // gLyricLine
+    std::string lastLine;               // gLastLyricLine
+};
+
+// ---- colours and effects of the windows ----
+struct ThemeState {
+    int labelColour = 0;                // gLabelColour: 0x00BBGGRR
+    int highlightColour = 0;            // gHighlightColour
+    int barColour = 0;                  // gBarColour
+    bool pageEffectsOn = false;         // gPageEffectsOn
+};
+
+// ---- the prompt window ----
+struct PromptState {
+    std::string title;                  // gPromptTitle
+    std::string text;                   // gPromptText
+    bool okOnly = false;                // gPromptOkOnly
+    int picture = 0;                    // gPromptPicture
+    bool exitOnClose = false;           // gExitOnPromptClose
+};
+
+// ---- sound effects ----
+struct EffectsState {
+    EchoRecord echo{};                              // gEchoParams
+    std::array<EqBandRecord, kEqBandCount> eqBands{}; // gEqBands
+    int eqBandwidth = 0;                            // gEqBandwidth: semitones
+    ReverbRecord reverb{};                          // gReverbParams
+};
+
+// ---- taskbar, tray and window handling ----
+struct WindowsState {
+    std::array<ThumbButtonCallback, kThumbButtonCount> thumbButtonCallbacks{}; // gThumbButtonCallbacks: button n is element n-1
+    std::array<int, kThumbButtonCount> thumbButtonArgs{};                      // gThumbButtonArgs
+    UnitRef subclassedWindow;           // gSubclassedWindow
+    ShowEffectArgs lastShowEffect;      // gLastShowEffect
+    std::uintptr_t trayPanelHandle = 0; // gTrayPanelHandle
+    std::uintptr_t foregroundWindow = 0; // gForegroundWindow
+    int miniPlayClicks = 0;             // gMiniPlayClicks
+};
+
+// ---- the tag editor ----
+struct TagEditorState {
+    std::vector<std::string> genreNames; // gGenreNames
+};
+
+extern ProgramObjects gObjects;
+extern PlaybackState gPlayback;
+extern SpectrumState gSpectrum;
+extern PlaylistState gPlaylist;
+extern OnlineState gOnline;
+extern DownloadState gDownload;
+extern LyricsState gLyrics;
+extern ThemeState gTheme;
+extern PromptState gPrompt;
+extern EffectsState gEffects;
+extern WindowsState gWindows;
+extern TagEditorState gTagEditor;
+
+// Puts every group but gObjects back to its initial values. Test fixtures call
+// it instead of resetting fields one by one.
+void ResetAllState();
 
 // Builds the objects and arrays of the player, online and desktop parts.
 void ConstructGlobals();
@@ -129,7 +189,7 @@ void ConstructGlobals();
 void ConstructTagEditorGlobals();
 void ConstructAllGlobals();
 
-// Frees every text and array, zeroes the fixed arrays and records, and destroys the objects (in the order
+// Resets every group (ResetAllState) and destroys the objects (in the order
 // audio, taskbar, picture, socket, lyric window, network start-up).
 void DestroyGlobals();
 void DestroyTagEditorGlobals();

@@ -130,11 +130,11 @@ void OnDownloadDialogCreated()
     desktop::ShowWindowAnimated(sDialog, QRandomGenerator::global()->bounded(1, 13), 1);
     if (!sDialog)
         return;
-    gDownloadLocation = player::ReadSetting(player::kDownloadLocation);
-    sDialog->SetCaption(kFolderBox, runtime::PathToQString(gDownloadLocation));
-    gDownloadSourcePath = runtime::PathFromQString(PlaylistCell(kPathColumn));
-    gDownloadLabelName = PlaylistCell(kNameColumn).toStdString();
-    sDialog->SetCaption(kSongName, QStringLiteral(" — ") + Text(gDownloadLabelName));
+    gDownload.location = player::ReadSetting(player::kDownloadLocation);
+    sDialog->SetCaption(kFolderBox, runtime::PathToQString(gDownload.location));
+    gDownload.sourcePath = runtime::PathFromQString(PlaylistCell(kPathColumn));
+    gDownload.labelName = PlaylistCell(kNameColumn).toStdString();
+    sDialog->SetCaption(kSongName, QStringLiteral(" — ") + Text(gDownload.labelName));
     if (sDialog->Caption(kFolderBox).isEmpty()) {
         const std::string folder =
             base::ProgramFolder() + "/" + std::string(player::kDefaultDownloadFolderName) + "/";
@@ -153,7 +153,7 @@ void OnDownloadDialogChangeFolder()
         return;
     const std::string folder = WithTrailingSlash(path);
     sDialog->SetCaption(kFolderBox, runtime::PathToQString(folder));
-    gDownloadFolder = folder;
+    gDownload.folder = folder;
 }
 
 void OnDownloadDialogSettings()
@@ -168,20 +168,20 @@ void OnDownloadNow()
         return;
     // The song of the row selected when the dialog opened, path and name
     // together: the selection may have moved since.
-    gDownloadSongName = gDownloadLabelName;
-    if (!gDownloadLocation.empty() && !base::FolderExists(gDownloadLocation))
-        base::CreateFolder(gDownloadLocation);
+    gDownload.songName = gDownload.labelName;
+    if (!gDownload.location.empty() && !base::FolderExists(gDownload.location))
+        base::CreateFolder(gDownload.location);
     // The folder in the box wins; it may have been typed in by hand.
     const std::string boxed = runtime::PathFromQString(sDialog->Caption(kFolderBox));
-    gDownloadFolder = WithTrailingSlash(!boxed.empty() ? boxed : gDownloadLocation);
-    if (!gDownloadFolder.empty() && !base::FolderExists(gDownloadFolder))
-        base::CreateFolder(gDownloadFolder);
+    gDownload.folder = WithTrailingSlash(!boxed.empty() ? boxed : gDownload.location);
+    if (!gDownload.folder.empty() && !base::FolderExists(gDownload.folder))
+        base::CreateFolder(gDownload.folder);
     // The name comes from tags or a search reply: made safe so that the copy
     // stays inside the folder.
-    const bool copied = !gDownloadFolder.empty() && !gDownloadSourcePath.empty() &&
-                        base::CopyFile(gDownloadSourcePath,
-                                       gDownloadFolder + player::SafeFileName(gDownloadSongName) + ".mp3");
-    ShowPrompt("Zarvo提醒您：", gDownloadSongName + (copied ? "  下载成功!!" : "  下载失败!!"), true,
+    const bool copied = !gDownload.folder.empty() && !gDownload.sourcePath.empty() &&
+                        base::CopyFile(gDownload.sourcePath,
+                                       gDownload.folder + player::SafeFileName(gDownload.songName) + ".mp3");
+    ShowPrompt("Zarvo提醒您：", gDownload.songName + (copied ? "  下载成功!!" : "  下载失败!!"), true,
                kPromptNoticePicture);
     if (copied)
         DestroyDialog();
@@ -190,7 +190,7 @@ void OnDownloadNow()
 void OnDownloadDialogNoPrompt(bool ticked)
 {
     player::WriteFlag(player::kOtherLocationReminder, !ticked);
-    gDownloadRemind = !ticked;
+    gDownload.remind = !ticked;
 }
 
 void OnDownloadDialogClose()

@@ -3,7 +3,7 @@
 // "<display name>.mp3" and reports the result through the prompt. The source
 // path is read from the row selected when the dialog opens, the name from the
 // row selected at the click. The folder chosen here lasts until the program
-// ends (gDownloadFolder) and is not saved.
+// ends (gDownload.folder) and is not saved.
 #pragma once
 
 namespace runtime {

@@ -98,8 +98,8 @@ int Position(const BarSpec& bar)
 void SaveItem(const char* key, const std::string& value)
 {
     // The resume file is kept only where one was named.
-    if (!gResumeIniPath.empty())
-        base::WriteIniItem(gResumeIniPath, kSettingsSection, key, value);
+    if (!gPlayback.resumeIniPath.empty())
+        base::WriteIniItem(gPlayback.resumeIniPath, kSettingsSection, key, value);
 }
 
 void SavePosition(const char* key, int position) { SaveItem(key, std::to_string(position)); }
@@ -114,25 +114,25 @@ void SetLabel(const QString& unit, const QString& text)
 
 float StreamRate()
 {
-    return gAudio ? gAudio->GetFrequency(gStream) : 0.0f;
+    return gObjects.audio ? gObjects.audio->GetFrequency(gPlayback.stream) : 0.0f;
 }
 
 void ApplyBand(int band)
 {
-    if (gAudio)
-        gAudio->SetEqBandParams(gStream, band, effects::EngineBand(gEqBands[band - 1], StreamRate()));
+    if (gObjects.audio)
+        gObjects.audio->SetEqBandParams(gPlayback.stream, band, effects::EngineBand(gEffects.eqBands[band - 1], StreamRate()));
 }
 
 void ApplyReverbParams()
 {
-    if (gAudio)
-        gAudio->SetReverbParams(gStream, effects::EngineReverb(gReverbParams));
+    if (gObjects.audio)
+        gObjects.audio->SetReverbParams(gPlayback.stream, effects::EngineReverb(gEffects.reverb));
 }
 
 void ApplyEchoParams()
 {
-    if (gAudio)
-        gAudio->SetEchoParams(gStream, effects::EngineEcho(gEchoParams));
+    if (gObjects.audio)
+        gObjects.audio->SetEchoParams(gPlayback.stream, effects::EngineEcho(gEffects.echo));
 }
 
 // A reverb or echo bar moved: its field takes the bar's value, the effect
@@ -149,9 +149,9 @@ void TakeBar(float& field, const BarSpec& bar, int position, void (*apply)())
 void SetEqBand(int band, int position, bool set, bool init = false)
 {
     if (set)
-        gEqBands[band - 1] = effects::BandRecord(band, gEqBandwidth, static_cast<float>(15 - position));
+        gEffects.eqBands[band - 1] = effects::BandRecord(band, gEffects.eqBandwidth, static_cast<float>(15 - position));
     else if (init)
-        gEqBands[band - 1] = effects::BandRecord(band, gEqBandwidth, 0.0f);
+        gEffects.eqBands[band - 1] = effects::BandRecord(band, gEffects.eqBandwidth, 0.0f);
     ApplyBand(band);
 }
 
@@ -160,9 +160,9 @@ void SetEqBand(int band, int position, bool set, bool init = false)
 void ApplyBalanceToStream()
 {
     const float pan = effects::PanOf(sLevels);
-    if (gStream != 0)
-        audio::lib::ChannelSetAttribute(static_cast<audio::lib::Handle>(gStream), audio::lib::kAttribPan, pan);
-    sPannedStream = gStream;
+    if (gPlayback.stream != 0)
+        audio::lib::ChannelSetAttribute(static_cast<audio::lib::Handle>(gPlayback.stream), audio::lib::kAttribPan, pan);
+    sPannedStream = gPlayback.stream;
 }
 
 QTimer& BalanceFollower()
@@ -171,7 +171,7 @@ QTimer& BalanceFollower()
         auto* t = new QTimer;
         t->setInterval(100);
         QObject::connect(t, &QTimer::timeout, [] {
-            if (gStream != sPannedStream)
+            if (gPlayback.stream != sPannedStream)
                 ApplyBalanceToStream();
         });
         return t;
@@ -421,8 +421,8 @@ void ConnectEffectsLinks(runtime::UnitWindow& mainWindow)
 
 void OnEffectsWindowCreated()
 {
-    gEqBandwidth = effects::BarValue(kBandwidthMaximum, Position(kBandwidthBar));
-    SetLabel(kBandwidthValue, QString::number(gEqBandwidth));
+    gEffects.eqBandwidth = effects::BarValue(kBandwidthMaximum, Position(kBandwidthBar));
+    SetLabel(kBandwidthValue, QString::number(gEffects.eqBandwidth));
     SavePosition(kBandwidthBar.name, Position(kBandwidthBar));
     desktop::AttachWindowShadow(sWindow);
 }
@@ -432,26 +432,26 @@ void OnEqBandScroll(int band, int position)
     if (band < 1 || band > effects::kBandCount)
         return;
     SetEqBand(band, position, true);
-    SetLabel(Name(kGainLabels[band - 1]), QString::number(static_cast<int>(gEqBands[band - 1].fGain)));
+    SetLabel(Name(kGainLabels[band - 1]), QString::number(static_cast<int>(gEffects.eqBands[band - 1].fGain)));
     SavePosition(kBandBars[band - 1].name, position);
 }
 
 void OnEqBandwidthScroll(int position)
 {
-    gEqBandwidth = effects::BarValue(kBandwidthMaximum, position);
-    SetLabel(kBandwidthValue, QString::number(gEqBandwidth));
+    gEffects.eqBandwidth = effects::BarValue(kBandwidthMaximum, position);
+    SetLabel(kBandwidthValue, QString::number(gEffects.eqBandwidth));
     SavePosition(kBandwidthBar.name, position);
 }
 
 void OnEqCheck(bool checked)
 {
-    if (gAudio) {
+    if (gObjects.audio) {
         if (checked) {
-            gAudio->SetEqualizer(gStream);
+            gObjects.audio->SetEqualizer(gPlayback.stream);
             for (int band = 1; band <= effects::kBandCount; ++band)
                 SetEqBand(band, 0, false);
         } else {
-            gAudio->RemoveEqualizer(gStream);
+            gObjects.audio->RemoveEqualizer(gPlayback.stream);
         }
     }
     SaveState("均衡器", checked);
@@ -473,47 +473,47 @@ void OnEqReset()
 
 void OnReverbMixScroll(int position)
 {
-    TakeBar(gReverbParams.fReverbMix, kReverbMixBar, position, &ApplyReverbParams);
+    TakeBar(gEffects.reverb.fReverbMix, kReverbMixBar, position, &ApplyReverbParams);
 }
 
 void OnReverbTimeScroll(int position)
 {
-    TakeBar(gReverbParams.fReverbTime, kReverbTimeBar, position, &ApplyReverbParams);
+    TakeBar(gEffects.reverb.fReverbTime, kReverbTimeBar, position, &ApplyReverbParams);
 }
 
 void OnReverbHfRatioScroll(int position)
 {
-    TakeBar(gReverbParams.fHighFreqRTRatio, kReverbRatioBar, position, &ApplyReverbParams);
+    TakeBar(gEffects.reverb.fHighFreqRTRatio, kReverbRatioBar, position, &ApplyReverbParams);
 }
 
 void OnEchoWetDryScroll(int position)
 {
-    TakeBar(gEchoParams.fWetDryMix, kEchoWetDryBar, position, &ApplyEchoParams);
+    TakeBar(gEffects.echo.fWetDryMix, kEchoWetDryBar, position, &ApplyEchoParams);
 }
 
 void OnEchoFeedbackScroll(int position)
 {
-    TakeBar(gEchoParams.fFeedback, kEchoFeedbackBar, position, &ApplyEchoParams);
+    TakeBar(gEffects.echo.fFeedback, kEchoFeedbackBar, position, &ApplyEchoParams);
 }
 
 void OnEchoLeftDelayScroll(int position)
 {
-    TakeBar(gEchoParams.fLeftDelay, kEchoLeftBar, position, &ApplyEchoParams);
+    TakeBar(gEffects.echo.fLeftDelay, kEchoLeftBar, position, &ApplyEchoParams);
 }
 
 void OnEchoRightDelayScroll(int position)
 {
-    TakeBar(gEchoParams.fRightDelay, kEchoRightBar, position, &ApplyEchoParams);
+    TakeBar(gEffects.echo.fRightDelay, kEchoRightBar, position, &ApplyEchoParams);
 }
 
 void OnReverbCheck(bool checked)
 {
-    if (gAudio) {
+    if (gObjects.audio) {
         if (checked) {
-            gAudio->SetReverb(gStream, true);
+            gObjects.audio->SetReverb(gPlayback.stream, true);
             ApplyReverbParams();
         } else {
-            gAudio->RemoveReverb(gStream);
+            gObjects.audio->RemoveReverb(gPlayback.stream);
         }
     }
     SaveState("混响", checked);
@@ -521,12 +521,12 @@ void OnReverbCheck(bool checked)
 
 void OnEchoCheck(bool checked)
 {
-    if (gAudio) {
+    if (gObjects.audio) {
         if (checked) {
-            gAudio->SetEcho(gStream, true);
+            gObjects.audio->SetEcho(gPlayback.stream, true);
             ApplyEchoParams();
         } else {
-            gAudio->RemoveEcho(gStream);
+            gObjects.audio->RemoveEcho(gPlayback.stream);
         }
     }
     SaveState("回声", checked);
@@ -569,7 +569,7 @@ void OnBalanceReset()
 
 void OnEqualizerMeterTimer()
 {
-    const LevelPair levels = gAudio ? gAudio->GetLevelPair(gStream) : LevelPair{};
+    const LevelPair levels = gObjects.audio ? gObjects.audio->GetLevelPair(gPlayback.stream) : LevelPair{};
     // The upper bar shows the right channel, the lower one the left.
     SetProgress(kRightMeter, effects::MeterValue(levels.Right));
     SetProgress(kLeftMeter, effects::MeterValue(levels.Left));

@@ -1,8 +1,8 @@
 // The effects window "均衡器": a ten-band equaliser with one bandwidth for
 // all bands, a reverb and an echo, each switched by a check box and reset by
 // a button, the balance of the two output channels and a level meter. Every
-// effect acts on the song now playing (gStream on gAudio); the parameters
-// live in gEqBands, gEqBandwidth, gReverbParams and gEchoParams. Each change
+// effect acts on the song now playing (gPlayback.stream on gObjects.audio); the parameters
+// live in gEffects.eqBands, gEffects.eqBandwidth, gEffects.reverb and gEffects.echo. Each change
 // is also written to section "效果设置" of the resume file when one is named.
 //
 // The window always opens from its form defaults. Effects stay on the

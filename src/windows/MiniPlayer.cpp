@@ -289,8 +289,8 @@ void OnMiniPlayDown()
 {
     SetPressed(kPlay, true);
     player::OnPlayPauseClick();
-    ++gMiniPlayClicks;
-    SetCaption(kPlay, gMiniPlayClicks % 2 != 0 ? QStringLiteral("暂停") : QStringLiteral("播放"));
+    ++gWindows.miniPlayClicks;
+    SetCaption(kPlay, gWindows.miniPlayClicks % 2 != 0 ? QStringLiteral("暂停") : QStringLiteral("播放"));
 }
 
 void OnMiniPlayUp()

@@ -59,17 +59,17 @@ void MoveOk(runtime::UnitWindow& prompt, int left)
 // Texts, layout and picture from the request globals.
 void ApplyRequest(runtime::UnitWindow& prompt)
 {
-    prompt.SetCaption(kTitle, Text(gPromptTitle));
-    prompt.SetCaption(kMessage, Text(gPromptText));
-    prompt.setWindowTitle(Text(gPromptTitle));
+    prompt.SetCaption(kTitle, Text(gPrompt.title));
+    prompt.SetCaption(kMessage, Text(gPrompt.text));
+    prompt.setWindowTitle(Text(gPrompt.title));
     // OK only: 确定 covers the cancel face that both pictures carry.
-    MoveOk(prompt, gPromptOkOnly ? kOkOnlyLeft : kOkBesideCancelLeft);
+    MoveOk(prompt, gPrompt.okOnly ? kOkOnlyLeft : kOkBesideCancelLeft);
     if (auto* cancel = prompt.Widget(kCancelButton))
-        cancel->setVisible(!gPromptOkOnly);
+        cancel->setVisible(!gPrompt.okOnly);
     if (auto* background = prompt.Get<runtime::PictureBox>(kBackground)) {
-        if (gPromptPicture == kPromptErrorPicture)
+        if (gPrompt.picture == kPromptErrorPicture)
             background->SetPicture(runtime::LoadPicture(Art("prompt-error"), background->size()));
-        else if (gPromptPicture == kPromptNoticePicture)
+        else if (gPrompt.picture == kPromptNoticePicture)
             background->SetPicture(runtime::LoadPicture(Art("prompt-notice"), background->size()));
     }
 }
@@ -82,7 +82,7 @@ void HideMainWindow()
 
 void ClosePrompt()
 {
-    if (gExitOnPromptClose) {
+    if (gPrompt.exitOnClose) {
         HideMainWindow();
         runtime::EndProcess(0);
         return;
@@ -128,10 +128,10 @@ runtime::WindowSpec PromptWindowSpec()
 
 void ShowPrompt(const std::string& title, const std::string& text, bool okOnly, int picture)
 {
-    gPromptTitle = title;
-    gPromptText = text;
-    gPromptOkOnly = okOnly;
-    gPromptPicture = picture;
+    gPrompt.title = title;
+    gPrompt.text = text;
+    gPrompt.okOnly = okOnly;
+    gPrompt.picture = picture;
     OpenPromptWindow();
 }
 
@@ -165,7 +165,7 @@ runtime::UnitWindow* CurrentPromptWindow()
 
 void OnPromptWindowCreated(runtime::UnitWindow& prompt)
 {
-    if (gExitOnPromptClose)
+    if (gPrompt.exitOnClose)
         HideMainWindow();
     desktop::AttachWindowShadow(&prompt);
     if (auto* message = prompt.Get<QLabel>(kMessage))

@@ -1,10 +1,10 @@
 // The program's own message box: a small borderless window with a title, a
 // message, OK and a close mark. It never blocks its caller: a request fills
-// the request globals (gPromptTitle, gPromptText, gPromptOkOnly,
-// gPromptPicture) and opens the window, then the caller carries on. A
+// the request globals (gPrompt.title, gPrompt.text, gPrompt.okOnly,
+// gPrompt.picture) and opens the window, then the caller carries on. A
 // request while a prompt is open shows its texts in that prompt.
 //
-// With gExitOnPromptClose (the prompt of a second instance) the prompt
+// With gPrompt.exitOnClose (the prompt of a second instance) the prompt
 // hides the main window, and closing it ends the program with code 0.
 #pragma once
 

@@ -170,7 +170,7 @@ TagFields WindowFields(const UnitWindow& editor)
 bool Write(const std::string& path, media::TagWriter writer, const TagFields& record)
 {
     using media::TagWriter;
-    AudioEngine& engine = *gTagAudio;
+    AudioEngine& engine = *gObjects.tagAudio;
     switch (writer) {
     case TagWriter::Wma: return engine.WriteTagsFirstGiven(path, &record);
     case TagWriter::Ape: return engine.WriteTagsFirstGiven(path, nullptr, &record);
@@ -254,7 +254,7 @@ runtime::WindowSpec TagEditorWindowSpec()
 
 void OnTagEditorCreated(UnitWindow& editor)
 {
-    gGenreNames.assign(media::kGenreNames.begin(), media::kGenreNames.end());
+    gTagEditor.genreNames.assign(media::kGenreNames.begin(), media::kGenreNames.end());
     auto* genres = editor.Get<QComboBox>(kGenreBox);
     if (genres == nullptr)
         return;
@@ -264,8 +264,8 @@ void OnTagEditorCreated(UnitWindow& editor)
     genres->setMaxVisibleItems(16);
     // The list is wider than the box, so that the long names show whole.
     genres->view()->setMinimumWidth(180);
-    for (size_t i = 0; i < gGenreNames.size(); ++i)
-        genres->addItem(Utf8(gGenreNames[i]), static_cast<int>(i + 1));
+    for (size_t i = 0; i < gTagEditor.genreNames.size(); ++i)
+        genres->addItem(Utf8(gTagEditor.genreNames[i]), static_cast<int>(i + 1));
     genres->setCurrentIndex(-1);
 }
 
@@ -278,7 +278,7 @@ void FillTagEditorWindow(UnitWindow& editor, const std::string& path)
     SetBoxText(editor, kPathBox, runtime::PathToQString(path));
 
     TagFields record;
-    if (gTagAudio == nullptr || !gTagAudio->ReadTagsByExtension(path, record))
+    if (gObjects.tagAudio == nullptr || !gObjects.tagAudio->ReadTagsByExtension(path, record))
         return;
     for (const FieldBox& box : kFieldBoxes)
         if (box.field != nullptr)
@@ -286,8 +286,8 @@ void FillTagEditorWindow(UnitWindow& editor, const std::string& path)
     SetCover(editor, record.Picture);
     KeepUnshownFields(editor, record);
     if (auto* genres = editor.Get<QComboBox>(kGenreBox)) {
-        for (size_t i = 0; i < gGenreNames.size(); ++i) {
-            if (gGenreNames[i] == record.Genre) {
+        for (size_t i = 0; i < gTagEditor.genreNames.size(); ++i) {
+            if (gTagEditor.genreNames[i] == record.Genre) {
                 genres->setCurrentIndex(static_cast<int>(i));
                 break;
             }
@@ -313,7 +313,7 @@ void OnTagEditorClearCover(UnitWindow& editor)
 void OnTagEditorSave(UnitWindow& editor)
 {
     const std::string path = runtime::PathFromQString(editor.Caption(kPathBox));
-    if (path.empty() || gTagAudio == nullptr)
+    if (path.empty() || gObjects.tagAudio == nullptr)
         return;
     const media::TagSaveType* type = media::FindTagSaveType(path);
     if (type == nullptr)
@@ -359,9 +359,9 @@ void OnMenuSongInfo(UnitWindow& main)
 {
     runtime::ListView* list = main.List(player::kPlaylist);
     const int row = list ? list->CurrentRow() : -1;
-    if (row < 0 || static_cast<size_t>(row) >= gSongPaths.size())
+    if (row < 0 || static_cast<size_t>(row) >= gPlaylist.songPaths.size())
         return;
-    ShowTagEditor(gSongPaths[static_cast<size_t>(row)]);
+    ShowTagEditor(gPlaylist.songPaths[static_cast<size_t>(row)]);
 }
 
 void ConnectTagEditorHandlers(UnitWindow& main)

@@ -2,7 +2,7 @@
 // of one audio file, lets the user edit the tags and the cover picture,
 // saves them back into the file with the writer of its type, and opens the
 // file's folder with the file selected. It reads and writes through the tag
-// editor's own engine gTagAudio, so playback is never touched.
+// editor's own engine gObjects.tagAudio, so playback is never touched.
 //
 // Each opening is a window of its own, without an owner and not modal; it
 // deletes itself when closed. Saving does not reread the file.

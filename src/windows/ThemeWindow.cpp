@@ -250,11 +250,11 @@ void OnThemeWindowCreated()
     desktop::AttachWindowShadow(sWindow);
     SelectFirst(kThemePresetBox);
     SelectFirst(kBarPresetBox);
-    SetSwatch(kThemeSwatch, gHighlightColour);
-    SetSwatch(kBarSwatch, gBarColour);
-    SetSwatch(kLabelPicker, gLabelColour);
-    SetSwatch(kHighlightPicker, gHighlightColour);
-    SetSwatch(kBarPicker, gBarColour);
+    SetSwatch(kThemeSwatch, gTheme.highlightColour);
+    SetSwatch(kBarSwatch, gTheme.barColour);
+    SetSwatch(kLabelPicker, gTheme.labelColour);
+    SetSwatch(kHighlightPicker, gTheme.highlightColour);
+    SetSwatch(kBarPicker, gTheme.barColour);
     const std::string picture = player::ReadSetting(player::kThemePicture);
     auto* preview = sWindow ? sWindow->Get<runtime::PictureBox>(kPreview) : nullptr;
     if (preview && !picture.empty()) {
@@ -266,18 +266,18 @@ void OnThemeWindowCreated()
 
 void ApplyAndSaveThemeColours()
 {
-    SetSwatch(kThemeSwatch, gHighlightColour);
+    SetSwatch(kThemeSwatch, gTheme.highlightColour);
     ShowThemeOnMainWindow();
-    WriteColour(player::kThemeDefaultColor, gLabelColour);
-    WriteColour(player::kThemeIgniteColors, gHighlightColour);
+    WriteColour(player::kThemeDefaultColor, gTheme.labelColour);
+    WriteColour(player::kThemeIgniteColors, gTheme.highlightColour);
 }
 
 void OnThemePresetChosen(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= kThemePresets.size())
         return;
-    gLabelColour = kThemePresets[static_cast<size_t>(index)].labelColour;
-    gHighlightColour = kThemePresets[static_cast<size_t>(index)].highlightColour;
+    gTheme.labelColour = kThemePresets[static_cast<size_t>(index)].labelColour;
+    gTheme.highlightColour = kThemePresets[static_cast<size_t>(index)].highlightColour;
     ApplyAndSaveThemeColours();
 }
 
@@ -285,11 +285,11 @@ void OnBarColourPreset(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= kBarPresetColours.size())
         return;
-    gBarColour = kBarPresetColours[static_cast<size_t>(index)];
+    gTheme.barColour = kBarPresetColours[static_cast<size_t>(index)];
     ShowThemeOnMainWindow();
-    WriteColour(player::kThemeBarColor, gBarColour);
+    WriteColour(player::kThemeBarColor, gTheme.barColour);
     // The swatch follows the bar, whichever way its colour was chosen.
-    SetSwatch(kBarSwatch, gBarColour);
+    SetSwatch(kBarSwatch, gTheme.barColour);
 }
 
 void OnShowColourPanel()
@@ -323,24 +323,24 @@ void OnPickColour(const QString& picker)
 
 void OnCustomThemeColours()
 {
-    gLabelColour = ThemeSwatchColour(kLabelPicker);
-    gHighlightColour = ThemeSwatchColour(kHighlightPicker);
+    gTheme.labelColour = ThemeSwatchColour(kLabelPicker);
+    gTheme.highlightColour = ThemeSwatchColour(kHighlightPicker);
     ApplyAndSaveThemeColours();
     OnHideColourPanel();
 }
 
 void OnCustomBarColour()
 {
-    gBarColour = ThemeSwatchColour(kBarPicker);
-    WriteColour(player::kThemeBarColor, gBarColour);
+    gTheme.barColour = ThemeSwatchColour(kBarPicker);
+    WriteColour(player::kThemeBarColor, gTheme.barColour);
     ShowThemeOnMainWindow();
     OnHideBarColourPanel();
-    SetSwatch(kBarSwatch, gBarColour);
+    SetSwatch(kBarSwatch, gTheme.barColour);
 }
 
 void OnThemeWhite()
 {
-    gLabelColour = Rgb(255, 255, 255);
+    gTheme.labelColour = Rgb(255, 255, 255);
     ApplyAndSaveThemeColours();
 }
 

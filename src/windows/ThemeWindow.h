@@ -1,7 +1,7 @@
 // The theme window: recolours the main window and gives it a background
 // picture. A theme is three colours (0x00BBGGRR): the page labels' text
-// (gLabelColour), the current page's label and underline (gHighlightColour)
-// and the progress fill (gBarColour). Every change is applied to the main
+// (gTheme.labelColour), the current page's label and underline (gTheme.highlightColour)
+// and the progress fill (gTheme.barColour). Every change is applied to the main
 // window and written to [Theme] of Setting.ini at once, so the window keeps
 // no state of its own and may be closed at any time.
 #pragma once

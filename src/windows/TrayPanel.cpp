@@ -184,9 +184,9 @@ void OnTrayPanelCreated()
     runtime::UnitWindow* main = player::MainUnits();
     QWidget* mainFill = main ? main->Widget(player::kVolumeFill) : nullptr;
     SetWidth(sPanel->Widget(kVolumeFill), mainFill ? mainFill->width() : 0);
-    gTrayPanelHandle = static_cast<std::uintptr_t>(sPanel->winId());
+    gWindows.trayPanelHandle = static_cast<std::uintptr_t>(sPanel->winId());
     sPanel->SetCaption(kSongName, main ? main->Caption(player::kSongLabel) : QString());
-    gForegroundWindow = ForegroundWindow();
+    gWindows.foregroundWindow = ForegroundWindow();
     OnTrayPanelTitleTimer();
     // One of the twelve opening patterns, picked at random each time.
     desktop::ShowWindowAnimated(sPanel, QRandomGenerator::global()->bounded(1, 13), 2);
@@ -209,8 +209,8 @@ void OnTrayPanelFocusTimer()
     // runs; the panel goes once the dialog has returned.
     if (QApplication::activeModalWidget() != nullptr)
         return;
-    gForegroundWindow = ForegroundWindow();
-    if (gForegroundWindow != gTrayPanelHandle)
+    gWindows.foregroundWindow = ForegroundWindow();
+    if (gWindows.foregroundWindow != gWindows.trayPanelHandle)
         sPanel->close();
 }
 

@@ -42,13 +42,12 @@ class LyricClockTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gLyricWindow = std::make_unique<DesktopLyricWindow>();
-        gLyricWindow->SetCompositedOverride(true);
-        gLyricFontName = "微软雅黑";
-        gLyricLine.clear();
-        gLastLyricLine.clear();
+        gObjects.lyricWindow = std::make_unique<DesktopLyricWindow>();
+        gObjects.lyricWindow->SetCompositedOverride(true);
+        ResetAllState();
+        gLyrics.fontName = "微软雅黑";
     }
-    void TearDown() override { gLyricWindow.reset(); }
+    void TearDown() override { gObjects.lyricWindow.reset(); }
 };
 
 TEST_F(LyricClockTest, OpenReplacesTheWindowEveryTime)
@@ -57,21 +56,21 @@ TEST_F(LyricClockTest, OpenReplacesTheWindowEveryTime)
         desktop::OpenDesktopLyrics();
         EXPECT_EQ(LyricWindowCount(), 1);
     }
-    ASSERT_TRUE(gLyricWindow->IsCreated());
-    EXPECT_EQ(gLyricWindow->Text(), QStringLiteral("欢迎使用Zarvo音乐~~~"));
-    EXPECT_EQ(gLyricWindow->SungPercent(), 0);
-    EXPECT_EQ(gLyricWindow->GetHeight(), 150);
-    ASSERT_TRUE(gLyricWindow->Font());
-    EXPECT_EQ(gLyricWindow->Font()->pixelSize(), 40);
-    EXPECT_EQ(gLyricWindow->KaraokeMode(), DesktopLyricWindow::kMirroredGradient);
-    EXPECT_EQ(gLyricWindow->KaraokeColors(), (std::array<std::uint32_t, 2>{0xFF00FF00u, 0xFFFFFF00u}));
-    EXPECT_FALSE(gLyricWindow->Window()->close());  // no-close is on
+    ASSERT_TRUE(gObjects.lyricWindow->IsCreated());
+    EXPECT_EQ(gObjects.lyricWindow->Text(), QStringLiteral("欢迎使用Zarvo音乐~~~"));
+    EXPECT_EQ(gObjects.lyricWindow->SungPercent(), 0);
+    EXPECT_EQ(gObjects.lyricWindow->GetHeight(), 150);
+    ASSERT_TRUE(gObjects.lyricWindow->Font());
+    EXPECT_EQ(gObjects.lyricWindow->Font()->pixelSize(), 40);
+    EXPECT_EQ(gObjects.lyricWindow->KaraokeMode(), DesktopLyricWindow::kMirroredGradient);
+    EXPECT_EQ(gObjects.lyricWindow->KaraokeColors(), (std::array<std::uint32_t, 2>{0xFF00FF00u, 0xFFFFFF00u}));
+    EXPECT_FALSE(gObjects.lyricWindow->Window()->close());  // no-close is on
 
-    gLyricWindow->Destroy();
+    gObjects.lyricWindow->Destroy();
     EXPECT_EQ(LyricWindowCount(), 0);
     desktop::OpenDesktopLyrics();
     EXPECT_EQ(LyricWindowCount(), 1);
-    gLyricWindow->Destroy();
+    gObjects.lyricWindow->Destroy();
 }
 
 TEST_F(LyricClockTest, EachTickShowsTheLineOfTheTimeLabel)
@@ -83,19 +82,19 @@ TEST_F(LyricClockTest, EachTickShowsTheLineOfTheTimeLabel)
     auto tick = [&window](const char* time) {
         window->SetCaption(QStringLiteral("时间标签"), QString::fromUtf8(time));
         EXPECT_TRUE(window->Raise(QStringLiteral("歌词控制"), runtime::UnitEvent::Tick));
-        return gLyricWindow->Text();
+        return gObjects.lyricWindow->Text();
     };
 
     EXPECT_EQ(tick("00:01"), QStringLiteral("暂无 歌手-歌名的歌词"));
     window->SetCaption(QStringLiteral("歌词读入"), QStringLiteral("[00:02.00]第一行\n[00:04.50]第二行\n"));
     EXPECT_EQ(tick("00:01"), QStringLiteral("歌手-歌名"));
     EXPECT_EQ(tick("00:02"), QStringLiteral("第一行\n"));
-    EXPECT_EQ(gLyricLine, "第一行\n");
+    EXPECT_EQ(gLyrics.line, "第一行\n");
     EXPECT_EQ(tick("00:03"), QStringLiteral("第一行\n"));
-    EXPECT_EQ(gLyricLine, "");
+    EXPECT_EQ(gLyrics.line, "");
     EXPECT_EQ(tick("00:04"), QStringLiteral("第二行\n"));
-    EXPECT_EQ(gLastLyricLine, "第二行\n");
-    gLyricWindow->Destroy();
+    EXPECT_EQ(gLyrics.lastLine, "第二行\n");
+    gObjects.lyricWindow->Destroy();
     EXPECT_EQ(tick("00:02"), QStringLiteral("第一行\n"));  // ticks on without a window
 }
 

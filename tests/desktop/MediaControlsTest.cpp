@@ -30,8 +30,8 @@ protected:
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no session bus";
         PlaybackTest::SetUp();
-        gTaskbar = std::make_unique<TaskbarButtonList>();
-        gTaskbar->Construct();
+        gObjects.taskbar = std::make_unique<TaskbarButtonList>();
+        gObjects.taskbar->Construct();
         player::ConnectTaskbarButtons(*window_);
         client_ = std::make_unique<Client>();
         const std::string sine = Fixture("sine");  // 3 seconds
@@ -42,8 +42,8 @@ protected:
     void TearDown() override
     {
         client_.reset();
-        gTaskbar.reset();
-        gSubclassedWindow = {};
+        gObjects.taskbar.reset();
+        gWindows.subclassedWindow = {};
         PlaybackTest::TearDown();
     }
 
@@ -81,7 +81,7 @@ TEST_F(MediaControlsTest, MetadataAndPositionFollowThePlayingSong)
     // new song's metadata and a track id of its own.
     client_->changes.clear();
     client_->Call(kPlayer, QStringLiteral("Next"));
-    ASSERT_TRUE(WaitFor([&] { return gCurrentTrackIndex == 2 && !client_->changes.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return gPlayback.currentTrackIndex == 2 && !client_->changes.empty(); }));
     const QVariantMap second = client_->Metadata();
     EXPECT_EQ(second.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("稻香"));
     EXPECT_EQ(second.value(QStringLiteral("xesam:artist")).toStringList(), QStringList{QStringLiteral("周杰伦")});
@@ -124,8 +124,8 @@ TEST_F(MediaControlsTest, BurstOfPressesIsHandledInOrder)
     // Next, next, pause: only this order ends on the third song paused.
     for (const char* method : {"Next", "Next", "PlayPause"})
         client_->Send(kPlayer, QString::fromLatin1(method));
-    EXPECT_TRUE(WaitFor([&] { return gCurrentTrackIndex == 3 && State() == 3; }));
-    EXPECT_EQ(gCurrentTrackIndex, 3);
+    EXPECT_TRUE(WaitFor([&] { return gPlayback.currentTrackIndex == 3 && State() == 3; }));
+    EXPECT_EQ(gPlayback.currentTrackIndex, 3);
     EXPECT_EQ(State(), 3);
     EXPECT_EQ(client_->Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
     EXPECT_EQ(Title(), QStringLiteral("纯音乐"));

@@ -38,8 +38,8 @@ protected:
     {
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no session bus";
-        gTaskbar = std::make_unique<TaskbarButtonList>();
-        gTaskbar->Construct();
+        gObjects.taskbar = std::make_unique<TaskbarButtonList>();
+        gObjects.taskbar->Construct();
         ASSERT_TRUE(desktop::InitTaskbarList());
         for (int n = 1; n <= kThumbButtonCount; ++n)
             desktop::SetThumbButton(n, &RecordPress, n * 10);
@@ -49,8 +49,8 @@ protected:
     }
     void TearDown() override
     {
-        gTaskbar.reset();
-        gSubclassedWindow = {};
+        gObjects.taskbar.reset();
+        ResetAllState();
     }
 
     QWidget window;
@@ -122,7 +122,7 @@ TEST_F(TaskbarBus, MetadataDescribesEachSongStartAndChangesGoOutTogether)
 
     // A song start as the playback routines make it: track, cover, state.
     const std::string cover = "/tmp/封面 #1%.dpc";
-    gTaskbar->SetTrack(QStringLiteral("晴天"), QStringLiteral("周杰伦"), 269'000'000);
+    gObjects.taskbar->SetTrack(QStringLiteral("晴天"), QStringLiteral("周杰伦"), 269'000'000);
     desktop::ShowTaskbarCover(cover);
     desktop::ShowTaskbarPlayState(&window, true);
     const QVariantMap first = client.Metadata();
@@ -140,9 +140,9 @@ TEST_F(TaskbarBus, MetadataDescribesEachSongStartAndChangesGoOutTogether)
 
     // The same song again, then a song of unknown length without a cover:
     // each start has a track id of its own.
-    gTaskbar->SetTrack(QStringLiteral("晴天"), QStringLiteral("周杰伦"), 269'000'000);
+    gObjects.taskbar->SetTrack(QStringLiteral("晴天"), QStringLiteral("周杰伦"), 269'000'000);
     const QVariantMap again = client.Metadata();
-    gTaskbar->SetTrack(QStringLiteral("纯音乐"), QStringLiteral("未和艺术家"), 0);
+    gObjects.taskbar->SetTrack(QStringLiteral("纯音乐"), QStringLiteral("未和艺术家"), 0);
     const QVariantMap third = client.Metadata();
     EXPECT_NE(Client::TrackId(again), Client::TrackId(first));
     EXPECT_NE(Client::TrackId(third), Client::TrackId(again));
@@ -151,7 +151,7 @@ TEST_F(TaskbarBus, MetadataDescribesEachSongStartAndChangesGoOutTogether)
 
     desktop::ShowTaskbarPlayState(&window, false);
     EXPECT_EQ(client.Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
-    EXPECT_EQ(gTaskbar->Button(2).Tip, QStringLiteral("继续"));
+    EXPECT_EQ(gObjects.taskbar->Button(2).Tip, QStringLiteral("继续"));
 
     EXPECT_EQ(desktop::SetTaskbarProgress(&window, 30, 0), desktop::kTaskbarOk);  // no length: an empty bar
     EXPECT_EQ(desktop::SetTaskbarProgressState(&window, desktop::kTaskbarNoProgress), desktop::kTaskbarOk);
@@ -163,12 +163,12 @@ TEST_F(TaskbarBus, MetadataDescribesEachSongStartAndChangesGoOutTogether)
 
 TEST(TaskbarWithoutBus, EveryCallReportsNoInterface)
 {
-    gTaskbar = std::make_unique<TaskbarButtonList>();
-    gTaskbar->ConstructOn(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/zarvo-bus"),
+    gObjects.taskbar = std::make_unique<TaskbarButtonList>();
+    gObjects.taskbar->ConstructOn(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/zarvo-bus"),
                                                         QStringLiteral("taskbar-dead")));
     QWidget window;
     const TaskbarButtonList::ThumbButtonRecord record;
-    TaskbarButtonList& taskbar = *gTaskbar;
+    TaskbarButtonList& taskbar = *gObjects.taskbar;
     EXPECT_FALSE(desktop::InitTaskbarList());
     for (const int result :
          {taskbar.HrInit(), taskbar.SetProgressValue(&window, 1, 2), taskbar.SetProgressState(&window, 2),
@@ -182,7 +182,7 @@ TEST(TaskbarWithoutBus, EveryCallReportsNoInterface)
           desktop::SetTaskbarProgressState(&window, 2), desktop::SetTaskbarProgress(&window, 1, 2)})
         EXPECT_EQ(result, desktop::kNoInterface);
     taskbar.Release();  // nothing to release
-    gTaskbar.reset();
+    gObjects.taskbar.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("taskbar-dead"));
 }
 

@@ -80,8 +80,8 @@ TEST(WindowEffects, ACallDuringAnAnimationStartsNoSecondOne)
     desktop::ShowWindowAnimated(&window, 1, 1, 10);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(desktop::IsAnimating(&window));
-    EXPECT_EQ(gLastShowEffect.effect, 1);
-    EXPECT_EQ(gLastShowEffect.steps, 10);
+    EXPECT_EQ(gWindows.lastShowEffect.effect, 1);
+    EXPECT_EQ(gWindows.lastShowEffect.steps, 10);
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.mask().isEmpty());  // the first show ran to its end
 
@@ -101,9 +101,9 @@ TEST(WindowEffects, ShownWindowsEndWholeAndHiddenOnesEndEmpty)
         desktop::ShowWindowAnimated(&window, effect, 0, 7);
         EXPECT_TRUE(window.isVisible());
         EXPECT_TRUE(window.mask().isEmpty()) << "show " << effect;  // no mask: all of it
-        EXPECT_EQ(gLastShowEffect.target.window, &window);
-        EXPECT_EQ(gLastShowEffect.effect, effect);
-        EXPECT_EQ(gLastShowEffect.steps, 7);
+        EXPECT_EQ(gWindows.lastShowEffect.target.window, &window);
+        EXPECT_EQ(gWindows.lastShowEffect.effect, effect);
+        EXPECT_EQ(gWindows.lastShowEffect.steps, 7);
 
         desktop::HideWindowAnimated(&window);
         const QRegion left = window.mask();
@@ -121,7 +121,7 @@ TEST(WindowEffects, HideTakesOmittedArgumentsFromTheLastShowAndUnknownEffectsDoN
     desktop::ShowWindowAnimated(&window, 99, 0, 5);
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.mask().isEmpty());
-    EXPECT_EQ(gLastShowEffect.effect, 99);
+    EXPECT_EQ(gWindows.lastShowEffect.effect, 99);
 
     desktop::ShowWindowAnimated(&window, 0, 0, 4);
     desktop::HideWindowAnimated();  // window, effect, delay and steps of that show
@@ -129,7 +129,7 @@ TEST(WindowEffects, HideTakesOmittedArgumentsFromTheLastShowAndUnknownEffectsDoN
     desktop::HideWindowAnimated(&window, 4, 0, 4);
     EXPECT_EQ(window.mask(), QRegion(-1, -1, 1, 1));
 
-    gLastShowEffect = {};
+    gWindows.lastShowEffect = {};
     desktop::HideWindowAnimated();  // no window: nothing happens
 }
 

@@ -54,14 +54,10 @@ protected:
     {
         ASSERT_TRUE(home_.isValid());
         qputenv("ZARVO_HOME", home_.path().toUtf8());
-        gSongPaths.clear();
-        gLabelColour = 0x112233;
-        gHighlightColour = 0x4080FF;
-        gDesktopLyricsOn = false;
-        gDownloadRemind = false;
-        gSpinnerGlyph = player::kFirstSpinnerGlyph;
-        gPromptTitle.clear();
-        gPromptText.clear();
+        ResetAllState();
+        gTheme.labelColour = 0x112233;
+        gTheme.highlightColour = 0x4080FF;
+        gOnline.spinnerGlyph = player::kFirstSpinnerGlyph;
         window_ = std::make_unique<MainWindow>();
         player::ConnectPageHandlers(*window_);
         window_->show();
@@ -71,7 +67,7 @@ protected:
     {
         delete CurrentPromptWindow();
         window_.reset();
-        gSongPaths.clear();
+        ResetAllState();
         qunsetenv("ZARVO_HOME");
     }
 
@@ -107,7 +103,7 @@ protected:
 
     void AddSong(const std::string& path, const QString& name)
     {
-        gSongPaths.push_back(path);
+        gPlaylist.songPaths.push_back(path);
         List("播放列表框")->AddRow({QString::fromStdString(path), QStringLiteral("  1"), name, QStringLiteral("03:00"), {}});
     }
 
@@ -166,10 +162,10 @@ TEST_F(MainPagesTest, EachLabelShowsItsPageAndTheUnderlineRestsUnderIt)
         EXPECT_EQ(Page(), c.page) << c.label;
         SlideToRest();
         EXPECT_EQ(UnderlineX(), c.rest) << c.label;
-        EXPECT_EQ(TextColour(c.label), runtime::FromColorRef(gHighlightColour)) << c.label;
+        EXPECT_EQ(TextColour(c.label), runtime::FromColorRef(gTheme.highlightColour)) << c.label;
         for (const char* other : {"我的", "歌词1", "设置", "曲库", "电台", "MV1"}) {
             if (std::string(other) != c.label) {
-                EXPECT_EQ(TextColour(other), runtime::FromColorRef(gLabelColour)) << other << " on " << c.label;
+                EXPECT_EQ(TextColour(other), runtime::FromColorRef(gTheme.labelColour)) << other << " on " << c.label;
             }
         }
     }
@@ -210,7 +206,7 @@ TEST_F(MainPagesTest, ResultFrameShowsOnlyWhenBothResultListsHoldRows)
     window_->Get<runtime::TabControl>(QStringLiteral("选择夹1"))->setCurrentIndex(player::kPageLibrary);
     EXPECT_TRUE(Shown("蓝框"));
     EXPECT_EQ(Caption("搜索框1"), QStringLiteral("晴天"));
-    EXPECT_EQ(TextColour("曲库"), runtime::FromColorRef(gHighlightColour));
+    EXPECT_EQ(TextColour("曲库"), runtime::FromColorRef(gTheme.highlightColour));
 }
 
 TEST_F(MainPagesTest, PagesStopTheMemoryClockBlankTheViewsAndCarryTheSong)
@@ -260,7 +256,7 @@ TEST_F(MainPagesTest, SpinnerShowsEachFrameThenPausesAndStartsOver)
     EXPECT_EQ(Interval("时钟2"), 0);
     Tick("时钟1");
     EXPECT_EQ(Caption("圆圈"), QString(QChar(0xE052)));
-    EXPECT_EQ(gSpinnerGlyph, 0xE053);
+    EXPECT_EQ(gOnline.spinnerGlyph, 0xE053);
     for (int frame = 2; frame <= 121; ++frame)
         Tick("时钟1");
     EXPECT_EQ(Caption("圆圈"), QString(QChar(0xE0CA)));
@@ -268,7 +264,7 @@ TEST_F(MainPagesTest, SpinnerShowsEachFrameThenPausesAndStartsOver)
     // The 122nd tick ends the round: blank label, a pause, then the first frame again.
     Tick("时钟1");
     EXPECT_EQ(Caption("圆圈"), QStringLiteral(" "));
-    EXPECT_EQ(gSpinnerGlyph, 0xE052);
+    EXPECT_EQ(gOnline.spinnerGlyph, 0xE052);
     EXPECT_EQ(Interval("时钟1"), 0);
     EXPECT_EQ(Interval("时钟2"), player::kSpinnerPauseMs);
     Tick("时钟2");
@@ -318,12 +314,12 @@ TEST_F(MainPagesTest, LyricsButtonTogglesTheSwitchCheckBoxAndSetting)
     auto* button = window_->Image(QStringLiteral("歌词"));
     const QImage offPicture = button->NormalPicture().toImage();
     Click("歌词", UnitEvent::Click);
-    EXPECT_TRUE(gDesktopLyricsOn);
+    EXPECT_TRUE(gLyrics.desktopOn);
     EXPECT_TRUE(box->isChecked());
     EXPECT_EQ(player::ReadSetting(player::kOrtherLyricOn), "T");
     EXPECT_NE(button->NormalPicture().toImage(), offPicture);
     Click("歌词", UnitEvent::Click);
-    EXPECT_FALSE(gDesktopLyricsOn);
+    EXPECT_FALSE(gLyrics.desktopOn);
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(player::ReadSetting(player::kOrtherLyricOn), "F");
     EXPECT_EQ(button->NormalPicture().toImage(), offPicture);
@@ -351,7 +347,7 @@ TEST_F(MainPagesTest, LocateShowsAnExistingFileAndPromptsForAMissingOne)
     AddSong(song, QStringLiteral("在"));
     Click("文件定位", UnitEvent::Click);
     EXPECT_TRUE(desktop_.fake.calls.isEmpty());
-    EXPECT_TRUE(gPromptText.empty());
+    EXPECT_TRUE(gPrompt.text.empty());
 
     List("播放列表框")->SetCurrentRow(1);
     Click("文件定位", UnitEvent::Click);
@@ -362,10 +358,10 @@ TEST_F(MainPagesTest, LocateShowsAnExistingFileAndPromptsForAMissingOne)
     List("播放列表框")->SetCurrentRow(0);
     Click("文件定位", UnitEvent::Click);
     EXPECT_EQ(desktop_.fake.calls.size(), 1);
-    EXPECT_EQ(gPromptTitle, "这就很尴尬了~~");
-    EXPECT_EQ(gPromptText, "歌曲文件不存在！QAQ");
-    EXPECT_TRUE(gPromptOkOnly);
-    EXPECT_EQ(gPromptPicture, kPromptNoticePicture);
+    EXPECT_EQ(gPrompt.title, "这就很尴尬了~~");
+    EXPECT_EQ(gPrompt.text, "歌曲文件不存在！QAQ");
+    EXPECT_TRUE(gPrompt.okOnly);
+    EXPECT_EQ(gPrompt.picture, kPromptNoticePicture);
     ASSERT_NE(CurrentPromptWindow(), nullptr);
     EXPECT_EQ(CurrentPromptWindow()->Caption(QStringLiteral("万能内容")), QStringLiteral("歌曲文件不存在！QAQ"));
 }
@@ -378,10 +374,10 @@ TEST_F(MainPagesTest, DownloadCopiesIntoTheDefaultFolderWhenNoLocationIsSet)
     List("播放列表框")->SetCurrentRow(0);
     Click("下载此音乐", UnitEvent::Click);
     EXPECT_EQ(ReadFile(Home() + "/ZarvoMusicDownload/歌手 - 歌名.mp3"), "fLaC bytes kept as they are");
-    EXPECT_EQ(gPromptTitle, "Zarvo提醒您：");
-    EXPECT_EQ(gPromptText, "歌手 - 歌名  下载成功!!");
-    EXPECT_TRUE(gPromptOkOnly);
-    EXPECT_EQ(gPromptPicture, kPromptNoticePicture);
+    EXPECT_EQ(gPrompt.title, "Zarvo提醒您：");
+    EXPECT_EQ(gPrompt.text, "歌手 - 歌名  下载成功!!");
+    EXPECT_TRUE(gPrompt.okOnly);
+    EXPECT_EQ(gPrompt.picture, kPromptNoticePicture);
 }
 
 TEST_F(MainPagesTest, DownloadUsesTheLocationReadAtThatMomentAndKeepsTheNameInsideIt)
@@ -401,7 +397,7 @@ TEST_F(MainPagesTest, DownloadUsesTheLocationReadAtThatMomentAndKeepsTheNameInsi
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].find('/'), std::string::npos);
     EXPECT_EQ(names[0].find('|'), std::string::npos);
-    EXPECT_EQ(gPromptText, "../AC/DC|x  下载成功!!");
+    EXPECT_EQ(gPrompt.text, "../AC/DC|x  下载成功!!");
 }
 
 TEST_F(MainPagesTest, DownloadFailureAndTheDialogCaseAreToldApart)
@@ -409,17 +405,17 @@ TEST_F(MainPagesTest, DownloadFailureAndTheDialogCaseAreToldApart)
     AddSong(Home() + "/missing.mp3", QStringLiteral("没有文件"));
     List("播放列表框")->SetCurrentRow(0);
     Click("下载此音乐", UnitEvent::Click);
-    EXPECT_EQ(gPromptText, "没有文件  下载失败!!");
+    EXPECT_EQ(gPrompt.text, "没有文件  下载失败!!");
 
     // With the reminder on, the download dialog takes over: nothing is copied yet.
-    gPromptText.clear();
-    gDownloadRemind = true;
+    gPrompt.text.clear();
+    gDownload.remind = true;
     const std::string song = Home() + "/song.mp3";
     WriteFile(song, "mp3");
     AddSong(song, QStringLiteral("有"));
     List("播放列表框")->SetCurrentRow(1);
     Click("下载此音乐", UnitEvent::Click);
-    EXPECT_TRUE(gPromptText.empty());
+    EXPECT_TRUE(gPrompt.text.empty());
     EXPECT_FALSE(std::filesystem::exists(Home() + "/ZarvoMusicDownload/有.mp3"));
     ASSERT_NE(CurrentDownloadDialog(), nullptr);
     delete CurrentDownloadDialog();

@@ -36,9 +36,9 @@ TEST_F(PlaybackTest, DoubleClickPlaysTheEntryAndShowsIt) {
     List(*window_)->SetCurrentRow(1);
     window_->Raise(QStringLiteral("播放列表框"), runtime::UnitEvent::DoubleClick);
 
-    EXPECT_EQ(gCurrentTrackIndex, 2);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 2);
     EXPECT_EQ(State(), 1);
-    EXPECT_FALSE(gStopped);
+    EXPECT_FALSE(gPlayback.stopped);
     EXPECT_EQ(Caption("歌曲名标签"), QStringLiteral("歌手2 - 歌曲2"));
     EXPECT_EQ(Caption("歌曲名标签1"), QStringLiteral("歌手2"));
     EXPECT_EQ(Caption("歌手名标签"), QStringLiteral("歌曲2"));
@@ -52,13 +52,13 @@ TEST_F(PlaybackTest, DoubleClickPlaysTheEntryAndShowsIt) {
     EXPECT_EQ(Caption("歌词读入"), QStringLiteral("[ar:歌手2]\n[00:01.00]第一行\n[00:02.00][00:03.00]第二行\n"));
     EXPECT_EQ(Caption("歌词显示"), QStringLiteral("第一行\n第二行"));
     // The engine plays at the knob's volume (the knob starts at 24).
-    EXPECT_FLOAT_EQ(gAudio->GetVolume(gStream), 0.24f);
+    EXPECT_FLOAT_EQ(gObjects.audio->GetVolume(gPlayback.stream), 0.24f);
 }
 
 TEST_F(PlaybackTest, PauseResumeAndStopStates) {
     AddSines(2);
     ASSERT_TRUE(PlaySongAtIndex(1));
-    gSpectrumOn = true;
+    gSpectrum.on = true;
 
     TogglePlayPause();
     EXPECT_EQ(State(), 3);
@@ -78,7 +78,7 @@ TEST_F(PlaybackTest, PauseResumeAndStopStates) {
     EXPECT_EQ(Setting("Orther", "NextPlay"), "1");
 
     StopPlayback();
-    EXPECT_TRUE(gStopped);
+    EXPECT_TRUE(gPlayback.stopped);
     EXPECT_EQ(State(), 0);
     EXPECT_EQ(Caption("播放暂停按钮"), QStringLiteral("播放"));
     EXPECT_EQ(Caption("歌曲名标签"), QStringLiteral("等待播放"));
@@ -87,12 +87,12 @@ TEST_F(PlaybackTest, PauseResumeAndStopStates) {
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("Zarvo音乐 7"));
     EXPECT_FALSE(Running("播放时钟"));
     EXPECT_FALSE(Running("频谱时钟"));
-    EXPECT_EQ(gPlayPosition, 0);
+    EXPECT_EQ(gPlayback.playPosition, 0);
 
     // Stopped, with row 2 selected: play starts the selection.
     List(*window_)->SetCurrentRow(1);
     TogglePlayPause();
-    EXPECT_EQ(gCurrentTrackIndex, 2);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 2);
     EXPECT_EQ(State(), 1);
 }
 
@@ -100,7 +100,7 @@ TEST_F(PlaybackTest, ToggleWithoutSelection) {
     AddSines(2);
     // Nothing loaded and nothing selected: nothing happens.
     TogglePlayPause();
-    EXPECT_EQ(gCurrentTrackIndex, 0);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 0);
     EXPECT_EQ(State(), 0);
     // Playing with no selection: the playing row is selected and paused.
     ASSERT_TRUE(PlaySongAtIndex(2));
@@ -114,10 +114,10 @@ TEST_F(PlaybackTest, PlayAfterRemovingThePlayingLastRowPausesInsteadOfLooping) {
     AddSines(2);
     ASSERT_TRUE(PlaySongAtIndex(2));
     // The playing last row goes away (as the remove command does it).
-    gSongPaths.pop_back();
+    gPlaylist.songPaths.pop_back();
     List(*window_)->RemoveRow(1);
     List(*window_)->SetCurrentRow(-1);
-    PlaySongAtIndex(gCurrentTrackIndex);  // past the end: plays nothing
+    PlaySongAtIndex(gPlayback.currentTrackIndex);  // past the end: plays nothing
     EXPECT_EQ(State(), 1);
 
     OnPlayPauseClick();  // returns: no endless selecting of a row that is gone
@@ -134,13 +134,13 @@ TEST_F(PlaybackTest, CallsFromOtherThreadsRunOnTheUiThread) {
         SkipToNext();
         TogglePlayPause();
     }).join();
-    EXPECT_EQ(gCurrentTrackIndex, 2);  // nothing ran on the worker
+    EXPECT_EQ(gPlayback.currentTrackIndex, 2);  // nothing ran on the worker
     QCoreApplication::processEvents();
-    EXPECT_EQ(gCurrentTrackIndex, 3);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 3);
     EXPECT_EQ(State(), 3);
     std::thread(&PlayPrevious).join();
     QCoreApplication::processEvents();
-    EXPECT_EQ(gCurrentTrackIndex, 2);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 2);
 }
 
 struct ModeCase {
@@ -168,7 +168,7 @@ TEST_F(PlaybackTest, PlayModesAtBothEndsOfTheList) {
         c.chooseMode();
         ASSERT_TRUE(PlaySongAtIndex(c.from));
         c.move();
-        EXPECT_EQ(gCurrentTrackIndex, c.expected);
+        EXPECT_EQ(gPlayback.currentTrackIndex, c.expected);
         EXPECT_EQ(State(), 1);
     }
     // Each mode item checks itself alone and stores its digit.
@@ -186,7 +186,7 @@ TEST_F(PlaybackTest, NextStoresNextPlayAndTheSkipDoesNot) {
     ASSERT_TRUE(PlaySongAtIndex(1));
     SaveNextPlay();
     SkipToNext();
-    EXPECT_EQ(gCurrentTrackIndex, 2);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 2);
     EXPECT_EQ(Setting("Orther", "NextPlay"), "1");
     OnNextButtonClick();
     EXPECT_EQ(Setting("Orther", "NextPlay"), "3");
@@ -199,9 +199,9 @@ TEST_F(PlaybackTest, ShufflePicksEveryEntryFromOneSeed) {
     std::set<int> seen;
     for (int i = 0; i < 40; ++i) {
         PlayNext();
-        ASSERT_GE(gCurrentTrackIndex, 1);
-        ASSERT_LE(gCurrentTrackIndex, 4);
-        seen.insert(gCurrentTrackIndex);
+        ASSERT_GE(gPlayback.currentTrackIndex, 1);
+        ASSERT_LE(gPlayback.currentTrackIndex, 4);
+        seen.insert(gPlayback.currentTrackIndex);
     }
     EXPECT_EQ(seen.size(), 4u);  // a clock-seeded pick repeats itself within one second
 }
@@ -216,7 +216,7 @@ TEST_F(PlaybackTest, EndOfSongAdvancesByMode) {
     ASSERT_TRUE(PlaySongAtIndex(2));
     PullToEnd();
     OnPlayClockTick();
-    EXPECT_EQ(gCurrentTrackIndex, 2);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 2);
     EXPECT_EQ(State(), 0);
     EXPECT_EQ(window_->Image(QStringLiteral("播放暂停"))->toolTip(), QStringLiteral("播放"));
     EXPECT_EQ(Caption("播放暂停按钮"), QStringLiteral("播放"));
@@ -226,27 +226,27 @@ TEST_F(PlaybackTest, EndOfSongAdvancesByMode) {
     // Play then starts the selected entry again.
     List(*window_)->SetCurrentRow(0);
     OnPlayPauseClick();
-    EXPECT_EQ(gCurrentTrackIndex, 1);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 1);
     EXPECT_EQ(State(), 1);
     EXPECT_EQ(window_->Image(QStringLiteral("播放暂停"))->toolTip(), QStringLiteral("暂停"));
 
     OnMenuListLoop();
     PullToEnd();
     OnPlayClockTick();
-    EXPECT_EQ(gCurrentTrackIndex, 2);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 2);
     EXPECT_EQ(State(), 1);
     EXPECT_TRUE(FadeRunning());
     PullToEnd();
     OnPlayClockTick();
-    EXPECT_EQ(gCurrentTrackIndex, 1);  // after the last entry the first
+    EXPECT_EQ(gPlayback.currentTrackIndex, 1);  // after the last entry the first
     PullToEnd();
     OnPlayClockTick();
-    EXPECT_EQ(gCurrentTrackIndex, 2);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 2);
 
     OnMenuSingleRepeat();
     PullToEnd();
     OnPlayClockTick();
-    EXPECT_EQ(gCurrentTrackIndex, 2);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 2);
     EXPECT_EQ(State(), 1);
 }
 
@@ -256,7 +256,7 @@ TEST_F(PlaybackTest, PlayWithNothingLoadedStartsTheFirstEntryAtTheNextTick) {
     OnPlayPauseClick();
     EXPECT_TRUE(Running("播放时钟"));
     OnPlayClockTick();
-    EXPECT_EQ(gCurrentTrackIndex, 1);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 1);
     EXPECT_EQ(State(), 1);
 }
 
@@ -268,7 +268,7 @@ TEST_F(PlaybackTest, MissingOrUndecodableEntriesAreMarkedAndSkippedNotRemoved) {
     file.close();
     for (bool missing : {true, false}) {
         SCOPED_TRACE(missing ? "missing" : "undecodable");
-        gSongPaths.clear();
+        gPlaylist.songPaths.clear();
         List(*window_)->Clear();
         AddSines(1);
         if (missing)
@@ -280,17 +280,17 @@ TEST_F(PlaybackTest, MissingOrUndecodableEntriesAreMarkedAndSkippedNotRemoved) {
         ASSERT_TRUE(PlaySongAtIndex(1));
 
         PlayNext();
-        EXPECT_EQ(gCurrentTrackIndex, 3);
+        EXPECT_EQ(gPlayback.currentTrackIndex, 3);
         EXPECT_TRUE(IsEntryMarkedUnavailable(2));
-        EXPECT_EQ(gSongPaths.size(), 3u);
+        EXPECT_EQ(gPlaylist.songPaths.size(), 3u);
         EXPECT_EQ(List(*window_)->RowCount(), 3);
         PlayPrevious();
-        EXPECT_EQ(gCurrentTrackIndex, 1);
+        EXPECT_EQ(gPlayback.currentTrackIndex, 1);
 
         // A double-click on the bad row leaves the playing song alone.
         List(*window_)->SetCurrentRow(1);
         OnPlaylistDoubleClick();
-        EXPECT_EQ(gCurrentTrackIndex, 1);
+        EXPECT_EQ(gPlayback.currentTrackIndex, 1);
         EXPECT_EQ(State(), 1);
     }
     EXPECT_EQ(CurrentPromptWindow(), nullptr);
@@ -302,22 +302,22 @@ TEST_F(PlaybackTest, AWholePassWithNothingPlayableStopsWithAMessage) {
     AddMissing(QStringLiteral("乙"));
     OnMenuListLoop();
     ASSERT_TRUE(PlaySongAtIndex(1));
-    ASSERT_TRUE(QFile::remove(QString::fromStdString(gSongPaths[0])));  // the music folder went away
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(gPlaylist.songPaths[0])));  // the music folder went away
 
     PullToEnd();
     OnPlayClockTick();
-    EXPECT_TRUE(gStopped);
+    EXPECT_TRUE(gPlayback.stopped);
     EXPECT_FALSE(Running("播放时钟"));
     EXPECT_EQ(Caption("歌曲名标签"), QStringLiteral("等待播放"));
     ASSERT_NE(CurrentPromptWindow(), nullptr);
-    EXPECT_EQ(gPromptTitle, "Zarvo提示您：");
-    EXPECT_NE(gPromptText.find("已停止播放"), std::string::npos) << gPromptText;
+    EXPECT_EQ(gPrompt.title, "Zarvo提示您：");
+    EXPECT_NE(gPrompt.text.find("已停止播放"), std::string::npos) << gPrompt.text;
     CurrentPromptWindow()->close();
-    EXPECT_EQ(gSongPaths.size(), 3u);
+    EXPECT_EQ(gPlaylist.songPaths.size(), 3u);
     for (int entry = 1; entry <= 3; ++entry) EXPECT_TRUE(IsEntryMarkedUnavailable(entry)) << entry;
 
     // The file comes back: it plays and loses its mark.
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(Fixture("sine")), QString::fromStdString(gSongPaths[0])));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(Fixture("sine")), QString::fromStdString(gPlaylist.songPaths[0])));
     EXPECT_TRUE(PlaySongAtIndex(1));
     EXPECT_FALSE(IsEntryMarkedUnavailable(1));
 }

@@ -75,34 +75,25 @@ void PlaybackTest::SetUpTestSuite() {
 void PlaybackTest::SetUp() {
     ASSERT_TRUE(home_.isValid());
     qputenv("ZARVO_HOME", home_.path().toUtf8());
-    gSongPaths.clear();
-    gStream = 0;
-    gCurrentTrackIndex = 0;
-    gStopped = false;
-    gPlayPosition = 0;
-    gPixelsPerSecond = 0;
-    gSpectrumOn = false;
-    gSpectrumBins.fill(0);
-    gSpectrumPeaks.fill(0);
-    gSpectrumCaps.fill(0);
-    ASSERT_TRUE(gAudio->Init());
+    ResetAllState();
+    ASSERT_TRUE(gObjects.audio->Init());
     window_ = std::make_unique<MainWindow>();
     player::ConnectPlaybackHandlers(*window_);
     window_->show();
 }
 
 void PlaybackTest::TearDown() {
-    if (gStream != 0) gAudio->StopAndFree(gStream);
-    gStream = 0;
+    if (gPlayback.stream != 0) gObjects.audio->StopAndFree(gPlayback.stream);
+    ResetAllState();
     window_.reset();
-    gAudio->Free();
-    gSongPaths.clear();
+    gObjects.audio->Free();
+    gPlaylist.songPaths.clear();
     qunsetenv("ZARVO_HOME");
 }
 
 void PlaybackTest::AddSong(const std::string& path, const QString& name) {
-    gSongPaths.push_back(path);
-    const int row = static_cast<int>(gSongPaths.size());
+    gPlaylist.songPaths.push_back(path);
+    const int row = static_cast<int>(gPlaylist.songPaths.size());
     window_->List(QStringLiteral("播放列表框"))
         ->AddRow({QString::fromStdString(path), QString::number(row).rightJustified(3), name, QString(), QString()});
 }
@@ -127,15 +118,15 @@ void PlaybackTest::Pull(int frames) {
 }
 
 void PlaybackTest::PullToEnd() {
-    for (int i = 0; i < 200 && gAudio->IsActive(gStream) == 1; ++i) Pull(4410);
-    ASSERT_EQ(gAudio->IsActive(gStream), 0);
+    for (int i = 0; i < 200 && gObjects.audio->IsActive(gPlayback.stream) == 1; ++i) Pull(4410);
+    ASSERT_EQ(gObjects.audio->IsActive(gPlayback.stream), 0);
 }
 
 QString PlaybackTest::Caption(const char* unit) const { return window_->Caption(QString::fromUtf8(unit)); }
 int PlaybackTest::Left(const char* unit) const { return window_->Widget(QString::fromUtf8(unit))->x(); }
 int PlaybackTest::Width(const char* unit) const { return window_->Widget(QString::fromUtf8(unit))->width(); }
 bool PlaybackTest::Running(const char* timer) const { return window_->Timer(QString::fromUtf8(timer))->IsRunning(); }
-int PlaybackTest::State() const { return gAudio->IsActive(gStream); }
+int PlaybackTest::State() const { return gObjects.audio->IsActive(gPlayback.stream); }
 
 std::string PlaybackTest::Setting(const char* section, const char* key) const {
     return base::ReadIniItem(home_.path().toStdString() + "/Setting.ini", section, key);

@@ -85,7 +85,7 @@ TEST_F(PlaybackSoundTest, ASongStartsAtItsVolumeOrSilentBeforeAFadeIn) {
     // The next button fades in: the song starts silent, not at the knob's
     // volume (nor at full volume) for the first milliseconds.
     PlayNext();
-    ASSERT_EQ(gCurrentTrackIndex, 2);
+    ASSERT_EQ(gPlayback.currentTrackIndex, 2);
     EXPECT_LT(Peak(Heard(441)), 0.01f * kSineAmplitude);
 }
 
@@ -114,27 +114,27 @@ TEST_F(PlaybackSoundTest, PauseAndResumeGlideInsteadOfCutting) {
     EXPECT_LE(LargestStep(sound), natural * 1.3f);
     EXPECT_GT(Peak(resumed, 2 * 441), 0.9f * kSineAmplitude);
     // Paused where the press came: 2000 frames heard in all.
-    EXPECT_EQ(gAudio->GetPosition(gStream), 2000 * 4);
+    EXPECT_EQ(gObjects.audio->GetPosition(gPlayback.stream), 2000 * 4);
 }
 
 TEST_F(PlaybackSoundTest, TheNextSongOfTheListFollowsTheLastSampleAtOnce) {
     AddSines(2);
     OnMenuListLoop();
     DoubleClick(0);
-    const int first = gStream;
-    const int64_t firstFrames = gAudio->GetLengthBytes(first) / 4;
+    const int first = gPlayback.stream;
+    const int64_t firstFrames = gObjects.audio->GetLengthBytes(first) / 4;
     // The output asks for 10 ms at a time; the UI thread runs between.
     int64_t pulled = 0;
-    while (gCurrentTrackIndex == 1 && pulled < firstFrames + 44100) {
+    while (gPlayback.currentTrackIndex == 1 && pulled < firstFrames + 44100) {
         Heard(441);
         pulled += 441;
         QCoreApplication::processEvents();
     }
-    ASSERT_EQ(gCurrentTrackIndex, 2);
+    ASSERT_EQ(gPlayback.currentTrackIndex, 2);
     Heard(441);
     pulled += 441;
     // Everything pulled is the first song, a gap, then the second song.
-    const int64_t gap = pulled - firstFrames - gAudio->GetPosition(gStream) / 4;
+    const int64_t gap = pulled - firstFrames - gObjects.audio->GetPosition(gPlayback.stream) / 4;
     EXPECT_GE(gap, 0);
     EXPECT_LT(gap, 441) << "frames of silence between the songs";
 }
@@ -146,13 +146,13 @@ TEST_F(PlaybackSoundTest, ALostOutputIsReplacedAtTheNextSongOrPlayPress) {
 
     // The device goes away while playing; the next song opens a new one.
     audio::lib::LosePullOutput();
-    EXPECT_TRUE(gAudio->OutputLost());
+    EXPECT_TRUE(gObjects.audio->OutputLost());
     PlayNext();
-    EXPECT_FALSE(gAudio->OutputLost());
-    EXPECT_EQ(gCurrentTrackIndex, 2);
+    EXPECT_FALSE(gObjects.audio->OutputLost());
+    EXPECT_EQ(gPlayback.currentTrackIndex, 2);
     EXPECT_EQ(State(), 1);
     Heard(441);
-    EXPECT_GT(gAudio->GetPosition(gStream), 0);
+    EXPECT_GT(gObjects.audio->GetPosition(gPlayback.stream), 0);
 
     // Gone again and nothing opens: the play clock pauses the song, and the
     // play press says so and stays paused until an output opens again.
@@ -164,16 +164,16 @@ TEST_F(PlaybackSoundTest, ALostOutputIsReplacedAtTheNextSongOrPlayPress) {
     EXPECT_EQ(CurrentPromptWindow(), nullptr);
     TogglePlayPause();
     EXPECT_EQ(State(), 3);
-    EXPECT_EQ(gPromptTitle, "出错啦~~~~ QAQ");
+    EXPECT_EQ(gPrompt.title, "出错啦~~~~ QAQ");
     ClosePrompt();
 
     audio::lib::RefusePullOutput(false);
     TogglePlayPause();
     EXPECT_EQ(State(), 1);
     EXPECT_EQ(Caption("播放暂停按钮"), QStringLiteral("暂停"));
-    const int64_t before = gAudio->GetPosition(gStream);
+    const int64_t before = gObjects.audio->GetPosition(gPlayback.stream);
     Heard(441);
-    EXPECT_EQ(gAudio->GetPosition(gStream), before + 441 * 4);
+    EXPECT_EQ(gObjects.audio->GetPosition(gPlayback.stream), before + 441 * 4);
 }
 
 TEST_F(PlaybackSoundTest, WithoutAnyOutputPlaybackStopsOnTheSongUntilThePlayPress) {
@@ -183,29 +183,29 @@ TEST_F(PlaybackSoundTest, WithoutAnyOutputPlaybackStopsOnTheSongUntilThePlayPres
     audio::lib::RefusePullOutput(true);
 
     DoubleClick(1);
-    EXPECT_EQ(gCurrentTrackIndex, 2);  // no race through the list
-    EXPECT_TRUE(gStopped);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 2);  // no race through the list
+    EXPECT_TRUE(gPlayback.stopped);
     EXPECT_EQ(State(), 0);
     EXPECT_FALSE(Running("播放时钟"));
     EXPECT_EQ(Caption("播放暂停按钮"), QStringLiteral("播放"));
     EXPECT_EQ(window_->List(QStringLiteral("播放列表框"))->CurrentRow(), 1);
-    EXPECT_EQ(gPromptTitle, "出错啦~~~~ QAQ");
+    EXPECT_EQ(gPrompt.title, "出错啦~~~~ QAQ");
     ClosePrompt();
     // No lyric lookups (and no empty lyric files) for songs that never played.
     EXPECT_TRUE(QDir(home_.path() + "/Lyrics").entryList(QDir::Files).isEmpty());
 
     // Next also stops on its song, with one message and not a pass.
     PlayNext();
-    EXPECT_EQ(gCurrentTrackIndex, 3);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 3);
     EXPECT_EQ(State(), 0);
     ClosePrompt();
 
     // A sound server came up: the play press opens the output afresh.
     audio::lib::RefusePullOutput(false);
     OnPlayPauseClick();
-    EXPECT_EQ(gCurrentTrackIndex, 3);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 3);
     EXPECT_EQ(State(), 1);
-    EXPECT_FALSE(gStopped);
+    EXPECT_FALSE(gPlayback.stopped);
     EXPECT_EQ(CurrentPromptWindow(), nullptr);
 }
 

@@ -56,11 +56,7 @@ void PlaylistWindowTest::SetUpTestSuite()
 
 void PlaylistWindowTest::SetUp()
 {
-    gSongPaths.clear();
-    gStream = 0;
-    gCurrentTrackIndex = 0;
-    gWorkerThread1 = gWorkerThread2 = gWorkerThread3 = gWorkerThread4 = 0;
-    gExitOnPromptClose = false;
+    ResetAllState();
     base::CreateFolder(home_ / "data");
     ::setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
 }
@@ -77,13 +73,13 @@ void PlaylistWindowTest::Stop()
     if (runtime::UnitWindow* prompt = CurrentPromptWindow())
         delete prompt;
     window_.reset();
-    if (gAudio) {
-        gAudio->StopAndFree(gStream);
-        gAudio->Free();
+    if (gObjects.audio) {
+        gObjects.audio->StopAndFree(gPlayback.stream);
+        gObjects.audio->Free();
     }
-    gStream = 0;
-    gCurrentTrackIndex = 0;
-    gSongPaths.clear();
+    gPlayback.stream = 0;
+    gPlayback.currentTrackIndex = 0;
+    gPlaylist.songPaths.clear();
     ReleaseSingleInstanceLock();
     RunQueuedWork();
 }

@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(WritePlaylistFile(PlaylistFilePath(), rows));
         Start();
     }
-    std::vector<std::string> Paths() const { return gSongPaths; }
+    std::vector<std::string> Paths() const { return gPlaylist.songPaths; }
 };
 
 TEST_F(PlaylistTest, LoadShowsRowsAndConvertsTheNewOnes)
@@ -108,19 +108,19 @@ TEST_F(PlaylistTest, RemoveSelectedKeepsThePlayingSongOrPlaysTheNextOne)
         SCOPED_TRACE(c.selected);
         Stop();
         StartWith(songs);
-        gCurrentTrackIndex = c.playing;
+        gPlayback.currentTrackIndex = c.playing;
         const std::string playingPath = songs[static_cast<size_t>(c.playing - 1)];
         Select(c.selected);
         Raise("移除选中", UnitEvent::Click);
         EXPECT_EQ(Rows(), 3);
         EXPECT_EQ(Paths().size(), 3u);
-        EXPECT_EQ(gCurrentTrackIndex, c.playingAfter);
+        EXPECT_EQ(gPlayback.currentTrackIndex, c.playingAfter);
         EXPECT_EQ(Cell(2, 1), "  3");
         EXPECT_EQ(SavedEntries().size(), 3u);
         if (c.selected + 1 != c.playing) {
             EXPECT_EQ(Paths()[static_cast<size_t>(c.playingAfter - 1)], playingPath);
         } else {
-            EXPECT_EQ(gStream != 0, c.plays);
+            EXPECT_EQ(gPlayback.stream != 0, c.plays);
         }
     }
 }
@@ -130,10 +130,10 @@ TEST_F(PlaylistTest, RemoveDuplicatesTakesEveryLaterCopyInOnePass)
     const std::string a = Song("s1"), b = Song("s2"), c = Song("s3");
     const std::string upper = base::FolderOfPath(a) + "/S1.wav";
     StartWith({a, b, a, c, a, b, upper});
-    gCurrentTrackIndex = 4;  // c
+    gPlayback.currentTrackIndex = 4;  // c
     Raise("去除重复", UnitEvent::Click);
     EXPECT_EQ(Paths(), (std::vector<std::string>{a, b, c, upper})) << "letter case makes another path";
-    EXPECT_EQ(gCurrentTrackIndex, 3);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 3);
     EXPECT_EQ(Cell(3, 1), "  4");
     EXPECT_EQ(SavedEntries().size(), 4u);
     EXPECT_EQ(window_->windowTitle().toStdString(), "Zarvo音乐 7");
@@ -142,18 +142,18 @@ TEST_F(PlaylistTest, RemoveDuplicatesTakesEveryLaterCopyInOnePass)
     // The playing row is a later copy: playback stops and the selection goes.
     Stop();
     StartWith({a, b, a});
-    gCurrentTrackIndex = 3;
+    gPlayback.currentTrackIndex = 3;
     Select(2);
     Raise("去除重复", UnitEvent::Click);
     EXPECT_EQ(Paths(), (std::vector<std::string>{a, b}));
     EXPECT_EQ(window_->List(QStringLiteral("播放列表框"))->CurrentRow(), -1);
-    EXPECT_EQ(gStream, 0);
+    EXPECT_EQ(gPlayback.stream, 0);
 }
 
 TEST_F(PlaylistTest, RemoveAllAsksFirst)
 {
     StartWith({Song("s1"), Song("s2")});
-    gCurrentTrackIndex = 2;
+    gPlayback.currentTrackIndex = 2;
     desktop_.fake.messageAnswers = {MessageAnswer::No};
     Raise("移除所有", UnitEvent::Click);
     EXPECT_EQ(Rows(), 2);
@@ -163,7 +163,7 @@ TEST_F(PlaylistTest, RemoveAllAsksFirst)
     Raise("移除所有", UnitEvent::Click);
     EXPECT_EQ(Rows(), 0);
     EXPECT_TRUE(Paths().empty());
-    EXPECT_EQ(gCurrentTrackIndex, 0);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 0);
     EXPECT_EQ(ReadBytes(PlaylistFilePath()), kHeader);
     // An empty list: it asks, then nothing changes.
     desktop_.fake.messageAnswers = {MessageAnswer::Yes};
@@ -180,7 +180,7 @@ TEST_F(PlaylistTest, DeleteFileMovesSongAndLyricsToTheTrash)
     base::CreateFolder(home_ / "Lyrics");
     WriteBytes(home_ / "Lyrics/n-doomed.wav.lrc", "[00:01]x");
     WriteBytes(home_ / "Lyrics/n-s2.wav.lrc", "[00:01]y");
-    gCurrentTrackIndex = 1;
+    gPlayback.currentTrackIndex = 1;
 
     desktop_.fake.messageAnswers = {MessageAnswer::No};
     Select(1);
@@ -201,7 +201,7 @@ TEST_F(PlaylistTest, DeleteFileMovesSongAndLyricsToTheTrash)
     EXPECT_FALSE(base::FileExists(doomed));
     EXPECT_FALSE(base::FileExists(home_ / "Lyrics/n-doomed.wav.lrc"));
     EXPECT_TRUE(base::FileExists(home_ / "Lyrics/n-s2.wav.lrc"));
-    EXPECT_EQ(gCurrentTrackIndex, 1);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 1);
 
     // A missing file is told, not asked about.
     WriteBytes(home_ / "gone.wav", "x");
@@ -217,14 +217,14 @@ TEST_F(PlaylistTest, DeletingThePlayingFileMovesToTheNextSong)
     const std::string doomed = home_ / "doomed.wav";
     ASSERT_TRUE(base::CopyFile(Song("s1"), doomed));
     StartWith({doomed, Song("s2")});
-    gCurrentTrackIndex = 1;
+    gPlayback.currentTrackIndex = 1;
     Select(0);
     desktop_.fake.messageAnswers = {MessageAnswer::Yes};
     Raise("物理删除", UnitEvent::Click);
     EXPECT_TRUE(desktop_.fake.calls.join('\n').contains(QStringLiteral("正在播放，删除后会自动跳转到下一曲")));
     EXPECT_EQ(Paths(), std::vector<std::string>{Song("s2")});
-    EXPECT_EQ(gCurrentTrackIndex, 1);
-    EXPECT_NE(gStream, 0) << "the song that took its place plays";
+    EXPECT_EQ(gPlayback.currentTrackIndex, 1);
+    EXPECT_NE(gPlayback.stream, 0) << "the song that took its place plays";
 }
 
 TEST_F(PlaylistTest, RemovalsAreRefusedWhileAConversionRuns)
@@ -241,8 +241,8 @@ TEST_F(PlaylistTest, RemovalsAreRefusedWhileAConversionRuns)
     // The add-folder slot stays busy until the commands are through, however
     // quickly the conversion of the 400 rows finishes.
     std::atomic<bool> release{false};
-    const int saved = gWorkerThread2;
-    gWorkerThread2 = base::StartThread([&release] {
+    const int saved = gPlaylist.workerThread2;
+    gPlaylist.workerThread2 = base::StartThread([&release] {
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
@@ -254,8 +254,8 @@ TEST_F(PlaylistTest, RemovalsAreRefusedWhileAConversionRuns)
         EXPECT_EQ(Rows(), 400) << command;
     }
     release = true;
-    base::JoinThread(gWorkerThread2);
-    gWorkerThread2 = saved;
+    base::JoinThread(gPlaylist.workerThread2);
+    gPlaylist.workerThread2 = saved;
     WaitForConversion();
 }
 
@@ -273,7 +273,7 @@ TEST_F(PlaylistTest, LateResultsOfRemovedRowsAreIgnored)
     WaitForConversion();
     ASSERT_EQ(Rows(), 200);
     for (int row = 0; row < Rows(); ++row) {
-        const bool tagged = gSongPaths[static_cast<size_t>(row)].ends_with("tagged.mp3");
+        const bool tagged = gPlaylist.songPaths[static_cast<size_t>(row)].ends_with("tagged.mp3");
         EXPECT_EQ(Cell(row, 2), tagged ? "周杰伦-晴天" : "plain") << row;
         EXPECT_EQ(Cell(row, 4), "真") << row;
     }
@@ -331,7 +331,7 @@ TEST_F(PlaylistTest, AddFilesAndFoldersFromTheDialogs)
     Raise("添加文件", UnitEvent::Click);  // cancelled
     Raise("添加目录", UnitEvent::Click);  // cancelled
     EXPECT_EQ(Rows(), 0);
-    EXPECT_EQ(gWorkerThread2, 0) << "a cancelled folder dialog starts no worker";
+    EXPECT_EQ(gPlaylist.workerThread2, 0) << "a cancelled folder dialog starts no worker";
 
     desktop_.fake.filesToOpen = {Song("s1"), Song("s2"), home_ / "bad\nname.wav"};
     Raise("添加文件", UnitEvent::Click);
@@ -344,9 +344,9 @@ TEST_F(PlaylistTest, AddFilesAndFoldersFromTheDialogs)
     desktop_.fake.folderToBrowse = home_ / "scan";
     Raise("添加目录", UnitEvent::Click);
     EXPECT_EQ(Rows(), 4);
-    EXPECT_EQ(gSongPaths[2], home_ / "scan/b.MP3");
-    EXPECT_EQ(gSongPaths[3], home_ / "scan/sub/c.ogg");
-    EXPECT_NE(gWorkerThread2, 0);
+    EXPECT_EQ(gPlaylist.songPaths[2], home_ / "scan/b.MP3");
+    EXPECT_EQ(gPlaylist.songPaths[3], home_ / "scan/sub/c.ogg");
+    EXPECT_NE(gPlaylist.workerThread2, 0);
     WaitForConversion();
     EXPECT_EQ(Cell(2, 2), "b") << "an unreadable file keeps its file name";
     EXPECT_EQ(Cell(2, 4), "真");

@@ -55,11 +55,11 @@ TEST_F(PlaybackTest, ClockShowsTimeAndMovesKnobAndFill) {
     Pull(kRate * 3 / 2);
     OnPlayClockTick();
     EXPECT_EQ(Caption("时间标签"), QStringLiteral("00:01"));
-    EXPECT_DOUBLE_EQ(gPixelsPerSecond, 300.0);  // 900 pixels over 3 seconds
+    EXPECT_DOUBLE_EQ(gPlayback.pixelsPerSecond, 300.0);  // 900 pixels over 3 seconds
     EXPECT_EQ(Left("进度钮"), 300);
     EXPECT_EQ(Width("进度白条"), 302);
     EXPECT_EQ(Bar(*window_, "进度条")->maximum(), 3 * kBytesPerSecond);
-    EXPECT_EQ(Bar(*window_, "进度条")->value(), gPlayPosition);
+    EXPECT_EQ(Bar(*window_, "进度条")->value(), gPlayback.playPosition);
     EXPECT_EQ(State(), 1);  // the clock's own writes do not seek or fade
     EXPECT_FALSE(FadeRunning());
 }
@@ -79,14 +79,14 @@ TEST_F(PlaybackTest, SeeksByKnobAndByClick) {
     }
     OnProgressKnobUp();
     EXPECT_FALSE(Running("进度调节"));
-    EXPECT_EQ(gAudio->GetPosition(gStream), 1 * kBytesPerSecond);
+    EXPECT_EQ(gObjects.audio->GetPosition(gPlayback.stream), 1 * kBytesPerSecond);
     EXPECT_FALSE(FadeRunning());
 
     // A click while paused seeks without resuming and without a fade.
     TogglePlayPause();
     ASSERT_EQ(State(), 3);
     ClickTrack(616);
-    EXPECT_EQ(gAudio->GetPosition(gStream), 2 * kBytesPerSecond);
+    EXPECT_EQ(gObjects.audio->GetPosition(gPlayback.stream), 2 * kBytesPerSecond);
     EXPECT_EQ(State(), 3);
     EXPECT_FALSE(FadeRunning());
 }
@@ -96,7 +96,7 @@ TEST_F(PlaybackTest, TrackBarWrittenFromOutsideTheClockSeeksAndFades) {
     ASSERT_TRUE(PlaySongAtIndex(1));
     OnPlayClockTick();
     Bar(*window_, "进度条")->setValue(static_cast<int>(kBytesPerSecond));
-    EXPECT_EQ(gAudio->GetPosition(gStream), kBytesPerSecond);
+    EXPECT_EQ(gObjects.audio->GetPosition(gPlayback.stream), kBytesPerSecond);
     EXPECT_TRUE(FadeRunning());
 }
 
@@ -106,19 +106,19 @@ TEST_F(PlaybackTest, SongShorterThanASecondKeepsTheKnobAtTheStart) {
     EXPECT_EQ(Caption("标签总时间"), QStringLiteral("00:00"));
     Pull(kRate / 4);
     OnPlayClockTick();
-    EXPECT_EQ(gPixelsPerSecond, 0.0);
+    EXPECT_EQ(gPlayback.pixelsPerSecond, 0.0);
     EXPECT_EQ(Left("进度钮"), 0);
     ClickTrack(500);
-    EXPECT_EQ(gAudio->GetPosition(gStream), 0);  // every seek goes to the start
+    EXPECT_EQ(gObjects.audio->GetPosition(gPlayback.stream), 0);  // every seek goes to the start
 }
 
 TEST_F(PlaybackTest, SeekBeforeTheFirstTickGoesToTheStart) {
     AddSines(1);
     ASSERT_TRUE(PlaySongAtIndex(1));
     Pull(kRate);
-    gPixelsPerSecond = 0;
+    gPlayback.pixelsPerSecond = 0;
     OnProgressBarClick(600);
-    EXPECT_EQ(gAudio->GetPosition(gStream), 0);
+    EXPECT_EQ(gObjects.audio->GetPosition(gPlayback.stream), 0);
 }
 
 TEST_F(PlaybackTest, StreamLongerThan2GiBPlaysOnWithItsTimeAndKnob) {
@@ -128,11 +128,11 @@ TEST_F(PlaybackTest, StreamLongerThan2GiBPlaysOnWithItsTimeAndKnob) {
     ASSERT_TRUE(PlaySongAtIndex(1));
     EXPECT_EQ(Caption("标签总时间"), QStringLiteral("304:20"));
     OnPlayClockTick();
-    EXPECT_EQ(gCurrentTrackIndex, 1);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 1);
     EXPECT_EQ(State(), 1);
 
     ClickTrack(816);
-    const int64_t position = gAudio->GetPosition(gStream);
+    const int64_t position = gObjects.audio->GetPosition(gPlayback.stream);
     EXPECT_GT(position, int64_t{1} << 31);
     Pull(kRate / 10);
     OnPlayClockTick();
@@ -161,7 +161,7 @@ TEST_F(PlaybackTest, VolumeKnobLimits) {
         EXPECT_EQ(Left("音量钮"), step.knob) << step.pointer;
         EXPECT_EQ(Bar(*window_, "音量条")->value(), step.volume);
         EXPECT_EQ(Width("音量白条"), step.volume);
-        EXPECT_FLOAT_EQ(gAudio->GetVolume(gStream), step.volume / 100.0f);
+        EXPECT_FLOAT_EQ(gObjects.audio->GetVolume(gPlayback.stream), step.volume / 100.0f);
         EXPECT_EQ(Caption("音量标签"), QString::number(step.volume));
         EXPECT_TRUE(window_->Widget(QStringLiteral("音量标签"))->isVisible());
         EXPECT_EQ(Left("音量标签"), step.knob - 16 + 8);
@@ -174,7 +174,7 @@ TEST_F(PlaybackTest, VolumeKnobLimits) {
     OnVolumeKnobDown();
     OnVolumeDragTimer(817);
     ASSERT_TRUE(PlaySongAtIndex(1));
-    EXPECT_FLOAT_EQ(gAudio->GetVolume(gStream), 0.5f);
+    EXPECT_FLOAT_EQ(gObjects.audio->GetVolume(gPlayback.stream), 0.5f);
 }
 
 TEST_F(PlaybackTest, FadeInIsTimerDriven) {
@@ -185,13 +185,13 @@ TEST_F(PlaybackTest, FadeInIsTimerDriven) {
     clock.start();
     FadeVolume(1);
     EXPECT_LT(clock.elapsed(), 50);  // returns at once
-    EXPECT_FLOAT_EQ(gAudio->GetVolume(gStream), 0.0f);
+    EXPECT_FLOAT_EQ(gObjects.audio->GetVolume(gPlayback.stream), 0.0f);
     for (int i = 0; i < 25; ++i) OnFadeTick();
-    EXPECT_FLOAT_EQ(gAudio->GetVolume(gStream), 0.40f);
+    EXPECT_FLOAT_EQ(gObjects.audio->GetVolume(gPlayback.stream), 0.40f);
     // The timer finishes it: about 500 ms from the start.
     while (FadeRunning() && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     EXPECT_FALSE(FadeRunning());
-    EXPECT_FLOAT_EQ(gAudio->GetVolume(gStream), 0.80f);
+    EXPECT_FLOAT_EQ(gObjects.audio->GetVolume(gPlayback.stream), 0.80f);
     FadeVolume(7);  // no such fade
     EXPECT_FALSE(FadeRunning());
 }

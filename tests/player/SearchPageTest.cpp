@@ -90,10 +90,11 @@ protected:
         qputenv("ZARVO_HOME", home_.path().toUtf8());
         for (const char* key : {"NetEaseBase", "QqSearchBase", "QqPlayBase", "ProxyBase"})
             player::WriteSetting(player::SettingKey{"Online", key}, server_.Url(""));
-        gSearchSource = "网易";
+        ResetAllState();
+        gOnline.searchSource = "网易";
         player::SetSearchInline(true);
         window_ = std::make_unique<MainWindow>();
-        gSongPaths.clear();
+        gPlaylist.songPaths.clear();
         player::ConnectPlaybackHandlers(*window_);
         player::ConnectPlaylistHandlers(*window_);
         player::ConnectPageHandlers(*window_);
@@ -106,11 +107,11 @@ protected:
         player::SetSearchInline(false);
         player::StopConversionWorkers();
         QCoreApplication::processEvents();
-        if (gAudio)
-            gAudio->StopAndFree(gStream);
-        gStream = 0;
+        if (gObjects.audio)
+            gObjects.audio->StopAndFree(gPlayback.stream);
+        ResetAllState();
         window_.reset();
-        gSongPaths.clear();
+        gPlaylist.songPaths.clear();
         qunsetenv("ZARVO_HOME");
     }
 
@@ -209,7 +210,7 @@ TEST_F(SearchPageTest, TriggersDispatchOnTheSearchSource)
     const char* captions[] = {"网易云", "QQ音乐", "酷狗音乐", "ZarvoAI"};
     for (const Case& c : cases) {
         for (size_t i = 0; i < std::size(triggers); ++i) {
-            gSearchSource = c.source;
+            gOnline.searchSource = c.source;
             SetCaption("标签2", "");
             window_->Get<runtime::TabControl>(QStringLiteral("选择夹1"))->setCurrentIndex(0);
             triggers[i].fire();
@@ -229,11 +230,11 @@ TEST_F(SearchPageTest, TriggersDispatchOnTheSearchSource)
 
 TEST_F(SearchPageTest, EngineMenuSearchesOnceWithoutChangingTheSource)
 {
-    gSearchSource = "网易";
+    gOnline.searchSource = "网易";
     Raise("QQ音乐", UnitEvent::Click);
     EXPECT_EQ(Page("选择夹2"), 1);
     EXPECT_EQ(List("超级列表框2")->RowCount(), 10);
-    EXPECT_EQ(gSearchSource, "网易");
+    EXPECT_EQ(gOnline.searchSource, "网易");
     Key("搜索框", 13);
     EXPECT_EQ(Page("选择夹2"), 0);
 }
@@ -251,7 +252,7 @@ TEST_F(SearchPageTest, KeywordBoxesPlaceholderAndMirroring)
     EXPECT_EQ(Caption("搜索框"), QStringLiteral("后来"));
     SetCaption("搜索框1", "x");
     SetCaption("搜索框", "晴天");
-    gSearchSource = "酷狗音乐";
+    gOnline.searchSource = "酷狗音乐";
     Key("搜索框", 13);
     EXPECT_EQ(Caption("搜索框1"), QStringLiteral("晴天"));
 }
@@ -338,7 +339,7 @@ TEST_F(SearchPageTest, ProxyResultIsDownloadedOnceThenTakenFromTheCache)
     EXPECT_TRUE(player::test::ReadBytes(file) == SongBytes()) << Caption("状态").toStdString() << desktop_.fake.calls.join(";").toStdString();
     EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
     EXPECT_EQ(PlaylistRows(), 1);
-    EXPECT_EQ(gOnlineSongUrl, server_.Url("/song.mp3"));
+    EXPECT_EQ(gOnline.songUrl, server_.Url("/song.mp3"));
     EXPECT_EQ(Caption("状态"), QStringLiteral("添加成功！"));
     EXPECT_EQ(Interval("时钟1"), 0);
     EXPECT_NE(player::test::ReadBytes(player::PlaylistFilePath()).find(file), std::string::npos);
@@ -347,7 +348,7 @@ TEST_F(SearchPageTest, ProxyResultIsDownloadedOnceThenTakenFromTheCache)
     AddCurrentRow("歌曲列表");
     EXPECT_EQ(server_.requests().size(), downloads);
     EXPECT_EQ(PlaylistRows(), 2);
-    EXPECT_EQ(gSongPaths.back(), file);
+    EXPECT_EQ(gPlaylist.songPaths.back(), file);
 }
 
 TEST_F(SearchPageTest, EachListNamesItsCacheFileAndFindsItsUrl)
@@ -504,9 +505,9 @@ TEST_F(SearchPageTest, AddsWaitTheirTurnInTheOrderOfTheDoubleClicks)
     Raise("歌曲列表", UnitEvent::DoubleClick);
     EXPECT_TRUE(player::SearchResultAddBusy());
     ASSERT_TRUE(WaitFor([] { return !player::SearchResultAddBusy(); }));
-    ASSERT_EQ(gSongPaths.size(), 2u);
-    EXPECT_EQ(gSongPaths[0], Cached("slow-a.mp3"));
-    EXPECT_EQ(gSongPaths[1], Cached("quick-b.mp3"));
+    ASSERT_EQ(gPlaylist.songPaths.size(), 2u);
+    EXPECT_EQ(gPlaylist.songPaths[0], Cached("slow-a.mp3"));
+    EXPECT_EQ(gPlaylist.songPaths[1], Cached("quick-b.mp3"));
     EXPECT_EQ(Caption("状态"), QStringLiteral("添加成功！"));
 }
 
@@ -602,7 +603,7 @@ TEST_F(SearchPageTest, FindMvWithoutConfiguredSiteSaysSo)
     Raise("查找此歌曲MV", UnitEvent::Click);
     EXPECT_EQ(Page("选择夹1"), 5);
     EXPECT_TRUE(Shown("MV框"));
-    EXPECT_EQ(gPromptText, player::kMvHostUnsetText);
+    EXPECT_EQ(gPrompt.text, player::kMvHostUnsetText);
     delete CurrentPromptWindow();
 }
 

@@ -24,7 +24,7 @@ bool Inked(const QImage& canvas, int x, int y) {
 
 TEST_F(PlaybackTest, SwitchStoresItsStateAndRunsTheClock) {
     OnSpectrumToggle();
-    EXPECT_TRUE(gSpectrumOn);
+    EXPECT_TRUE(gSpectrum.on);
     EXPECT_EQ(Setting("Vision", "Spectrum"), "T");
     EXPECT_TRUE(Running("频谱时钟"));  // also with nothing playing
     OnSpectrumTimer();                 // no stream: the board and its border only
@@ -34,7 +34,7 @@ TEST_F(PlaybackTest, SwitchStoresItsStateAndRunsTheClock) {
     EXPECT_FALSE(Inked(canvas, 15, 10));
 
     OnSpectrumToggle();
-    EXPECT_FALSE(gSpectrumOn);
+    EXPECT_FALSE(gSpectrum.on);
     EXPECT_EQ(Setting("Vision", "Spectrum"), "F");
     EXPECT_FALSE(Running("频谱时钟"));
     EXPECT_FALSE(window_->Widget(QStringLiteral("频谱画板"))->isVisibleTo(window_.get()));
@@ -49,7 +49,7 @@ TEST_F(PlaybackTest, SineOnOneBinDrawsOneFullBar) {
     OnSpectrumTimer();
     // Bins 16..18 (the sine and its two Hann neighbours) reach the board's
     // height: bar 6 stands at x 15 and 16 from top to bottom.
-    EXPECT_FLOAT_EQ(gSpectrumPeaks[16], 34.0f);
+    EXPECT_FLOAT_EQ(gSpectrum.peaks[16], 34.0f);
     const QImage& canvas = Canvas(*window_);
     for (int y : {1, 17, 32}) {
         EXPECT_TRUE(Inked(canvas, 15, y)) << y;
@@ -60,7 +60,7 @@ TEST_F(PlaybackTest, SineOnOneBinDrawsOneFullBar) {
     // Paused, the clock stops; the peaks stay for the next frame.
     TogglePlayPause();
     EXPECT_FALSE(Running("频谱时钟"));
-    EXPECT_FLOAT_EQ(gSpectrumPeaks[16], 34.0f);
+    EXPECT_FLOAT_EQ(gSpectrum.peaks[16], 34.0f);
 }
 
 TEST_F(PlaybackTest, ClockRestsWhileTheWindowIsMinimisedOrHidden) {

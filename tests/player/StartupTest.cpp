@@ -53,30 +53,30 @@ TEST_F(StartupTest, FirstStartWithNoFiles)
     Start();
     EXPECT_TRUE(window_->isVisible());
     EXPECT_EQ(PromptText(), "");
-    EXPECT_EQ(gLabelColour, 0);
-    EXPECT_EQ(gHighlightColour, 0);
-    EXPECT_EQ(gBarColour, 0xC080FF);
+    EXPECT_EQ(gTheme.labelColour, 0);
+    EXPECT_EQ(gTheme.highlightColour, 0);
+    EXPECT_EQ(gTheme.barColour, 0xC080FF);
     EXPECT_EQ(window_->Get<runtime::PictureBox>(QStringLiteral("进度白条"))->Background(), QColor(0xff, 0x80, 0xc0));
     // The search uses the source the settings page shows; the mode menu
     // agrees with the mode button's list-loop picture.
-    EXPECT_EQ(gSearchSource, "QQ音乐");
+    EXPECT_EQ(gOnline.searchSource, "QQ音乐");
     EXPECT_EQ(ComboIndex(), 0) << "as designed";
     EXPECT_TRUE(Checked("列表循环"));
     EXPECT_FALSE(Checked("单曲循环"));
     EXPECT_FALSE(Checked("随机播放"));
     EXPECT_EQ(CurrentPlayMode(), PlayMode::kListLoop);
     EXPECT_EQ(Picture("循环"), Art("mode-list", "循环"));
-    EXPECT_TRUE(gDownloadRemind);
-    EXPECT_FALSE(gPageEffectsOn);
-    EXPECT_TRUE(gSpectrumOn);
-    EXPECT_FALSE(gDesktopLyricsOn);
+    EXPECT_TRUE(gDownload.remind);
+    EXPECT_FALSE(gTheme.pageEffectsOn);
+    EXPECT_TRUE(gSpectrum.on);
+    EXPECT_FALSE(gLyrics.desktopOn);
     EXPECT_EQ(Picture("总是提醒"), Art("switch-on", "总是提醒"));
     EXPECT_EQ(Picture("页面效果"), Art("switch-off", "页面效果"));
     EXPECT_EQ(Picture("可视开"), Art("switch-on", "可视开"));
-    EXPECT_EQ(gLyricFontName, "微软雅黑");
+    EXPECT_EQ(gLyrics.fontName, "微软雅黑");
     EXPECT_EQ(Caption("字体"), QStringLiteral("微软雅黑"));
     EXPECT_EQ(Caption("下载路径").toStdString(), home_ / "ZarvoMusicDownload/");
-    EXPECT_TRUE(gDownloadLocation.empty());
+    EXPECT_TRUE(gDownload.location.empty());
     for (const char* folder : {"ZarvoMusicDownload", "Lyrics", "Pic"})
         EXPECT_TRUE(base::FolderExists(home_ / folder)) << folder;
     EXPECT_EQ(window_->List(QStringLiteral("播放列表框"))->CurrentRow(), -1);
@@ -112,31 +112,31 @@ TEST_F(StartupTest, RestoresEverySetting)
     ASSERT_TRUE(WritePlaylistFile(PlaylistFilePath(),
                                   {{"/m/a.mp3", "a", "01:00", "真"}, {"/m/b.mp3", "b", "01:00", "真"}}));
     Start();
-    EXPECT_EQ(gLabelColour, 255);
+    EXPECT_EQ(gTheme.labelColour, 255);
     EXPECT_EQ(window_->Widget(QStringLiteral("设置"))->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    EXPECT_EQ(gHighlightColour, 65280);
+    EXPECT_EQ(gTheme.highlightColour, 65280);
     EXPECT_EQ(window_->Get<runtime::PictureBox>(QStringLiteral("图片框10"))->Background(), QColor(0, 255, 0));
     EXPECT_EQ(window_->Widget(QStringLiteral("我的"))->palette().color(QPalette::WindowText), QColor(0, 255, 0))
         << "the label of the page shown is highlighted";
-    EXPECT_EQ(gBarColour, 16711680);
-    EXPECT_EQ(gDownloadLocation, "/srv/歌/");
+    EXPECT_EQ(gTheme.barColour, 16711680);
+    EXPECT_EQ(gDownload.location, "/srv/歌/");
     EXPECT_EQ(Caption("下载路径"), QStringLiteral("/srv/歌/"));
     EXPECT_FALSE(base::FolderExists(home_ / "ZarvoMusicDownload"));
-    EXPECT_EQ(gLyricFontName, "文泉驿微米黑");
-    EXPECT_FALSE(gSpectrumOn);
+    EXPECT_EQ(gLyrics.fontName, "文泉驿微米黑");
+    EXPECT_FALSE(gSpectrum.on);
     EXPECT_EQ(Picture("可视开"), Art("switch-off", "可视开"));
-    EXPECT_TRUE(gPageEffectsOn);
+    EXPECT_TRUE(gTheme.pageEffectsOn);
     EXPECT_EQ(Picture("页面效果"), Art("switch-on", "页面效果"));
-    EXPECT_EQ(gSearchSource, "酷狗音乐");
+    EXPECT_EQ(gOnline.searchSource, "酷狗音乐");
     EXPECT_EQ(ComboIndex(), 2);
-    EXPECT_FALSE(gDownloadRemind);
+    EXPECT_FALSE(gDownload.remind);
     EXPECT_EQ(Picture("总是提醒"), Art("switch-off", "总是提醒"));
-    EXPECT_TRUE(gDesktopLyricsOn);
+    EXPECT_TRUE(gLyrics.desktopOn);
     EXPECT_TRUE(window_->Get<QCheckBox>(QStringLiteral("选择框1"))->isChecked());
     EXPECT_TRUE(Checked("单曲循环"));
     EXPECT_FALSE(Checked("列表循环"));
     EXPECT_EQ(window_->List(QStringLiteral("播放列表框"))->CurrentRow(), 1);
-    EXPECT_EQ(gStream, 0) << "nothing plays at start";
+    EXPECT_EQ(gPlayback.stream, 0) << "nothing plays at start";
 }
 
 TEST_F(StartupTest, OddSettingsRestoreNothing)
@@ -146,13 +146,13 @@ TEST_F(StartupTest, OddSettingsRestoreNothing)
                                    "[Orther]\nNextPlay=99\nLyricOn=x\n");
     ASSERT_TRUE(WritePlaylistFile(PlaylistFilePath(), {{"/m/a.mp3", "a", "01:00", "真"}}));
     Start();
-    EXPECT_FALSE(gPageEffectsOn);
-    EXPECT_TRUE(gSpectrumOn);
-    EXPECT_FALSE(gDesktopLyricsOn);
+    EXPECT_FALSE(gTheme.pageEffectsOn);
+    EXPECT_TRUE(gSpectrum.on);
+    EXPECT_FALSE(gLyrics.desktopOn);
     EXPECT_EQ(ComboIndex(), 1);
     EXPECT_FALSE(Checked("随机播放"));
     EXPECT_EQ(window_->List(QStringLiteral("播放列表框"))->CurrentRow(), -1);
-    EXPECT_EQ(gStream, 0);
+    EXPECT_EQ(gPlayback.stream, 0);
 }
 
 TEST_F(StartupTest, ShutdownKeepsTheEntryToSelectNextTime)
@@ -169,7 +169,7 @@ TEST_F(StartupTest, ShutdownKeepsTheEntryToSelectNextTime)
         ASSERT_TRUE(WritePlaylistFile(PlaylistFilePath(), rows));
         ASSERT_TRUE(WriteSetting(kOrtherNextPlay, "1"));
         Start();
-        gCurrentTrackIndex = c.playing;
+        gPlayback.currentTrackIndex = c.playing;
         OnMainWindowDestroy();
         EXPECT_EQ(ReadSetting(kOrtherNextPlay), c.stored);
     }
@@ -183,12 +183,12 @@ TEST_F(StartupTest, SecondInstanceOnlyShowsItsPromptAndEndsOnOk)
     Start();
     EXPECT_FALSE(window_->isVisible());
     EXPECT_EQ(PromptText(), "Zarvo提醒您：|Zarvo音乐已经在运行了！ QAQ");
-    EXPECT_EQ(gPromptPicture, kPromptErrorPicture);
-    EXPECT_TRUE(gExitOnPromptClose);
-    EXPECT_TRUE(gSongPaths.empty()) << "nothing after the lock check runs";
+    EXPECT_EQ(gPrompt.picture, kPromptErrorPicture);
+    EXPECT_TRUE(gPrompt.exitOnClose);
+    EXPECT_TRUE(gPlaylist.songPaths.empty()) << "nothing after the lock check runs";
     OnPromptOk();
     EXPECT_EQ(runtime::RunMessageLoop(), 0) << "OK ended the program";
-    gExitOnPromptClose = false;
+    gPrompt.exitOnClose = false;
     ::close(other);
 }
 
@@ -200,7 +200,7 @@ TEST_F(StartupTest, FailedAudioStartIsToldAndStartUpGoesOn)
     Start();
     EXPECT_EQ(PromptText(), "出错啦~~~~ QAQ|Zarvo音乐无法初始化，可能是您的的电脑声卡故障导致无法播放声音，"
                             "也有可能是声卡驱动问题，重启电脑试试！");
-    EXPECT_EQ(gPromptPicture, kPromptNoticePicture);
+    EXPECT_EQ(gPrompt.picture, kPromptNoticePicture);
     EXPECT_TRUE(window_->isVisible());
     EXPECT_EQ(Rows(), 1) << "the play list still loads";
     EXPECT_TRUE(base::FolderExists(home_ / "Lyrics"));
@@ -220,7 +220,7 @@ TEST_F(StartupTest, QuittingMidConversionLeavesALoadableList)
     Start();
     AddFilesToPlaylist(std::vector<std::string>(500, Song("plain")));
     ASSERT_TRUE(PlaylistWorkerBusy());
-    gCurrentTrackIndex = 7;
+    gPlayback.currentTrackIndex = 7;
     OnMainWindowDestroy();
     EXPECT_FALSE(PlaylistWorkerBusy());
     EXPECT_EQ(ReadSetting(kOrtherNextPlay), "7");
@@ -237,7 +237,7 @@ TEST_F(StartupTest, SettingsPageHandlersWriteTheirKeys)
         sources->setCurrentIndex(i);
         Raise("组合框1", UnitEvent::Changed);
         EXPECT_EQ(ReadSetting(kOtherSearch), stored[i]);
-        EXPECT_EQ(gSearchSource, stored[i]);
+        EXPECT_EQ(gOnline.searchSource, stored[i]);
     }
 
     Raise("页面效果", UnitEvent::Click);
@@ -247,7 +247,7 @@ TEST_F(StartupTest, SettingsPageHandlersWriteTheirKeys)
     EXPECT_EQ(ReadSetting(kVisionEffects), "F");
     Raise("总是提醒", UnitEvent::Click);
     EXPECT_EQ(ReadSetting(kOtherLocationReminder), "F");
-    EXPECT_FALSE(gDownloadRemind);
+    EXPECT_FALSE(gDownload.remind);
     EXPECT_EQ(Picture("总是提醒"), Art("switch-off", "总是提醒"));
 
     Raise("透明标签15", UnitEvent::LeftDown);  // font dialog cancelled
@@ -266,7 +266,7 @@ TEST_F(StartupTest, SettingsPageHandlersWriteTheirKeys)
         Raise("更改目录", UnitEvent::Click);
         EXPECT_EQ(ReadSetting(kDownloadLocation), f.stored) << f.chosen;
         EXPECT_EQ(Caption("下载路径").toStdString(), f.stored);
-        EXPECT_EQ(gDownloadFolder, f.stored);
+        EXPECT_EQ(gDownload.folder, f.stored);
     }
 }
 

@@ -70,12 +70,10 @@ protected:
     {
         ASSERT_TRUE(home_.isValid());
         qputenv("ZARVO_HOME", home_.path().toUtf8());
-        gLabelColour = 0;
-        gHighlightColour = 0x123456;
-        gBarColour = 0x00FF00;
-        gDownloadRemind = true;
-        gDownloadFolder.clear();
-        gPromptText.clear();
+        ResetAllState();
+        gTheme.highlightColour = 0x123456;
+        gTheme.barColour = 0x00FF00;
+        gDownload.remind = true;
         main_ = std::make_unique<MainWindow>();
         main_->show();
     }
@@ -190,8 +188,8 @@ void AnswerExitDialogWhenAsked(ExitAnswer& answer)
             return;
         answer.asked = true;
         answer.modal = QApplication::activeModalWidget() == dialog;
-        answer.blinds = gLastShowEffect.target.window == dialog && gLastShowEffect.effect == desktop::kBlindsEffect &&
-                        gLastShowEffect.delayMs == 3;
+        answer.blinds = gWindows.lastShowEffect.target.window == dialog && gWindows.lastShowEffect.effect == desktop::kBlindsEffect &&
+                        gWindows.lastShowEffect.delayMs == 3;
         answer.shadowed = desktop::ShadowOf(dialog) != nullptr;
         if (answer.quit)
             dialog->Raise(QStringLiteral("标签1"), UnitEvent::LeftDown);
@@ -308,13 +306,13 @@ TEST_F(DialogsTest, PromptOpensAnimatedWithAShadowAndEachButtonClosesItWithTheRe
         // It comes into view at its first activation.
         QElapsedTimer clock;
         clock.start();
-        while ((gLastShowEffect.target.window != prompt || desktop::IsAnimating(prompt)) && clock.elapsed() < 3000)
+        while ((gWindows.lastShowEffect.target.window != prompt || desktop::IsAnimating(prompt)) && clock.elapsed() < 3000)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_EQ(gLastShowEffect.target.window, prompt);
-        EXPECT_GE(gLastShowEffect.effect, 1);
-        EXPECT_LE(gLastShowEffect.effect, 12);
-        EXPECT_EQ(gLastShowEffect.delayMs, 5);
-        EXPECT_EQ(gLastShowEffect.steps, 33);
+        ASSERT_EQ(gWindows.lastShowEffect.target.window, prompt);
+        EXPECT_GE(gWindows.lastShowEffect.effect, 1);
+        EXPECT_LE(gWindows.lastShowEffect.effect, 12);
+        EXPECT_EQ(gWindows.lastShowEffect.delayMs, 5);
+        EXPECT_EQ(gWindows.lastShowEffect.steps, 33);
         EXPECT_TRUE(prompt->mask().isEmpty());  // shown whole
 
         ASSERT_TRUE(prompt->Raise(QString::fromUtf8(button), UnitEvent::Click));
@@ -350,12 +348,12 @@ TEST_F(DownloadDialogTest, OpensOnTheSelectedSongWithTheDefaultFolderCreated)
     ASSERT_NE(OpenDownloadDialog(), nullptr);
     // Opened with a shadow and one of the twelve patterns, 1 ms a step.
     EXPECT_NE(desktop::ShadowOf(CurrentDownloadDialog()), nullptr);
-    EXPECT_EQ(gLastShowEffect.target.window, CurrentDownloadDialog());
-    EXPECT_GE(gLastShowEffect.effect, 1);
-    EXPECT_LE(gLastShowEffect.effect, 12);
-    EXPECT_EQ(gLastShowEffect.delayMs, 1);
+    EXPECT_EQ(gWindows.lastShowEffect.target.window, CurrentDownloadDialog());
+    EXPECT_GE(gWindows.lastShowEffect.effect, 1);
+    EXPECT_LE(gWindows.lastShowEffect.effect, 12);
+    EXPECT_EQ(gWindows.lastShowEffect.delayMs, 1);
     EXPECT_EQ(CurrentDownloadDialog()->Caption(QStringLiteral("下载音乐名称")), QStringLiteral(" — 周杰伦 - 晴天"));
-    EXPECT_EQ(gDownloadSourcePath, source_);
+    EXPECT_EQ(gDownload.sourcePath, source_);
     const std::string folder = Home() + "/ZarvoMusicDownload/";
     EXPECT_EQ(BoxText(), folder);
     EXPECT_TRUE(fs::is_directory(folder));
@@ -366,7 +364,7 @@ TEST_F(DownloadDialogTest, OpensOnTheSelectedSongWithTheDefaultFolderCreated)
     ASSERT_TRUE(player::WriteSetting(player::kDownloadLocation, Home() + "/Music/"));
     OpenDownloadDialog();
     EXPECT_EQ(BoxText(), Home() + "/Music/");
-    EXPECT_EQ(gDownloadLocation, Home() + "/Music/");
+    EXPECT_EQ(gDownload.location, Home() + "/Music/");
 }
 
 TEST_F(DownloadDialogTest, CopiesTheSongSelectedAtOpeningUnderItsOwnName)
@@ -381,11 +379,11 @@ TEST_F(DownloadDialogTest, CopiesTheSongSelectedAtOpeningUnderItsOwnName)
     desktop_.fake.folderToBrowse = target;
     OnDownloadDialogChangeFolder();
     EXPECT_EQ(BoxText(), target + "/");
-    EXPECT_EQ(gDownloadFolder, target + "/");
+    EXPECT_EQ(gDownload.folder, target + "/");
 
     OnDownloadNow();
-    EXPECT_EQ(gPromptText, "AC/DC - ../Thunder  下载成功!!");
-    EXPECT_EQ(gPromptTitle, "Zarvo提醒您：");
+    EXPECT_EQ(gPrompt.text, "AC/DC - ../Thunder  下载成功!!");
+    EXPECT_EQ(gPrompt.title, "Zarvo提醒您：");
     EXPECT_EQ(CurrentDownloadDialog(), nullptr);
     std::vector<std::string> copied;
     for (const auto& entry : fs::directory_iterator(target))
@@ -401,7 +399,7 @@ TEST_F(DownloadDialogTest, FailedCopyIsReportedAndTheDialogStays)
     fs::remove(source_);
     OpenDownloadDialog();
     OnDownloadNow();
-    EXPECT_EQ(gPromptText, "周杰伦 - 晴天  下载失败!!");
+    EXPECT_EQ(gPrompt.text, "周杰伦 - 晴天  下载失败!!");
     EXPECT_NE(CurrentDownloadDialog(), nullptr);
 }
 
@@ -411,24 +409,24 @@ TEST_F(DownloadDialogTest, FolderBrowserCancelKeepsTheFolderAndRootGetsNoSecondS
     const std::string before = BoxText();
     OnDownloadDialogChangeFolder();   // the fake answers "": cancelled
     EXPECT_EQ(BoxText(), before);
-    EXPECT_TRUE(gDownloadFolder.empty());
+    EXPECT_TRUE(gDownload.folder.empty());
     ASSERT_EQ(desktop_.fake.calls.size(), 1);
     EXPECT_EQ(desktop_.fake.calls[0], QStringLiteral("BrowseFolder|选择下载文件夹"));
 
     desktop_.fake.folderToBrowse = "/";
     OnDownloadDialogChangeFolder();
     EXPECT_EQ(BoxText(), "/");
-    EXPECT_EQ(gDownloadFolder, "/");
+    EXPECT_EQ(gDownload.folder, "/");
 }
 
 TEST_F(DownloadDialogTest, NoPromptBoxWritesTheReminderFlag)
 {
     OpenDownloadDialog();
     OnDownloadDialogNoPrompt(true);
-    EXPECT_FALSE(gDownloadRemind);
+    EXPECT_FALSE(gDownload.remind);
     EXPECT_EQ(player::ReadSetting(player::kOtherLocationReminder), "F");
     OnDownloadDialogNoPrompt(false);
-    EXPECT_TRUE(gDownloadRemind);
+    EXPECT_TRUE(gDownload.remind);
     EXPECT_EQ(player::ReadSetting(player::kOtherLocationReminder), "T");
 }
 
@@ -464,7 +462,7 @@ TEST_F(ThemeWindowTest, OpeningChangesNothing)
 {
     EXPECT_NE(desktop::ShadowOf(CurrentThemeWindow()), nullptr);
     EXPECT_FALSE(fs::exists(player::SettingsFilePath()));
-    EXPECT_EQ(gHighlightColour, 0x123456);
+    EXPECT_EQ(gTheme.highlightColour, 0x123456);
     EXPECT_EQ(ThemeSwatchColour("标签2"), 0x123456);
 }
 
@@ -481,11 +479,11 @@ TEST_F(ThemeWindowTest, PresetsApplyAndSaveTheirColours)
         Choose("组合框1", c.index);
         EXPECT_EQ(Setting(player::kThemeDefaultColor), c.defaultColor);
         EXPECT_EQ(Setting(player::kThemeIgniteColors), c.igniteColors);
-        EXPECT_EQ(ThemeSwatchColour("标签2"), gHighlightColour);
-        EXPECT_EQ(Background("图片框10"), runtime::FromColorRef(gHighlightColour));
+        EXPECT_EQ(ThemeSwatchColour("标签2"), gTheme.highlightColour);
+        EXPECT_EQ(Background("图片框10"), runtime::FromColorRef(gTheme.highlightColour));
         // The current page (0) is highlighted, the other labels take the label colour.
-        EXPECT_EQ(LabelColour("我的"), runtime::FromColorRef(gHighlightColour));
-        EXPECT_EQ(LabelColour("设置"), runtime::FromColorRef(gLabelColour));
+        EXPECT_EQ(LabelColour("我的"), runtime::FromColorRef(gTheme.highlightColour));
+        EXPECT_EQ(LabelColour("设置"), runtime::FromColorRef(gTheme.labelColour));
     }
 }
 
@@ -493,7 +491,7 @@ TEST_F(ThemeWindowTest, WhiteLabelsKeepTheHighlight)
 {
     Choose("组合框1", 1);
     OnThemeWhite();
-    EXPECT_EQ(gLabelColour, 0xFFFFFF);
+    EXPECT_EQ(gTheme.labelColour, 0xFFFFFF);
     EXPECT_EQ(Setting(player::kThemeDefaultColor), "16777215");
     EXPECT_EQ(Setting(player::kThemeIgniteColors), "255");
 }
@@ -501,7 +499,7 @@ TEST_F(ThemeWindowTest, WhiteLabelsKeepTheHighlight)
 TEST_F(ThemeWindowTest, BarPresetAndCustomBarColour)
 {
     Choose("组合框2", 3);
-    EXPECT_EQ(gBarColour, 0);
+    EXPECT_EQ(gTheme.barColour, 0);
     EXPECT_EQ(Setting(player::kThemeBarColor), "0");
     EXPECT_EQ(Background("进度白条"), QColor(0, 0, 0));
     EXPECT_EQ(ThemeSwatchColour("标签3"), 0);
@@ -511,10 +509,10 @@ TEST_F(ThemeWindowTest, BarPresetAndCustomBarColour)
     desktop_.fake.colourToChoose = QColor(10, 20, 30);
     ASSERT_TRUE(CurrentThemeWindow()->Raise(QStringLiteral("颜色选择器3"), UnitEvent::LeftDown));
     ASSERT_TRUE(CurrentThemeWindow()->Raise(QStringLiteral("按钮6"), UnitEvent::Click));
-    EXPECT_EQ(gBarColour, 10 + 20 * 256 + 30 * 65536);
-    EXPECT_EQ(Setting(player::kThemeBarColor), std::to_string(gBarColour));
+    EXPECT_EQ(gTheme.barColour, 10 + 20 * 256 + 30 * 65536);
+    EXPECT_EQ(Setting(player::kThemeBarColor), std::to_string(gTheme.barColour));
     EXPECT_EQ(Background("进度白条"), QColor(10, 20, 30));
-    EXPECT_EQ(ThemeSwatchColour("标签3"), gBarColour);
+    EXPECT_EQ(ThemeSwatchColour("标签3"), gTheme.barColour);
     EXPECT_FALSE(CurrentThemeWindow()->Widget(QStringLiteral("分组框2"))->isVisible());
 }
 
@@ -525,9 +523,9 @@ TEST_F(ThemeWindowTest, CustomThemeColoursFromTheColourDialog)
     OnPickColour("颜色选择器1");
     OnPickColour("颜色选择器2");   // cancelled: keeps the highlight it showed
     OnCustomThemeColours();
-    EXPECT_EQ(gLabelColour, 1 + 2 * 256 + 3 * 65536);
-    EXPECT_EQ(gHighlightColour, 0x123456);
-    EXPECT_EQ(Setting(player::kThemeDefaultColor), std::to_string(gLabelColour));
+    EXPECT_EQ(gTheme.labelColour, 1 + 2 * 256 + 3 * 65536);
+    EXPECT_EQ(gTheme.highlightColour, 0x123456);
+    EXPECT_EQ(Setting(player::kThemeDefaultColor), std::to_string(gTheme.labelColour));
     EXPECT_EQ(Setting(player::kThemeIgniteColors), std::to_string(0x123456));
     EXPECT_FALSE(CurrentThemeWindow()->Widget(QStringLiteral("分组框1"))->isVisible());
 }

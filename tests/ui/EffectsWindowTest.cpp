@@ -149,16 +149,13 @@ protected:
     {
         ASSERT_TRUE(home_.isValid());
         qputenv("ZARVO_HOME", home_.path().toUtf8());
-        gResumeIniPath = home_.path().toStdString() + "/resume.ini";
-        gEqBands = {};
-        gEqBandwidth = 0;
-        gReverbParams = {};
-        gEchoParams = {};
+        ResetAllState();
+        gPlayback.resumeIniPath = home_.path().toStdString() + "/resume.ini";
         ResetBalanceLevels();
-        ASSERT_TRUE(gAudio->Init());
-        gStream = gAudio->Open(Fixture());
-        ASSERT_NE(gStream, 0);
-        ASSERT_TRUE(gAudio->Play(gStream));
+        ASSERT_TRUE(gObjects.audio->Init());
+        gPlayback.stream = gObjects.audio->Open(Fixture());
+        ASSERT_NE(gPlayback.stream, 0);
+        ASSERT_TRUE(gObjects.audio->Play(gPlayback.stream));
         window_ = OpenEffectsWindow(false);
         ASSERT_NE(window_, nullptr);
     }
@@ -167,11 +164,11 @@ protected:
     {
         OnEffectsClose();
         QApplication::processEvents();
-        if (gStream != 0)
-            gAudio->StopAndFree(gStream);
-        gStream = 0;
-        gAudio->Free();
-        gResumeIniPath.clear();
+        if (gPlayback.stream != 0)
+            gObjects.audio->StopAndFree(gPlayback.stream);
+        ResetAllState();
+        gObjects.audio->Free();
+        gPlayback.resumeIniPath.clear();
         qunsetenv("ZARVO_HOME");
     }
 
@@ -179,7 +176,7 @@ protected:
     void Move(const char* bar, int position) const { Bar(bar)->setValue(position); }
     void Click(const char* unit) const { window_->Get<QAbstractButton>(QString::fromUtf8(unit))->click(); }
     QString Caption(const char* unit) const { return window_->Caption(QString::fromUtf8(unit)); }
-    std::string Saved(const char* key) const { return base::ReadIniItem(gResumeIniPath, "效果设置", key); }
+    std::string Saved(const char* key) const { return base::ReadIniItem(gPlayback.resumeIniPath, "效果设置", key); }
 
     template <class Record> static Record EngineParams(int fx)
     {
@@ -205,7 +202,7 @@ TEST_F(EffectsWindowTest, OpensAtItsFormDefaults)
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("均衡器"));
     EXPECT_NE(desktop::ShadowOf(window_), nullptr);
     EXPECT_EQ(Caption("标签1"), QStringLiteral("均衡器"));
-    EXPECT_EQ(gEqBandwidth, 21);
+    EXPECT_EQ(gEffects.eqBandwidth, 21);
     EXPECT_EQ(Caption("透明标签18"), QStringLiteral("21"));
     EXPECT_EQ(Saved("纵向滚动条3"), "15");
     EXPECT_EQ(Bar("纵向滚动条17")->value(), 15);
@@ -222,48 +219,48 @@ TEST_F(EffectsWindowTest, OpensAtItsFormDefaults)
 TEST_F(EffectsWindowTest, BandBarsSetGainsOnTheEqualiser)
 {
     Click("EQ选择框");
-    for (int handle : gAudio->EqFxHandles)
+    for (int handle : gObjects.audio->EqFxHandles)
         EXPECT_NE(handle, 0);
     EXPECT_EQ(Saved("均衡器"), "真");
 
     Move("纵向滚动条15", 0);  // band 3 at the top
-    EXPECT_EQ(gEqBands[2].fCenter, 250);
-    EXPECT_EQ(gEqBands[2].fBandwidth, 21);
-    EXPECT_EQ(gEqBands[2].fGain, 15);
+    EXPECT_EQ(gEffects.eqBands[2].fCenter, 250);
+    EXPECT_EQ(gEffects.eqBands[2].fBandwidth, 21);
+    EXPECT_EQ(gEffects.eqBands[2].fGain, 15);
     EXPECT_EQ(Caption("透明标签12"), QStringLiteral("15"));
     EXPECT_EQ(Saved("纵向滚动条15"), "0");
-    auto band3 = EngineParams<audio::lib::ParamEqParams>(gAudio->EqFxHandles[2]);
+    auto band3 = EngineParams<audio::lib::ParamEqParams>(gObjects.audio->EqFxHandles[2]);
     EXPECT_EQ(band3.center, 250);
     EXPECT_EQ(band3.gain, 15);
 
     Move("纵向滚动条15", 30);
-    EXPECT_EQ(gEqBands[2].fGain, -15);
+    EXPECT_EQ(gEffects.eqBands[2].fGain, -15);
     EXPECT_EQ(Caption("透明标签12"), QStringLiteral("-15"));
-    EXPECT_EQ(EngineParams<audio::lib::ParamEqParams>(gAudio->EqFxHandles[2]).gain, -15);
+    EXPECT_EQ(EngineParams<audio::lib::ParamEqParams>(gObjects.audio->EqFxHandles[2]).gain, -15);
 
     // A position outside the bar's range is not taken.
     Move("纵向滚动条15", 40);
     EXPECT_EQ(Bar("纵向滚动条15")->value(), 30);
-    EXPECT_EQ(gEqBands[2].fGain, -15);
+    EXPECT_EQ(gEffects.eqBands[2].fGain, -15);
 
     // The 16 kHz band still reaches the filter of a 44.1 kHz song.
     Move("纵向滚动条18", 5);
-    EXPECT_EQ(gEqBands[9].fCenter, 16000);
-    auto band10 = EngineParams<audio::lib::ParamEqParams>(gAudio->EqFxHandles[9]);
+    EXPECT_EQ(gEffects.eqBands[9].fCenter, 16000);
+    auto band10 = EngineParams<audio::lib::ParamEqParams>(gObjects.audio->EqFxHandles[9]);
     EXPECT_LT(band10.center, 44100.0f / 3);
     EXPECT_EQ(band10.gain, 10);
 
     // The bandwidth counts for bands set afterwards only.
     Move("纵向滚动条3", 1);
-    EXPECT_EQ(gEqBandwidth, 35);
+    EXPECT_EQ(gEffects.eqBandwidth, 35);
     EXPECT_EQ(Caption("透明标签18"), QStringLiteral("35"));
     Move("纵向滚动条17", 10);
-    EXPECT_EQ(gEqBands[0].fBandwidth, 35);
-    EXPECT_EQ(gEqBands[2].fBandwidth, 21);
-    EXPECT_EQ(EngineParams<audio::lib::ParamEqParams>(gAudio->EqFxHandles[0]).bandwidth, 35);
+    EXPECT_EQ(gEffects.eqBands[0].fBandwidth, 35);
+    EXPECT_EQ(gEffects.eqBands[2].fBandwidth, 21);
+    EXPECT_EQ(EngineParams<audio::lib::ParamEqParams>(gObjects.audio->EqFxHandles[0]).bandwidth, 35);
 
     Click("EQ选择框");
-    for (int handle : gAudio->EqFxHandles)
+    for (int handle : gObjects.audio->EqFxHandles)
         EXPECT_EQ(handle, 0);
     EXPECT_EQ(Saved("均衡器"), "假");
 }
@@ -272,9 +269,9 @@ TEST_F(EffectsWindowTest, BandsMovedBeforeSwitchingOnAreApplied)
 {
     Move("纵向滚动条14", 3);  // band 4: +12 dB while the equaliser is off
     Click("EQ选择框");
-    EXPECT_EQ(EngineParams<audio::lib::ParamEqParams>(gAudio->EqFxHandles[3]).gain, 12);
+    EXPECT_EQ(EngineParams<audio::lib::ParamEqParams>(gObjects.audio->EqFxHandles[3]).gain, 12);
     // Bands never moved stay flat.
-    EXPECT_EQ(EngineParams<audio::lib::ParamEqParams>(gAudio->EqFxHandles[0]).gain, 0);
+    EXPECT_EQ(EngineParams<audio::lib::ParamEqParams>(gObjects.audio->EqFxHandles[0]).gain, 0);
 }
 
 TEST_F(EffectsWindowTest, EqualiserResetFlattensEveryBand)
@@ -284,14 +281,14 @@ TEST_F(EffectsWindowTest, EqualiserResetFlattensEveryBand)
     for (const char* bar : {"纵向滚动条17", "纵向滚动条13", "纵向滚动条18"})
         Move(bar, 2);
     Click("均衡器重置按钮");
-    EXPECT_EQ(gEqBandwidth, 21);
+    EXPECT_EQ(gEffects.eqBandwidth, 21);
     EXPECT_EQ(Caption("透明标签18"), QStringLiteral("21"));
     for (int band = 1; band <= effects::kBandCount; ++band) {
-        const EqBandRecord& record = gEqBands[band - 1];
+        const EqBandRecord& record = gEffects.eqBands[band - 1];
         EXPECT_EQ(record.fCenter, effects::kEqCentreTable[band - 1]) << band;
         EXPECT_EQ(record.fBandwidth, 21) << band;
         EXPECT_EQ(record.fGain, 0) << band;
-        EXPECT_EQ(EngineParams<audio::lib::ParamEqParams>(gAudio->EqFxHandles[band - 1]).gain, 0) << band;
+        EXPECT_EQ(EngineParams<audio::lib::ParamEqParams>(gObjects.audio->EqFxHandles[band - 1]).gain, 0) << band;
     }
     for (const char* label : {"透明标签19", "透明标签25", "透明标签26"})
         EXPECT_EQ(Caption(label), QStringLiteral("0"));
@@ -306,36 +303,36 @@ TEST_F(EffectsWindowTest, ReverbSwitchesOnWithTheBarsParameters)
     Move("纵向滚动条4", 0);     // mix at the top: full reverb
     Move("纵向滚动条5", 1000);  // 2000 ms
     Move("纵向滚动条6", 5);     // ratio 5 tenths
-    EXPECT_EQ(gReverbParams.fReverbMix, 96);
-    EXPECT_EQ(gReverbParams.fReverbTime, 2000);
-    EXPECT_EQ(gReverbParams.fHighFreqRTRatio, 5);
+    EXPECT_EQ(gEffects.reverb.fReverbMix, 96);
+    EXPECT_EQ(gEffects.reverb.fReverbTime, 2000);
+    EXPECT_EQ(gEffects.reverb.fHighFreqRTRatio, 5);
     EXPECT_EQ(Saved("纵向滚动条5"), "1000");
 
     Click("混响选择框");
-    ASSERT_NE(gAudio->ReverbFx, 0);
+    ASSERT_NE(gObjects.audio->ReverbFx, 0);
     EXPECT_EQ(Saved("混响"), "真");
-    auto reverb = EngineParams<audio::lib::ReverbParams>(gAudio->ReverbFx);
+    auto reverb = EngineParams<audio::lib::ReverbParams>(gObjects.audio->ReverbFx);
     EXPECT_FLOAT_EQ(reverb.reverbMix, 0);
     EXPECT_FLOAT_EQ(reverb.reverbTime, 2000);
     EXPECT_FLOAT_EQ(reverb.highFreqRtRatio, 0.5f);
 
     Move("纵向滚动条4", 48);
-    EXPECT_FLOAT_EQ(EngineParams<audio::lib::ReverbParams>(gAudio->ReverbFx).reverbMix, -48);
+    EXPECT_FLOAT_EQ(EngineParams<audio::lib::ReverbParams>(gObjects.audio->ReverbFx).reverbMix, -48);
 
     Click("混响重置按钮");
     EXPECT_EQ(Bar("纵向滚动条4")->value(), 96);
-    EXPECT_EQ(gReverbParams.fReverbMix, 0);
-    EXPECT_EQ(gReverbParams.fReverbTime, 0);
-    EXPECT_EQ(gReverbParams.fHighFreqRTRatio, 0);
+    EXPECT_EQ(gEffects.reverb.fReverbMix, 0);
+    EXPECT_EQ(gEffects.reverb.fReverbTime, 0);
+    EXPECT_EQ(gEffects.reverb.fHighFreqRTRatio, 0);
     EXPECT_EQ(Saved("纵向滚动条4"), "96");
     EXPECT_EQ(Saved("纵向滚动条5"), "3000");
     EXPECT_EQ(Saved("纵向滚动条6"), "10");
-    reverb = EngineParams<audio::lib::ReverbParams>(gAudio->ReverbFx);
+    reverb = EngineParams<audio::lib::ReverbParams>(gObjects.audio->ReverbFx);
     EXPECT_FLOAT_EQ(reverb.reverbMix, -96);
     EXPECT_FLOAT_EQ(reverb.reverbTime, 0.001f);
 
     Click("混响选择框");
-    EXPECT_EQ(gAudio->ReverbFx, 0);
+    EXPECT_EQ(gObjects.audio->ReverbFx, 0);
     EXPECT_EQ(Saved("混响"), "假");
 }
 
@@ -344,14 +341,14 @@ TEST_F(EffectsWindowTest, EchoSwitchesOnWithTheBarsParameters)
     Move("纵向滚动条8", 40);    // wet/dry 60
     Move("纵向滚动条7", 70);    // feedback 30
     Move("纵向滚动条19", 1750); // 250 ms
-    EXPECT_EQ(gEchoParams.fWetDryMix, 60);
-    EXPECT_EQ(gEchoParams.fFeedback, 30);
-    EXPECT_EQ(gEchoParams.fLeftDelay, 250);
-    EXPECT_EQ(gEchoParams.fRightDelay, 0);
+    EXPECT_EQ(gEffects.echo.fWetDryMix, 60);
+    EXPECT_EQ(gEffects.echo.fFeedback, 30);
+    EXPECT_EQ(gEffects.echo.fLeftDelay, 250);
+    EXPECT_EQ(gEffects.echo.fRightDelay, 0);
 
     Click("回声选择框");
-    ASSERT_NE(gAudio->EchoFx, 0);
-    auto echo = EngineParams<audio::lib::EchoParams>(gAudio->EchoFx);
+    ASSERT_NE(gObjects.audio->EchoFx, 0);
+    auto echo = EngineParams<audio::lib::EchoParams>(gObjects.audio->EchoFx);
     EXPECT_FLOAT_EQ(echo.wetDryMix, 60);
     EXPECT_FLOAT_EQ(echo.feedback, 30);
     EXPECT_FLOAT_EQ(echo.leftDelay, 250);
@@ -359,7 +356,7 @@ TEST_F(EffectsWindowTest, EchoSwitchesOnWithTheBarsParameters)
     EXPECT_EQ(echo.panDelay, 0);
 
     Move("纵向滚动条20", 1);
-    EXPECT_FLOAT_EQ(EngineParams<audio::lib::EchoParams>(gAudio->EchoFx).rightDelay, 1999);
+    EXPECT_FLOAT_EQ(EngineParams<audio::lib::EchoParams>(gObjects.audio->EchoFx).rightDelay, 1999);
     EXPECT_EQ(Saved("纵向滚动条20"), "1");
 
     Click("回声重置按钮");
@@ -367,29 +364,29 @@ TEST_F(EffectsWindowTest, EchoSwitchesOnWithTheBarsParameters)
         EXPECT_EQ(Saved(bar), "100") << bar;
     for (const char* bar : {"纵向滚动条19", "纵向滚动条20"})
         EXPECT_EQ(Saved(bar), "2000") << bar;
-    EXPECT_EQ(gEchoParams.fWetDryMix, 0);
-    EXPECT_EQ(gEchoParams.fLeftDelay, 0);
-    EXPECT_FLOAT_EQ(EngineParams<audio::lib::EchoParams>(gAudio->EchoFx).wetDryMix, 0);
+    EXPECT_EQ(gEffects.echo.fWetDryMix, 0);
+    EXPECT_EQ(gEffects.echo.fLeftDelay, 0);
+    EXPECT_FLOAT_EQ(EngineParams<audio::lib::EchoParams>(gObjects.audio->EchoFx).wetDryMix, 0);
 
     Click("回声选择框");
-    EXPECT_EQ(gAudio->EchoFx, 0);
+    EXPECT_EQ(gObjects.audio->EchoFx, 0);
     EXPECT_EQ(Saved("回声"), "假");
 }
 
 TEST_F(EffectsWindowTest, EffectsStayWithTheirStream)
 {
     Click("回声选择框");
-    const int oldFx = gAudio->EchoFx;
+    const int oldFx = gObjects.audio->EchoFx;
     ASSERT_NE(oldFx, 0);
     // The next song: the effect went with the freed stream.
-    gAudio->StopAndFree(gStream);
-    gStream = gAudio->Open(Fixture());
-    ASSERT_NE(gStream, 0);
+    gObjects.audio->StopAndFree(gPlayback.stream);
+    gPlayback.stream = gObjects.audio->Open(Fixture());
+    ASSERT_NE(gPlayback.stream, 0);
     EchoRecord record{};
     EXPECT_FALSE(audio::lib::FxGetParameters(static_cast<audio::lib::Handle>(oldFx), &record));
     // Switching off clears the handle although the library no longer knows it.
     Click("回声选择框");
-    EXPECT_EQ(gAudio->EchoFx, 0);
+    EXPECT_EQ(gObjects.audio->EchoFx, 0);
 }
 
 TEST_F(EffectsWindowTest, BalancePansThePlayerAndFollowsSongChanges)
@@ -398,23 +395,23 @@ TEST_F(EffectsWindowTest, BalancePansThePlayerAndFollowsSongChanges)
     EXPECT_EQ(Caption("平衡"), QStringLiteral("偏左30"));
     EXPECT_EQ(BalanceRightLevel(), 30);
     EXPECT_EQ(BalanceLeftLevel(), 100);
-    EXPECT_NEAR(StreamPan(gStream), -0.7f, 1e-6);
+    EXPECT_NEAR(StreamPan(gPlayback.stream), -0.7f, 1e-6);
 
     // The next song plays with the same balance.
-    gAudio->StopAndFree(gStream);
-    gStream = gAudio->Open(Fixture());
-    ASSERT_NE(gStream, 0);
+    gObjects.audio->StopAndFree(gPlayback.stream);
+    gPlayback.stream = gObjects.audio->Open(Fixture());
+    ASSERT_NE(gPlayback.stream, 0);
     QElapsedTimer waited;
     waited.start();
-    while (StreamPan(gStream) == 0.0f && waited.elapsed() < 2000)
+    while (StreamPan(gPlayback.stream) == 0.0f && waited.elapsed() < 2000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_NEAR(StreamPan(gStream), -0.7f, 1e-6);
+    EXPECT_NEAR(StreamPan(gPlayback.stream), -0.7f, 1e-6);
 
     Move("横向滚动条1", 30);
     EXPECT_EQ(Caption("平衡"), QStringLiteral("偏右30"));
     EXPECT_EQ(BalanceLeftLevel(), 30);
     EXPECT_EQ(BalanceRightLevel(), 30);
-    EXPECT_NEAR(StreamPan(gStream), 0.0f, 1e-6);
+    EXPECT_NEAR(StreamPan(gPlayback.stream), 0.0f, 1e-6);
 
     Move("横向滚动条1", 20);
     Click("声道重置按钮");
@@ -422,7 +419,7 @@ TEST_F(EffectsWindowTest, BalancePansThePlayerAndFollowsSongChanges)
     EXPECT_EQ(Caption("平衡"), QStringLiteral("平衡"));
     EXPECT_EQ(BalanceLeftLevel(), 50);
     EXPECT_EQ(BalanceRightLevel(), 50);
-    EXPECT_NEAR(StreamPan(gStream), 0.0f, 1e-6);
+    EXPECT_NEAR(StreamPan(gPlayback.stream), 0.0f, 1e-6);
     // Not saved with the other positions.
     EXPECT_EQ(Saved("横向滚动条1"), "");
 }
@@ -430,7 +427,7 @@ TEST_F(EffectsWindowTest, BalancePansThePlayerAndFollowsSongChanges)
 TEST_F(EffectsWindowTest, LevelMeterShowsTheRightChannelOnTheUpperBar)
 {
     Pull(4410);
-    const LevelPair levels = gAudio->GetLevelPair(gStream);
+    const LevelPair levels = gObjects.audio->GetLevelPair(gPlayback.stream);
     ASSERT_GT(levels.Left, levels.Right * 3);
     window_->Raise(QStringLiteral("均衡器时钟"), runtime::UnitEvent::Tick);
     const int upper = window_->Get<QProgressBar>(QStringLiteral("进度条2"))->value();
@@ -440,8 +437,8 @@ TEST_F(EffectsWindowTest, LevelMeterShowsTheRightChannelOnTheUpperBar)
     EXPECT_GT(lower, 10);  // the tone peaks at an eighth of full scale
 
     // Stopped: both bars drop to zero.
-    gAudio->StopAndFree(gStream);
-    gStream = 0;
+    gObjects.audio->StopAndFree(gPlayback.stream);
+    gPlayback.stream = 0;
     window_->Raise(QStringLiteral("均衡器时钟"), runtime::UnitEvent::Tick);
     EXPECT_EQ(window_->Get<QProgressBar>(QStringLiteral("进度条2"))->value(), 0);
     EXPECT_EQ(window_->Get<QProgressBar>(QStringLiteral("进度条3"))->value(), 0);

@@ -34,7 +34,7 @@ protected:
         PlaybackTest::SetUp();
         ConnectTrayEvents(*window_);
         ConnectMiniPlayerOpener(*window_);
-        gMiniPlayClicks = 0;
+        gWindows.miniPlayClicks = 0;
     }
 
     void TearDown() override
@@ -139,7 +139,7 @@ TEST_F(RemoteControlsTest, MiniPlayKeyFollowsItsOwnPressesAndMovingResetsTheCapt
     OnMiniPlayDown();
     EXPECT_TRUE(MiniBold("播放"));
     EXPECT_EQ(State(), 3);  // paused
-    EXPECT_EQ(gMiniPlayClicks, 1);
+    EXPECT_EQ(gWindows.miniPlayClicks, 1);
     EXPECT_EQ(MiniCaption("播放"), QStringLiteral("暂停"));
     OnMiniPlayUp();
     EXPECT_FALSE(MiniBold("播放"));
@@ -153,7 +153,7 @@ TEST_F(RemoteControlsTest, MiniPlayKeyFollowsItsOwnPressesAndMovingResetsTheCapt
     Mini().move(33, 44);
     QApplication::processEvents();
     EXPECT_EQ(MiniCaption("播放"), QStringLiteral("播放"));
-    EXPECT_EQ(gMiniPlayClicks, 1);
+    EXPECT_EQ(gWindows.miniPlayClicks, 1);
     EXPECT_EQ(Setting("Mini", "Left"), "33");
     EXPECT_EQ(Setting("Mini", "Top"), "44");
 
@@ -162,7 +162,7 @@ TEST_F(RemoteControlsTest, MiniPlayKeyFollowsItsOwnPressesAndMovingResetsTheCapt
     QApplication::processEvents();
     OnOpenMiniPlayer();
     OnMiniPlayDown();
-    EXPECT_EQ(gMiniPlayClicks, 2);
+    EXPECT_EQ(gWindows.miniPlayClicks, 2);
     EXPECT_EQ(MiniCaption("播放"), QStringLiteral("播放"));
 }
 
@@ -175,13 +175,13 @@ TEST_F(RemoteControlsTest, MiniPreviousAndNextMoveThroughTheList)
 
     OnMiniNextDown();
     EXPECT_TRUE(MiniBold("下一曲"));
-    EXPECT_EQ(gCurrentTrackIndex, 3);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 3);
     OnMiniNextUp();
     EXPECT_FALSE(MiniBold("下一曲"));
 
     OnMiniPrevDown();
     OnMiniPrevDown();
-    EXPECT_EQ(gCurrentTrackIndex, 1);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 1);
     OnMiniPrevUp();
     EXPECT_FALSE(MiniBold("上一曲"));
 }
@@ -243,7 +243,7 @@ TEST_F(RemoteControlsTest, TrayEventsShowTheMainWindowOrOpenThePanel)
 
     window_->Raise(window_->objectName(), runtime::UnitEvent::TrayEvent, runtime::EventArgs{0, 0, 0, 3, {}});
     ASSERT_NE(CurrentTrayPanel(), nullptr);
-    EXPECT_EQ(gTrayPanelHandle, static_cast<std::uintptr_t>(Panel().winId()));
+    EXPECT_EQ(gWindows.trayPanelHandle, static_cast<std::uintptr_t>(Panel().winId()));
 }
 
 TEST_F(RemoteControlsTest, TrayPanelShowsTheSongOrSaysThatNothingPlays)
@@ -253,10 +253,10 @@ TEST_F(RemoteControlsTest, TrayPanelShowsTheSongOrSaysThatNothingPlays)
     EXPECT_EQ(Panel().Caption(QStringLiteral("透明标签3")), QStringLiteral("无正在播放曲目。"));
     // Opened with its shadow and one of the twelve patterns, 2 ms a step.
     EXPECT_NE(desktop::ShadowOf(&Panel()), nullptr);
-    EXPECT_EQ(gLastShowEffect.target.window, &Panel());
-    EXPECT_GE(gLastShowEffect.effect, 1);
-    EXPECT_LE(gLastShowEffect.effect, 12);
-    EXPECT_EQ(gLastShowEffect.delayMs, 2);
+    EXPECT_EQ(gWindows.lastShowEffect.target.window, &Panel());
+    EXPECT_GE(gWindows.lastShowEffect.effect, 1);
+    EXPECT_LE(gWindows.lastShowEffect.effect, 12);
+    EXPECT_EQ(gWindows.lastShowEffect.delayMs, 2);
 
     AddSines(1);
     ASSERT_TRUE(player::PlaySongAtIndex(1));
@@ -272,9 +272,9 @@ TEST_F(RemoteControlsTest, TrayPanelKeysControlPlayback)
     ASSERT_TRUE(player::PlaySongAtIndex(1));
     OpenTrayPanel();
     OnTrayPanelNext();
-    EXPECT_EQ(gCurrentTrackIndex, 2);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 2);
     OnTrayPanelPrev();
-    EXPECT_EQ(gCurrentTrackIndex, 1);
+    EXPECT_EQ(gPlayback.currentTrackIndex, 1);
     OnTrayPanelPause();
     EXPECT_EQ(State(), 3);
     OnTrayPanelPause();
@@ -333,7 +333,7 @@ TEST_F(RemoteControlsTest, TrayPanelClosesOnceAnotherWindowHasTheFocus)
     OnTrayPanelFocusTimer();
     QApplication::processEvents();
     EXPECT_EQ(CurrentTrayPanel(), nullptr);
-    EXPECT_EQ(gForegroundWindow, static_cast<std::uintptr_t>(window_->winId()));
+    EXPECT_EQ(gWindows.foregroundWindow, static_cast<std::uintptr_t>(window_->winId()));
 }
 
 }  // namespace

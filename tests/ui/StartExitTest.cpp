@@ -50,21 +50,21 @@ TEST(ProgramStart, BuildsGlobalsRunsInitialisersShowsTheWindowAndDestroysOnExit)
     const int code = RunProgram([&](MainWindow& window) {
         checked = true;
         EXPECT_TRUE(GlobalsBuilt());
-        EXPECT_NE(gAudio, nullptr);
-        EXPECT_NE(gTagAudio, nullptr);
-        EXPECT_NE(gAudio, gTagAudio);
-        EXPECT_NE(gTaskbar, nullptr);
-        EXPECT_NE(gCoverImage, nullptr);
-        EXPECT_NE(gSocket, nullptr);
-        EXPECT_NE(gLyricWindow, nullptr);
-        ASSERT_NE(gNetStartup, nullptr);
-        EXPECT_TRUE(gNetStartup->Started());
+        EXPECT_NE(gObjects.audio, nullptr);
+        EXPECT_NE(gObjects.tagAudio, nullptr);
+        EXPECT_NE(gObjects.audio, gObjects.tagAudio);
+        EXPECT_NE(gObjects.taskbar, nullptr);
+        EXPECT_NE(gObjects.coverImage, nullptr);
+        EXPECT_NE(gObjects.socket, nullptr);
+        EXPECT_NE(gObjects.lyricWindow, nullptr);
+        ASSERT_NE(gObjects.netStartup, nullptr);
+        EXPECT_TRUE(gObjects.netStartup->Started());
         // The picture start-ups ran in table order: A, C, main, then the lyrics module's.
-        EXPECT_EQ((std::vector{gGdiplusTokenA, gGdiplusTokenC, gGdiplusTokenMain, gGdiplusTokenB}),
+        EXPECT_EQ((std::vector{gObjects.gdiplusTokenA, gObjects.gdiplusTokenC, gObjects.gdiplusTokenMain, gObjects.gdiplusTokenB}),
                   (std::vector{1, 2, 3, 4}));
-        for (ThumbButtonCallback callback : gThumbButtonCallbacks)
+        for (ThumbButtonCallback callback : gWindows.thumbButtonCallbacks)
             EXPECT_EQ(callback, &NoOpCallback);
-        EXPECT_TRUE(gCursorArrow.has_value());
+        EXPECT_TRUE(gObjects.cursorArrow.has_value());
 
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.size(), QSize(899, 574));
@@ -81,10 +81,10 @@ TEST(ProgramStart, BuildsGlobalsRunsInitialisersShowsTheWindowAndDestroysOnExit)
     EXPECT_TRUE(checked);
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(GlobalsBuilt());
-    EXPECT_EQ(gAudio, nullptr);
-    EXPECT_EQ(gTagAudio, nullptr);
-    EXPECT_EQ(gNetStartup, nullptr);
-    EXPECT_TRUE(gSongPaths.empty());
+    EXPECT_EQ(gObjects.audio, nullptr);
+    EXPECT_EQ(gObjects.tagAudio, nullptr);
+    EXPECT_EQ(gObjects.netStartup, nullptr);
+    EXPECT_TRUE(gPlaylist.songPaths.empty());
     qunsetenv("ZARVO_HOME");
 }
 
@@ -148,7 +148,7 @@ TEST(ProgramStart, EveryOrderlyExitDestroysTheGlobals)
     for (const auto& [name, howToEnd] : exits) {
         EXPECT_EQ(RunProgram(howToEnd), 0) << name;
         EXPECT_FALSE(GlobalsBuilt()) << name;
-        EXPECT_EQ(gAudio, nullptr) << name;
+        EXPECT_EQ(gObjects.audio, nullptr) << name;
     }
     qunsetenv("ZARVO_HOME");
 }

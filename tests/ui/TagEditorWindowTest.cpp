@@ -71,7 +71,7 @@ class TagEditorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (gTagAudio == nullptr)
+        if (gObjects.tagAudio == nullptr)
             ConstructTagEditorGlobals();
         dir_ = MakeTemp("zarvo-tag-edit-XXXXXX");
         ASSERT_FALSE(dir_.empty());
@@ -115,7 +115,7 @@ protected:
     media::TagFields ReadBack(const std::string& path)
     {
         media::TagFields record;
-        EXPECT_TRUE(gTagAudio->ReadTagsByExtension(path, record)) << path;
+        EXPECT_TRUE(gObjects.tagAudio->ReadTagsByExtension(path, record)) << path;
         return record;
     }
 
@@ -136,7 +136,7 @@ TEST_F(TagEditorTest, WindowHasItsUnitsAndTheGenreList)
     EXPECT_EQ(editor.Widget(QStringLiteral("图片框1"))->geometry(), QRect(344, 144, 176, 104));
     EXPECT_EQ(editor.Caption(QStringLiteral("按钮3")), QStringLiteral("添加(改变)图片"));
     EXPECT_EQ(editor.Caption(QStringLiteral("标签15")), QStringLiteral("-----专  辑  图  片-----"));
-    ASSERT_EQ(gGenreNames.size(), 148u);
+    ASSERT_EQ(gTagEditor.genreNames.size(), 148u);
     ASSERT_EQ(Genres().count(), 148);
     EXPECT_EQ(Genres().itemText(0), QStringLiteral("Blues"));
     EXPECT_EQ(Genres().itemData(0).toInt(), 1);
@@ -438,7 +438,7 @@ TEST_F(TagEditorTest, PlayListMenuOpensTheEditorForTheSelectedRow)
     ConnectTagEditorHandlers(host);
     runtime::ListView& list = *host.List(QStringLiteral("播放列表框"));
     const std::string second = Copy("tagged.ogg", "b.ogg");
-    gSongPaths = {Copy("tagged.mp3", "a.mp3"), second};
+    gPlaylist.songPaths = {Copy("tagged.mp3", "a.mp3"), second};
     list.AddRows({{QStringLiteral("a")}, {QStringLiteral("b")}});
 
     list.SetCurrentRow(1);
@@ -452,13 +452,13 @@ TEST_F(TagEditorTest, PlayListMenuOpensTheEditorForTheSelectedRow)
     editor_ = nullptr;
 
     // Nothing selected, or a row past the paths: nothing opens.
-    gSongPaths.pop_back();
+    gPlaylist.songPaths.pop_back();
     for (int row : {-1, 1}) {
         list.SetCurrentRow(row);
         host.Raise(QStringLiteral("歌曲信息"), runtime::UnitEvent::Click);
         EXPECT_EQ(runtime::FindWindow(QStringLiteral("TagEditorWindow")), nullptr) << row;
     }
-    gSongPaths.clear();
+    gPlaylist.songPaths.clear();
 }
 
 }  // namespace
