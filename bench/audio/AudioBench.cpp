@@ -76,8 +76,11 @@ ProcessTimes RunTimed(const std::vector<std::string>& argv) {
 
 std::string Make(const std::string& folder, const std::string& name, const std::vector<std::string>& codec) {
     std::string path = folder + "/" + name;
-    std::vector<std::string> command = {"ffmpeg", "-nostdin", "-v",  "error", "-y", "-f", "lavfi", "-i",
-                                        "sine=f=440:d=600,aeval=val(0)*0.8+0.1*random(0)", "-ac", "2", "-ar", "44100"};
+    std::vector<std::string> command = {"ffmpeg", "-nostdin", "-v",
+                                        "error",  "-y",       "-f",
+                                        "lavfi",  "-i",       "sine=f=440:d=600,aeval=val(0)*0.8+0.1*random(0)",
+                                        "-ac",    "2",        "-ar",
+                                        "44100"};
     command.insert(command.end(), codec.begin(), codec.end());
     command.push_back(path);
     if (RunTimed(command).wall < 0) {
@@ -107,7 +110,8 @@ double MedianMicros(int runs, F&& f) {
 // taken pair by pair so that a drift of the machine's speed cancels.
 void DecodeBeside(const char* label, const std::string& path, int pairs) {
     std::vector<std::string> ours = {AUDIO_RENDER, path, "/dev/null"};
-    std::vector<std::string> theirs = {"ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-i", path, "-f", "null", "-"};
+    std::vector<std::string> theirs = {"ffmpeg", "-nostdin", "-v", "error", "-threads", "1",
+                                       "-i",     path,       "-f", "null",  "-"};
     RunTimed(ours);  // warm the page cache and the loader
     RunTimed(theirs);
     std::vector<double> oursWall, theirsWall, oursCpu, theirsCpu, ratio;
@@ -161,8 +165,8 @@ double PlaybackCpuPercent(AudioEngine& engine, const std::string& path, bool eff
 // where no sound device exists), as a whole process.
 double FfplayCpuPercent(const std::string& path, double seconds) {
     if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ProcessTimes t = RunTimed({"ffplay", "-nodisp", "-autoexit", "-loglevel", "error", "-t", std::to_string(seconds),
-                               path});
+    ProcessTimes t =
+        RunTimed({"ffplay", "-nodisp", "-autoexit", "-loglevel", "error", "-t", std::to_string(seconds), path});
     return t.wall < 0 ? -1 : t.cpu / t.wall * 100;
 }
 

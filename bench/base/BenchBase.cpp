@@ -35,19 +35,19 @@ int main(int argc, char** argv) {
     }
     base::WriteWholeFile(ini, text);
     std::printf("ReadIniItem:  %8.2f us\n", MicrosecondsPerCall(100000, [&](int i) {
-        (void)base::ReadIniItem(ini, "orther", "key" + std::to_string(i % 4));
-    }));
+                    (void)base::ReadIniItem(ini, "orther", "key" + std::to_string(i % 4));
+                }));
     std::printf("WriteIniItem: %8.2f us\n", MicrosecondsPerCall(200, [&](int i) {
-        base::WriteIniItem(ini, "Orther", "NextPlay", std::to_string(i));
-    }));
+                    base::WriteIniItem(ini, "Orther", "NextPlay", std::to_string(i));
+                }));
 
     base::WriteWholeFile(big, std::string(100 << 20, 'a'));
     std::printf("FileEdit of 100 MB: %8.0f us\n", MicrosecondsPerCall(3, [&](int) {
-        base::FileEdit edit(big);
-        edit.Delete(0, 10);
-        edit.Insert(0, std::string(4096, 't'));
-        edit.Commit();
-    }));
+                    base::FileEdit edit(big);
+                    edit.Delete(0, 10);
+                    edit.Insert(0, std::string(4096, 't'));
+                    edit.Commit();
+                }));
     base::DeleteFile(ini);
     base::DeleteFile(big);
     return 0;

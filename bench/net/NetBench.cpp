@@ -50,10 +50,10 @@ std::string SearchReply(size_t targetBytes) {
     for (int i = 0; json.size() < targetBytes; ++i) {
         if (i > 0) json += ',';
         json += R"({"name":"歌曲名称 )" + std::to_string(i) + R"(","id":)" + std::to_string(100000 + i) +
-                R"(,"artists":[{"name":"歌手 )" + std::to_string(i % 97) +
-                R"(","id":)" + std::to_string(i) + R"(}],"album":{"name":"专辑 )" + std::to_string(i % 31) +
-                R"(","picUrl":"http://p.example/)" + std::to_string(i) + R"(.jpg"},"duration":)" +
-                std::to_string(200000 + i) + R"(,"mvid":0,"fee":8,"alias":[]})";
+                R"(,"artists":[{"name":"歌手 )" + std::to_string(i % 97) + R"(","id":)" + std::to_string(i) +
+                R"(}],"album":{"name":"专辑 )" + std::to_string(i % 31) + R"(","picUrl":"http://p.example/)" +
+                std::to_string(i) + R"(.jpg"},"duration":)" + std::to_string(200000 + i) +
+                R"(,"mvid":0,"fee":8,"alias":[]})";
     }
     return json + R"(],"songCount":1},"code":200})";
 }
@@ -108,12 +108,12 @@ private:
                 if (n <= 0) break;
                 head.append(request, static_cast<size_t>(n));
             }
-            const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size()) +
-                                       "\r\nConnection: close\r\n\r\n";
+            const std::string header =
+                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n";
             send(client, header.data(), header.size(), MSG_NOSIGNAL);
             for (size_t at = 0; at < body_.size();) {
-                const ssize_t n = send(client, body_.data() + at, std::min<size_t>(body_.size() - at, 1 << 20),
-                                       MSG_NOSIGNAL);
+                const ssize_t n =
+                    send(client, body_.data() + at, std::min<size_t>(body_.size() - at, 1 << 20), MSG_NOSIGNAL);
                 if (n <= 0) break;
                 at += static_cast<size_t>(n);
             }

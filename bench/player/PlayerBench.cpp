@@ -57,7 +57,11 @@ bool MakeSong(const std::string& path, const char* source) {
 void AddRow(MainWindow& window, const std::string& path, const QString& name) {
     gPlaylist.songPaths.push_back(path);
     window.List(QStringLiteral("播放列表框"))
-        ->AddRow({QString::fromStdString(path), QString::number(gPlaylist.songPaths.size()).rightJustified(3), name, {}, {}});
+        ->AddRow({QString::fromStdString(path),
+                  QString::number(gPlaylist.songPaths.size()).rightJustified(3),
+                  name,
+                  {},
+                  {}});
 }
 
 void RunEventLoopFor(int ms) {
@@ -100,8 +104,8 @@ void SongChange(MainWindow& window) {
     std::sort(handler.begin(), handler.end());
     std::printf("song change (20 double-clicks after a first one, 3-min MP3s, SDL output)\n");
     std::printf("  handler (incl. saving NextPlay) median %6.2f ms   max %6.2f ms\n", handler[10], handler.back());
-    std::printf("  to the first audio mixed        median %6.2f ms   max %6.2f ms   (goal <= 50 ms)\n",
-                toAudio[10], toAudio.back());
+    std::printf("  to the first audio mixed        median %6.2f ms   max %6.2f ms   (goal <= 50 ms)\n", toAudio[10],
+                toAudio.back());
 }
 
 double FfplayCpu(const std::string& path, int seconds) {

@@ -42,10 +42,7 @@
 #include <thread>
 #include <vector>
 
-static void InitArtwork()
-{
-    Q_INIT_RESOURCE(assets);
-}
+static void InitArtwork() { Q_INIT_RESOURCE(assets); }
 
 namespace {
 
@@ -53,18 +50,13 @@ constexpr size_t kRows = 10000;
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-long RssKb()
-{
+long RssKb() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     }
     return -1;
 }
@@ -73,23 +65,19 @@ long RssKb()
 class FirstPaint : public QObject {
 public:
     Clock::time_point at{};
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && at == Clock::time_point{})
-            at = Clock::now();
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && at == Clock::time_point{}) at = Clock::now();
         return false;
     }
 };
 
-std::unique_ptr<MainWindow> OpenMainWindow()
-{
+std::unique_ptr<MainWindow> OpenMainWindow() {
     auto window = std::make_unique<MainWindow>();
     player::ConnectPlaylistHandlers(*window);
     return window;
 }
 
-void StartupBench(const std::string& home)
-{
+void StartupBench(const std::string& home) {
     std::vector<player::PlaylistEntry> rows;
     for (size_t i = 0; i < kRows; ++i) {
         rows.push_back({home + "/music/歌手" + std::to_string(i % 97) + "/歌曲" + std::to_string(i) + ".mp3",
@@ -106,8 +94,8 @@ void StartupBench(const std::string& home)
     while (paint.at == Clock::time_point{} && Clock::now() - start < std::chrono::seconds(10))
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     std::printf("startup rows=%zu first_paint_ms=%.1f rss_mb=%.1f (limits 300 ms, 150 MB)\n",
-                static_cast<size_t>(window->List(QStringLiteral("播放列表框"))->RowCount()),
-                Ms(paint.at - start), RssKb() / 1024.0);
+                static_cast<size_t>(window->List(QStringLiteral("播放列表框"))->RowCount()), Ms(paint.at - start),
+                RssKb() / 1024.0);
     // One save of the whole list, as the UI thread makes it.
     const auto saveStart = Clock::now();
     player::SavePlaylistFile();
@@ -117,27 +105,22 @@ void StartupBench(const std::string& home)
     gPlaylist.songPaths.clear();
 }
 
-std::vector<std::string> CorpusFiles(const std::string& folder)
-{
+std::vector<std::string> CorpusFiles(const std::string& folder) {
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.is_regular_file())
-            files.push_back(entry.path().string());
+        if (entry.is_regular_file()) files.push_back(entry.path().string());
     }
     std::sort(files.begin(), files.end());
     return files;
 }
 
-double TaglibMs(const std::vector<std::string>& files)
-{
+double TaglibMs(const std::vector<std::string>& files) {
     const auto start = Clock::now();
     size_t sink = 0;
     for (const std::string& path : files) {
         TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Average);
-        if (file.isNull())
-            continue;
-        if (TagLib::Tag* tag = file.tag())
-            sink += tag->artist().size() + tag->title().size();
+        if (file.isNull()) continue;
+        if (TagLib::Tag* tag = file.tag()) sink += tag->artist().size() + tag->title().size();
         if (TagLib::AudioProperties* props = file.audioProperties())
             sink += static_cast<size_t>(props->lengthInSeconds());
     }
@@ -145,19 +128,16 @@ double TaglibMs(const std::vector<std::string>& files)
     return Ms(Clock::now() - start);
 }
 
-void ConversionBench(const std::string& corpus)
-{
+void ConversionBench(const std::string& corpus) {
     const std::vector<std::string> distinct = CorpusFiles(corpus);
     if (distinct.empty()) {
         std::printf("conversion: no files in %s\n", corpus.c_str());
         return;
     }
     std::vector<std::string> files;
-    for (size_t i = 0; i < kRows; ++i)
-        files.push_back(distinct[i % distinct.size()]);
+    for (size_t i = 0; i < kRows; ++i) files.push_back(distinct[i % distinct.size()]);
     // Warm the cache.
-    for (const std::string& f : distinct)
-        base::ReadWholeFile(f);
+    for (const std::string& f : distinct) base::ReadWholeFile(f);
 
     player::WritePlaylistFile(player::PlaylistFilePath(), {});
     auto window = OpenMainWindow();
@@ -179,7 +159,9 @@ void ConversionBench(const std::string& corpus)
     lastTick = start;
     player::AddFilesToPlaylist(files);
     runtime::ListView* list = window->List(QStringLiteral("播放列表框"));
-    auto converted = [&] { return list->RowCount() > 0 && list->Cell(list->RowCount() - 1, 4) == QStringLiteral("真"); };
+    auto converted = [&] {
+        return list->RowCount() > 0 && list->Cell(list->RowCount() - 1, 4) == QStringLiteral("真");
+    };
     while (!converted() && Clock::now() - start < std::chrono::seconds(120))
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double convertMs = Ms(Clock::now() - start);
@@ -187,22 +169,21 @@ void ConversionBench(const std::string& corpus)
     const double taglibMs = TaglibMs(files);
     // The worker's own reading without the window, for comparison.
     std::vector<player::ConversionJob> jobs;
-    for (size_t i = 0; i < files.size(); ++i)
-        jobs.push_back({i + 1, files[i], "x"});
+    for (size_t i = 0; i < files.size(); ++i) jobs.push_back({i + 1, files[i], "x"});
     const auto workerStart = Clock::now();
     player::RunConversion(jobs, [](std::vector<player::ConversionResult>&&, bool) {});
     std::printf("worker_only_ms=%.0f\n", Ms(Clock::now() - workerStart));
-    std::printf("conversion rows=%zu distinct_files=%zu convert_ms=%.0f longest_ui_gap_ms=%.1f taglib_ms=%.0f "
-                "(limits 3000 ms, 50 ms gap)\n",
-                files.size(), distinct.size(), convertMs, longestGap, taglibMs);
+    std::printf(
+        "conversion rows=%zu distinct_files=%zu convert_ms=%.0f longest_ui_gap_ms=%.1f taglib_ms=%.0f "
+        "(limits 3000 ms, 50 ms gap)\n",
+        files.size(), distinct.size(), convertMs, longestGap, taglibMs);
     player::StopConversionWorkers();
     window->close();
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     InitArtwork();

@@ -46,8 +46,7 @@ size_t ReadTaglib(const std::string& path) {
              tag->genre().size() + tag->year() + tag->track();
     }
     if (TagLib::AudioProperties* props = file.audioProperties()) {
-        n += static_cast<size_t>(props->lengthInSeconds() + props->bitrate() + props->sampleRate() +
-                                 props->channels());
+        n += static_cast<size_t>(props->lengthInSeconds() + props->bitrate() + props->sampleRate() + props->channels());
     }
     return n;
 }

@@ -7,8 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-MainWindow::MainWindow() : runtime::UnitWindow(MainWindowSpec())
-{
+MainWindow::MainWindow() : runtime::UnitWindow(MainWindowSpec()) {
     setWindowIcon(QIcon(QStringLiteral(":/zarvo/logo.svg")));
     // Text colours go through the palette so that the theme can recolour
     // single labels (a style sheet colour would override them).
@@ -23,8 +22,7 @@ MainWindow::MainWindow() : runtime::UnitWindow(MainWindowSpec())
     setPalette(colours);
 }
 
-void MainWindow::paintEvent(QPaintEvent*)
-{
+void MainWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0xffffff));
     QLinearGradient header(0, 0, 0, 66);
@@ -36,17 +34,13 @@ void MainWindow::paintEvent(QPaintEvent*)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void BindWindowFrameHandlers(runtime::UnitWindow& window)
-{
+void BindWindowFrameHandlers(runtime::UnitWindow& window) {
     using runtime::UnitEvent;
-    window.On(player::kTitleBarLabel, UnitEvent::LeftDown, [&window](const runtime::EventArgs&) {
-        window.BeginWindowDrag(QCursor::pos());
-    });
-    window.On(player::kMinimiseButton, UnitEvent::Click, [&window](const runtime::EventArgs&) {
-        window.showMinimized();
-    });
+    window.On(player::kTitleBarLabel, UnitEvent::LeftDown,
+              [&window](const runtime::EventArgs&) { window.BeginWindowDrag(QCursor::pos()); });
+    window.On(player::kMinimiseButton, UnitEvent::Click,
+              [&window](const runtime::EventArgs&) { window.showMinimized(); });
     window.On(player::kCloseButton, UnitEvent::Click, [&window](const runtime::EventArgs&) { window.close(); });
-    window.On(window.objectName(), UnitEvent::AboutToDestroy, [](const runtime::EventArgs&) {
-        runtime::EndProcess(0);
-    });
+    window.On(window.objectName(), UnitEvent::AboutToDestroy,
+              [](const runtime::EventArgs&) { runtime::EndProcess(0); });
 }

@@ -10,10 +10,7 @@ namespace {
 // ran, so that code that keeps a token sees a started module.
 int gPictureStartups = 0;
 
-void StartPictureModule(int& token)
-{
-    token = ++gPictureStartups;
-}
+void StartPictureModule(int& token) { token = ++gPictureStartups; }
 
 void NothingToInitialise() {}
 
@@ -21,31 +18,25 @@ void InitGdiplusModuleA() { StartPictureModule(gObjects.gdiplusTokenA); }
 void InitGdiplusModuleC() { StartPictureModule(gObjects.gdiplusTokenC); }
 void InitMainModule() { StartPictureModule(gObjects.gdiplusTokenMain); }
 
-void InitSocketModule()
-{
-    if (gObjects.netStartup)
-        gObjects.netStartup->Startup();
+void InitSocketModule() {
+    if (gObjects.netStartup) gObjects.netStartup->Startup();
 }
 
 // Start-up of the desktop-lyrics module: its picture start-up, the arrow
 // cursor of its window. The window itself is a Qt widget and needs no class
 // registration.
-void RegisterLyricsWindowClass()
-{
+void RegisterLyricsWindowClass() {
     StartPictureModule(gObjects.gdiplusTokenB);
     gObjects.cursorArrow = QCursor(Qt::ArrowCursor);
 }
 
 void InitDesktopLyricsModule() { RegisterLyricsWindowClass(); }
 
-} // namespace
+}  // namespace
 
 void NoOpCallback(int) {}
 
-void InitCallbackTable()
-{
-    gWindows.thumbButtonCallbacks.fill(&NoOpCallback);
-}
+void InitCallbackTable() { gWindows.thumbButtonCallbacks.fill(&NoOpCallback); }
 
 const std::array<ModuleInitialiser, 16> kModuleInitialisers = {{
     {"InitModule1", &NothingToInitialise},
@@ -66,9 +57,7 @@ const std::array<ModuleInitialiser, 16> kModuleInitialisers = {{
     {"InitModule16", &NothingToInitialise},
 }};
 
-void RunModuleInitialisers()
-{
+void RunModuleInitialisers() {
     gPictureStartups = 0;
-    for (const ModuleInitialiser& initialiser : kModuleInitialisers)
-        initialiser.run();
+    for (const ModuleInitialiser& initialiser : kModuleInitialisers) initialiser.run();
 }

@@ -31,33 +31,27 @@
 
 namespace {
 
-void ExitRoutine()
-{
+void ExitRoutine() {
     // Workers still running are asked to stop and joined before the
     // globals they may read go.
     base::StopAllThreads(runtime::kWorkerStopWaitMs);
     DestroyAllGlobals();
 }
 
-void RegisterExitRoutine()
-{
+void RegisterExitRoutine() {
     // Runs if the process ends through exit() anywhere; the orderly paths
     // below run it themselves, and it runs only once.
     static const bool registered = std::atexit(&ExitRoutine) == 0;
     (void)registered;
 }
 
-} // namespace
+}  // namespace
 
 // The artwork is compiled into this static library; its resources must be
 // registered by name (outside any namespace).
-static void InitResources()
-{
-    Q_INIT_RESOURCE(assets);
-}
+static void InitResources() { Q_INIT_RESOURCE(assets); }
 
-int RunProgram(const std::function<void(MainWindow&)>& loaded)
-{
+int RunProgram(const std::function<void(MainWindow&)>& loaded) {
     InitResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zarvo/logo.svg")));
     ConstructAllGlobals();
@@ -78,8 +72,7 @@ int RunProgram(const std::function<void(MainWindow&)>& loaded)
         player::ConnectSearchHandlers(window);
         CloseOnQuitSignals(window);
         window.Load();
-        if (loaded)
-            loaded(window);
+        if (loaded) loaded(window);
         code = runtime::RunMessageLoop();
     }
     ExitRoutine();
@@ -93,22 +86,17 @@ class FileTypeTranslator : public QTranslator {
 public:
     using QTranslator::QTranslator;
     bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
-        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
-            return {};
-        if (qstrcmp(source, "Folder") == 0)
-            return QStringLiteral("文件夹");
-        if (qstrcmp(source, "Drive") == 0)
-            return QStringLiteral("驱动器");
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+        if (qstrcmp(source, "Folder") == 0) return QStringLiteral("文件夹");
+        if (qstrcmp(source, "Drive") == 0) return QStringLiteral("驱动器");
         return {};
     }
 };
 
 }  // namespace
 
-bool InstallChineseQtTranslations()
-{
+bool InstallChineseQtTranslations() {
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     // Dates, and the file types the MIME database describes, in Chinese too.
     QLocale::setDefault(chinese);
@@ -122,8 +110,7 @@ bool InstallChineseQtTranslations()
     return QCoreApplication::installTranslator(translator);
 }
 
-int ProgramMain(int argc, char** argv)
-{
+int ProgramMain(int argc, char** argv) {
     // A termination request before the window exists is kept and acted on
     // as soon as the message loop runs.
     InstallQuitSignalHandlers();
@@ -132,10 +119,8 @@ int ProgramMain(int argc, char** argv)
     const bool choseX11 = desktop::ChooseWindowPlatform();
     const bool choseTransfer = desktop::ChooseImageTransfer();
     QApplication app(argc, argv);
-    if (choseX11)
-        desktop::ForgetChosenPlatform();
-    if (choseTransfer)
-        desktop::ForgetImageTransfer();
+    if (choseX11) desktop::ForgetChosenPlatform();
+    if (choseTransfer) desktop::ForgetImageTransfer();
     runtime::RouteQtLogging();
     QApplication::setApplicationName(QStringLiteral("zarvo"));
     // No display name: Qt would append it to every window title.

@@ -34,7 +34,9 @@ bool AudioEngine::Init(int device, int freq, int /*flags*/, int /*win*/) { retur
 
 bool AudioEngine::Free() { return lib::Free(); }
 
-bool AudioEngine::EnsureOutput() { return lib::Init(lib::kDefaultDevice, 44100) || lib::LastError() == lib::Error::kAlready; }
+bool AudioEngine::EnsureOutput() {
+    return lib::Init(lib::kDefaultDevice, 44100) || lib::LastError() == lib::Error::kAlready;
+}
 
 bool AudioEngine::OutputLost() { return lib::OutputLost(); }
 
@@ -49,8 +51,7 @@ int AudioEngine::Open(const std::string& path, const std::vector<uint8_t>& data,
     if (IsExistingFile(path)) {
         stream = static_cast<int>(lib::StreamCreateFile(path, offset, 0, 0));
     } else if (!data.empty()) {
-        stream = static_cast<int>(
-            lib::StreamCreateMemory(data.data(), static_cast<int64_t>(data.size()), offset, 0));
+        stream = static_cast<int>(lib::StreamCreateMemory(data.data(), static_cast<int64_t>(data.size()), offset, 0));
     } else if (!url.empty()) {
         stream = static_cast<int>(lib::StreamCreateUrl(url, offset, 0, kUrlTimeoutMs));
     } else {
@@ -149,8 +150,7 @@ void AudioEngine::StoreFrequency(int h) { OriginalFrequency.store(static_cast<in
 
 bool AudioEngine::SetSpeed(int h, float factor) {
     if (h == 0) return false;
-    return lib::ChannelSlideAttribute(H(h), lib::kAttribFreq, factor * static_cast<float>(OriginalFrequency.load()),
-                                      0);
+    return lib::ChannelSlideAttribute(H(h), lib::kAttribFreq, factor * static_cast<float>(OriginalFrequency.load()), 0);
 }
 
 LevelPair AudioEngine::GetLevelPair(int h) { return SplitLevelWord(GetLevel(h)); }

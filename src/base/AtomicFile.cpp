@@ -66,9 +66,8 @@ int RemoveStaleTempFiles(const std::string& folder) {
         // file when it goes, and only our own files are touched (a
         // privileged saver gives its temporary file the target's owner).
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == ::geteuid() || ::geteuid() == 0) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev &&
-            named.st_ino == st.st_ino && ::unlinkat(dirFd, entry->d_name, 0) == 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == st.st_dev && named.st_ino == st.st_ino && ::unlinkat(dirFd, entry->d_name, 0) == 0) {
             ++removed;
         }
         ::close(fd);
@@ -199,9 +198,7 @@ bool AtomicFile::Write(std::string_view bytes) {
     return true;
 }
 
-bool AtomicFile::SetMode(mode_t mode) {
-    return fd_ >= 0 && ::fchmod(fd_, mode & 07777) == 0;
-}
+bool AtomicFile::SetMode(mode_t mode) { return fd_ >= 0 && ::fchmod(fd_, mode & 07777) == 0; }
 
 bool AtomicFile::Skip(uint64_t count) {
     if (fd_ < 0 || failed_) return false;

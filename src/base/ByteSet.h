@@ -24,9 +24,9 @@ template <typename T>
 concept Value = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
 
 template <typename T>
-using Bits = std::conditional_t<sizeof(T) == 1, uint8_t,
-             std::conditional_t<sizeof(T) == 2, uint16_t,
-             std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+using Bits = std::conditional_t<
+    sizeof(T) == 1, uint8_t,
+    std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
 
 // Offset (0-based) of a 1-based offset when sizeof(T) bytes fit there.
 template <typename T>

@@ -13,9 +13,7 @@ namespace base {
 
 File::~File() { Close(); }
 
-File::File(File&& other) noexcept : fd_(other.fd_), position_(other.position_) {
-    other.fd_ = -1;
-}
+File::File(File&& other) noexcept : fd_(other.fd_), position_(other.position_) { other.fd_ = -1; }
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -32,16 +30,21 @@ bool File::Open(const std::string& path, Access access, Share share, bool create
     if (path.empty()) return false;
     int flags = O_CLOEXEC;
     switch (access) {
-    case Access::Read: flags |= O_RDONLY; break;
-    case Access::Write: flags |= O_WRONLY; break;
-    case Access::ReadWrite: flags |= O_RDWR; break;
+        case Access::Read:
+            flags |= O_RDONLY;
+            break;
+        case Access::Write:
+            flags |= O_WRONLY;
+            break;
+        case Access::ReadWrite:
+            flags |= O_RDWR;
+            break;
     }
     if (create && access != Access::Read) flags |= O_CREAT;
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
-        (access != Access::Read && !IsWritable(path, st))) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (access != Access::Read && !IsWritable(path, st))) {
         ::close(fd);
         return false;
     }
@@ -126,8 +129,7 @@ bool OverwriteInPlace(const std::string& path, uint64_t offset, std::string_view
     File f;
     if (!f.Open(path, File::Access::Write, File::Share::DenyWrite)) return false;
     int64_t size = f.Size();
-    if (size < 0 || offset > static_cast<uint64_t>(size) ||
-        bytes.size() > static_cast<uint64_t>(size) - offset) {
+    if (size < 0 || offset > static_cast<uint64_t>(size) || bytes.size() > static_cast<uint64_t>(size) - offset) {
         return false;
     }
     return f.Seek(static_cast<int64_t>(offset)) && f.Write(bytes) && f.Sync();

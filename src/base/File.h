@@ -34,8 +34,7 @@ public:
 
     // Opens an existing file; with `create` a missing file is created empty.
     // False when it cannot be opened or the share mode is refused.
-    bool Open(const std::string& path, Access access, Share share = Share::DenyNone,
-              bool create = false);
+    bool Open(const std::string& path, Access access, Share share = Share::DenyNone, bool create = false);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 

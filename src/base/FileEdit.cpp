@@ -194,10 +194,9 @@ bool FileEdit::Commit() {
         if (p.original) longest = std::max(longest, p.length);
     std::string buffer(static_cast<size_t>(std::min<uint64_t>(kCopyChunk, std::max<uint64_t>(longest, 1))), '\0');
     for (const Piece& p : pieces_) {
-        bool ok = p.original
-                      ? CopyRange(fd_, p.start, p.length, out, buffer)
-                      : out.Write(std::string_view(inserted_[p.buffer]).substr(
-                            static_cast<size_t>(p.start), static_cast<size_t>(p.length)));
+        bool ok = p.original ? CopyRange(fd_, p.start, p.length, out, buffer)
+                             : out.Write(std::string_view(inserted_[p.buffer])
+                                             .substr(static_cast<size_t>(p.start), static_cast<size_t>(p.length)));
         if (!ok) return false;
     }
     if (out.Written() != size_ || !out.Commit()) return false;

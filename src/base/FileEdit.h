@@ -56,8 +56,8 @@ public:
 
 private:
     struct Piece {
-        bool original;        // a range of the original file, else of inserted_[buffer]
-        uint64_t start;       // offset in the original file or in the buffer
+        bool original;   // a range of the original file, else of inserted_[buffer]
+        uint64_t start;  // offset in the original file or in the buffer
         uint64_t length;
         size_t buffer;
     };

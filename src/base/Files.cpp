@@ -146,8 +146,7 @@ bool SetFileAttributes(const std::string& path, unsigned attributes) {
     return mode == (st.st_mode & 07777) || ::chmod(path.c_str(), mode) == 0;
 }
 
-std::vector<std::string> FindInFolder(const std::string& folder, std::string_view pattern,
-                                      FindKind kind) {
+std::vector<std::string> FindInFolder(const std::string& folder, std::string_view pattern, FindKind kind) {
     std::vector<std::string> names;
     const std::string dir = folder.empty() ? "." : folder;
     DIR* d = ::opendir(dir.c_str());

@@ -15,9 +15,9 @@
 
 namespace base {
 
-bool FileExists(const std::string& path);    // a regular file (links followed)
+bool FileExists(const std::string& path);  // a regular file (links followed)
 bool FolderExists(const std::string& path);
-bool PathExists(const std::string& path);    // anything, even a dangling link
+bool PathExists(const std::string& path);  // anything, even a dangling link
 
 // Size in bytes; -1 when the path is not a readable regular file.
 int64_t FileSize(const std::string& path);

@@ -33,8 +33,7 @@ thread_local Converters tConverters;
 
 }  // namespace
 
-Result Convert(const char* from, const char* to, std::string_view in,
-               std::string& out, size_t& consumed) {
+Result Convert(const char* from, const char* to, std::string_view in, std::string& out, size_t& consumed) {
     consumed = 0;
     iconv_t cd = tConverters.Get(from, to);
     if (cd == reinterpret_cast<iconv_t>(-1)) return Result::Invalid;

@@ -14,7 +14,6 @@ enum class Result { Ok, Invalid, Incomplete };
 // Ok means the byte at `consumed` starts a sequence the converter refuses
 // (Invalid) or that is cut off by the end of the input (Incomplete).
 // The converter is reset before each call.
-Result Convert(const char* from, const char* to, std::string_view in,
-               std::string& out, size_t& consumed);
+Result Convert(const char* from, const char* to, std::string_view in, std::string& out, size_t& consumed);
 
 }  // namespace base::iconv

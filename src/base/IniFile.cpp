@@ -15,9 +15,7 @@ std::string_view TrimBlanks(std::string_view s) {
     return s;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return EqualsIgnoreCase(TrimBlanks(a), TrimBlanks(b));
-}
+bool SameName(std::string_view a, std::string_view b) { return EqualsIgnoreCase(TrimBlanks(a), TrimBlanks(b)); }
 
 // The name of a section header line, or nothing.
 std::optional<std::string_view> SectionName(std::string_view line) {

@@ -76,8 +76,7 @@ bool Edit(const std::string& path, const std::function<bool(IniFile&)>& edit) {
 
 }  // namespace
 
-std::optional<std::string> FindIniItem(const std::string& path, std::string_view section,
-                                       std::string_view key) {
+std::optional<std::string> FindIniItem(const std::string& path, std::string_view section, std::string_view key) {
     std::lock_guard lock(gMutex);
     return Load(path).ini.Find(section, key);
 }
@@ -86,8 +85,7 @@ std::string ReadIniItem(const std::string& path, std::string_view section, std::
     return FindIniItem(path, section, key).value_or("");
 }
 
-bool WriteIniItem(const std::string& path, std::string_view section, std::string_view key,
-                  std::string_view value) {
+bool WriteIniItem(const std::string& path, std::string_view section, std::string_view key, std::string_view value) {
     return Edit(path, [&](IniFile& ini) { return ini.Set(section, key, value); });
 }
 

@@ -23,14 +23,12 @@ namespace base {
 // The value, or "" when the file, section or key is missing.
 std::string ReadIniItem(const std::string& path, std::string_view section, std::string_view key);
 // The value, or nothing when missing (to tell a missing item from an empty one).
-std::optional<std::string> FindIniItem(const std::string& path, std::string_view section,
-                                       std::string_view key);
+std::optional<std::string> FindIniItem(const std::string& path, std::string_view section, std::string_view key);
 
 // Creates the file, section or key as needed. False when the name is not
 // usable (see IniFile::Set), the file exists but cannot be read, or it
 // cannot be saved; the file is then unchanged.
-bool WriteIniItem(const std::string& path, std::string_view section, std::string_view key,
-                  std::string_view value);
+bool WriteIniItem(const std::string& path, std::string_view section, std::string_view key, std::string_view value);
 
 // False when there was nothing to delete or saving failed.
 bool DeleteIniKey(const std::string& path, std::string_view section, std::string_view key);

@@ -11,22 +11,16 @@ namespace {
 constexpr int kNothing = -1;
 
 // The most detailed level written, or kNothing.
-int LevelFromSetting(const char* setting)
-{
+int LevelFromSetting(const char* setting) {
     const std::string_view text = setting ? setting : "";
-    if (text.empty() || text == "0")
-        return kNothing;
-    if (text == "error")
-        return static_cast<int>(Level::Error);
-    if (text == "warning")
-        return static_cast<int>(Level::Warning);
-    if (text == "debug")
-        return static_cast<int>(Level::Debug);
+    if (text.empty() || text == "0") return kNothing;
+    if (text == "error") return static_cast<int>(Level::Error);
+    if (text == "warning") return static_cast<int>(Level::Warning);
+    if (text == "debug") return static_cast<int>(Level::Debug);
     return static_cast<int>(Level::Info);  // "1", "info" or any other word
 }
 
-std::atomic<int>& Threshold()
-{
+std::atomic<int>& Threshold() {
     static std::atomic<int> threshold{LevelFromSetting(std::getenv("ZARVO_LOG"))};
     return threshold;
 }
@@ -35,18 +29,12 @@ constexpr std::string_view kLevelNames[] = {"error", "warning", "info", "debug"}
 
 }  // namespace
 
-bool Enabled(Level level)
-{
-    return static_cast<int>(level) <= Threshold().load(std::memory_order_relaxed);
-}
+bool Enabled(Level level) { return static_cast<int>(level) <= Threshold().load(std::memory_order_relaxed); }
 
-void Write(Level level, std::string_view area, std::string_view text)
-{
-    if (!Enabled(level))
-        return;
+void Write(Level level, std::string_view area, std::string_view text) {
+    if (!Enabled(level)) return;
     // Text ends at the line: a trailing line break of the caller is dropped.
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.remove_suffix(1);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     std::string line = "zarvo ";
     line += kLevelNames[static_cast<int>(level)];
     line += ' ';
@@ -60,9 +48,6 @@ void Write(Level level, std::string_view area, std::string_view text)
     std::fflush(stderr);
 }
 
-void ReadEnvironment()
-{
-    Threshold().store(LevelFromSetting(std::getenv("ZARVO_LOG")));
-}
+void ReadEnvironment() { Threshold().store(LevelFromSetting(std::getenv("ZARVO_LOG"))); }
 
 }  // namespace base::log

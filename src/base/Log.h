@@ -34,16 +34,13 @@ public:
     Line(Level level, std::string_view area) : level_(level), area_(area), on_(Enabled(level)) {}
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
-    ~Line()
-    {
-        if (on_)
-            Write(level_, area_, text_);
+    ~Line() {
+        if (on_) Write(level_, area_, text_);
     }
 
-    template <class T> Line& operator<<(const T& value)
-    {
-        if (!on_)
-            return *this;
+    template <class T>
+    Line& operator<<(const T& value) {
+        if (!on_) return *this;
         if constexpr (std::is_same_v<T, bool>)
             text_ += value ? "true" : "false";
         else if constexpr (std::is_same_v<T, char>)

@@ -84,8 +84,7 @@ std::string TrimRight(std::string_view text) {
 
 std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
 
-std::string ReplaceText(std::string_view text, std::string_view from, std::string_view to,
-                        bool ignoreCase) {
+std::string ReplaceText(std::string_view text, std::string_view from, std::string_view to, bool ignoreCase) {
     if (from.empty()) return std::string(text);
     std::string out;
     size_t pos = 0;

@@ -19,8 +19,7 @@ namespace base {
 // Position (1-based) of the first occurrence of `what` at or after `start`
 // (1-based; values below 1 count as 1), or -1. An empty `what` is never
 // found.
-int64_t FindText(std::string_view text, std::string_view what, int64_t start = 1,
-                 bool ignoreCase = false);
+int64_t FindText(std::string_view text, std::string_view what, int64_t start = 1, bool ignoreCase = false);
 // Position (1-based) of the last occurrence of `what`, or -1.
 int64_t FindLastText(std::string_view text, std::string_view what, bool ignoreCase = false);
 
@@ -37,8 +36,7 @@ std::string TrimRight(std::string_view text);
 std::string Trim(std::string_view text);
 
 // Every occurrence of `from` replaced by `to`, left to right.
-std::string ReplaceText(std::string_view text, std::string_view from, std::string_view to,
-                        bool ignoreCase = false);
+std::string ReplaceText(std::string_view text, std::string_view from, std::string_view to, bool ignoreCase = false);
 
 // Pieces between the separators, empty ones included; an empty text gives
 // no pieces, an empty separator one piece (the whole text).

@@ -29,11 +29,17 @@ char32_t DecodeUtf8At(std::string_view s, size_t& pos) {
     char32_t cp;
     char32_t minimum;
     if (c >= 0xC2 && c <= 0xDF) {
-        length = 2; cp = c & 0x1F; minimum = 0x80;
+        length = 2;
+        cp = c & 0x1F;
+        minimum = 0x80;
     } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3; cp = c & 0x0F; minimum = 0x800;
+        length = 3;
+        cp = c & 0x0F;
+        minimum = 0x800;
     } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4; cp = c & 0x07; minimum = 0x10000;
+        length = 4;
+        cp = c & 0x07;
+        minimum = 0x10000;
     } else {
         ++pos;
         return kReplacement;
@@ -132,8 +138,7 @@ std::string GbkToUtf8(std::string_view gbk) {
             if (gbk.size() < length) break;
             std::string piece;
             size_t used = 0;
-            if (iconv::Convert("GB18030", "UTF-8", gbk.substr(0, length), piece, used) ==
-                    iconv::Result::Ok &&
+            if (iconv::Convert("GB18030", "UTF-8", gbk.substr(0, length), piece, used) == iconv::Result::Ok &&
                 used == length) {
                 out += piece;
                 gbk.remove_prefix(length);
@@ -189,8 +194,8 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
     out.reserve(utf16.size() * 3);
     for (size_t i = 0; i < utf16.size(); ++i) {
         char32_t unit = utf16[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() &&
-            utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF) {
             char32_t cp = 0x10000 + ((unit - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
             AppendUtf8(out, cp);
             ++i;

@@ -17,7 +17,7 @@
 namespace base {
 
 enum ThreadState : int {
-    kThreadNone = 0,     // 0 or a handle that was never given out
+    kThreadNone = 0,  // 0 or a handle that was never given out
     kThreadEnded = 1,
     kThreadRunning = 2,
 };

@@ -67,10 +67,8 @@ bool WriteAll(int fd, const std::string& text) {
 // Moves across file systems: copy everything, then remove the original.
 bool CopyThenRemove(const std::string& from, const std::string& to) {
     std::error_code error;
-    std::filesystem::copy(from, to,
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::copy_symlinks,
-                          error);
+    std::filesystem::copy(
+        from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks, error);
     if (error) {
         std::filesystem::remove_all(to, error);
         return false;
@@ -87,8 +85,8 @@ std::string EncodeTrashPath(const std::string& path) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : path) {
-        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
+        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '_' || c == '.' || c == '~' || c == '/';
         if (keep) {
             out.push_back(static_cast<char>(c));
         } else {
@@ -136,13 +134,11 @@ bool MoveToTrash(const std::string& path, std::string* trashedName) {
             ::unlink(infoPath.c_str());
             continue;
         }
-        std::string text = "[Trash Info]\nPath=" + EncodeTrashPath(source) +
-                           "\nDeletionDate=" + DeletionDate() + "\n";
+        std::string text = "[Trash Info]\nPath=" + EncodeTrashPath(source) + "\nDeletionDate=" + DeletionDate() + "\n";
         bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
         ok = ::close(fd) == 0 && ok;
         if (ok) {
-            ok = ::rename(source.c_str(), target.c_str()) == 0 ||
-                 (errno == EXDEV && CopyThenRemove(source, target));
+            ok = ::rename(source.c_str(), target.c_str()) == 0 || (errno == EXDEV && CopyThenRemove(source, target));
         }
         if (!ok) {
             ::unlink(infoPath.c_str());

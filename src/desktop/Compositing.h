@@ -13,4 +13,4 @@ xcb_connection_t* X11Connection();
 // window systems (Wayland, the offscreen platform) always blend.
 bool DesktopIsComposited();
 
-} // namespace desktop
+}  // namespace desktop

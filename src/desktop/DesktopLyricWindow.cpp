@@ -32,8 +32,7 @@ const char* const kWindowName = "TavixLyricsWindow";
 
 // Families the lyric settings name, and what stands in for them on a Linux
 // desktop where the Windows fonts are not installed.
-const std::vector<std::pair<QString, QStringList>>& FontStandIns()
-{
+const std::vector<std::pair<QString, QStringList>>& FontStandIns() {
     static const QStringList hei{QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
                                  QStringLiteral("Droid Sans Fallback")};
     static const std::vector<std::pair<QString, QStringList>> table{
@@ -45,8 +44,10 @@ const std::vector<std::pair<QString, QStringList>>& FontStandIns()
         {QStringLiteral("文泉驛微米黑"), hei},
         {QStringLiteral("楷体"), QStringList{QStringLiteral("AR PL UKai CN")} + hei},
         {QStringLiteral("KaiTi"), QStringList{QStringLiteral("AR PL UKai CN")} + hei},
-        {QStringLiteral("宋体"), QStringList{QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")} + hei},
-        {QStringLiteral("SimSun"), QStringList{QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")} + hei},
+        {QStringLiteral("宋体"),
+         QStringList{QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")} + hei},
+        {QStringLiteral("SimSun"),
+         QStringList{QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")} + hei},
         {QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}},
     };
     return table;
@@ -54,35 +55,26 @@ const std::vector<std::pair<QString, QStringList>>& FontStandIns()
 
 // The installed family for a name: the name itself when installed, else the
 // first installed stand-in; empty when neither is.
-QString InstalledFamily(const QString& name, const QStringList& installed)
-{
-    if (installed.contains(name, Qt::CaseInsensitive))
-        return name;
+QString InstalledFamily(const QString& name, const QStringList& installed) {
+    if (installed.contains(name, Qt::CaseInsensitive)) return name;
     for (const auto& [family, standIns] : FontStandIns()) {
-        if (family.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
+        if (family.compare(name, Qt::CaseInsensitive) != 0) continue;
         for (const QString& standIn : standIns)
-            if (installed.contains(standIn, Qt::CaseInsensitive))
-                return standIn;
+            if (installed.contains(standIn, Qt::CaseInsensitive)) return standIn;
     }
     return {};
 }
 
-QColor Argb(std::uint32_t argb)
-{
-    return QColor::fromRgba(argb);
-}
+QColor Argb(std::uint32_t argb) { return QColor::fromRgba(argb); }
 
 // The line as drawn: line breaks split it, and the break that ends a lyric
 // line (and any blank lines after it) takes no room.
-QStringList DisplayLines(const QString& text)
-{
+QStringList DisplayLines(const QString& text) {
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = plain.split(QLatin1Char('\n'));
-    while (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
+    while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     return lines;
 }
 
@@ -90,8 +82,7 @@ QStringList DisplayLines(const QString& text)
 // window, so it goes with it; the owner draws the pixels it paints.
 class LyricWindowFilter : public QObject {
 public:
-    LyricWindowFilter(QWidget* window, DesktopLyricWindow* owner) : QObject(window), window_(window), owner_(owner)
-    {
+    LyricWindowFilter(QWidget* window, DesktopLyricWindow* owner) : QObject(window), window_(window), owner_(owner) {
         // A session that ends may close the window even while it refuses.
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             connect(app, &QGuiApplication::commitDataRequest, this,
@@ -100,48 +91,43 @@ public:
 
     void SetOwner(DesktopLyricWindow* owner) { owner_ = owner; }
 
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != window_)
-            return false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_) return false;
         switch (event->type()) {
-        case QEvent::Paint:
-            if (owner_ && owner_->Window() == window_) {
-                QPainter painter(window_);
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.drawImage(0, 0, owner_->Canvas());
-                return true;
-            }
-            return false;
-        case QEvent::MouseButtonPress:
-            return OnPress(static_cast<QMouseEvent*>(event));
-        case QEvent::MouseMove:
-            if (dragging_ && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
-                window_->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - dragOffset_);
-                return true;
-            }
-            return false;
-        case QEvent::MouseButtonRelease:
-            dragging_ = false;
-            return false;
-        case QEvent::Close:
-            if (window_->property(kPropNoClose).toBool()) {
-                event->ignore();
-                return true;
-            }
-            return false;
-        default:
-            return false;
+            case QEvent::Paint:
+                if (owner_ && owner_->Window() == window_) {
+                    QPainter painter(window_);
+                    painter.setCompositionMode(QPainter::CompositionMode_Source);
+                    painter.drawImage(0, 0, owner_->Canvas());
+                    return true;
+                }
+                return false;
+            case QEvent::MouseButtonPress:
+                return OnPress(static_cast<QMouseEvent*>(event));
+            case QEvent::MouseMove:
+                if (dragging_ && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
+                    window_->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - dragOffset_);
+                    return true;
+                }
+                return false;
+            case QEvent::MouseButtonRelease:
+                dragging_ = false;
+                return false;
+            case QEvent::Close:
+                if (window_->property(kPropNoClose).toBool()) {
+                    event->ignore();
+                    return true;
+                }
+                return false;
+            default:
+                return false;
         }
     }
 
 private:
-    bool OnPress(QMouseEvent* press)
-    {
-        if (press->button() != Qt::LeftButton || !window_->property(kPropHitMove).toBool())
-            return false;
-        if (window_->windowHandle() && window_->windowHandle()->startSystemMove())
-            return true;
+    bool OnPress(QMouseEvent* press) {
+        if (press->button() != Qt::LeftButton || !window_->property(kPropHitMove).toBool()) return false;
+        if (window_->windowHandle() && window_->windowHandle()->startSystemMove()) return true;
         // No move offered by the window system: follow the mouse ourselves.
         dragging_ = true;
         dragOffset_ = press->globalPosition().toPoint() - window_->frameGeometry().topLeft();
@@ -154,25 +140,21 @@ private:
     QPoint dragOffset_;
 };
 
-} // namespace
+}  // namespace
 
-std::uint32_t ColorToArgb(int colour, int alpha)
-{
+std::uint32_t ColorToArgb(int colour, int alpha) {
     const std::uint32_t a = static_cast<std::uint32_t>(std::clamp(alpha, 0, 255));
     const std::uint32_t value = static_cast<std::uint32_t>(colour);
     const std::uint32_t r = value & 0xFF, g = (value >> 8) & 0xFF, b = (value >> 16) & 0xFF;
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-std::optional<QFont> CreateFontFromList(const std::string& names, int pixelSize, int style)
-{
-    if (pixelSize <= 0)
-        return std::nullopt;
+std::optional<QFont> CreateFontFromList(const std::string& names, int pixelSize, int style) {
+    if (pixelSize <= 0) return std::nullopt;
     const QStringList installed = QFontDatabase::families();
     for (const QString& entry : QString::fromUtf8(names).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString family = InstalledFamily(entry, installed);
-        if (family.isEmpty())
-            continue;
+        if (family.isEmpty()) continue;
         QFont font(family);
         font.setPixelSize(pixelSize);
         font.setBold(style & DesktopLyricWindow::kBold);
@@ -183,16 +165,12 @@ std::optional<QFont> CreateFontFromList(const std::string& names, int pixelSize,
     return std::nullopt;
 }
 
-DesktopLyricWindow::~DesktopLyricWindow()
-{
-    if (QCoreApplication::instance())
-        Destroy();
+DesktopLyricWindow::~DesktopLyricWindow() {
+    if (QCoreApplication::instance()) Destroy();
 }
 
-bool DesktopLyricWindow::Create(std::optional<int> width, std::optional<int> height)
-{
-    if (IsCreated())
-        return false;
+bool DesktopLyricWindow::Create(std::optional<int> width, std::optional<int> height) {
+    if (IsCreated()) return false;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
     width_ = width.value_or(work.width());
@@ -209,16 +187,13 @@ bool DesktopLyricWindow::Create(std::optional<int> width, std::optional<int> hei
     window->setAttribute(Qt::WA_DeleteOnClose);  // a close that is let through ends the window
     window->setGeometry(x, y, std::max(width_, 1), std::max(height_, 1));
     window->show();
-    if (!Attach(window))
-        return false;
+    if (!Attach(window)) return false;
     SetDragMove(true);
     return true;
 }
 
-bool DesktopLyricWindow::Attach(QWidget* window)
-{
-    if (window == nullptr || IsCreated())
-        return false;
+bool DesktopLyricWindow::Attach(QWidget* window) {
+    if (window == nullptr || IsCreated()) return false;
     window_ = window;
     width_ = window->width();
     height_ = window->height();
@@ -232,18 +207,15 @@ bool DesktopLyricWindow::Attach(QWidget* window)
     return true;
 }
 
-void DesktopLyricWindow::Destroy()
-{
+void DesktopLyricWindow::Destroy() {
     if (QWidget* window = window_) {
         window_ = nullptr;
         delete window;
     }
 }
 
-void DesktopLyricWindow::Init()
-{
-    if (initialised_)
-        return;
+void DesktopLyricWindow::Init() {
+    if (initialised_) return;
     initialised_ = true;
     font_ = CreateFontFromList(kLyricFontList, 20, 0);
     SetFont("", 50, true);
@@ -253,76 +225,59 @@ void DesktopLyricWindow::Init()
     SetKaraokeColors(Rgb(254, 131, 20), Rgb(255, 255, 0), 0, kGradient);
 }
 
-void DesktopLyricWindow::SetFont(const std::string& name, int pixelSize, bool bold, bool italic, bool underline)
-{
+void DesktopLyricWindow::SetFont(const std::string& name, int pixelSize, bool bold, bool italic, bool underline) {
     const int style = (bold ? kBold : 0) | (italic ? kItalic : 0) | (underline ? kUnderline : 0);
     font_ = CreateFontFromList(name + kLyricFontList, pixelSize, style);
 }
 
-void DesktopLyricWindow::SetBackground(int colour, int alpha, bool redraw)
-{
+void DesktopLyricWindow::SetBackground(int colour, int alpha, bool redraw) {
     backgroundBrush_.reset();
-    if (alpha > 0)
-        backgroundBrush_ = QBrush(Argb(ColorToArgb(colour, alpha)));
-    if (redraw && IsCreated())
-        Redraw();
+    if (alpha > 0) backgroundBrush_ = QBrush(Argb(ColorToArgb(colour, alpha)));
+    if (redraw && IsCreated()) Redraw();
 }
 
-void DesktopLyricWindow::SetShadow(int colour, int alpha, int offset, bool redraw)
-{
+void DesktopLyricWindow::SetShadow(int colour, int alpha, int offset, bool redraw) {
     shadowBrush_.reset();
     shadowOffset_ = std::max(offset, 0);
-    if (alpha > 0 && shadowOffset_ > 0)
-        shadowBrush_ = QBrush(Argb(ColorToArgb(colour, alpha)));
-    if (redraw && IsCreated())
-        Redraw();
+    if (alpha > 0 && shadowOffset_ > 0) shadowBrush_ = QBrush(Argb(ColorToArgb(colour, alpha)));
+    if (redraw && IsCreated()) Redraw();
 }
 
 namespace {
 
-std::optional<QPen> OutlinePen(int outline)
-{
-    if (outline == -1)
-        return std::nullopt;
+std::optional<QPen> OutlinePen(int outline) {
+    if (outline == -1) return std::nullopt;
     QPen pen(Argb(ColorToArgb(outline)));
     pen.setWidthF(1.0);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
 }
 
-} // namespace
+}  // namespace
 
-void DesktopLyricWindow::SetNormalColors(int first, int second, int outline, int mode)
-{
+void DesktopLyricWindow::SetNormalColors(int first, int second, int outline, int mode) {
     normalPen_ = OutlinePen(outline);
     normalColors_ = {ColorToArgb(first), ColorToArgb(second)};
     normalMode_ = mode;
 }
 
-void DesktopLyricWindow::SetKaraokeColors(int first, int second, int outline, int mode)
-{
+void DesktopLyricWindow::SetKaraokeColors(int first, int second, int outline, int mode) {
     karaokePen_ = OutlinePen(outline);
     karaokeColors_ = {ColorToArgb(first), ColorToArgb(second)};
     karaokeMode_ = mode;
 }
 
-void DesktopLyricWindow::Show()
-{
-    if (window_)
-        window_->show();
+void DesktopLyricWindow::Show() {
+    if (window_) window_->show();
 }
 
-void DesktopLyricWindow::Hide()
-{
-    if (window_)
-        window_->hide();
+void DesktopLyricWindow::Hide() {
+    if (window_) window_->hide();
 }
 
 void DesktopLyricWindow::Move(std::optional<int> left, std::optional<int> top, std::optional<int> width,
-                              std::optional<int> height, bool noRedraw)
-{
-    if (!window_)
-        return;
+                              std::optional<int> height, bool noRedraw) {
+    if (!window_) return;
     const QRect now = window_->geometry();
     const QPoint at = window_->isWindow() ? window_->pos() : now.topLeft();
     window_->setGeometry(left.value_or(at.x()), top.value_or(at.y()), width.value_or(now.width()),
@@ -330,8 +285,7 @@ void DesktopLyricWindow::Move(std::optional<int> left, std::optional<int> top, s
     // The drawing follows the window's size.
     width_ = window_->width();
     height_ = window_->height();
-    if (!noRedraw)
-        Redraw();
+    if (!noRedraw) Redraw();
 }
 
 int DesktopLyricWindow::GetWidth() const { return window_ ? window_->width() : 0; }
@@ -339,47 +293,34 @@ int DesktopLyricWindow::GetHeight() const { return window_ ? window_->height() :
 int DesktopLyricWindow::GetTop() const { return window_ ? window_->y() : 0; }
 int DesktopLyricWindow::GetLeft() const { return window_ ? window_->x() : 0; }
 
-quintptr DesktopLyricWindow::GetHandle() const
-{
-    return window_ ? static_cast<quintptr>(window_->winId()) : 0;
-}
+quintptr DesktopLyricWindow::GetHandle() const { return window_ ? static_cast<quintptr>(window_->winId()) : 0; }
 
-void DesktopLyricWindow::SetTopmost(bool on)
-{
-    if (!window_)
-        return;
+void DesktopLyricWindow::SetTopmost(bool on) {
+    if (!window_) return;
     const bool visible = window_->isVisible();
     window_->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (visible)
-        window_->show();  // changing a window flag hides the window
+    if (visible) window_->show();  // changing a window flag hides the window
 }
 
-void DesktopLyricWindow::SetDragMove(bool on)
-{
-    if (window_)
-        window_->setProperty(kPropHitMove, on);
+void DesktopLyricWindow::SetDragMove(bool on) {
+    if (window_) window_->setProperty(kPropHitMove, on);
 }
 
-void DesktopLyricWindow::SetNoClose(bool on)
-{
-    if (window_)
-        window_->setProperty(kPropNoClose, on);
+void DesktopLyricWindow::SetNoClose(bool on) {
+    if (window_) window_->setProperty(kPropNoClose, on);
 }
 
-void DesktopLyricWindow::SetText(const std::string& text, int percent)
-{
+void DesktopLyricWindow::SetText(const std::string& text, int percent) {
     text_ = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     sungPercent_ = std::clamp(percent, 0, 100);
     Redraw();
 }
 
-bool DesktopLyricWindow::Composited() const
-{
+bool DesktopLyricWindow::Composited() const {
     return compositedOverride_ ? *compositedOverride_ : desktop::DesktopIsComposited();
 }
 
-void DesktopLyricWindow::Redraw()
-{
+void DesktopLyricWindow::Redraw() {
     composited_ = Composited();
     if (width_ <= 0 || height_ <= 0) {
         canvas_ = QImage();
@@ -398,23 +339,17 @@ void DesktopLyricWindow::Redraw()
     PushToWindow();
 }
 
-void DesktopLyricWindow::PaintBackground(QPainter& painter) const
-{
-    if (backgroundBrush_)
-        painter.fillRect(QRectF(0, 0, width_, height_), *backgroundBrush_);
+void DesktopLyricWindow::PaintBackground(QPainter& painter) const {
+    if (backgroundBrush_) painter.fillRect(QRectF(0, 0, width_, height_), *backgroundBrush_);
 }
 
-void DesktopLyricWindow::PaintText(QPainter& painter) const
-{
-    if (!font_)
-        return;
+void DesktopLyricWindow::PaintText(QPainter& painter) const {
+    if (!font_) return;
     const QStringList lines = DisplayLines(text_);
-    if (lines.isEmpty())
-        return;
+    if (lines.isEmpty()) return;
     const QFontMetricsF metrics(*font_);
     qreal bw = 0;
-    for (const QString& line : lines)
-        bw = std::max(bw, metrics.horizontalAdvance(line));
+    for (const QString& line : lines) bw = std::max(bw, metrics.horizontalAdvance(line));
     const qreal bh = metrics.lineSpacing() * (lines.size() - 1) + metrics.height();
     // Centred in the window; a line wider than the window is cut at both ends.
     const QRectF r((width_ - bw) / 2, (height_ - bh) / 2, bw, bh);
@@ -426,29 +361,23 @@ void DesktopLyricWindow::PaintText(QPainter& painter) const
         path.addText(QPointF(x, r.y() + metrics.ascent() + metrics.lineSpacing() * i), *font_, lines[i]);
     }
 
-    if (shadowBrush_ && composited_)
-        painter.fillPath(path.translated(shadowOffset_, shadowOffset_), *shadowBrush_);
+    if (shadowBrush_ && composited_) painter.fillPath(path.translated(shadowOffset_, shadowOffset_), *shadowBrush_);
     // The outline goes first, so the fill covers its inner half.
-    if (normalPen_)
-        painter.strokePath(path, *normalPen_);
+    if (normalPen_) painter.strokePath(path, *normalPen_);
     painter.fillPath(path, CreateTextBrush(normalMode_, normalColors_, r));
 
     if (sungPercent_ > 0) {
         painter.save();
-        if (sungPercent_ < 100)
-            painter.setClipRect(QRectF(r.x(), r.y(), r.width() * sungPercent_ / 100, r.height()));
-        if (karaokePen_)
-            painter.strokePath(path, *karaokePen_);
+        if (sungPercent_ < 100) painter.setClipRect(QRectF(r.x(), r.y(), r.width() * sungPercent_ / 100, r.height()));
+        if (karaokePen_) painter.strokePath(path, *karaokePen_);
         painter.fillPath(path, CreateTextBrush(karaokeMode_, karaokeColors_, r));
         painter.restore();
     }
 }
 
 QBrush DesktopLyricWindow::CreateTextBrush(int mode, const std::array<std::uint32_t, 2>& colours,
-                                           const QRectF& rect) const
-{
-    if (mode != kGradient && mode != kMirroredGradient)
-        return QBrush(Argb(colours[0]));
+                                           const QRectF& rect) const {
+    if (mode != kGradient && mode != kMirroredGradient) return QBrush(Argb(colours[0]));
     // The mirrored gradient turns back at half height, so the bottom edge has
     // the first colour again.
     const qreal span = mode == kGradient ? rect.height() : rect.height() / 2;
@@ -459,10 +388,8 @@ QBrush DesktopLyricWindow::CreateTextBrush(int mode, const std::array<std::uint3
     return QBrush(gradient);
 }
 
-void DesktopLyricWindow::PushToWindow()
-{
-    if (!window_)
-        return;
+void DesktopLyricWindow::PushToWindow() {
+    if (!window_) return;
     if (composited_ || canvas_.isNull()) {
         // Translucent pixels blend with the desktop, and the pointer passes
         // through wherever nothing is painted.

@@ -22,21 +22,18 @@ namespace {
 constexpr char kRegionProperty[] = "zarvo.InputRegion";
 constexpr char kNativeProperty[] = "zarvo.InputRegionWindow";
 
-bool HasShapeExtension(xcb_connection_t* connection)
-{
+bool HasShapeExtension(xcb_connection_t* connection) {
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
     return shape != nullptr && shape->present;
 }
 
 // Logical pixels to the window system's pixels.
-QRegion NativeRegion(const QWidget* window, const QRegion& region)
-{
+QRegion NativeRegion(const QWidget* window, const QRegion& region) {
     const qreal ratio = window->devicePixelRatioF();
     return ratio == 1.0 ? region : QTransform::fromScale(ratio, ratio).map(region);
 }
 
-void SetX11InputShape(xcb_connection_t* connection, xcb_window_t id, const QRegion& region)
-{
+void SetX11InputShape(xcb_connection_t* connection, xcb_window_t id, const QRegion& region) {
     std::vector<xcb_rectangle_t> rectangles;
     rectangles.reserve(static_cast<std::size_t>(region.rectCount()));
     for (const QRect& r : region)
@@ -47,14 +44,11 @@ void SetX11InputShape(xcb_connection_t* connection, xcb_window_t id, const QRegi
     xcb_flush(connection);
 }
 
-} // namespace
+}  // namespace
 
-QRegion PaintedRegion(const QImage& image)
-{
-    const QImage argb = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                                : QImage();
-    if (argb.isNull())
-        return image.isNull() ? QRegion() : QRegion(image.rect());
+QRegion PaintedRegion(const QImage& image) {
+    const QImage argb = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied) : QImage();
+    if (argb.isNull()) return image.isNull() ? QRegion() : QRegion(image.rect());
     // One rectangle per run of painted pixels in a row: rows in order and
     // runs from left to right, as a banded region must be.
     std::vector<QRect> runs;
@@ -66,8 +60,7 @@ QRegion PaintedRegion(const QImage& image)
                 continue;
             }
             const int start = x;
-            while (x < argb.width() && qAlpha(row[x]) != 0)
-                ++x;
+            while (x < argb.width() && qAlpha(row[x]) != 0) ++x;
             runs.emplace_back(start, y, x - start, 1);
         }
     }
@@ -76,10 +69,8 @@ QRegion PaintedRegion(const QImage& image)
     return region;
 }
 
-void SetInputRegion(QWidget* window, const QRegion& region)
-{
-    if (window == nullptr || !window->isWindow())
-        return;
+void SetInputRegion(QWidget* window, const QRegion& region) {
+    if (window == nullptr || !window->isWindow()) return;
     const WId id = window->winId();
     const QVariant last = window->property(kRegionProperty);
     if (last.isValid() && last.value<QRegion>() == region && window->property(kNativeProperty).value<WId>() == id)
@@ -96,10 +87,8 @@ void SetInputRegion(QWidget* window, const QRegion& region)
     }
 }
 
-void ClearInputRegion(QWidget* window)
-{
-    if (window == nullptr || !window->property(kRegionProperty).isValid())
-        return;
+void ClearInputRegion(QWidget* window) {
+    if (window == nullptr || !window->property(kRegionProperty).isValid()) return;
     window->setProperty(kRegionProperty, QVariant());
     window->setProperty(kNativeProperty, QVariant());
     if (xcb_connection_t* connection = X11Connection()) {
@@ -113,12 +102,10 @@ void ClearInputRegion(QWidget* window)
     }
 }
 
-std::optional<QRegion> InputRegionOf(const QWidget* window)
-{
+std::optional<QRegion> InputRegionOf(const QWidget* window) {
     const QVariant region = window ? window->property(kRegionProperty) : QVariant();
-    if (!region.isValid())
-        return std::nullopt;
+    if (!region.isValid()) return std::nullopt;
     return region.value<QRegion>();
 }
 
-} // namespace desktop
+}  // namespace desktop

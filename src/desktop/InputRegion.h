@@ -26,4 +26,4 @@ void ClearInputRegion(QWidget* window);
 // The region last set on the window; nothing when it takes input everywhere.
 std::optional<QRegion> InputRegionOf(const QWidget* window);
 
-} // namespace desktop
+}  // namespace desktop

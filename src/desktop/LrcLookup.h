@@ -33,4 +33,4 @@ struct LyricTick {
 LyricTick NextLyricTick(std::string_view time, std::string_view lrc, std::string_view songName,
                         std::string_view lastLine);
 
-} // namespace desktop
+}  // namespace desktop

@@ -9,10 +9,8 @@
 
 namespace desktop {
 
-void OpenDesktopLyrics()
-{
-    if (!gObjects.lyricWindow)
-        return;
+void OpenDesktopLyrics() {
+    if (!gObjects.lyricWindow) return;
     DesktopLyricWindow& lyrics = *gObjects.lyricWindow;
     lyrics.Destroy();
     lyrics.Create();
@@ -24,11 +22,9 @@ void OpenDesktopLyrics()
     lyrics.SetText("欢迎使用Zarvo音乐~~~");
 }
 
-void OnLyricTimer()
-{
+void OnLyricTimer() {
     runtime::UnitWindow* window = player::MainUnits();
-    if (window == nullptr || !gObjects.lyricWindow)
-        return;
+    if (window == nullptr || !gObjects.lyricWindow) return;
     const LyricTick tick = NextLyricTick(window->Caption(player::kTimeLabel).toStdString(),
                                          window->Caption(player::kLyricsSource).toStdString(),
                                          window->Caption(player::kSongLabel).toStdString(), gLyrics.lastLine);
@@ -37,9 +33,8 @@ void OnLyricTimer()
     gObjects.lyricWindow->SetText(tick.shown);
 }
 
-void ConnectLyricClock(runtime::UnitWindow& window)
-{
+void ConnectLyricClock(runtime::UnitWindow& window) {
     window.On(player::kLyricClock, runtime::UnitEvent::Tick, [](const runtime::EventArgs&) { OnLyricTimer(); });
 }
 
-} // namespace desktop
+}  // namespace desktop

@@ -21,4 +21,4 @@ void OnLyricTimer();
 // Binds the lyric clock of the main window.
 void ConnectLyricClock(runtime::UnitWindow& window);
 
-} // namespace desktop
+}  // namespace desktop

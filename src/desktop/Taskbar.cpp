@@ -22,8 +22,7 @@ public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Close || event->type() == QEvent::DeferredDelete) {
             if (gObjects.taskbar && gWindows.subclassedWindow.window == watched)
                 gObjects.taskbar->SetClickHandler(nullptr);
@@ -33,18 +32,15 @@ protected:
 };
 
 // Where the playing stream is, in microseconds.
-int64_t PlayingPosition()
-{
-    if (!gObjects.audio || gPlayback.stream == 0)
-        return 0;
+int64_t PlayingPosition() {
+    if (!gObjects.audio || gPlayback.stream == 0) return 0;
     const int64_t bytes = gObjects.audio->GetPosition(gPlayback.stream);
     return bytes > 0 ? std::llround(gObjects.audio->BytesToSeconds(gPlayback.stream, bytes) * 1e6) : 0;
 }
 
 QString ButtonIconPath(const char* name) { return QStringLiteral("ZVpng/%1.ico").arg(QString::fromUtf8(name)); }
 
-TaskbarButtonList::ThumbButtonRecord Record(int id, const QIcon& icon, const QString& tip, int flag)
-{
+TaskbarButtonList::ThumbButtonRecord Record(int id, const QIcon& icon, const QString& tip, int flag) {
     TaskbarButtonList::ThumbButtonRecord record;
     record.Mask = 0xE;
     record.Id = static_cast<uint32_t>(id);
@@ -54,86 +50,67 @@ TaskbarButtonList::ThumbButtonRecord Record(int id, const QIcon& icon, const QSt
     return record;
 }
 
-} // namespace
+}  // namespace
 
-bool InitTaskbarList()
-{
-    return gObjects.taskbar && gObjects.taskbar->IsReady();
-}
+bool InitTaskbarList() { return gObjects.taskbar && gObjects.taskbar->IsReady(); }
 
-void SetThumbButton(int n, ThumbButtonCallback routine, std::optional<int> argument)
-{
-    if (n < 1 || n > kThumbButtonCount)
-        return;
+void SetThumbButton(int n, ThumbButtonCallback routine, std::optional<int> argument) {
+    if (n < 1 || n > kThumbButtonCount) return;
     gWindows.thumbButtonCallbacks[size_t(n - 1)] = routine;
     gWindows.thumbButtonArgs[size_t(n - 1)] = argument.value_or(kNoThumbArgument);
 }
 
-void OnThumbButtonPressed(int id)
-{
-    if (id < 1 || id > kThumbButtonCount)
-        return;
+void OnThumbButtonPressed(int id) {
+    if (id < 1 || id > kThumbButtonCount) return;
     const ThumbButtonCallback routine = gWindows.thumbButtonCallbacks[size_t(id - 1)];
     const int argument = gWindows.thumbButtonArgs[size_t(id - 1)];
-    if (routine == nullptr)
-        return;
+    if (routine == nullptr) return;
     // A routine without an argument gets the "none" value and ignores it.
     // Queued calls to one receiver run in the order they were posted; the
     // press's own call returns at once. The window is the receiver: a
     // press still queued when it goes is dropped with it.
     QWidget* window = gWindows.subclassedWindow.window;
-    if (window == nullptr)
-        return;
-    QMetaObject::invokeMethod(window, [routine, argument] { routine(argument); }, Qt::QueuedConnection);
+    if (window == nullptr) return;
+    QMetaObject::invokeMethod(
+        window, [routine, argument] { routine(argument); }, Qt::QueuedConnection);
 }
 
-void RaiseWindow(QWidget* window)
-{
-    if (window == nullptr)
-        return;
-    if (window->isMinimized())
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+void RaiseWindow(QWidget* window) {
+    if (window == nullptr) return;
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();
 }
 
-void ShowTaskbarTrack(const QString& title, const QString& artist, int stream)
-{
-    if (!gObjects.taskbar)
-        return;
+void ShowTaskbarTrack(const QString& title, const QString& artist, int stream) {
+    if (!gObjects.taskbar) return;
     int64_t lengthUs = 0;
     if (gObjects.audio && stream != 0) {
         const int64_t bytes = gObjects.audio->GetLengthBytes(stream);
-        if (bytes > 0)
-            lengthUs = std::llround(gObjects.audio->BytesToSeconds(stream, bytes) * 1e6);
+        if (bytes > 0) lengthUs = std::llround(gObjects.audio->BytesToSeconds(stream, bytes) * 1e6);
     }
     gObjects.taskbar->SetTrack(title, artist, lengthUs);
 }
 
-void ShowTaskbarSeek()
-{
-    if (gObjects.taskbar)
-        gObjects.taskbar->NotifySeeked();
+void ShowTaskbarSeek() {
+    if (gObjects.taskbar) gObjects.taskbar->NotifySeeked();
 }
 
-void ShowTaskbarCover(const std::string& path)
-{
-    if (!gObjects.taskbar)
-        return;
+void ShowTaskbarCover(const std::string& path) {
+    if (!gObjects.taskbar) return;
     // File names are bytes: each one outside the unreserved set is
     // percent-encoded, so any name gives a valid address.
     std::error_code error;
     const std::string absolute = path.empty() ? path : std::filesystem::absolute(path, error).string();
     const QByteArray bytes(absolute.data(), qsizetype(absolute.size()));
     gObjects.taskbar->SetTrackCover(path.empty() ? QString()
-                                         : QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(bytes, "/")));
+                                                 : QStringLiteral("file://") +
+                                                       QString::fromLatin1(QUrl::toPercentEncoding(bytes, "/")));
 }
 
-void SubclassWindow(QWidget* window)
-{
-    if (window == nullptr || !gObjects.taskbar)
-        return;
+void SubclassWindow(QWidget* window) {
+    if (window == nullptr || !gObjects.taskbar) return;
     gWindows.subclassedWindow = UnitRef{window, QString()};
     window->installEventFilter(new PressReceiver(window));
     gObjects.taskbar->SetClickHandler(&OnThumbButtonPressed);
@@ -143,16 +120,13 @@ void SubclassWindow(QWidget* window)
     gObjects.taskbar->HrInit();
 }
 
-QIcon LoadIconFile(const QString& path)
-{
+QIcon LoadIconFile(const QString& path) {
     // Relative paths are taken against the current folder.
-    if (!QFileInfo(path).isFile())
-        return QIcon();
+    if (!QFileInfo(path).isFile()) return QIcon();
     return QIcon(path);
 }
 
-int SetupThumbnailToolbar(QWidget* window)
-{
+int SetupThumbnailToolbar(QWidget* window) {
     const std::vector<QIcon> icons{LoadIconFile(ButtonIconPath("上一个")), LoadIconFile(ButtonIconPath("播放")),
                                    LoadIconFile(ButtonIconPath("下一个"))};
     const QStringList tips{QStringLiteral("上一首"), QStringLiteral("播放/暂停"), QStringLiteral("下一首")};
@@ -160,10 +134,8 @@ int SetupThumbnailToolbar(QWidget* window)
 }
 
 int AddThumbnailButtons(QWidget* window, const std::vector<QIcon>& icons, const QStringList& tips, bool tipsGiven,
-                        const std::vector<int>& flags)
-{
-    if (!gObjects.taskbar)
-        return kNoInterface;
+                        const std::vector<int>& flags) {
+    if (!gObjects.taskbar) return kNoInterface;
     std::vector<TaskbarButtonList::ThumbButtonRecord> records;
     for (size_t i = 0; i < icons.size(); ++i) {
         const QString tip = tipsGiven && qsizetype(i) < tips.size() ? tips[qsizetype(i)] : QString();
@@ -172,26 +144,22 @@ int AddThumbnailButtons(QWidget* window, const std::vector<QIcon>& icons, const 
     return gObjects.taskbar->ThumbBarAddButtons(window, int(records.size()), records.data());
 }
 
-int UpdateThumbnailButton(QWidget* window, int id, const QIcon& icon, const QString& tip, int flag)
-{
-    if (!gObjects.taskbar)
-        return kNoInterface;
+int UpdateThumbnailButton(QWidget* window, int id, const QIcon& icon, const QString& tip, int flag) {
+    if (!gObjects.taskbar) return kNoInterface;
     const TaskbarButtonList::ThumbButtonRecord record = Record(id, icon, tip, flag);
     return gObjects.taskbar->ThumbBarUpdateButtons(window, 1, &record);
 }
 
-int SetTaskbarProgressState(QWidget* window, int state)
-{
+int SetTaskbarProgressState(QWidget* window, int state) {
     return gObjects.taskbar ? gObjects.taskbar->SetProgressState(window, state) : kNoInterface;
 }
 
-int SetTaskbarProgress(QWidget* window, int32_t completed, int32_t total)
-{
-    return gObjects.taskbar ? gObjects.taskbar->SetProgressValue(window, int64_t{completed}, int64_t{total}) : kNoInterface;
+int SetTaskbarProgress(QWidget* window, int32_t completed, int32_t total) {
+    return gObjects.taskbar ? gObjects.taskbar->SetProgressValue(window, int64_t{completed}, int64_t{total})
+                            : kNoInterface;
 }
 
-void ShowTaskbarPlayState(QWidget* window, bool playing)
-{
+void ShowTaskbarPlayState(QWidget* window, bool playing) {
     if (playing)
         UpdateThumbnailButton(window, 2, LoadIconFile(ButtonIconPath("暂停")), QStringLiteral("暂停"));
     else
@@ -199,4 +167,4 @@ void ShowTaskbarPlayState(QWidget* window, bool playing)
     SetTaskbarProgressState(window, playing ? kTaskbarNormal : kTaskbarPaused);
 }
 
-} // namespace desktop
+}  // namespace desktop

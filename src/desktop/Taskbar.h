@@ -66,4 +66,4 @@ int SetTaskbarProgress(QWidget* window, int32_t completed, int32_t total);
 // paused: 暂停 with state normal, or 继续 with state paused.
 void ShowTaskbarPlayState(QWidget* window, bool playing);
 
-} // namespace desktop
+}  // namespace desktop

@@ -32,15 +32,13 @@ const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 
 // A session bus is only used when the environment names one (or the
 // runtime folder has one): libdbus would otherwise try to launch a bus.
-bool SessionBusAvailable()
-{
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return true;
+bool SessionBusAvailable() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     return !runtime.isEmpty() && QFileInfo::exists(QString::fromLocal8Bit(runtime) + QStringLiteral("/bus"));
 }
 
-} // namespace
+}  // namespace
 
 // ---- the D-Bus side ------------------------------------------------------
 
@@ -77,93 +75,74 @@ struct TaskbarButtonList::Impl {
 
     bool Enabled(int id) const { return buttonsAdded && buttons[size_t(id - 1)].Flags == 0; }
 
-    void Press(int id)
-    {
-        if (Enabled(id) && onClick)
-            onClick(id);
+    void Press(int id) {
+        if (Enabled(id) && onClick) onClick(id);
     }
 
-    QString PlaybackStatus() const
-    {
+    QString PlaybackStatus() const {
         switch (state) {
-        case desktop::kTaskbarPaused:
-            return QStringLiteral("Paused");
-        case desktop::kTaskbarNoProgress:
-            return QStringLiteral("Stopped");
-        default:
-            return QStringLiteral("Playing");
+            case desktop::kTaskbarPaused:
+                return QStringLiteral("Paused");
+            case desktop::kTaskbarNoProgress:
+                return QStringLiteral("Stopped");
+            default:
+                return QStringLiteral("Playing");
         }
     }
 
-    QVariantMap Metadata() const
-    {
+    QVariantMap Metadata() const {
         QVariantMap data;
         if (state == desktop::kTaskbarNoProgress || trackNumber == 0) {
-            data.insert(QStringLiteral("mpris:trackid"),
-                        QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
+            data.insert(
+                QStringLiteral("mpris:trackid"),
+                QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
             return data;
         }
         data.insert(QStringLiteral("mpris:trackid"),
                     QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/zarvo/track/%1").arg(trackNumber))));
         data.insert(QStringLiteral("xesam:title"), title);
         data.insert(QStringLiteral("xesam:artist"), QStringList{artist});
-        if (lengthUs > 0)
-            data.insert(QStringLiteral("mpris:length"), qlonglong(lengthUs));
-        if (!artUrl.isEmpty())
-            data.insert(QStringLiteral("mpris:artUrl"), artUrl);
+        if (lengthUs > 0) data.insert(QStringLiteral("mpris:length"), qlonglong(lengthUs));
+        if (!artUrl.isEmpty()) data.insert(QStringLiteral("mpris:artUrl"), artUrl);
         return data;
     }
 
-    qlonglong Position() const
-    {
-        if (state == desktop::kTaskbarNoProgress || !positionSource)
-            return 0;
+    qlonglong Position() const {
+        if (state == desktop::kTaskbarNoProgress || !positionSource) return 0;
         return std::max<int64_t>(positionSource(), 0);
     }
 
-    bool Can(const QString& property) const
-    {
-        if (property == QLatin1String("CanGoPrevious"))
-            return Enabled(kPrevious);
-        if (property == QLatin1String("CanGoNext"))
-            return Enabled(kNext);
+    bool Can(const QString& property) const {
+        if (property == QLatin1String("CanGoPrevious")) return Enabled(kPrevious);
+        if (property == QLatin1String("CanGoNext")) return Enabled(kNext);
         return Enabled(kPlayPause);
     }
 
-    QVariant PlayerProperty(const QString& name) const
-    {
-        if (name == QLatin1String("PlaybackStatus"))
-            return PlaybackStatus();
-        if (name == QLatin1String("Metadata"))
-            return Metadata();
+    QVariant PlayerProperty(const QString& name) const {
+        if (name == QLatin1String("PlaybackStatus")) return PlaybackStatus();
+        if (name == QLatin1String("Metadata")) return Metadata();
         return Can(name);
     }
 
     // Marks player properties as changed; one signal carries them all once
     // the caller's work is done.
-    void Changed(std::initializer_list<const char*> names)
-    {
-        if (!published)
-            return;
+    void Changed(std::initializer_list<const char*> names) {
+        if (!published) return;
         for (const char* name : names) {
-            if (!changed.contains(QLatin1String(name)))
-                changed.append(QLatin1String(name));
+            if (!changed.contains(QLatin1String(name))) changed.append(QLatin1String(name));
         }
-        if (flushPosted)
-            return;
+        if (flushPosted) return;
         flushPosted = true;
-        QMetaObject::invokeMethod(object.get(), [this] { SendChanges(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            object.get(), [this] { SendChanges(); }, Qt::QueuedConnection);
     }
 
-    void SendChanges()
-    {
+    void SendChanges() {
         flushPosted = false;
         QVariantMap values;
-        for (const QString& name : std::as_const(changed))
-            values.insert(name, PlayerProperty(name));
+        for (const QString& name : std::as_const(changed)) values.insert(name, PlayerProperty(name));
         changed.clear();
-        if (!published || values.isEmpty())
-            return;
+        if (!published || values.isEmpty()) return;
         QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(desktop::kMprisPath),
                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
                                                          QStringLiteral("PropertiesChanged"));
@@ -171,14 +150,12 @@ struct TaskbarButtonList::Impl {
         bus.send(signal);
     }
 
-    void SendProgress()
-    {
-        if (!published)
-            return;
+    void SendProgress() {
+        if (!published) return;
         const QString app = QStringLiteral("application://%1.desktop").arg(QLatin1String(desktop::kDesktopEntry));
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/com/canonical/unity/launcherentry/zarvo"),
-                                                         QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                                         QStringLiteral("Update"));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(QStringLiteral("/com/canonical/unity/launcherentry/zarvo"),
+                                       QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
         QVariantMap properties;
         const bool visible = state != desktop::kTaskbarNoProgress;
         properties.insert(QStringLiteral("progress-visible"), visible);
@@ -213,10 +190,8 @@ public:
     QStringList SupportedMimeTypes() const { return {}; }
 
 public slots:
-    void Raise()
-    {
-        if (impl.raise)
-            impl.raise();
+    void Raise() {
+        if (impl.raise) impl.raise();
     }
     void Quit() {}
 
@@ -258,15 +233,11 @@ public slots:
     void Previous() { impl.Press(kPrevious); }
     void PlayPause() { impl.Press(kPlayPause); }
     // Play and Pause press the one button only when it changes something.
-    void Play()
-    {
-        if (impl.state != desktop::kTaskbarNormal)
-            impl.Press(kPlayPause);
+    void Play() {
+        if (impl.state != desktop::kTaskbarNormal) impl.Press(kPlayPause);
     }
-    void Pause()
-    {
-        if (impl.state == desktop::kTaskbarNormal)
-            impl.Press(kPlayPause);
+    void Pause() {
+        if (impl.state == desktop::kTaskbarNormal) impl.Press(kPlayPause);
     }
     void Stop() { Pause(); }
     void Seek(qlonglong) {}
@@ -277,7 +248,7 @@ private:
     TaskbarButtonList::Impl& impl;
 };
 
-} // namespace
+}  // namespace
 
 // ---- the program's side --------------------------------------------------
 
@@ -285,24 +256,19 @@ TaskbarButtonList::TaskbarButtonList() : impl_(std::make_unique<Impl>()) {}
 
 TaskbarButtonList::~TaskbarButtonList() { Release(); }
 
-void TaskbarButtonList::Construct()
-{
-    if (!SessionBusAvailable())
-        return;
+void TaskbarButtonList::Construct() {
+    if (!SessionBusAvailable()) return;
     ConstructOn(QDBusConnection::sessionBus());
 }
 
-void TaskbarButtonList::ConstructOn(const QDBusConnection& bus)
-{
+void TaskbarButtonList::ConstructOn(const QDBusConnection& bus) {
     Release();
     impl_->bus = bus;
     impl_->ready = bus.isConnected();
 }
 
-void TaskbarButtonList::Release()
-{
-    if (!impl_->ready)
-        return;
+void TaskbarButtonList::Release() {
+    if (!impl_->ready) return;
     if (impl_->published) {
         impl_->bus.unregisterService(impl_->serviceName);
         impl_->bus.unregisterObject(QString::fromLatin1(desktop::kMprisPath));
@@ -317,12 +283,9 @@ void TaskbarButtonList::Release()
 
 bool TaskbarButtonList::IsReady() const { return impl_->ready; }
 
-int TaskbarButtonList::HrInit()
-{
-    if (!impl_->ready)
-        return desktop::kNoInterface;
-    if (impl_->published)
-        return desktop::kTaskbarOk;
+int TaskbarButtonList::HrInit() {
+    if (!impl_->ready) return desktop::kNoInterface;
+    if (impl_->published) return desktop::kTaskbarOk;
     if (!impl_->object) {
         impl_->object = std::make_unique<MprisObject>(*impl_);
         new RootAdaptor(impl_->object.get());
@@ -343,30 +306,24 @@ int TaskbarButtonList::HrInit()
     return desktop::kTaskbarOk;
 }
 
-int TaskbarButtonList::SetProgressValue(QWidget*, int64_t completed, int64_t total)
-{
-    if (!impl_->ready)
-        return desktop::kNoInterface;
+int TaskbarButtonList::SetProgressValue(QWidget*, int64_t completed, int64_t total) {
+    if (!impl_->ready) return desktop::kNoInterface;
     impl_->completed = completed;
     impl_->total = total;
     impl_->SendProgress();
     return desktop::kTaskbarOk;
 }
 
-int TaskbarButtonList::SetProgressState(QWidget*, int state)
-{
-    if (!impl_->ready)
-        return desktop::kNoInterface;
+int TaskbarButtonList::SetProgressState(QWidget*, int state) {
+    if (!impl_->ready) return desktop::kNoInterface;
     impl_->state = state;
     impl_->Changed({"PlaybackStatus", "Metadata"});
     impl_->SendProgress();
     return desktop::kTaskbarOk;
 }
 
-int TaskbarButtonList::SetTrack(const QString& title, const QString& artist, int64_t lengthUs)
-{
-    if (!impl_->ready)
-        return desktop::kNoInterface;
+int TaskbarButtonList::SetTrack(const QString& title, const QString& artist, int64_t lengthUs) {
+    if (!impl_->ready) return desktop::kNoInterface;
     ++impl_->trackNumber;
     impl_->title = title;
     impl_->artist = artist;
@@ -376,10 +333,8 @@ int TaskbarButtonList::SetTrack(const QString& title, const QString& artist, int
     return desktop::kTaskbarOk;
 }
 
-int TaskbarButtonList::SetTrackCover(const QString& artUrl)
-{
-    if (!impl_->ready)
-        return desktop::kNoInterface;
+int TaskbarButtonList::SetTrackCover(const QString& artUrl) {
+    if (!impl_->ready) return desktop::kNoInterface;
     if (impl_->artUrl != artUrl) {
         impl_->artUrl = artUrl;
         impl_->Changed({"Metadata"});
@@ -387,15 +342,15 @@ int TaskbarButtonList::SetTrackCover(const QString& artUrl)
     return desktop::kTaskbarOk;
 }
 
-void TaskbarButtonList::SetPositionSource(std::function<int64_t()> source) { impl_->positionSource = std::move(source); }
+void TaskbarButtonList::SetPositionSource(std::function<int64_t()> source) {
+    impl_->positionSource = std::move(source);
+}
 
-int TaskbarButtonList::NotifySeeked()
-{
-    if (!impl_->ready)
-        return desktop::kNoInterface;
+int TaskbarButtonList::NotifySeeked() {
+    if (!impl_->ready) return desktop::kNoInterface;
     if (impl_->published) {
-        QDBusMessage signal =
-            QDBusMessage::createSignal(QString::fromLatin1(desktop::kMprisPath), kPlayerInterface, QStringLiteral("Seeked"));
+        QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(desktop::kMprisPath), kPlayerInterface,
+                                                         QStringLiteral("Seeked"));
         signal << impl_->Position();
         impl_->bus.send(signal);
     }
@@ -406,7 +361,9 @@ void TaskbarButtonList::SetRaiseHandler(std::function<void()> handler) { impl_->
 
 // Tabs, image lists, overlay icons, thumbnail tips and clips have no
 // counterpart on the bus: they succeed without doing anything.
-int TaskbarButtonList::RegisterTab(QWidget*, QWidget*) { return impl_->ready ? desktop::kTaskbarOk : desktop::kNoInterface; }
+int TaskbarButtonList::RegisterTab(QWidget*, QWidget*) {
+    return impl_->ready ? desktop::kTaskbarOk : desktop::kNoInterface;
+}
 int TaskbarButtonList::UnregisterTab(QWidget*) { return RegisterTab(nullptr, nullptr); }
 int TaskbarButtonList::SetTabOrder(QWidget*, QWidget*) { return RegisterTab(nullptr, nullptr); }
 int TaskbarButtonList::SetTabActive(QWidget*, QWidget*, uint32_t) { return RegisterTab(nullptr, nullptr); }
@@ -417,42 +374,33 @@ int TaskbarButtonList::SetThumbnailClip(QWidget*, const QRect&) { return Registe
 
 namespace {
 
-ThumbButtonRecord Packed(const ThumbButtonRecord& record)
-{
+ThumbButtonRecord Packed(const ThumbButtonRecord& record) {
     ThumbButtonRecord packed = record;
     packed.Tip.truncate(desktop::kThumbTipLimit);
     return packed;
 }
 
-} // namespace
+}  // namespace
 
-int TaskbarButtonList::ThumbBarAddButtons(QWidget*, int count, const ThumbButtonRecord* buttons)
-{
-    if (!impl_->ready)
-        return desktop::kNoInterface;
+int TaskbarButtonList::ThumbBarAddButtons(QWidget*, int count, const ThumbButtonRecord* buttons) {
+    if (!impl_->ready) return desktop::kNoInterface;
     // The buttons can be added once; later changes go through updates.
     if (impl_->buttonsAdded || buttons == nullptr || count < 1 || count > int(impl_->buttons.size()))
         return desktop::kCallFailed;
     for (int i = 0; i < count; ++i) {
-        if (buttons[i].Id < 1 || buttons[i].Id > impl_->buttons.size())
-            return desktop::kCallFailed;
+        if (buttons[i].Id < 1 || buttons[i].Id > impl_->buttons.size()) return desktop::kCallFailed;
     }
-    for (int i = 0; i < count; ++i)
-        impl_->buttons[buttons[i].Id - 1] = Packed(buttons[i]);
+    for (int i = 0; i < count; ++i) impl_->buttons[buttons[i].Id - 1] = Packed(buttons[i]);
     impl_->buttonsAdded = true;
     impl_->Changed({"CanGoPrevious", "CanGoNext", "CanPlay", "CanPause"});
     return desktop::kTaskbarOk;
 }
 
-int TaskbarButtonList::ThumbBarUpdateButtons(QWidget*, int count, const ThumbButtonRecord* buttons)
-{
-    if (!impl_->ready)
-        return desktop::kNoInterface;
-    if (!impl_->buttonsAdded || buttons == nullptr || count < 1)
-        return desktop::kCallFailed;
+int TaskbarButtonList::ThumbBarUpdateButtons(QWidget*, int count, const ThumbButtonRecord* buttons) {
+    if (!impl_->ready) return desktop::kNoInterface;
+    if (!impl_->buttonsAdded || buttons == nullptr || count < 1) return desktop::kCallFailed;
     for (int i = 0; i < count; ++i) {
-        if (buttons[i].Id < 1 || buttons[i].Id > impl_->buttons.size())
-            return desktop::kCallFailed;
+        if (buttons[i].Id < 1 || buttons[i].Id > impl_->buttons.size()) return desktop::kCallFailed;
         impl_->buttons[buttons[i].Id - 1] = Packed(buttons[i]);
     }
     impl_->Changed({"CanGoPrevious", "CanGoNext", "CanPlay", "CanPause"});
@@ -463,8 +411,7 @@ void TaskbarButtonList::SetClickHandler(ClickHandler handler) { impl_->onClick =
 
 int TaskbarButtonList::ProgressState() const { return impl_->state; }
 
-const ThumbButtonRecord& TaskbarButtonList::Button(int id) const
-{
+const ThumbButtonRecord& TaskbarButtonList::Button(int id) const {
     return impl_->buttons.at(size_t(std::clamp(id, 1, 3) - 1));
 }
 

@@ -27,8 +27,8 @@ struct ThumbButtonRecord {
     uint32_t Id = 0;      // button number 1..3
     uint32_t Bitmap = 0;
     QIcon Icon;
-    QString Tip;          // at most 259 characters are kept
-    uint32_t Flags = 0;   // 0 enabled, 1 disabled
+    QString Tip;         // at most 259 characters are kept
+    uint32_t Flags = 0;  // 0 enabled, 1 disabled
 };
 
 // Progress states of the playback routines.
@@ -53,7 +53,7 @@ inline constexpr char kMprisService[] = "org.mpris.MediaPlayer2.zarvo";
 inline constexpr char kMprisPath[] = "/org/mpris/MediaPlayer2";
 inline constexpr char kDesktopEntry[] = "zarvo";
 
-} // namespace desktop
+}  // namespace desktop
 
 // Kept outside the namespace: the globals declare it by this name.
 class TaskbarButtonList {

@@ -43,4 +43,4 @@ void ShowWindowAnimated(QWidget* window, int effect = kDefaultShowEffect, int de
 void HideWindowAnimated(QWidget* window = nullptr, std::optional<int> effect = std::nullopt,
                         std::optional<int> delayMs = std::nullopt, std::optional<int> steps = std::nullopt);
 
-} // namespace desktop
+}  // namespace desktop

@@ -37,4 +37,4 @@ void ForgetImageTransfer();
 // window takes input.
 bool IsWaylandPlatform();
 
-} // namespace desktop
+}  // namespace desktop

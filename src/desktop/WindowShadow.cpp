@@ -24,16 +24,14 @@ public:
     explicit ShadowWindow(QWidget* owner)
         : QWidget(owner, Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint |
                              Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
-                             Qt::NoDropShadowWindowHint)
-    {
+                             Qt::NoDropShadowWindowHint) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(0, 0,
@@ -49,30 +47,29 @@ public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         auto* window = qobject_cast<QWidget*>(watched);
         if (window != nullptr) {
             switch (event->type()) {
-            case QEvent::Move:
-            case QEvent::Resize:
-            case QEvent::WindowStateChange:
-                UpdateShadowPlacement(window);
-                break;
-            case QEvent::Show:
-                UpdateShadowPlacement(window, true);
-                break;
-            case QEvent::WindowActivate:
-                // The window manager raised the window: bring the shadow
-                // along beneath it.
-                if (QWidget* shadow = ShadowOf(window); shadow != nullptr && shadow->isVisible())
-                    StackBelow(shadow, window);
-                break;
-            case QEvent::Hide:
-                UpdateShadowPlacement(window, false);
-                break;
-            default:
-                break;
+                case QEvent::Move:
+                case QEvent::Resize:
+                case QEvent::WindowStateChange:
+                    UpdateShadowPlacement(window);
+                    break;
+                case QEvent::Show:
+                    UpdateShadowPlacement(window, true);
+                    break;
+                case QEvent::WindowActivate:
+                    // The window manager raised the window: bring the shadow
+                    // along beneath it.
+                    if (QWidget* shadow = ShadowOf(window); shadow != nullptr && shadow->isVisible())
+                        StackBelow(shadow, window);
+                    break;
+                case QEvent::Hide:
+                    UpdateShadowPlacement(window, false);
+                    break;
+                default:
+                    break;
             }
         }
         return QObject::eventFilter(watched, event);
@@ -81,8 +78,7 @@ protected:
 
 constexpr char kFollowerName[] = "zarvo-shadow-follower";
 
-void AddRoundRectPath(QPainterPath& path, double x, double y, double w, double h, int radius)
-{
+void AddRoundRectPath(QPainterPath& path, double x, double y, double w, double h, int radius) {
     if (radius <= 0) {
         path.addRect(x, y, w, h);
         return;
@@ -96,35 +92,29 @@ void AddRoundRectPath(QPainterPath& path, double x, double y, double w, double h
     path.closeSubpath();
 }
 
-} // namespace
+}  // namespace
 
-uint32_t ColorRefToArgb(uint32_t colour, uint32_t alpha)
-{
+uint32_t ColorRefToArgb(uint32_t colour, uint32_t alpha) {
     const uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
     return (b + g * 256 + r * 65536) | (alpha << 24);
 }
 
-std::vector<int> ShadowRingAlphas(int size)
-{
+std::vector<int> ShadowRingAlphas(int size) {
     std::vector<int> alphas;
-    if (size < 1)
-        return alphas;
+    if (size < 1) return alphas;
     const int step = size > 8 ? 150 / size : 100 / size;
-    for (int k = 1; k <= size; ++k)
-        alphas.push_back(step * k);
+    for (int k = 1; k <= size; ++k) alphas.push_back(step * k);
     return alphas;
 }
 
-QImage DrawShadowRings(uint32_t colour, int size, int width, int height)
-{
+QImage DrawShadowRings(uint32_t colour, int size, int width, int height) {
     QImage image(std::max(width, 0), std::max(height, 0), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return image;
+    if (image.isNull()) return image;
     image.fill(Qt::transparent);
     QPainter painter(&image);
     // Nothing is drawn over the window itself.
-    painter.setClipRegion(QRegion(0, 0, width, height).subtracted(
-        QRegion(size, size, width - 2 * size, height - 2 * size)));
+    painter.setClipRegion(
+        QRegion(0, 0, width, height).subtracted(QRegion(size, size, width - 2 * size, height - 2 * size)));
     painter.setRenderHint(QPainter::Antialiasing);
     const std::vector<int> alphas = ShadowRingAlphas(size);
     for (int k = 1; k <= int(alphas.size()); ++k) {
@@ -136,27 +126,22 @@ QImage DrawShadowRings(uint32_t colour, int size, int width, int height)
     return image;
 }
 
-QWidget* ShadowOf(const QWidget* window)
-{
-    if (window == nullptr)
-        return nullptr;
+QWidget* ShadowOf(const QWidget* window) {
+    if (window == nullptr) return nullptr;
     return window->property(kShadowProperty).value<QPointer<QWidget>>();
 }
 
 void UpdateShadowPlacement(QWidget* window) { UpdateShadowPlacement(window, window != nullptr && window->isVisible()); }
 
-void UpdateShadowPlacement(QWidget* window, bool visible)
-{
+void UpdateShadowPlacement(QWidget* window, bool visible) {
     QWidget* shadow = ShadowOf(window);
-    if (shadow == nullptr)
-        return;
+    if (shadow == nullptr) return;
     if (!visible || window->isMaximized() || window->isMinimized() || window->isFullScreen()) {
         shadow->hide();
         return;
     }
     const QRect frame = window->frameGeometry();
-    if (frame.width() == 0 || frame.height() == 0)
-        return;
+    if (frame.width() == 0 || frame.height() == 0) return;
     const int s = shadow->property(kShadowSizeProperty).toInt();
     shadow->setGeometry(frame.adjusted(-s, -s, s, s));
     if (shadow->isHidden()) {
@@ -166,16 +151,13 @@ void UpdateShadowPlacement(QWidget* window, bool visible)
     shadow->update();
 }
 
-bool AttachWindowShadow(QWidget* window, uint32_t colour, int size)
-{
-    if (window == nullptr || !window->isWindow())
-        return false;
+bool AttachWindowShadow(QWidget* window, uint32_t colour, int size) {
+    if (window == nullptr || !window->isWindow()) return false;
     if (size < 1) {
-        if (QWidget* shadow = ShadowOf(window))
-            delete shadow;
+        if (QWidget* shadow = ShadowOf(window)) delete shadow;
         window->setProperty(kShadowProperty, QVariant());
-        if (auto* follower = window->findChild<QObject*>(QString::fromLatin1(kFollowerName),
-                                                         Qt::FindDirectChildrenOnly)) {
+        if (auto* follower =
+                window->findChild<QObject*>(QString::fromLatin1(kFollowerName), Qt::FindDirectChildrenOnly)) {
             window->removeEventFilter(follower);
             delete follower;
         }
@@ -184,8 +166,7 @@ bool AttachWindowShadow(QWidget* window, uint32_t colour, int size)
     // Shadows need a compositing desktop; without one the window simply has
     // none. Neither has it on Wayland, where the compositor places every
     // window itself and a shadow could not be kept under its owner.
-    if (!DesktopIsComposited() || IsWaylandPlatform())
-        return true;
+    if (!DesktopIsComposited() || IsWaylandPlatform()) return true;
     QWidget* shadow = ShadowOf(window);
     if (shadow == nullptr) {
         shadow = new ShadowWindow(window);
@@ -202,4 +183,4 @@ bool AttachWindowShadow(QWidget* window, uint32_t colour, int size)
     return true;
 }
 
-} // namespace desktop
+}  // namespace desktop

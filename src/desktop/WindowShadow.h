@@ -40,4 +40,4 @@ std::vector<int> ShadowRingAlphas(int size);
 // The shadow's picture for a width x height shadow.
 QImage DrawShadowRings(uint32_t colour, int size, int width, int height);
 
-} // namespace desktop
+}  // namespace desktop

@@ -12,4 +12,4 @@ namespace desktop {
 // windows exist natively.
 void StackBelow(QWidget* lower, QWidget* upper);
 
-} // namespace desktop
+}  // namespace desktop

@@ -28,31 +28,24 @@ struct ApeKey {
 
 // In the order they are written.
 constexpr ApeKey kApeKeys[] = {
-    {"Title", &TagFields::Title},     {"Artist", &TagFields::Artist},
-    {"Album", &TagFields::Album},     {"Year", &TagFields::Year},
-    {"Track", &TagFields::Track},     {"Genre", &TagFields::Genre},
-    {"Comment", &TagFields::Comment}, {"Copyright", &TagFields::Copyright},
-    {"Lyrics", &TagFields::Lyrics},
+    {"Title", &TagFields::Title},     {"Artist", &TagFields::Artist},       {"Album", &TagFields::Album},
+    {"Year", &TagFields::Year},       {"Track", &TagFields::Track},         {"Genre", &TagFields::Genre},
+    {"Comment", &TagFields::Comment}, {"Copyright", &TagFields::Copyright}, {"Lyrics", &TagFields::Lyrics},
 };
 
 const ApeKey* FindKey(std::string_view key) {
     for (const ApeKey& k : kApeKeys)
-        if (EqualsIgnoringAsciiCase(k.key, key))
-            return &k;
+        if (EqualsIgnoringAsciiCase(k.key, key)) return &k;
     return nullptr;
 }
 
-bool IsCoverKey(std::string_view key) {
-    return key.size() >= 5 && EqualsIgnoringAsciiCase(key.substr(0, 5), "Cover");
-}
+bool IsCoverKey(std::string_view key) { return key.size() >= 5 && EqualsIgnoringAsciiCase(key.substr(0, 5), "Cover"); }
 
 uint64_t Id3v2Size(std::string_view head) {
-    if (head.size() < 10 || head.substr(0, 3) != "ID3")
-        return 0;
+    if (head.size() < 10 || head.substr(0, 3) != "ID3") return 0;
     uint64_t size = 0;
     for (int i = 6; i < 10; ++i) {
-        if (uint8_t(head[i]) & 0x80)
-            return 0;
+        if (uint8_t(head[i]) & 0x80) return 0;
         size = size << 7 | uint8_t(head[i]);
     }
     return 10 + size + ((uint8_t(head[5]) & 0x10) ? 10 : 0);
@@ -62,8 +55,7 @@ uint64_t Id3v2Size(std::string_view head) {
 std::string VersionText(uint32_t version) {
     std::string text = std::to_string(version / 1000);
     std::string fraction = std::to_string(1000 + version % 1000).substr(1);
-    while (!fraction.empty() && fraction.back() == '0')
-        fraction.pop_back();
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
     return fraction.empty() ? text : text + "." + fraction;
 }
 
@@ -72,17 +64,14 @@ bool IsMonkeysAudio(std::string_view d) { return d.size() >= 32 && d.substr(0, 3
 // From the descriptor and header `d` of a Monkey's Audio stream whose audio
 // lies from `start` to `end` (the APEv2 tag or the ID3v1 tag).
 void ReadStreamInfo(std::string_view d, uint64_t start, uint64_t end, TagFields& fields) {
-    if (!IsMonkeysAudio(d))
-        return;
+    if (!IsMonkeysAudio(d)) return;
     const uint32_t version = Le16(d, 4);
     uint32_t compression, channels, rate, totalFrames, finalBlocks, blocksPerFrame;
     if (version >= 3980) {
         // The header follows the descriptor, whose length it states.
         uint32_t at = Le32(d, 8);
-        if (at < 52 || at > d.size() - 24)
-            at = 52;
-        if (d.size() < at + 24)
-            return;
+        if (at < 52 || at > d.size() - 24) at = 52;
+        if (d.size() < at + 24) return;
         compression = Le16(d, at);
         blocksPerFrame = Le32(d, at + 4);
         finalBlocks = Le32(d, at + 8);
@@ -118,7 +107,7 @@ struct TagLocation {
     uint64_t start = 0;  // of the header, or of the items without one
     uint64_t end = 0;    // after the footer
     uint32_t count = 0;
-    std::string area;    // the items
+    std::string area;  // the items
 };
 
 // False when a footer is there but the tag it describes does not fit.
@@ -126,22 +115,17 @@ bool LocateTag(InputFile& file, TagLocation& tag) {
     const std::string tail = file.ReadTail(kTailRead);
     const uint64_t tailStart = file.Size() - tail.size();
     uint64_t v1 = 0;
-    if (tail.size() >= kId3v1TagSize && tail.compare(tail.size() - kId3v1TagSize, 3, "TAG") == 0)
-        v1 = kId3v1TagSize;
+    if (tail.size() >= kId3v1TagSize && tail.compare(tail.size() - kId3v1TagSize, 3, "TAG") == 0) v1 = kId3v1TagSize;
     tag.end = file.Size() - v1;
-    if (tag.end < kFooterSize)
-        return true;
+    if (tag.end < kFooterSize) return true;
     const std::string footer = tail.substr(size_t(tag.end - kFooterSize - tailStart), kFooterSize);
-    if (footer.compare(0, 8, "APETAGEX") != 0)
-        return true;
+    if (footer.compare(0, 8, "APETAGEX") != 0) return true;
     const uint32_t size = Le32(footer, 12);
     tag.count = Le32(footer, 16);
-    if (size < kFooterSize || size > tag.end || size > kMaxTagBytes)
-        return false;
+    if (size < kFooterSize || size > tag.end || size > kMaxTagBytes) return false;
     const uint64_t items = tag.end - size;
     tag.start = items;
-    if (items >= kFooterSize && (Le32(footer, 20) & kHasHeader) &&
-        file.ReadAt(items - kFooterSize, 8) == "APETAGEX")
+    if (items >= kFooterSize && (Le32(footer, 20) & kHasHeader) && file.ReadAt(items - kFooterSize, 8) == "APETAGEX")
         tag.start = items - kFooterSize;
     const size_t areaSize = size - kFooterSize;
     tag.area = items >= tailStart ? tail.substr(size_t(items - tailStart), areaSize) : file.ReadAt(items, areaSize);
@@ -154,14 +138,12 @@ bool LocateTag(InputFile& file, TagLocation& tag) {
 bool ParseApeItems(std::string_view area, uint32_t count, std::vector<ApeItem>& items) {
     size_t pos = 0;
     for (uint32_t i = 0; i < count && pos < area.size(); ++i) {
-        if (area.size() - pos < 9)
-            return false;
+        if (area.size() - pos < 9) return false;
         const uint32_t length = Le32(area, pos);
         ApeItem item;
         item.flags = Le32(area, pos + 4);
         const size_t keyEnd = area.find('\0', pos + 8);
-        if (keyEnd == std::string_view::npos || keyEnd == pos + 8 || length > area.size() - keyEnd - 1)
-            return false;
+        if (keyEnd == std::string_view::npos || keyEnd == pos + 8 || length > area.size() - keyEnd - 1) return false;
         item.key = area.substr(pos + 8, keyEnd - pos - 8);
         item.value = area.substr(keyEnd + 1, length);
         const size_t end = keyEnd + 1 + length;
@@ -174,8 +156,7 @@ bool ParseApeItems(std::string_view area, uint32_t count, std::vector<ApeItem>& 
 
 bool ReadApeTags(const std::string& path, TagFields& fields) {
     InputFile file;
-    if (!ClearAndOpen(path, fields, file))
-        return false;
+    if (!ClearAndOpen(path, fields, file)) return false;
     return ReadApeTags(file, fields);
 }
 
@@ -187,16 +168,14 @@ bool ReadApeTags(InputFile& file, TagFields& fields) {
     TagLocation tag;
     LocateTag(file, tag);
     ReadStreamInfo(descriptor, v2, tag.found ? tag.start : tag.end, fields);
-    if (!tag.found)
-        return false;
+    if (!tag.found) return false;
     std::vector<ApeItem> items;
     ParseApeItems(tag.area, tag.count, items);
     std::string_view cover;
     for (const ApeItem& item : items) {
         const uint32_t type = item.flags & kItemTypeMask;
         if (const ApeKey* k = FindKey(item.key)) {
-            if (type != 2)
-                fields.*(k->field) = Utf8BytesToText(item.value);
+            if (type != 2) fields.*(k->field) = Utf8BytesToText(item.value);
         } else if (cover.empty() && IsCoverKey(item.key)) {
             // A file name, its NUL, then the image.
             const size_t nul = item.value.find('\0');
@@ -210,31 +189,25 @@ bool ReadApeTags(InputFile& file, TagFields& fields) {
 
 bool WriteApeTags(const std::string& path, const TagFields& fields) {
     InputFile file;
-    if (!file.Open(path))
-        return false;
+    if (!file.Open(path)) return false;
     TagLocation tag;
-    if (!LocateTag(file, tag))
-        return false;
+    if (!LocateTag(file, tag)) return false;
     std::vector<ApeItem> old;
-    if (tag.found && !ParseApeItems(tag.area, tag.count, old))
-        return false;
+    if (tag.found && !ParseApeItems(tag.area, tag.count, old)) return false;
 
     std::string items;
     uint32_t count = 0;
     for (const ApeKey& k : kApeKeys) {
         const std::string value = base::SanitizeUtf8(CutAtNul(fields.*(k.field)));
-        if (value.empty())
-            continue;
+        if (value.empty()) continue;
         // A field handed back as the reader showed it keeps its items as
         // they stand: "A1\0A2" is a list the reader shows as "A1".
         std::string shown;
         std::string kept;
         uint32_t keptCount = 0;
         for (const ApeItem& item : old) {
-            if (!EqualsIgnoringAsciiCase(item.key, k.key))
-                continue;
-            if ((item.flags & kItemTypeMask) != 2)
-                shown = Utf8BytesToText(item.value);
+            if (!EqualsIgnoringAsciiCase(item.key, k.key)) continue;
+            if ((item.flags & kItemTypeMask) != 2) shown = Utf8BytesToText(item.value);
             kept += item.raw;
             ++keptCount;
         }
@@ -251,8 +224,7 @@ bool WriteApeTags(const std::string& path, const TagFields& fields) {
         ++count;
     }
     for (const ApeItem& item : old) {
-        if (FindKey(item.key))
-            continue;
+        if (FindKey(item.key)) continue;
         items += item.raw;
         ++count;
     }
@@ -265,8 +237,7 @@ bool WriteApeTags(const std::string& path, const TagFields& fields) {
         return f + std::string(8, '\0');
     };
     const std::string newTag = frame(kHasHeader | kIsHeader) + items + frame(kHasHeader);
-    if (!tag.found)
-        tag.start = tag.end;
+    if (!tag.found) tag.start = tag.end;
     return ReplaceFileRange(path, tag.start, tag.end - tag.start, newTag);
 }
 

@@ -11,24 +11,14 @@ namespace media {
 inline uint32_t Le16(std::string_view b, size_t at) {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8;
 }
-inline uint32_t Le32(std::string_view b, size_t at) {
-    return Le16(b, at) | Le16(b, at + 2) << 16;
-}
-inline uint64_t Le64(std::string_view b, size_t at) {
-    return uint64_t(Le32(b, at)) | uint64_t(Le32(b, at + 4)) << 32;
-}
+inline uint32_t Le32(std::string_view b, size_t at) { return Le16(b, at) | Le16(b, at + 2) << 16; }
+inline uint64_t Le64(std::string_view b, size_t at) { return uint64_t(Le32(b, at)) | uint64_t(Le32(b, at + 4)) << 32; }
 inline uint32_t Be16(std::string_view b, size_t at) {
     return uint32_t(uint8_t(b[at])) << 8 | uint32_t(uint8_t(b[at + 1]));
 }
-inline uint32_t Be24(std::string_view b, size_t at) {
-    return uint32_t(uint8_t(b[at])) << 16 | Be16(b, at + 1);
-}
-inline uint32_t Be32(std::string_view b, size_t at) {
-    return Be16(b, at) << 16 | Be16(b, at + 2);
-}
-inline uint64_t Be64(std::string_view b, size_t at) {
-    return uint64_t(Be32(b, at)) << 32 | Be32(b, at + 4);
-}
+inline uint32_t Be24(std::string_view b, size_t at) { return uint32_t(uint8_t(b[at])) << 16 | Be16(b, at + 1); }
+inline uint32_t Be32(std::string_view b, size_t at) { return Be16(b, at) << 16 | Be16(b, at + 2); }
+inline uint64_t Be64(std::string_view b, size_t at) { return uint64_t(Be32(b, at)) << 32 | Be32(b, at + 4); }
 inline void PutLe16(std::string& out, uint32_t v) {
     out.push_back(char(v & 0xFF));
     out.push_back(char((v >> 8) & 0xFF));
@@ -51,8 +41,7 @@ inline void PutBe32(std::string& out, uint32_t v) {
     PutBe24(out, v & 0xFFFFFF);
 }
 inline void SetLe32(std::string& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 inline void SetLe64(std::string& b, size_t at, uint64_t v) {
     SetLe32(b, at, uint32_t(v));

@@ -11,8 +11,7 @@
 namespace media {
 
 inline bool ClearAndOpen(const std::string& path, TagFields& fields, InputFile& file) {
-    if (!base::FileExists(path))
-        return false;
+    if (!base::FileExists(path)) return false;
     ClearTagFields(fields);
     return file.Open(path);
 }

@@ -23,11 +23,10 @@ constexpr const char* kDefaultVendor = "reference libFLAC 1.1.2 20050205";
 
 const std::vector<VorbisKey>& FlacKeys() {
     static const std::vector<VorbisKey> keys = {
-        {"ARTIST", &TagFields::Artist},   {"ALBUM", &TagFields::Album},
-        {"TITLE", &TagFields::Title},     {"TRACKNUMBER", &TagFields::Track},
-        {"DATE", &TagFields::Year},       {"GENRE", &TagFields::Genre},
-        {"COMMENT", &TagFields::Comment}, {"LYRICS", &TagFields::Lyrics},
-        {"URL", &TagFields::Url},         {"COPYRIGHT", &TagFields::Copyright},
+        {"ARTIST", &TagFields::Artist},       {"ALBUM", &TagFields::Album},   {"TITLE", &TagFields::Title},
+        {"TRACKNUMBER", &TagFields::Track},   {"DATE", &TagFields::Year},     {"GENRE", &TagFields::Genre},
+        {"COMMENT", &TagFields::Comment},     {"LYRICS", &TagFields::Lyrics}, {"URL", &TagFields::Url},
+        {"COPYRIGHT", &TagFields::Copyright},
     };
     return keys;
 }
@@ -47,8 +46,7 @@ std::vector<Block> WalkBlocks(InputFile& file, bool& complete) {
     std::string header;
     while ((header = file.ReadAt(pos, 4)).size() == 4) {
         Block b{uint8_t(header[0]) & 0x7F, pos, Be24(header, 1)};
-        if (b.length > file.Size() - pos - 4)
-            break;
+        if (b.length > file.Size() - pos - 4) break;
         blocks.push_back(b);
         pos += 4 + uint64_t(b.length);
         if (uint8_t(header[0]) & 0x80) {
@@ -60,16 +58,13 @@ std::vector<Block> WalkBlocks(InputFile& file, bool& complete) {
 }
 
 std::string ChannelText(unsigned channels) {
-    if (channels == 1)
-        return "单声道";
-    if (channels == 2)
-        return "立体声";
+    if (channels == 1) return "单声道";
+    if (channels == 2) return "立体声";
     return "多声道";
 }
 
 void ReadStreamInfo(std::string_view body, uint64_t audioBytes, TagFields& fields) {
-    if (body.size() < 18)
-        return;
+    if (body.size() < 18) return;
     auto c = [&](int i) { return uint64_t(uint8_t(body[10 + i])); };
     const uint64_t rate = c(0) << 12 | c(1) << 4 | c(2) >> 4;
     const uint64_t channels = ((c(2) >> 1) & 7) + 1;
@@ -89,8 +84,7 @@ std::string BlockHeader(int type, size_t length) {
 
 bool ReadFlacTags(const std::string& path, TagFields& fields) {
     InputFile file;
-    if (!ClearAndOpen(path, fields, file) || file.ReadAt(0, 4) != "fLaC")
-        return false;
+    if (!ClearAndOpen(path, fields, file) || file.ReadAt(0, 4) != "fLaC") return false;
     bool complete = false;
     const std::vector<Block> blocks = WalkBlocks(file, complete);
     // The audio frames follow the last metadata block.
@@ -111,12 +105,10 @@ bool ReadFlacTags(const std::string& path, TagFields& fields) {
 
 bool WriteFlacTags(const std::string& path, const TagFields& fields) {
     InputFile file;
-    if (!file.Open(path) || file.ReadAt(0, 4) != "fLaC")
-        return false;
+    if (!file.Open(path) || file.ReadAt(0, 4) != "fLaC") return false;
     bool complete = false;
     const std::vector<Block> blocks = WalkBlocks(file, complete);
-    if (!complete || blocks.empty() || blocks[0].type != kStreamInfo)
-        return false;
+    if (!complete || blocks.empty() || blocks[0].type != kStreamInfo) return false;
     const uint64_t metadataEnd = blocks.back().offset + 4 + blocks.back().length;
 
     VorbisComments old;
@@ -131,8 +123,7 @@ bool WriteFlacTags(const std::string& path, const TagFields& fields) {
     list.vendor = hadComment ? old.vendor : kDefaultVendor;
     list.comments = MergeVorbisFields(old.comments, FlacKeys(), fields);
     const std::string commentBody = SerializeVorbisComments(list);
-    if (commentBody.size() > kMaxBlockBody)
-        return false;
+    if (commentBody.size() > kMaxBlockBody) return false;
     const std::string commentBlock = BlockHeader(kVorbisComment, commentBody.size()) + commentBody;
 
     // New metadata without padding; the comment block keeps its place.
@@ -140,17 +131,14 @@ bool WriteFlacTags(const std::string& path, const TagFields& fields) {
     bool commentPlaced = false;
     for (size_t i = 0; i < blocks.size(); ++i) {
         const Block& b = blocks[i];
-        if (b.type == kPadding)
-            continue;
+        if (b.type == kPadding) continue;
         if (b.type == kVorbisComment) {
-            if (!commentPlaced)
-                out.push_back(commentBlock);
+            if (!commentPlaced) out.push_back(commentBlock);
             commentPlaced = true;
             continue;
         }
         std::string raw = file.ReadAt(b.offset, 4 + size_t(b.length));
-        if (raw.size() != 4 + size_t(b.length))
-            return false;
+        if (raw.size() != 4 + size_t(b.length)) return false;
         out.push_back(std::move(raw));
         if (i == 0 && !hadComment && !commentPlaced) {
             out.push_back(commentBlock);
@@ -158,8 +146,7 @@ bool WriteFlacTags(const std::string& path, const TagFields& fields) {
         }
     }
     uint64_t used = 0;
-    for (const std::string& s : out)
-        used += s.size();
+    for (const std::string& s : out) used += s.size();
 
     // Fill the old space with one padding block when the new blocks fit;
     // otherwise the file is rewritten with fresh padding.
@@ -170,14 +157,12 @@ bool WriteFlacTags(const std::string& path, const TagFields& fields) {
         addPadding = false;
     else if (used + 4 <= oldSpace && oldSpace - used - 4 <= kMaxBlockBody)
         padding = oldSpace - used - 4;
-    if (addPadding)
-        out.push_back(BlockHeader(kPadding, size_t(padding)) + std::string(size_t(padding), '\0'));
+    if (addPadding) out.push_back(BlockHeader(kPadding, size_t(padding)) + std::string(size_t(padding), '\0'));
 
     std::string metadata;
     for (size_t i = 0; i < out.size(); ++i) {
         out[i][0] = char(uint8_t(out[i][0]) & 0x7F);
-        if (i + 1 == out.size())
-            out[i][0] = char(uint8_t(out[i][0]) | 0x80);
+        if (i + 1 == out.size()) out[i][0] = char(uint8_t(out[i][0]) | 0x80);
         metadata += out[i];
     }
     return ReplaceFileRange(path, 4, oldSpace, metadata);

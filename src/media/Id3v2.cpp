@@ -24,9 +24,7 @@ constexpr size_t kNewPadding = 50;
 // be padding; a larger one is laid out anew.
 constexpr std::uint64_t kMaxKeptPadding = 64 * 1024;
 
-size_t TerminatorWidth(unsigned char encoding) {
-    return encoding == kUtf16 || encoding == kUtf16Be ? 2 : 1;
-}
+size_t TerminatorWidth(unsigned char encoding) { return encoding == kUtf16 || encoding == kUtf16Be ? 2 : 1; }
 
 // The bytes of one string up to its terminator (or the end); `rest` moves
 // past the terminator. `terminated` tells whether there was one.
@@ -51,21 +49,21 @@ std::string_view TakeString(std::string_view& rest, unsigned char encoding, bool
 
 std::string DecodeString(std::string_view raw, unsigned char encoding) {
     switch (encoding) {
-    case kLatin:
-        // Chinese taggers put GBK where the format says ISO-8859-1.
-        return base::GbkToUtf8(raw);
-    case kUtf16:
-        if (raw.size() >= 2 && raw.substr(0, 2) == "\xFE\xFF") return base::Utf16BeBytesToUtf8(raw.substr(2));
-        if (raw.size() >= 2 && raw.substr(0, 2) == "\xFF\xFE") raw.remove_prefix(2);
-        // Without a byte-order mark, little-endian as Windows writers mean it.
-        return base::Utf16LeBytesToUtf8(raw.substr(0, raw.size() & ~size_t{1}));
-    case kUtf16Be:
-        return base::Utf16BeBytesToUtf8(raw.substr(0, raw.size() & ~size_t{1}));
-    case kUtf8:
-        if (raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
-        return base::SanitizeUtf8(raw);
-    default:
-        return {};
+        case kLatin:
+            // Chinese taggers put GBK where the format says ISO-8859-1.
+            return base::GbkToUtf8(raw);
+        case kUtf16:
+            if (raw.size() >= 2 && raw.substr(0, 2) == "\xFE\xFF") return base::Utf16BeBytesToUtf8(raw.substr(2));
+            if (raw.size() >= 2 && raw.substr(0, 2) == "\xFF\xFE") raw.remove_prefix(2);
+            // Without a byte-order mark, little-endian as Windows writers mean it.
+            return base::Utf16LeBytesToUtf8(raw.substr(0, raw.size() & ~size_t{1}));
+        case kUtf16Be:
+            return base::Utf16BeBytesToUtf8(raw.substr(0, raw.size() & ~size_t{1}));
+        case kUtf8:
+            if (raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
+            return base::SanitizeUtf8(raw);
+        default:
+            return {};
     }
 }
 
@@ -171,9 +169,7 @@ struct FieldFrameSet {
     std::vector<size_t> plain;
     std::optional<size_t> other;
 
-    std::optional<size_t> Shown() const {
-        return plain.empty() ? other : std::optional<size_t>(plain.front());
-    }
+    std::optional<size_t> Shown() const { return plain.empty() ? other : std::optional<size_t>(plain.front()); }
 };
 
 FieldFrameSet FindFieldFrames(const Tag& tag, std::string_view id) {
@@ -228,8 +224,7 @@ const Frame* FirstFrame(const Tag& tag, std::string_view id) {
 }
 
 bool IsDigits(std::string_view text, size_t count) {
-    return text.size() == count &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return text.size() == count && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Text of the first readable frame `id`, empty without one.
@@ -328,8 +323,7 @@ void AppendYearFrames(std::string_view date, std::vector<Frame>& frames) {
     frames.push_back(MakeFrame("TYER", TextBody(date.substr(0, 4))));
     if (date.size() < 10 || date[7] != '-' || !digits(8, 2)) return;
     frames.push_back(MakeFrame("TDAT", TextBody(std::string(date.substr(8, 2)) + std::string(date.substr(5, 2)))));
-    if (date.size() < 16 || (date[10] != 'T' && date[10] != ' ') || !digits(11, 2) || date[13] != ':' ||
-        !digits(14, 2))
+    if (date.size() < 16 || (date[10] != 'T' && date[10] != ' ') || !digits(11, 2) || date[13] != ':' || !digits(14, 2))
         return;
     frames.push_back(MakeFrame("TIME", TextBody(std::string(date.substr(11, 2)) + std::string(date.substr(14, 2)))));
 }
@@ -377,8 +371,8 @@ std::vector<Frame> RecordFrames(const TagFields& record, const Tag& old) {
 
 bool IsRecordTextFrame(std::string_view id) {
     // The year field covers the date and time frames of 2.3 as well.
-    return id == "TDRC" || id == "TDAT" || id == "TIME" || std::any_of(kTextFields.begin(), kTextFields.end(),
-                                       [&](const TextField& t) { return t.id == id; });
+    return id == "TDRC" || id == "TDAT" || id == "TIME" ||
+           std::any_of(kTextFields.begin(), kTextFields.end(), [&](const TextField& t) { return t.id == id; });
 }
 
 // A 2.4 text, comment or lyrics frame re-encoded for 2.3, which knows no
@@ -392,8 +386,8 @@ void DowngradeText(Frame& frame) {
         const std::string descriptor = DecodeString(TakeString(rest, encoding), encoding);
         const std::string value = Join(DecodeValues(rest, encoding));
         const unsigned char target = IsAscii(descriptor) && IsAscii(value) ? kLatin : kUtf16;
-        frame.body = static_cast<char>(target) + EncodeString(descriptor, target, true) +
-                     EncodeString(value, target, false);
+        frame.body =
+            static_cast<char>(target) + EncodeString(descriptor, target, true) + EncodeString(value, target, false);
     } else if (frame.id[0] == 'T') {
         frame.body = TextBody(DecodeId3v2FrameText(frame.body));
     } else if (frame.id == "COMM" || frame.id == "USLT") {

@@ -31,18 +31,16 @@ std::string Resync(std::string_view data) {
 
 // 2.2 frame IDs and their 2.3 names.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 58> kV22Ids = {{
-    {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"COM", "COMM"}, {"CRA", "AENC"}, {"EQU", "EQUA"},
-    {"ETC", "ETCO"}, {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"MCI", "MCDI"}, {"MLL", "MLLT"},
-    {"PIC", "APIC"}, {"POP", "POPM"}, {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"},
-    {"STC", "SYTC"}, {"TAL", "TALB"}, {"TBP", "TBPM"}, {"TCM", "TCOM"}, {"TCO", "TCON"},
-    {"TCR", "TCOP"}, {"TDA", "TDAT"}, {"TDY", "TDLY"}, {"TEN", "TENC"}, {"TFT", "TFLT"},
-    {"TIM", "TIME"}, {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"}, {"TMT", "TMED"},
-    {"TOA", "TOPE"}, {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"},
-    {"TP1", "TPE1"}, {"TP2", "TPE2"}, {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"},
-    {"TPB", "TPUB"}, {"TRC", "TSRC"}, {"TRD", "TRDA"}, {"TRK", "TRCK"}, {"TSI", "TSIZ"},
-    {"TSS", "TSSE"}, {"TT1", "TIT1"}, {"TT2", "TIT2"}, {"TT3", "TIT3"}, {"TXT", "TEXT"},
-    {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"}, {"WAF", "WOAF"},
-    {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WXX", "WXXX"},
+    {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"COM", "COMM"}, {"CRA", "AENC"}, {"EQU", "EQUA"}, {"ETC", "ETCO"},
+    {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"MCI", "MCDI"}, {"MLL", "MLLT"}, {"PIC", "APIC"}, {"POP", "POPM"},
+    {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"}, {"STC", "SYTC"}, {"TAL", "TALB"}, {"TBP", "TBPM"},
+    {"TCM", "TCOM"}, {"TCO", "TCON"}, {"TCR", "TCOP"}, {"TDA", "TDAT"}, {"TDY", "TDLY"}, {"TEN", "TENC"},
+    {"TFT", "TFLT"}, {"TIM", "TIME"}, {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"}, {"TMT", "TMED"},
+    {"TOA", "TOPE"}, {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"}, {"TP1", "TPE1"},
+    {"TP2", "TPE2"}, {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TPB", "TPUB"}, {"TRC", "TSRC"},
+    {"TRD", "TRDA"}, {"TRK", "TRCK"}, {"TSI", "TSIZ"}, {"TSS", "TSSE"}, {"TT1", "TIT1"}, {"TT2", "TIT2"},
+    {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"},
+    {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WXX", "WXXX"},
 }};
 
 // A 2.2 picture body (encoding, 3-letter format, type, description, data)
@@ -67,8 +65,8 @@ void ParseV22Frames(std::string_view data, Tag& tag) {
         if (size > data.size() - pos - 6) break;
         const std::string_view body = data.substr(pos + 6, size);
         pos += 6 + size;
-        const auto known = std::find_if(kV22Ids.begin(), kV22Ids.end(),
-                                        [&](const auto& entry) { return entry.first == id; });
+        const auto known =
+            std::find_if(kV22Ids.begin(), kV22Ids.end(), [&](const auto& entry) { return entry.first == id; });
         if (known == kV22Ids.end()) continue;  // no 2.3 counterpart
         Frame frame;
         frame.id = std::string(known->second);
@@ -89,10 +87,8 @@ bool PlausibleNext(std::string_view data, size_t pos) {
 // 2.4 frame: converts its flags to the 2.3 layout and strips the extra
 // bytes. False when the frame cannot be expressed in 2.3 (compressed
 // without its length).
-bool ConvertV24Frame(std::uint8_t status, std::uint8_t format, bool tagUnsync, std::string_view data,
-                     Frame& frame) {
-    frame.status = static_cast<std::uint8_t>(((status & 0x40) << 1) | ((status & 0x20) << 1) |
-                                             ((status & 0x10) << 1));
+bool ConvertV24Frame(std::uint8_t status, std::uint8_t format, bool tagUnsync, std::string_view data, Frame& frame) {
+    frame.status = static_cast<std::uint8_t>(((status & 0x40) << 1) | ((status & 0x20) << 1) | ((status & 0x10) << 1));
     std::string group, method, dataLength;
     auto take = [&](size_t n, std::string& into) {
         if (data.size() < n) return false;
@@ -138,11 +134,11 @@ void ParseV23Frames(std::string_view data, int version, bool tagUnsync, Tag& tag
         if (version == 4) {
             // 2.4 sizes are syncsafe, but some writers put plain sizes
             // there: take the reading after which the next frame fits.
-            const bool syncsafeBytes = std::none_of(sizeBytes.begin(), sizeBytes.end(),
-                                                    [](char c) { return c & 0x80; });
+            const bool syncsafeBytes =
+                std::none_of(sizeBytes.begin(), sizeBytes.end(), [](char c) { return c & 0x80; });
             const std::uint32_t syncsafe = DecodeSyncsafe(sizeBytes);
-            if (syncsafeBytes && (!PlausibleNext(data, pos + 10 + size_t{size}) ||
-                                  PlausibleNext(data, pos + 10 + size_t{syncsafe}))) {
+            if (syncsafeBytes &&
+                (!PlausibleNext(data, pos + 10 + size_t{size}) || PlausibleNext(data, pos + 10 + size_t{syncsafe}))) {
                 size = syncsafe;
             }
         }
@@ -208,8 +204,7 @@ bool ParseTag(std::string_view bytes, Tag& tag) {
     if (tag.version > 2 && (flags & 0x40) && data.size() >= 4) {
         // Extended header: 2.3 gives its size without the 4 size bytes,
         // 2.4 as a syncsafe number that includes them.
-        const std::uint64_t skip =
-            tag.version == 3 ? 4 + std::uint64_t{BigEndian(data, 4)} : DecodeSyncsafe(data);
+        const std::uint64_t skip = tag.version == 3 ? 4 + std::uint64_t{BigEndian(data, 4)} : DecodeSyncsafe(data);
         data.remove_prefix(static_cast<size_t>(std::min<std::uint64_t>(skip, data.size())));
     }
     if (tag.version == 2) {

@@ -16,19 +16,19 @@ namespace media::id3v2 {
 inline constexpr size_t kHeaderSize = 10;
 
 struct Frame {
-    std::string id;            // four characters
-    std::string body;          // after the header and its extra bytes
-    std::uint8_t status = 0;   // 2.3 status flags
-    std::uint8_t format = 0;   // 2.3 format flags: 0x80 compressed, 0x40 encrypted, 0x20 grouped
-    std::string extra;         // 2.3 extra header bytes: decompressed size, method, group
+    std::string id;           // four characters
+    std::string body;         // after the header and its extra bytes
+    std::uint8_t status = 0;  // 2.3 status flags
+    std::uint8_t format = 0;  // 2.3 format flags: 0x80 compressed, 0x40 encrypted, 0x20 grouped
+    std::string extra;        // 2.3 extra header bytes: decompressed size, method, group
 
     // A compressed or encrypted body cannot be read, only carried over.
     bool Opaque() const { return (format & 0xC0) != 0; }
 };
 
 struct Tag {
-    int version = 0;              // 2, 3 or 4
-    std::uint64_t length = 0;     // whole tag: header, frames, padding, footer
+    int version = 0;           // 2, 3 or 4
+    std::uint64_t length = 0;  // whole tag: header, frames, padding, footer
     std::vector<Frame> frames;
 };
 

@@ -62,7 +62,7 @@ inline constexpr std::uint64_t kMaxTagBytes = 64u << 20;
 // Replaces `oldLength` bytes at `offset` with `newBytes`. False, with the
 // file unchanged, when the range lies outside the file, the file may not
 // be written, or any step fails.
-bool ReplaceFileRange(const std::string& path, std::uint64_t offset,
-                      std::uint64_t oldLength, std::string_view newBytes);
+bool ReplaceFileRange(const std::string& path, std::uint64_t offset, std::uint64_t oldLength,
+                      std::string_view newBytes);
 
 }  // namespace media

@@ -20,15 +20,13 @@ struct Atom {
 // against the end: a size of 1 means a 64-bit size follows the type, 0
 // means "to the end". `header` holds at least the first 16 bytes.
 bool ParseAtomHeader(std::string_view header, uint64_t pos, uint64_t end, Atom& atom) {
-    if (header.size() < 8 || end - pos < 8)
-        return false;
+    if (header.size() < 8 || end - pos < 8) return false;
     atom.offset = pos;
     atom.type = header.substr(4, 4);
     atom.headerSize = 8;
     atom.size = Be32(header, 0);
     if (atom.size == 1) {
-        if (header.size() < 16 || end - pos < 16)
-            return false;
+        if (header.size() < 16 || end - pos < 16) return false;
         atom.size = Be64(header, 8);
         atom.headerSize = 16;
     } else if (atom.size == 0) {
@@ -49,10 +47,8 @@ void ForEachAtom(std::string_view list, bool zeroWordsSkip, Visit visit) {
             continue;
         }
         Atom atom;
-        if (!ParseAtomHeader(list.substr(size_t(pos), 16), pos, list.size(), atom))
-            return;
-        if (!visit(atom.type, list.substr(size_t(pos + atom.headerSize), size_t(atom.size - atom.headerSize))))
-            return;
+        if (!ParseAtomHeader(list.substr(size_t(pos), 16), pos, list.size(), atom)) return;
+        if (!visit(atom.type, list.substr(size_t(pos + atom.headerSize), size_t(atom.size - atom.headerSize)))) return;
         pos += atom.size;
     }
 }
@@ -61,8 +57,7 @@ void ForEachAtom(std::string_view list, bool zeroWordsSkip, Visit visit) {
 bool FindChild(std::string_view list, std::string_view type, bool zeroWordsSkip, std::string_view& body) {
     bool found = false;
     ForEachAtom(list, zeroWordsSkip, [&](std::string_view t, std::string_view b) {
-        if (t != type)
-            return true;
+        if (t != type) return true;
         body = b;
         found = true;
         return false;
@@ -73,8 +68,7 @@ bool FindChild(std::string_view list, std::string_view type, bool zeroWordsSkip,
 // The value of an item's first "data" atom (after its type and locale).
 std::string_view ItemValue(std::string_view item) {
     std::string_view data;
-    if (!FindChild(item, "data", false, data) || data.size() < 8)
-        return {};
+    if (!FindChild(item, "data", false, data) || data.size() < 8) return {};
     return data.substr(8);
 }
 
@@ -87,8 +81,7 @@ std::string ReadUserData(InputFile& file) {
     uint64_t moovEnd = 0;
     std::string header;  // atom.type points into it
     while (pos < size && ParseAtomHeader(header = file.ReadAt(pos, 16), pos, size, atom)) {
-        if (pos == 0 && atom.type != "ftyp")
-            return {};
+        if (pos == 0 && atom.type != "ftyp") return {};
         if (atom.type == "moov") {
             moovEnd = pos + atom.size;
             pos += atom.headerSize;
@@ -104,15 +97,12 @@ std::string ReadUserData(InputFile& file) {
     return {};
 }
 
-bool IsBlank(std::string_view s) {
-    return s.find_first_not_of(' ') == std::string_view::npos;
-}
+bool IsBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 }  // namespace
 
 std::string Mp4Utf8ToText(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     return Utf8BytesToText(bytes);
 }
 
@@ -134,11 +124,9 @@ Mp4FreeformPair ReadMp4ItemData(std::string_view body) {
 
 bool ReadMp4Tags(const std::string& path, TagFields* fields, Mp4TagFields* mp4,
                  std::vector<Mp4FreeformPair>* freeform) {
-    if (freeform)
-        freeform->clear();
+    if (freeform) freeform->clear();
     InputFile file;
-    if (!file.Open(path))
-        return false;
+    if (!file.Open(path)) return false;
     Mp4TagFields texts;
     std::string userData = ReadUserData(file);
     std::string_view cover;
@@ -149,29 +137,37 @@ bool ReadMp4Tags(const std::string& path, TagFields* fields, Mp4TagFields* mp4,
             std::string Mp4TagFields::*field;
         };
         static const TextItem kTextItems[] = {
-            {"\xA9nam", &Mp4TagFields::Title},   {"\xA9" "ART", &Mp4TagFields::Artist},
-            {"\xA9" "alb", &Mp4TagFields::Album}, {"\xA9" "day", &Mp4TagFields::Year},
-            {"\xA9gen", &Mp4TagFields::Genre},   {"\xA9" "cmt", &Mp4TagFields::Comment},
-            {"\xA9wrt", &Mp4TagFields::Composer}, {"aART", &Mp4TagFields::AlbumArtist},
+            {"\xA9nam", &Mp4TagFields::Title},
+            {"\xA9"
+             "ART",
+             &Mp4TagFields::Artist},
+            {"\xA9"
+             "alb",
+             &Mp4TagFields::Album},
+            {"\xA9"
+             "day",
+             &Mp4TagFields::Year},
+            {"\xA9gen", &Mp4TagFields::Genre},
+            {"\xA9"
+             "cmt",
+             &Mp4TagFields::Comment},
+            {"\xA9wrt", &Mp4TagFields::Composer},
+            {"aART", &Mp4TagFields::AlbumArtist},
         };
         ForEachAtom(items, true, [&](std::string_view type, std::string_view item) {
             for (const TextItem& t : kTextItems)
-                if (type == t.type)
-                    texts.*t.field = Mp4Utf8ToText(ItemValue(item));
+                if (type == t.type) texts.*t.field = Mp4Utf8ToText(ItemValue(item));
             if (type == "trkn") {
                 const std::string_view v = ItemValue(item);
-                if (v.size() >= 4)
-                    texts.Track = std::to_string(Be32(v, 0));
+                if (v.size() >= 4) texts.Track = std::to_string(Be32(v, 0));
             } else if (type == "covr" && fields && cover.empty()) {
                 cover = ItemValue(item);
             } else if (type == "\xA9lyr" && fields) {
                 fields->Lyrics = Mp4Utf8ToText(ItemValue(item));
             } else if (type == "----") {
                 Mp4FreeformPair pair = ReadMp4ItemData(item);
-                if (fields && EqualsIgnoringAsciiCase(pair.Name, "LYRICS"))
-                    fields->Lyrics = pair.Value;
-                if (freeform && !IsBlank(pair.Name) && !IsBlank(pair.Value))
-                    freeform->push_back(std::move(pair));
+                if (fields && EqualsIgnoringAsciiCase(pair.Name, "LYRICS")) fields->Lyrics = pair.Value;
+                if (freeform && !IsBlank(pair.Name) && !IsBlank(pair.Value)) freeform->push_back(std::move(pair));
             }
             return true;
         });
@@ -185,8 +181,7 @@ bool ReadMp4Tags(const std::string& path, TagFields* fields, Mp4TagFields* mp4,
         fields->Year = texts.Year;
         fields->Comment = texts.Comment;
     }
-    if (mp4)
-        *mp4 = texts;
+    if (mp4) *mp4 = texts;
     return true;
 }
 

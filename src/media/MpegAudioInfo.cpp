@@ -34,7 +34,7 @@ bool SameStream(const MpegFrameHeader& a, const MpegFrameHeader& b) {
 // and byte counts of a Xing/Info or VBRI header, and the encoder's delay
 // and padding of a LAME (or Lavc) tag after a Xing/Info header.
 struct VbrCounts {
-    bool infoFrame = false;   // the frame carries no audio
+    bool infoFrame = false;  // the frame carries no audio
     std::uint32_t frames = 0;
     std::uint32_t bytes = 0;  // 0 when not given
     bool constant = false;    // "Info": an encoder's header on a constant bit rate
@@ -67,8 +67,8 @@ bool FindVbrHeader(std::string_view frame, const MpegFrameHeader& header, VbrCou
         // Encoder string (9), revision (1), low pass (1), replay gain (8),
         // flags (1), bit rate (1), then delay and padding, 12 bits each.
         const std::string_view lame = at.substr(std::min(pos, at.size()));
-        if (lame.size() >= 24 && (lame.substr(0, 4) == "LAME" || lame.substr(0, 4) == "Lavf" ||
-                                  lame.substr(0, 4) == "Lavc")) {
+        if (lame.size() >= 24 &&
+            (lame.substr(0, 4) == "LAME" || lame.substr(0, 4) == "Lavf" || lame.substr(0, 4) == "Lavc")) {
             const auto b = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(lame[21 + i])); };
             counts.delay = (b(0) << 4) | (b(1) >> 4);
             counts.padding = ((b(1) & 0x0F) << 8) | b(2);
@@ -89,8 +89,8 @@ bool FindVbrHeader(std::string_view frame, const MpegFrameHeader& header, VbrCou
 // (or that ends where the audio does); npos when none is within reach.
 // `shortHead`, when given, is set when `head` ended before a candidate
 // frame (and what confirms it) did: a longer head may tell otherwise.
-size_t FindFirstFrame(std::string_view head, std::uint64_t audioStart, std::uint64_t audioEnd,
-                      MpegFrameHeader& header, bool* shortHead = nullptr) {
+size_t FindFirstFrame(std::string_view head, std::uint64_t audioStart, std::uint64_t audioEnd, MpegFrameHeader& header,
+                      bool* shortHead = nullptr) {
     for (size_t pos = 0; pos < kSearchPositions && pos + 4 <= head.size(); ++pos) {
         if (!DecodeMpegFrameHeader(head.substr(pos, 4), header)) continue;
         // A header counts only when the next frame agrees with it (or the
@@ -115,7 +115,7 @@ size_t FindFirstFrame(std::string_view head, std::uint64_t audioStart, std::uint
 struct FrameWalk {
     std::int64_t frames = 0;
     std::uint64_t bytes = 0;
-    bool varies = false;  // not every frame had the first one's bit rate
+    bool varies = false;    // not every frame had the first one's bit rate
     std::uint64_t end = 0;  // where the walk stopped
 };
 
@@ -168,8 +168,7 @@ bool LooksConstant(InputFile& file, std::uint64_t frameStart, std::uint64_t audi
     const size_t found = FindFirstFrame(probe, middle, audioEnd, header);
     // No frame of the stream there: the walk tells what the middle holds.
     if (found == std::string_view::npos || !SameStream(header, first)) return false;
-    return header.kbps == first.kbps &&
-           !WalkFrames(file, middle + found, audioEnd, first, kProbeFrames).varies;
+    return header.kbps == first.kbps && !WalkFrames(file, middle + found, audioEnd, first, kProbeFrames).varies;
 }
 
 }  // namespace
@@ -183,8 +182,7 @@ bool DecodeMpegFrameHeader(std::string_view b, MpegFrameHeader& h) {
     h.layer = (b1 >> 1) & 3;
     const int bitrateField = b2 >> 4;
     const int rateField = (b2 >> 2) & 3;
-    if (h.version == 1 || h.layer == 0 || bitrateField == 0 || bitrateField == 15 || rateField == 3 ||
-        (b3 & 3) == 2) {
+    if (h.version == 1 || h.layer == 0 || bitrateField == 0 || bitrateField == 15 || rateField == 3 || (b3 & 3) == 2) {
         return false;
     }
     h.crc = (b1 & 1) == 0;
@@ -256,8 +254,7 @@ void ParseMpegAudioInfo(std::string_view head, std::uint64_t audioStart, std::ui
     record.Channels = std::string(kMpegChannelModeNames[header.channelMode]);
     record.Bitrate = std::to_string(kbps);
     record.SampleRate = std::to_string(header.sampleRate);
-    record.Encoding = std::string(kMpegVersionNames[header.version]) + " " +
-                      std::string(kMpegLayerNames[header.layer]);
+    record.Encoding = std::string(kMpegVersionNames[header.version]) + " " + std::string(kMpegLayerNames[header.layer]);
 }
 
 bool ReadMpegAudioInfo(const std::string& path, TagFields& record) {
@@ -274,8 +271,7 @@ std::string ReadAudioHead(InputFile& file, std::uint64_t audioStart, std::uint64
     MpegFrameHeader header;
     bool shortHead = false;
     const size_t found = FindFirstFrame(head, audioStart, audioEnd, header, &shortHead);
-    if (found != std::string_view::npos && found + static_cast<size_t>(header.frameSize) <= head.size())
-        return head;
+    if (found != std::string_view::npos && found + static_cast<size_t>(header.frameSize) <= head.size()) return head;
     if (head.size() < kFirstRead) return head;  // the whole audio
     return file.ReadAt(audioStart, kHeadBytes);
 }
@@ -283,7 +279,8 @@ std::string ReadAudioHead(InputFile& file, std::uint64_t audioStart, std::uint64
 bool ReadMpegAudioInfo(InputFile& file, TagFields& record) {
     const std::uint64_t size = file.Size();
     const std::uint64_t tagLength = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
-    const std::uint64_t trailer = size >= kId3v1TagSize && file.ReadAt(size - kId3v1TagSize, 3) == "TAG" ? kId3v1TagSize : 0;
+    const std::uint64_t trailer =
+        size >= kId3v1TagSize && file.ReadAt(size - kId3v1TagSize, 3) == "TAG" ? kId3v1TagSize : 0;
     const std::uint64_t audioEnd = size > trailer ? size - trailer : 0;
     ParseMpegAudioInfo(ReadAudioHead(file, tagLength, audioEnd), tagLength, size, trailer, record, &file);
     return true;
@@ -307,10 +304,10 @@ bool ReadMpegAudioLength(const std::string& path, MpegAudioLength& length) {
     length.audioStart = tagLength;
     length.firstFrame = tagLength + found;
     VbrCounts vbr;
-    const bool counted = FindVbrHeader(std::string_view(head).substr(found, static_cast<size_t>(header.frameSize)),
-                                       header, vbr);
-    if (counted && CouldHold(audioEnd - length.firstFrame, double(vbr.frames) * header.samplesPerFrame / header.sampleRate,
-                             kLowestMpegBitRate)) {
+    const bool counted =
+        FindVbrHeader(std::string_view(head).substr(found, static_cast<size_t>(header.frameSize)), header, vbr);
+    if (counted && CouldHold(audioEnd - length.firstFrame,
+                             double(vbr.frames) * header.samplesPerFrame / header.sampleRate, kLowestMpegBitRate)) {
         length.fromInfoFrame = true;
         length.frames = vbr.frames;
     } else {

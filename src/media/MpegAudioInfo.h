@@ -12,15 +12,15 @@
 namespace media {
 
 struct MpegFrameHeader {
-    int version = 0;      // field: 0 MPEG 2.5, 2 MPEG 2, 3 MPEG 1
-    int layer = 0;        // field: 1 Layer III, 2 Layer II, 3 Layer I
-    bool crc = false;     // a 16-bit CRC follows the header
+    int version = 0;   // field: 0 MPEG 2.5, 2 MPEG 2, 3 MPEG 1
+    int layer = 0;     // field: 1 Layer III, 2 Layer II, 3 Layer I
+    bool crc = false;  // a 16-bit CRC follows the header
     int kbps = 0;
     int sampleRate = 0;
     int padding = 0;      // 0 or 1
     int channelMode = 0;  // field: 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
     int samplesPerFrame = 0;
-    int frameSize = 0;    // bytes, header included
+    int frameSize = 0;  // bytes, header included
 };
 
 // True when the four bytes form a usable frame header (sync, no reserved
@@ -50,12 +50,12 @@ void ParseMpegAudioInfo(std::string_view head, std::uint64_t audioStart, std::ui
 struct MpegAudioLength {
     int sampleRate = 0;
     int samplesPerFrame = 0;
-    std::int64_t frames = 0;        // audio frames; an info frame is not one
-    int encoderDelay = 0;           // from a LAME/Lavc tag in the info frame, else 0
+    std::int64_t frames = 0;  // audio frames; an info frame is not one
+    int encoderDelay = 0;     // from a LAME/Lavc tag in the info frame, else 0
     int encoderPadding = 0;
-    bool fromInfoFrame = false;     // frames counted by a Xing/Info/VBRI header, else by walking the frames
-    std::uint64_t audioStart = 0;   // after the ID3v2 tag
-    std::uint64_t firstFrame = 0;   // where the first frame header is (after any junk)
+    bool fromInfoFrame = false;    // frames counted by a Xing/Info/VBRI header, else by walking the frames
+    std::uint64_t audioStart = 0;  // after the ID3v2 tag
+    std::uint64_t firstFrame = 0;  // where the first frame header is (after any junk)
 
     // Samples a decoder puts out, per channel, once the encoder delay and
     // padding are trimmed.
@@ -63,9 +63,7 @@ struct MpegAudioLength {
     // Samples FFmpeg plays: it trims the delay and padding only when the
     // info frame stands right after the ID3v2 tag; after junk bytes it
     // finds the frames but not the info frame's gap.
-    std::int64_t PlayedSamples() const {
-        return firstFrame == audioStart ? Samples() : frames * samplesPerFrame;
-    }
+    std::int64_t PlayedSamples() const { return firstFrame == audioStart ? Samples() : frames * samplesPerFrame; }
 };
 
 // False when the file cannot be read or holds no frame. Walks every frame

@@ -8,8 +8,7 @@
 namespace media {
 
 bool ChunkedReader::Read(uint64_t offset, size_t n, std::string& out) {
-    if (offset > file_.Size() || n > file_.Size() - offset)
-        return false;
+    if (offset > file_.Size() || n > file_.Size() - offset) return false;
     if (offset < start_ || offset + n > start_ + buffer_.size()) {
         if (n > chunk_) {
             out = file_.ReadAt(offset, n);
@@ -17,8 +16,7 @@ bool ChunkedReader::Read(uint64_t offset, size_t n, std::string& out) {
         }
         start_ = offset;
         buffer_ = file_.ReadAt(offset, chunk_);
-        if (buffer_.size() < n)
-            return false;
+        if (buffer_.size() < n) return false;
     }
     out.assign(buffer_, size_t(offset - start_), n);
     return true;
@@ -26,26 +24,21 @@ bool ChunkedReader::Read(uint64_t offset, size_t n, std::string& out) {
 
 bool ReadOggPage(ChunkedReader& reader, uint64_t offset, OggPage& page) {
     std::string head;
-    if (!reader.Read(offset, 27, head) || head.compare(0, 4, "OggS") != 0 || head[4] != 0)
-        return false;
+    if (!reader.Read(offset, 27, head) || head.compare(0, 4, "OggS") != 0 || head[4] != 0) return false;
     page.offset = offset;
     page.flags = uint8_t(head[5]);
     page.granule = Le64(head, 6);
     page.serial = Le32(head, 14);
     page.sequence = Le32(head, 18);
     const size_t segments = uint8_t(head[26]);
-    if (!reader.Read(offset + 27, segments, page.lacing))
-        return false;
+    if (!reader.Read(offset + 27, segments, page.lacing)) return false;
     page.headerLength = 27 + segments;
     page.dataLength = 0;
-    for (unsigned char v : page.lacing)
-        page.dataLength += v;
+    for (unsigned char v : page.lacing) page.dataLength += v;
     return page.End() <= reader.Size();
 }
 
-uint32_t OggPageChecksum(std::string_view page) {
-    return Crc32Update(0, page);
-}
+uint32_t OggPageChecksum(std::string_view page) { return Crc32Update(0, page); }
 
 std::vector<std::string> PaginateOggPackets(const std::vector<std::string>& packets, uint32_t serial,
                                             uint32_t firstSequence, uint64_t granule) {
@@ -61,8 +54,7 @@ std::vector<std::string> PaginateOggPackets(const std::vector<std::string>& pack
         for (size_t off = 0;; off += 255) {
             const size_t n = std::min<size_t>(255, length - off);
             segments.push_back({uint8_t(n), p, off, n < 255});
-            if (n < 255)
-                break;
+            if (n < 255) break;
         }
     }
     std::vector<std::string> pages;

@@ -17,7 +17,7 @@ struct OggPage {
     uint64_t granule = 0;
     uint32_t serial = 0;
     uint32_t sequence = 0;
-    std::string lacing;   // segment table
+    std::string lacing;  // segment table
     uint64_t headerLength = 0;
     uint64_t dataLength = 0;
     uint64_t End() const { return offset + headerLength + dataLength; }

@@ -19,11 +19,16 @@ namespace {
 
 const std::vector<VorbisKey>& ReadKeys() {
     static const std::vector<VorbisKey> keys = {
-        {"TITLE", &TagFields::Title},         {"ARTIST", &TagFields::Artist},
-        {"ALBUM", &TagFields::Album},         {"DATE", &TagFields::Year},
-        {"TRACKNUMBER", &TagFields::Track},   {"GENRE", &TagFields::Genre},
-        {"COMMENT", &TagFields::Comment},     {"COPYRIGHT", &TagFields::Copyright},
-        {"DESCRIPTION", &TagFields::Description}, {"LYRICS", &TagFields::Lyrics},
+        {"TITLE", &TagFields::Title},
+        {"ARTIST", &TagFields::Artist},
+        {"ALBUM", &TagFields::Album},
+        {"DATE", &TagFields::Year},
+        {"TRACKNUMBER", &TagFields::Track},
+        {"GENRE", &TagFields::Genre},
+        {"COMMENT", &TagFields::Comment},
+        {"COPYRIGHT", &TagFields::Copyright},
+        {"DESCRIPTION", &TagFields::Description},
+        {"LYRICS", &TagFields::Lyrics},
         {"PERFORMER", &TagFields::Performer},
     };
     return keys;
@@ -33,43 +38,48 @@ const std::vector<VorbisKey>& ReadKeys() {
 // stays as it is in the file.
 std::vector<VorbisKey> WriteKeys(bool withEncoder) {
     std::vector<VorbisKey> keys = {
-        {"TITLE", &TagFields::Title},         {"ARTIST", &TagFields::Artist},
-        {"ALBUM", &TagFields::Album},         {"DATE", &TagFields::Year},
-        {"TRACKNUMBER", &TagFields::Track},   {"GENRE", &TagFields::Genre},
-        {"COMMENT", &TagFields::Comment},     {"COPYRIGHT", &TagFields::Copyright},
+        {"TITLE", &TagFields::Title},
+        {"ARTIST", &TagFields::Artist},
+        {"ALBUM", &TagFields::Album},
+        {"DATE", &TagFields::Year},
+        {"TRACKNUMBER", &TagFields::Track},
+        {"GENRE", &TagFields::Genre},
+        {"COMMENT", &TagFields::Comment},
+        {"COPYRIGHT", &TagFields::Copyright},
         {"DESCRIPTION", &TagFields::Description},
     };
-    if (withEncoder)
-        keys.push_back({"ENCODER", &TagFields::Encoding});
+    if (withEncoder) keys.push_back({"ENCODER", &TagFields::Encoding});
     keys.push_back({"LYRICS", &TagFields::Lyrics});
     return keys;
 }
 
-std::string EncodingText(const std::string& vendor) {
-    return "Vorbis(" + base::SanitizeUtf8(vendor) + ")";
-}
+std::string EncodingText(const std::string& vendor) { return "Vorbis(" + base::SanitizeUtf8(vendor) + ")"; }
 
 std::string ChannelText(unsigned channels) {
     switch (channels) {
-    case 1: return "单声道";
-    case 2: return "立体声";
-    case 3: return "3通道";
-    case 4: return "4通道";
-    case 6: return "5.1通道";
-    default: return "未知";
+        case 1:
+            return "单声道";
+        case 2:
+            return "立体声";
+        case 3:
+            return "3通道";
+        case 4:
+            return "4通道";
+        case 6:
+            return "5.1通道";
+        default:
+            return "未知";
     }
 }
 
-bool StartsWith(std::string_view bytes, std::string_view prefix) {
-    return bytes.substr(0, prefix.size()) == prefix;
-}
+bool StartsWith(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
 
 // The first packets of the stream that starts the file, joined from their
 // segments across pages.
 struct HeaderPackets {
     std::vector<std::string> packets;
-    std::vector<OggPage> pages;   // the pages the packets came from
-    std::vector<size_t> endPage;  // index into pages where each packet ended
+    std::vector<OggPage> pages;     // the pages the packets came from
+    std::vector<size_t> endPage;    // index into pages where each packet ended
     bool trailingSegments = false;  // the last page goes on after the last packet
     bool wellFormed = true;         // no foreign page, continuation flags agree
 };
@@ -86,12 +96,10 @@ HeaderPackets CollectPackets(ChunkedReader& reader, size_t count) {
             h.wellFormed = false;
             continue;
         }
-        if (bool(page.flags & 1) != inPacket)
-            h.wellFormed = false;
+        if (bool(page.flags & 1) != inPacket) h.wellFormed = false;
         h.pages.push_back(page);
         std::string data;
-        if (!reader.Read(page.offset + page.headerLength, size_t(page.dataLength), data))
-            break;
+        if (!reader.Read(page.offset + page.headerLength, size_t(page.dataLength), data)) break;
         size_t pos = 0;
         for (size_t i = 0; i < page.lacing.size(); ++i) {
             const uint8_t v = uint8_t(page.lacing[i]);
@@ -122,26 +130,20 @@ uint64_t LastGranule(InputFile& file, uint32_t serial) {
     for (size_t tailSize : {size_t(16 * 1024), size_t(160 * 1024)}) {
         const std::string tail = file.ReadTail(tailSize);
         for (size_t p = tail.size() >= 27 ? tail.size() - 27 + 1 : 0; p-- > 0;) {
-            if (tail.compare(p, 4, "OggS") != 0 || tail[p + 4] != 0)
-                continue;
+            if (tail.compare(p, 4, "OggS") != 0 || tail[p + 4] != 0) continue;
             const size_t segments = uint8_t(tail[p + 26]);
-            if (p + 27 + segments > tail.size())
-                continue;
+            if (p + 27 + segments > tail.size()) continue;
             size_t length = 27 + segments;
-            for (size_t i = 0; i < segments; ++i)
-                length += uint8_t(tail[p + 27 + i]);
-            if (p + length > tail.size())
-                continue;
+            for (size_t i = 0; i < segments; ++i) length += uint8_t(tail[p + 27 + i]);
+            if (p + length > tail.size()) continue;
             std::string page = tail.substr(p, length);
             const uint32_t stored = Le32(page, 22);
             SetLe32(page, 22, 0);
             const uint64_t granule = Le64(page, 6);
-            if (OggPageChecksum(page) != stored || Le32(page, 14) != serial || granule == ~uint64_t(0))
-                continue;
+            if (OggPageChecksum(page) != stored || Le32(page, 14) != serial || granule == ~uint64_t(0)) continue;
             return granule;
         }
-        if (tail.size() < tailSize)
-            break;
+        if (tail.size() < tailSize) break;
     }
     return 0;
 }
@@ -150,8 +152,7 @@ uint64_t LastGranule(InputFile& file, uint32_t serial) {
 
 bool ReadOggTags(const std::string& path, TagFields& fields) {
     InputFile file;
-    if (!ClearAndOpen(path, fields, file) || file.ReadAt(0, 4) != "OggS")
-        return false;
+    if (!ClearAndOpen(path, fields, file) || file.ReadAt(0, 4) != "OggS") return false;
     ChunkedReader reader(file);
     const HeaderPackets h = CollectPackets(reader, 2);
     uint64_t rate = 0;
@@ -182,23 +183,19 @@ bool ReadOggTags(const std::string& path, TagFields& fields) {
 
 bool WriteOggTags(const std::string& path, const TagFields& fields) {
     InputFile file;
-    if (!file.Open(path) || file.ReadAt(0, 4) != "OggS")
-        return false;
+    if (!file.Open(path) || file.ReadAt(0, 4) != "OggS") return false;
     ChunkedReader reader(file);
     const HeaderPackets h = CollectPackets(reader, 3);
     // A Vorbis stream: identification alone on the first page, then the
     // comment and setup headers on pages of their own.
-    if (h.packets.size() != 3 || !h.wellFormed || h.trailingSegments || h.endPage[0] != 0 ||
-        h.pages.size() < 2 || h.pages[1].offset != h.pages[0].End() ||
-        !StartsWith(h.packets[0], "\x01vorbis") || !StartsWith(h.packets[1], "\x03vorbis") ||
-        !StartsWith(h.packets[2], "\x05vorbis"))
+    if (h.packets.size() != 3 || !h.wellFormed || h.trailingSegments || h.endPage[0] != 0 || h.pages.size() < 2 ||
+        h.pages[1].offset != h.pages[0].End() || !StartsWith(h.packets[0], "\x01vorbis") ||
+        !StartsWith(h.packets[1], "\x03vorbis") || !StartsWith(h.packets[2], "\x05vorbis"))
         return false;
     for (size_t i = 2; i < h.pages.size(); ++i)
-        if (h.pages[i].offset != h.pages[i - 1].End())
-            return false;
+        if (h.pages[i].offset != h.pages[i - 1].End()) return false;
     VorbisComments old;
-    if (!ParseVorbisComments(std::string_view(h.packets[1]).substr(7), old))
-        return false;
+    if (!ParseVorbisComments(std::string_view(h.packets[1]).substr(7), old)) return false;
 
     // The encoder text the reader derives from the vendor stands for "no
     // change": the file's own ENCODER comments then stay as they are.
@@ -214,15 +211,13 @@ bool WriteOggTags(const std::string& path, const TagFields& fields) {
     const std::vector<std::string> pages =
         PaginateOggPackets({comment, h.packets[2]}, firstOld.serial, firstOld.sequence, granule);
     std::string joined;
-    for (const std::string& p : pages)
-        joined += p;
+    for (const std::string& p : pages) joined += p;
 
     const uint64_t regionStart = firstOld.offset;
     const uint64_t regionEnd = lastOld.End();
     // The new file replaces the old one by a rename, which the folder
     // allows even for a file the user may not write: refuse that here.
-    if (::access(path.c_str(), W_OK) != 0)
-        return false;
+    if (::access(path.c_str(), W_OK) != 0) return false;
     base::FileEdit edit(path);
     if (!edit.Valid() || edit.Size() != file.Size() || !edit.Delete(regionStart, regionEnd - regionStart) ||
         !edit.Insert(regionStart, joined))
@@ -236,10 +231,8 @@ bool WriteOggTags(const std::string& path, const TagFields& fields) {
         OggPage page;
         std::string bytes;
         for (uint64_t offset = regionEnd; ReadOggPage(reader, offset, page); offset = page.End()) {
-            if (page.serial != firstOld.serial)
-                continue;
-            if (!reader.Read(page.offset, size_t(page.headerLength + page.dataLength), bytes))
-                return false;
+            if (page.serial != firstOld.serial) continue;
+            if (!reader.Read(page.offset, size_t(page.headerLength + page.dataLength), bytes)) return false;
             SetLe32(bytes, 18, page.sequence + shift);
             SetLe32(bytes, 22, 0);
             SetLe32(bytes, 22, OggPageChecksum(bytes));

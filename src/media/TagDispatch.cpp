@@ -18,25 +18,26 @@ namespace {
 // Writers by argument position: wma, ape, id3v2, flac, ogg.
 bool RunWriter(size_t position, const std::string& path, const TagFields& record) {
     switch (position) {
-    case 0:
-        return WriteWmaTags(path, record);
-    case 1:
-        return WriteApeTags(path, record);
-    case 2:
-        return WriteId3v2Tags(path, record);
-    case 3:
-        return WriteFlacTags(path, record);
-    case 4:
-        return WriteOggTags(path, record);
-    default:
-        return false;
+        case 0:
+            return WriteWmaTags(path, record);
+        case 1:
+            return WriteApeTags(path, record);
+        case 2:
+            return WriteId3v2Tags(path, record);
+        case 3:
+            return WriteFlacTags(path, record);
+        case 4:
+            return WriteOggTags(path, record);
+        default:
+            return false;
     }
 }
 
 bool WriteWith(size_t position, const std::string& path, const TagFields& record) {
     static constexpr const char* kWriterNames[] = {"WMA", "APE", "ID3v2", "FLAC", "Ogg"};
     if (RunWriter(position, path, record)) return true;
-    base::log::Warning("tags") << "writing " << (position < std::size(kWriterNames) ? kWriterNames[position] : "") << " tags failed: " << path;
+    base::log::Warning("tags") << "writing " << (position < std::size(kWriterNames) ? kWriterNames[position] : "")
+                               << " tags failed: " << path;
     return false;
 }
 
@@ -79,8 +80,8 @@ bool ReadTagsByExtension(const std::string& path, TagFields& record) {
     return true;
 }
 
-bool WriteTagsFirstGiven(const std::string& path, const TagFields* wma, const TagFields* ape,
-                         const TagFields* id3v2, const TagFields* flac, const TagFields* ogg) {
+bool WriteTagsFirstGiven(const std::string& path, const TagFields* wma, const TagFields* ape, const TagFields* id3v2,
+                         const TagFields* flac, const TagFields* ogg) {
     const TagFields* records[] = {wma, ape, id3v2, flac, ogg};
     for (size_t i = 0; i < 5; ++i) {
         if (records[i] != nullptr) return WriteWith(i, path, *records[i]);
@@ -88,8 +89,8 @@ bool WriteTagsFirstGiven(const std::string& path, const TagFields* wma, const Ta
     return false;
 }
 
-bool WriteTagsAllGiven(const std::string& path, const TagFields* wma, const TagFields* ape,
-                       const TagFields* id3v2, const TagFields* flac, const TagFields* ogg) {
+bool WriteTagsAllGiven(const std::string& path, const TagFields* wma, const TagFields* ape, const TagFields* id3v2,
+                       const TagFields* flac, const TagFields* ogg) {
     const TagFields* records[] = {wma, ape, id3v2, flac, ogg};
     bool ok = true;
     for (size_t i = 0; i < 5; ++i) {

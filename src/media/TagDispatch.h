@@ -16,14 +16,14 @@ bool ReadTagsByExtension(const std::string& path, TagFields& record);
 // Writes the first record given, in the order wma, ape, id3v2, flac, ogg,
 // with its writer and returns that writer's result; false when none is
 // given. The extension of the path is not looked at.
-bool WriteTagsFirstGiven(const std::string& path, const TagFields* wma = nullptr,
-                         const TagFields* ape = nullptr, const TagFields* id3v2 = nullptr,
-                         const TagFields* flac = nullptr, const TagFields* ogg = nullptr);
+bool WriteTagsFirstGiven(const std::string& path, const TagFields* wma = nullptr, const TagFields* ape = nullptr,
+                         const TagFields* id3v2 = nullptr, const TagFields* flac = nullptr,
+                         const TagFields* ogg = nullptr);
 
 // Runs the writer of every record given, in the same order. True when every
 // writer that ran succeeded.
-bool WriteTagsAllGiven(const std::string& path, const TagFields* wma = nullptr,
-                       const TagFields* ape = nullptr, const TagFields* id3v2 = nullptr,
-                       const TagFields* flac = nullptr, const TagFields* ogg = nullptr);
+bool WriteTagsAllGiven(const std::string& path, const TagFields* wma = nullptr, const TagFields* ape = nullptr,
+                       const TagFields* id3v2 = nullptr, const TagFields* flac = nullptr,
+                       const TagFields* ogg = nullptr);
 
 }  // namespace media

@@ -14,23 +14,23 @@ struct TagFields {
     std::string Album;
     std::string Copyright;
     std::string Comment;
-    std::string Track;        // track number as text, e.g. "3" or "3/12"
-    std::string Encoding;     // encoder or format description
+    std::string Track;     // track number as text, e.g. "3" or "3/12"
+    std::string Encoding;  // encoder or format description
     std::string Genre;
     std::string Lyrics;
-    std::string Year;         // year or date
+    std::string Year;  // year or date
     std::string Url;
     std::string Composer;
-    std::string Version;      // encoder SDK version (WMA)
-    std::string Reserved;     // kept empty: no reader or writer sets it
-    std::string Bitrate;      // kbit/s as text
-    std::string SampleRate;   // Hz as text
-    std::string Channels;     // channel text, e.g. "立体声"
+    std::string Version;     // encoder SDK version (WMA)
+    std::string Reserved;    // kept empty: no reader or writer sets it
+    std::string Bitrate;     // kbit/s as text
+    std::string SampleRate;  // Hz as text
+    std::string Channels;    // channel text, e.g. "立体声"
     std::string Performer;
     std::string Description;
-    std::string Duration;     // "mm:ss", see FormatMinutesSeconds
-    std::string Picture;      // cover picture: the image file's bytes
-    std::string WmTrack;      // WMA zero-based track attribute
+    std::string Duration;  // "mm:ss", see FormatMinutesSeconds
+    std::string Picture;   // cover picture: the image file's bytes
+    std::string WmTrack;   // WMA zero-based track attribute
 
     bool operator==(const TagFields&) const = default;
 };

@@ -28,10 +28,9 @@ const std::vector<TagSaveType>& SaveTypes() {
     return types;
 }
 
-constexpr std::array<Field, 8> kFieldsOfEveryType = {&TagFields::Artist, &TagFields::Title,
-                                                     &TagFields::Album, &TagFields::Copyright,
-                                                     &TagFields::Comment, &TagFields::Track,
-                                                     &TagFields::Genre, &TagFields::Year};
+constexpr std::array<Field, 8> kFieldsOfEveryType = {&TagFields::Artist,    &TagFields::Title,   &TagFields::Album,
+                                                     &TagFields::Copyright, &TagFields::Comment, &TagFields::Track,
+                                                     &TagFields::Genre,     &TagFields::Year};
 
 bool EndsWith(const std::string& path, const char* ending) {
     const std::string_view end(ending);
@@ -46,8 +45,7 @@ bool EndsWith(const std::string& path, const char* ending) {
 }  // namespace
 
 const std::vector<std::string TagFields::*>& UnshownTagFields() {
-    static const std::vector<Field> fields = {&TagFields::Performer, &TagFields::Description,
-                                              &TagFields::WmTrack};
+    static const std::vector<Field> fields = {&TagFields::Performer, &TagFields::Description, &TagFields::WmTrack};
     return fields;
 }
 
@@ -57,8 +55,7 @@ const TagSaveType* FindTagSaveType(const std::string& path) {
     return nullptr;
 }
 
-TagFields SavedRecord(const std::string& path, const TagSaveType& type, const TagFields& read,
-                      const TagFields& shown) {
+TagFields SavedRecord(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown) {
     TagFields record;
     for (Field field : UnshownTagFields()) record.*field = read.*field;
     for (Field field : kFieldsOfEveryType) record.*field = shown.*field;
@@ -73,11 +70,16 @@ TagFields SavedRecord(const std::string& path, const TagSaveType& type, const Ta
 
 bool WriteSavedRecord(const std::string& path, const TagSaveType& type, const TagFields& record) {
     switch (type.writer) {
-    case TagWriter::Wma: return WriteTagsFirstGiven(path, &record);
-    case TagWriter::Ape: return WriteTagsFirstGiven(path, nullptr, &record);
-    case TagWriter::Id3v2: return WriteTagsFirstGiven(path, nullptr, nullptr, &record);
-    case TagWriter::Flac: return WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, &record);
-    case TagWriter::Ogg: return WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, nullptr, &record);
+        case TagWriter::Wma:
+            return WriteTagsFirstGiven(path, &record);
+        case TagWriter::Ape:
+            return WriteTagsFirstGiven(path, nullptr, &record);
+        case TagWriter::Id3v2:
+            return WriteTagsFirstGiven(path, nullptr, nullptr, &record);
+        case TagWriter::Flac:
+            return WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, &record);
+        case TagWriter::Ogg:
+            return WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, nullptr, &record);
     }
     return false;
 }

@@ -28,8 +28,7 @@ const TagSaveType* FindTagSaveType(const std::string& path);
 // `read` (what the readers gave when the values were shown). For an MP3
 // the encoder frame is read from the file as it stands, since the shown
 // encoding is the stream's format.
-TagFields SavedRecord(const std::string& path, const TagSaveType& type, const TagFields& read,
-                      const TagFields& shown);
+TagFields SavedRecord(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown);
 
 // The fields SavedRecord takes from `read`.
 const std::vector<std::string TagFields::*>& UnshownTagFields();

@@ -31,9 +31,7 @@ std::string TextToWide(std::string_view text) {
     return wide;
 }
 
-std::string Utf8BytesToText(std::string_view bytes) {
-    return base::SanitizeUtf8(CutAtNul(bytes));
-}
+std::string Utf8BytesToText(std::string_view bytes) { return base::SanitizeUtf8(CutAtNul(bytes)); }
 
 std::string FormatMinutesSeconds(long long seconds) {
     if (seconds < 0) seconds = 0;
@@ -42,8 +40,8 @@ std::string FormatMinutesSeconds(long long seconds) {
     return buffer;
 }
 
-void SetLengthAndBitRate(std::uint64_t samples, std::uint64_t rate, std::uint64_t audioBytes,
-                         double lowestBitRate, TagFields& fields) {
+void SetLengthAndBitRate(std::uint64_t samples, std::uint64_t rate, std::uint64_t audioBytes, double lowestBitRate,
+                         TagFields& fields) {
     fields.Duration.clear();
     fields.Bitrate.clear();
     if (rate == 0) return;
@@ -55,9 +53,7 @@ void SetLengthAndBitRate(std::uint64_t samples, std::uint64_t rate, std::uint64_
 
 namespace {
 
-size_t LastSeparator(std::string_view path) {
-    return path.find_last_of("/\\");
-}
+size_t LastSeparator(std::string_view path) { return path.find_last_of("/\\"); }
 
 std::string_view FileNameOf(std::string_view path) {
     const size_t sep = LastSeparator(path);
@@ -79,30 +75,30 @@ std::string_view ExtensionOf(std::string_view path) {
 
 std::string GetPathPart(std::string_view path, PathPart kind) {
     switch (kind) {
-    case PathPart::BaseName: {
-        const std::string_view name = FileNameOf(path);
-        const size_t dot = name.rfind('.');
-        return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
-    }
-    case PathPart::FileName:
-        return std::string(FileNameOf(path));
-    case PathPart::Extension:
-        return std::string(ExtensionOf(path));
-    case PathPart::Folder:
-        return std::string(FolderOf(path));
-    case PathPart::LastFolder:
-        return std::string(FileNameOf(FolderOf(path)));
-    case PathPart::UrlExtension: {
-        const size_t query = path.rfind('?');
-        if (query == std::string_view::npos) return std::string(ExtensionOf(path));
-        const std::string_view before = path.substr(0, query);
-        const size_t dot = before.rfind('.');
-        if (dot == std::string_view::npos) return {};
-        const std::string_view ext = before.substr(dot + 1);
-        // A dot in a folder name of the URL is not an extension.
-        if (ext.find_first_of("/\\") != std::string_view::npos) return {};
-        return std::string(ext);
-    }
+        case PathPart::BaseName: {
+            const std::string_view name = FileNameOf(path);
+            const size_t dot = name.rfind('.');
+            return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+        }
+        case PathPart::FileName:
+            return std::string(FileNameOf(path));
+        case PathPart::Extension:
+            return std::string(ExtensionOf(path));
+        case PathPart::Folder:
+            return std::string(FolderOf(path));
+        case PathPart::LastFolder:
+            return std::string(FileNameOf(FolderOf(path)));
+        case PathPart::UrlExtension: {
+            const size_t query = path.rfind('?');
+            if (query == std::string_view::npos) return std::string(ExtensionOf(path));
+            const std::string_view before = path.substr(0, query);
+            const size_t dot = before.rfind('.');
+            if (dot == std::string_view::npos) return {};
+            const std::string_view ext = before.substr(dot + 1);
+            // A dot in a folder name of the URL is not an extension.
+            if (ext.find_first_of("/\\") != std::string_view::npos) return {};
+            return std::string(ext);
+        }
     }
     return {};
 }

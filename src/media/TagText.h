@@ -36,8 +36,8 @@ std::string FormatMinutesSeconds(long long seconds);
 // of a stream of `samples` at `rate` Hz stored in `audioBytes`. Both are
 // left empty (unknown) when the rate is 0 or those bytes could not hold
 // that playing time at `lowestBitRate` bit/s (a junk header).
-void SetLengthAndBitRate(std::uint64_t samples, std::uint64_t rate, std::uint64_t audioBytes,
-                         double lowestBitRate, TagFields& fields);
+void SetLengthAndBitRate(std::uint64_t samples, std::uint64_t rate, std::uint64_t audioBytes, double lowestBitRate,
+                         TagFields& fields);
 
 // One part of a file path or URL; both "/" and "\" separate folders.
 enum class PathPart {

@@ -9,28 +9,23 @@ bool ParseVorbisComments(std::string_view body, VorbisComments& out, size_t* use
     out = {};
     size_t pos = 0;
     auto takeLength = [&](uint32_t& n) {
-        if (body.size() - pos < 4)
-            return false;
+        if (body.size() - pos < 4) return false;
         n = Le32(body, pos);
         pos += 4;
         return true;
     };
     uint32_t n = 0;
-    if (!takeLength(n) || n > body.size() - pos)
-        return false;
+    if (!takeLength(n) || n > body.size() - pos) return false;
     out.vendor.assign(body.substr(pos, n));
     pos += n;
     uint32_t count = 0;
-    if (!takeLength(count))
-        return false;
+    if (!takeLength(count)) return false;
     for (uint32_t i = 0; i < count; ++i) {
-        if (!takeLength(n) || n > body.size() - pos)
-            return false;
+        if (!takeLength(n) || n > body.size() - pos) return false;
         out.comments.emplace_back(body.substr(pos, n));
         pos += n;
     }
-    if (used)
-        *used = pos;
+    if (used) *used = pos;
     return true;
 }
 
@@ -52,16 +47,12 @@ std::string_view VorbisCommentKey(std::string_view comment) {
 }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = char(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = char(y - 32);
-        if (x != y)
-            return false;
+        if (x >= 'a' && x <= 'z') x = char(x - 32);
+        if (y >= 'a' && y <= 'z') y = char(y - 32);
+        if (x != y) return false;
     }
     return true;
 }
@@ -70,45 +61,38 @@ namespace {
 
 const VorbisKey* FindKey(const std::vector<VorbisKey>& keys, std::string_view key) {
     for (const VorbisKey& k : keys)
-        if (EqualsIgnoringAsciiCase(k.key, key))
-            return &k;
+        if (EqualsIgnoringAsciiCase(k.key, key)) return &k;
     return nullptr;
 }
 
 }  // namespace
 
-void ReadVorbisFields(const std::vector<std::string>& comments, const std::vector<VorbisKey>& keys,
-                      TagFields& fields) {
+void ReadVorbisFields(const std::vector<std::string>& comments, const std::vector<VorbisKey>& keys, TagFields& fields) {
     for (const std::string& c : comments) {
         std::string_view key = VorbisCommentKey(c);
-        if (key.empty())
-            continue;
+        if (key.empty()) continue;
         if (const VorbisKey* k = FindKey(keys, key))
             fields.*(k->field) = base::SanitizeUtf8(std::string_view(c).substr(key.size() + 1));
     }
 }
 
-std::vector<std::string> MergeVorbisFields(const std::vector<std::string>& old,
-                                           const std::vector<VorbisKey>& keys,
+std::vector<std::string> MergeVorbisFields(const std::vector<std::string>& old, const std::vector<VorbisKey>& keys,
                                            const TagFields& fields) {
     std::vector<std::string> out;
     for (const VorbisKey& k : keys) {
         const std::string& value = fields.*(k.field);
-        if (value.empty())
-            continue;
+        if (value.empty()) continue;
         // A field handed back as the reader showed it (the last comment of
         // its key) keeps every comment of that key: the reader shows one
         // value of a list.
         const std::string* shown = nullptr;
         for (const std::string& c : old) {
-            if (EqualsIgnoringAsciiCase(VorbisCommentKey(c), k.key))
-                shown = &c;
+            if (EqualsIgnoringAsciiCase(VorbisCommentKey(c), k.key)) shown = &c;
         }
         if (shown != nullptr &&
             base::SanitizeUtf8(std::string_view(*shown).substr(std::string_view(k.key).size() + 1)) == value) {
             for (const std::string& c : old) {
-                if (EqualsIgnoringAsciiCase(VorbisCommentKey(c), k.key))
-                    out.push_back(c);
+                if (EqualsIgnoringAsciiCase(VorbisCommentKey(c), k.key)) out.push_back(c);
             }
         } else {
             out.push_back(std::string(k.key) + "=" + base::SanitizeUtf8(value));
@@ -116,8 +100,7 @@ std::vector<std::string> MergeVorbisFields(const std::vector<std::string>& old,
     }
     for (const std::string& c : old) {
         std::string_view key = VorbisCommentKey(c);
-        if (key.empty() || !FindKey(keys, key))
-            out.push_back(c);
+        if (key.empty() || !FindKey(keys, key)) out.push_back(c);
     }
     return out;
 }

@@ -38,16 +38,14 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // Sets the fields of the keys found; a later comment with the same key
 // wins. Values are stored as UTF-8 (invalid bytes replaced).
-void ReadVorbisFields(const std::vector<std::string>& comments, const std::vector<VorbisKey>& keys,
-                      TagFields& fields);
+void ReadVorbisFields(const std::vector<std::string>& comments, const std::vector<VorbisKey>& keys, TagFields& fields);
 
 // The comments to write, in table order: for each key whose field is not
 // empty, the old comments of that key as they stand when the field equals
 // what ReadVorbisFields shows from them (so a list of values survives an
 // unchanged field), else one "KEY=value" with the key in upper case; then
 // every old comment whose key is not in the table, in its old order.
-std::vector<std::string> MergeVorbisFields(const std::vector<std::string>& old,
-                                           const std::vector<VorbisKey>& keys,
+std::vector<std::string> MergeVorbisFields(const std::vector<std::string>& old, const std::vector<VorbisKey>& keys,
                                            const TagFields& fields);
 
 }  // namespace media

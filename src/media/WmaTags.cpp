@@ -17,9 +17,7 @@ namespace {
 
 using Guid = std::string_view;
 
-Guid Bytes(const AsfGuid& g) {
-    return {reinterpret_cast<const char*>(g.data()), g.size()};
-}
+Guid Bytes(const AsfGuid& g) { return {reinterpret_cast<const char*>(g.data()), g.size()}; }
 
 constexpr char kHeaderExtensionGuid[] = "\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65";
 constexpr char kHeaderExtensionReserved[] = "\x11\xD2\xD3\xAB\xBA\xA9\xCF\x11\x8E\xE6\x00\xC0\x0C\x20\x53\x65";
@@ -39,16 +37,15 @@ constexpr size_t kExtensionPrefix = 22;
 
 // Attribute names in WmaAttributeNames order and the fields they carry.
 std::string TagFields::*const kAttributeFields[] = {
-    &TagFields::Album,   &TagFields::Encoding, &TagFields::Genre,    &TagFields::Lyrics,
-    &TagFields::WmTrack, &TagFields::Year,     &TagFields::Url,      &TagFields::Composer,
+    &TagFields::Album,   &TagFields::Encoding, &TagFields::Genre,   &TagFields::Lyrics,
+    &TagFields::WmTrack, &TagFields::Year,     &TagFields::Url,     &TagFields::Composer,
     &TagFields::Version, &TagFields::Track,    &TagFields::Picture,
 };
 constexpr size_t kPictureIndex = 10;
 
 int AttributeIndex(std::string_view name) {
     for (size_t i = 0; i < kWmaAttributeNames.size(); ++i)
-        if (kWmaAttributeNames[i] == name)
-            return int(i);
+        if (kWmaAttributeNames[i] == name) return int(i);
     return -1;
 }
 
@@ -66,13 +63,11 @@ std::vector<AsfObject> SplitObjects(std::string_view bytes, long long count, boo
     size_t pos = 0;
     while ((count < 0 || (long long)objects.size() < count) && bytes.size() - pos >= kObjectHeader) {
         const uint64_t size = Le64(bytes, pos + 16);
-        if (size < kObjectHeader || size > bytes.size() - pos)
-            break;
+        if (size < kObjectHeader || size > bytes.size() - pos) break;
         objects.push_back({bytes.substr(pos, 16), bytes.substr(pos, size_t(size))});
         pos += size_t(size);
     }
-    if (exact)
-        *exact = pos == bytes.size() && (count < 0 || (long long)objects.size() == count);
+    if (exact) *exact = pos == bytes.size() && (count < 0 || (long long)objects.size() == count);
     return objects;
 }
 
@@ -88,15 +83,13 @@ struct Attribute {
 // `entry`, which returns the entry's length (0 when it does not fit).
 template <typename Entry>
 bool ParseList(std::string_view body, std::vector<Attribute>& out, Entry entry) {
-    if (body.size() < 2)
-        return false;
+    if (body.size() < 2) return false;
     const uint32_t count = Le16(body, 0);
     size_t pos = 2;
     for (uint32_t i = 0; i < count; ++i) {
         Attribute a;
         const size_t length = entry(body.substr(pos), a);
-        if (length == 0)
-            return false;
+        if (length == 0) return false;
         a.raw = body.substr(pos, length);
         out.push_back(a);
         pos += length;
@@ -108,14 +101,11 @@ bool ParseList(std::string_view body, std::vector<Attribute>& out, Entry entry) 
 // value length, value.
 bool ParseDescriptors(std::string_view body, std::vector<Attribute>& out) {
     return ParseList(body, out, [](std::string_view e, Attribute& a) -> size_t {
-        if (e.size() < 2)
-            return 0;
+        if (e.size() < 2) return 0;
         const size_t nameLength = Le16(e, 0);
-        if (e.size() - 2 < nameLength + 4)
-            return 0;
+        if (e.size() - 2 < nameLength + 4) return 0;
         const size_t valueLength = Le16(e, 4 + nameLength);
-        if (e.size() - 6 - nameLength < valueLength)
-            return 0;
+        if (e.size() - 6 - nameLength < valueLength) return 0;
         a.name = WideToText(e.substr(2, nameLength));
         a.type = Le16(e, 2 + nameLength);
         a.value = e.substr(6 + nameLength, valueLength);
@@ -128,12 +118,10 @@ bool ParseDescriptors(std::string_view body, std::vector<Attribute>& out) {
 // value.
 bool ParseRecords(std::string_view body, std::vector<Attribute>& out) {
     return ParseList(body, out, [](std::string_view e, Attribute& a) -> size_t {
-        if (e.size() < 12)
-            return 0;
+        if (e.size() < 12) return 0;
         const size_t nameLength = Le16(e, 4);
         const uint64_t valueLength = Le32(e, 8);
-        if (e.size() - 12 < nameLength || e.size() - 12 - nameLength < valueLength)
-            return 0;
+        if (e.size() - 12 < nameLength || e.size() - 12 - nameLength < valueLength) return 0;
         a.name = WideToText(e.substr(12, nameLength));
         a.type = Le16(e, 6);
         a.value = e.substr(12 + nameLength, size_t(valueLength));
@@ -143,22 +131,25 @@ bool ParseRecords(std::string_view body, std::vector<Attribute>& out) {
 
 std::string ValueText(uint32_t type, std::string_view value) {
     switch (type) {
-    case kText: return WideToText(value);
-    case kDword: return value.size() >= 4 ? std::to_string(Le32(value, 0)) : "";
-    case kQword: return value.size() >= 8 ? std::to_string(Le64(value, 0)) : "";
-    case kWord: return value.size() >= 2 ? std::to_string(Le16(value, 0)) : "";
-    default: return "";
+        case kText:
+            return WideToText(value);
+        case kDword:
+            return value.size() >= 4 ? std::to_string(Le32(value, 0)) : "";
+        case kQword:
+            return value.size() >= 8 ? std::to_string(Le64(value, 0)) : "";
+        case kWord:
+            return value.size() >= 2 ? std::to_string(Le16(value, 0)) : "";
+        default:
+            return "";
     }
 }
 
 // The image of a WM/Picture value: type byte, DWORD length, MIME type and
 // description (NUL-terminated UTF-16), then the data.
 std::string_view PictureData(std::string_view value) {
-    if (value.size() < 5)
-        return {};
+    if (value.size() < 5) return {};
     const uint32_t length = Le32(value, 1);
-    if (length > value.size() - 5)
-        return {};
+    if (length > value.size() - 5) return {};
     return value.substr(value.size() - length);
 }
 
@@ -167,11 +158,9 @@ std::string_view PictureData(std::string_view value) {
 void ApplyAttributes(const std::vector<Attribute>& attributes, TagFields& fields, std::string_view& picture) {
     for (const Attribute& a : attributes) {
         const int index = AttributeIndex(a.name);
-        if (index < 0 || a.value.empty())
-            continue;
+        if (index < 0 || a.value.empty()) continue;
         if (size_t(index) == kPictureIndex) {
-            if (picture.empty() && a.type == kBytes)
-                picture = PictureData(a.value);
+            if (picture.empty() && a.type == kBytes) picture = PictureData(a.value);
         } else if (a.type != kBytes && a.type != kBool) {
             fields.*kAttributeFields[index] = ValueText(a.type, a.value);
         }
@@ -180,8 +169,7 @@ void ApplyAttributes(const std::vector<Attribute>& attributes, TagFields& fields
 
 std::string Trim(std::string_view s) {
     const size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return "";
+    if (b == std::string_view::npos) return "";
     return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
@@ -189,21 +177,17 @@ void ReadCodecList(std::string_view body, TagFields& fields) {
     // Reserved GUID, entry count, then the first entry's type.
     size_t pos = 22;
     auto text = [&](std::string& out) {
-        if (body.size() < pos + 2)
-            return false;
+        if (body.size() < pos + 2) return false;
         const size_t bytes = size_t(Le16(body, pos)) * 2;
-        if (body.size() - pos - 2 < bytes)
-            return false;
+        if (body.size() - pos - 2 < bytes) return false;
         out = WideToText(body.substr(pos + 2, bytes));
         pos += 2 + bytes;
         return true;
     };
     std::string name, description;
-    if (!text(name))
-        return;
+    if (!text(name)) return;
     fields.Encoding = name;
-    if (!text(description))
-        return;
+    if (!text(description)) return;
     // "128 kbps, 44 kHz, stereo 1-pass CBR": bit rate, sample rate, channels.
     // A description of another form (FFmpeg writes none) leaves them empty.
     std::vector<std::string_view> parts;
@@ -211,8 +195,7 @@ void ReadCodecList(std::string_view body, TagFields& fields) {
     for (size_t comma; (comma = rest.find(',')) != std::string_view::npos; rest.remove_prefix(comma + 1))
         parts.push_back(rest.substr(0, comma));
     parts.push_back(rest);
-    if (parts.size() < 3)
-        return;
+    if (parts.size() < 3) return;
     fields.Bitrate = Trim(parts[0]);
     fields.SampleRate = Trim(parts[1]);
     if (parts[2].find("stereo") != std::string_view::npos)
@@ -224,28 +207,23 @@ void ReadCodecList(std::string_view body, TagFields& fields) {
 }
 
 void ReadFileProperties(std::string_view body, uint64_t fileSize, TagFields& fields) {
-    if (body.size() < 68 || (Le32(body, 64) & 1))
-        return;
+    if (body.size() < 68 || (Le32(body, 64) & 1)) return;
     const double duration = double(Le64(body, 40));
     const double preroll = double(Le64(body, 56));
     const double seconds = (duration / 10000.0 - preroll) / 1000.0;
-    if (!CouldHold(fileSize, seconds, kLowestWmaBitRate))
-        return;  // junk: the length is unknown
+    if (!CouldHold(fileSize, seconds, kLowestWmaBitRate)) return;  // junk: the length is unknown
     fields.Duration = FormatMinutesSeconds(seconds > 0 ? (long long)seconds : 0);
 }
 
 void ReadContentDescription(std::string_view body, TagFields& fields) {
-    if (body.size() < 10)
-        return;
+    if (body.size() < 10) return;
     std::string TagFields::*const targets[] = {&TagFields::Title, &TagFields::Artist, &TagFields::Copyright,
-                                                &TagFields::Comment};
+                                               &TagFields::Comment};
     size_t pos = 10;
     for (size_t i = 0; i < 4; ++i) {
         const size_t length = Le16(body, 2 * i);
-        if (body.size() - pos < length)
-            return;
-        if (length > 0)
-            fields.*targets[i] = WideToText(body.substr(pos, length));
+        if (body.size() - pos < length) return;
+        if (length > 0) fields.*targets[i] = WideToText(body.substr(pos, length));
         pos += length;
     }
 }
@@ -254,11 +232,9 @@ void ReadContentDescription(std::string_view body, TagFields& fields) {
 
 bool ReadWmaTags(const std::string& path, TagFields& fields) {
     InputFile file;
-    if (!ClearAndOpen(path, fields, file))
-        return false;
+    if (!ClearAndOpen(path, fields, file)) return false;
     const std::string head = file.ReadAt(0, 30);
-    if (head.size() < 30 || head.compare(0, 16, Bytes(kAsfHeaderGuid)) != 0)
-        return false;
+    if (head.size() < 30 || head.compare(0, 16, Bytes(kAsfHeaderGuid)) != 0) return false;
     const uint64_t size = std::min<uint64_t>({Le64(head, 16), file.Size(), kMaxTagBytes});
     std::string header = size > 30 ? file.ReadAt(0, size_t(size)) : head;
     std::string_view picture;
@@ -272,8 +248,7 @@ bool ReadWmaTags(const std::string& path, TagFields& fields) {
             ApplyAttributes(attributes, fields, picture);
         } else if (o.guid == HeaderExtensionGuid() && body.size() >= kExtensionPrefix) {
             for (const AsfObject& inner : SplitObjects(body.substr(kExtensionPrefix), -1)) {
-                if (inner.guid != MetadataLibraryGuid() && inner.guid != MetadataGuid())
-                    continue;
+                if (inner.guid != MetadataLibraryGuid() && inner.guid != MetadataGuid()) continue;
                 std::vector<Attribute> attributes;
                 ParseRecords(inner.Body(), attributes);
                 ApplyAttributes(attributes, fields, picture);
@@ -314,8 +289,7 @@ std::vector<NewAttribute> ManagedAttributes(const TagFields& fields, const KeptA
     std::vector<NewAttribute> out;
     for (size_t i = 0; i < kPictureIndex; ++i) {
         const std::string& text = fields.*kAttributeFields[i];
-        if (!text.empty() && !kept[i])
-            out.push_back({std::string(kWmaAttributeNames[i]), kText, TextToWide(text)});
+        if (!text.empty() && !kept[i]) out.push_back({std::string(kWmaAttributeNames[i]), kText, TextToWide(text)});
     }
     if (!fields.Picture.empty() && !kept[kPictureIndex] && fields.Picture.size() <= 0xFFFFFFFFu - 64) {
         // A front cover, labelled with the type its bytes show.
@@ -352,8 +326,7 @@ bool BuildContentDescription(const TagFields& fields, std::string& object) {
     std::string lengths, texts;
     for (const std::string* text : {&fields.Title, &fields.Artist, &fields.Copyright, &fields.Comment}) {
         const std::string wide = text->empty() ? "" : TextToWide(*text);
-        if (wide.size() > kWordLimit)
-            return false;
+        if (wide.size() > kWordLimit) return false;
         PutLe16(lengths, uint32_t(wide.size()));
         texts += wide;
     }
@@ -366,8 +339,7 @@ bool BuildContentDescription(const TagFields& fields, std::string& object) {
 std::string ListObject(Guid guid, const std::vector<std::string>& entries) {
     std::string body;
     PutLe16(body, uint32_t(entries.size()));
-    for (const std::string& e : entries)
-        body += e;
+    for (const std::string& e : entries) body += e;
     return ObjectBytes(guid, body);
 }
 
@@ -375,24 +347,19 @@ std::string ListObject(Guid guid, const std::vector<std::string>& entries) {
 
 bool WriteWmaTags(const std::string& path, const TagFields& fields) {
     InputFile file;
-    if (!file.Open(path))
-        return false;
+    if (!file.Open(path)) return false;
     const std::string head = file.ReadAt(0, 30);
-    if (head.size() < 30 || head.compare(0, 16, Bytes(kAsfHeaderGuid)) != 0)
-        return false;
+    if (head.size() < 30 || head.compare(0, 16, Bytes(kAsfHeaderGuid)) != 0) return false;
     const uint64_t oldSize = Le64(head, 16);
-    if (oldSize < 30 || oldSize > file.Size() || oldSize > kMaxTagBytes)
-        return false;
+    if (oldSize < 30 || oldSize > file.Size() || oldSize > kMaxTagBytes) return false;
     const std::string header = file.ReadAt(0, size_t(oldSize));
     bool exact = false;
     const std::vector<AsfObject> objects = SplitObjects(std::string_view(header).substr(30), Le32(head, 24), &exact);
-    if (header.size() != oldSize || !exact)
-        return false;
+    if (header.size() != oldSize || !exact) return false;
 
     TagFields codec;
     for (const AsfObject& o : objects)
-        if (o.guid == Bytes(kAsfCodecListGuid))
-            ReadCodecList(o.Body(), codec);
+        if (o.guid == Bytes(kAsfCodecListGuid)) ReadCodecList(o.Body(), codec);
     // A field handed back as the reader showed it keeps every attribute of
     // its name as it stands: repeated attributes are a list the reader
     // shows one value of.
@@ -419,8 +386,7 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
     }
     // The reader fills Encoding from the codec list as well: that text
     // stands for "no change" and leaves the file's WM/EncodedBy alone.
-    if (!codec.Encoding.empty() && fields.Encoding == codec.Encoding)
-        kept[kEncodedByIndex] = true;
+    if (!codec.Encoding.empty() && fields.Encoding == codec.Encoding) kept[kEncodedByIndex] = true;
     auto managed = [&](const Attribute& a) {
         const int index = AttributeIndex(a.name);
         return index >= 0 && !kept[size_t(index)];
@@ -435,39 +401,31 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
             records.push_back(Record(a));
     }
     std::string contentDescription;
-    if (!BuildContentDescription(fields, contentDescription))
-        return false;
+    if (!BuildContentDescription(fields, contentDescription)) return false;
 
     std::vector<std::string> out;
     bool haveContent = false, haveExtended = false, libraryPlaced = false;
     size_t fileProperties = SIZE_MAX;
     for (const AsfObject& o : objects) {
         if (o.guid == Bytes(kAsfContentDescriptionGuid)) {
-            if (!haveContent)
-                out.push_back(contentDescription);
+            if (!haveContent) out.push_back(contentDescription);
             haveContent = true;
         } else if (o.guid == Bytes(kAsfExtendedContentDescriptionGuid)) {
             std::vector<Attribute> old;
-            if (!ParseDescriptors(o.Body(), old))
-                return false;
-            if (haveExtended)
-                continue;
+            if (!ParseDescriptors(o.Body(), old)) return false;
+            if (haveExtended) continue;
             std::vector<std::string> entries = descriptors;
             for (const Attribute& a : old)
-                if (!managed(a))
-                    entries.emplace_back(a.raw);
-            if (entries.size() > kWordLimit)
-                return false;
+                if (!managed(a)) entries.emplace_back(a.raw);
+            if (entries.size() > kWordLimit) return false;
             out.push_back(ListObject(Bytes(kAsfExtendedContentDescriptionGuid), entries));
             haveExtended = true;
         } else if (o.guid == HeaderExtensionGuid()) {
             const std::string_view body = o.Body();
             bool innerExact = false;
-            if (body.size() < kExtensionPrefix)
-                return false;
+            if (body.size() < kExtensionPrefix) return false;
             const auto inner = SplitObjects(body.substr(kExtensionPrefix), -1, &innerExact);
-            if (!innerExact || Le32(body, 18) != body.size() - kExtensionPrefix)
-                return false;
+            if (!innerExact || Le32(body, 18) != body.size() - kExtensionPrefix) return false;
             std::string innerBytes;
             for (const AsfObject& i : inner) {
                 const bool library = i.guid == MetadataLibraryGuid();
@@ -478,16 +436,14 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
                 // Both record lists lose the attributes the record stands
                 // for; the first library gets the long values.
                 std::vector<Attribute> old;
-                if (!ParseRecords(i.Body(), old))
-                    return false;
+                if (!ParseRecords(i.Body(), old)) return false;
                 std::vector<std::string> entries;
                 if (library && !libraryPlaced) {
                     entries = records;
                     libraryPlaced = true;
                 }
                 for (const Attribute& a : old)
-                    if (!managed(a))
-                        entries.emplace_back(a.raw);
+                    if (!managed(a)) entries.emplace_back(a.raw);
                 innerBytes += ListObject(i.guid, entries);
             }
             if (!libraryPlaced && !records.empty()) {
@@ -505,10 +461,8 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
     }
     // A file without one of the objects gains it, so that nothing the
     // record holds is silently left out.
-    if (!haveContent)
-        out.push_back(contentDescription);
-    if (!haveExtended)
-        out.push_back(ListObject(Bytes(kAsfExtendedContentDescriptionGuid), descriptors));
+    if (!haveContent) out.push_back(contentDescription);
+    if (!haveExtended) out.push_back(ListObject(Bytes(kAsfExtendedContentDescriptionGuid), descriptors));
     if (!libraryPlaced && !records.empty()) {
         std::string body(kHeaderExtensionReserved, 16);
         PutLe16(body, 6);
@@ -518,15 +472,13 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
     }
 
     std::string newHeader = head;
-    for (const std::string& o : out)
-        newHeader += o;
+    for (const std::string& o : out) newHeader += o;
     SetLe64(newHeader, 16, newHeader.size());
     SetLe32(newHeader, 24, uint32_t(out.size()));
     // The file properties carry the size of the whole file.
     if (fileProperties != SIZE_MAX) {
         size_t at = 30;
-        for (size_t i = 0; i < fileProperties; ++i)
-            at += out[i].size();
+        for (size_t i = 0; i < fileProperties; ++i) at += out[i].size();
         SetLe64(newHeader, at + kObjectHeader + 16, file.Size() - oldSize + newHeader.size());
     }
     return ReplaceFileRange(path, 0, oldSize, newHeader);

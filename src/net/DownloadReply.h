@@ -16,8 +16,8 @@ struct ReplyHead {
     bool valid = false;  // an "HTTP/1.x NNN" status line and well-formed lengths
     int status = 0;
     std::optional<int64_t> contentLength;
-    bool chunked = false;             // the body comes in chunks (any Content-Length is ignored)
-    bool unsupportedCoding = false;   // a transfer coding other than chunked alone
+    bool chunked = false;            // the body comes in chunks (any Content-Length is ignored)
+    bool unsupportedCoding = false;  // a transfer coding other than chunked alone
     std::string location;
     // "Content-Range: bytes first-last/complete" ("*" leaves complete empty).
     struct Range {
@@ -30,10 +30,8 @@ struct ReplyHead {
     std::optional<int64_t> unsatisfiedComplete;
 
     bool Success() const { return status >= 200 && status <= 299; }
-    bool Redirect() const
-    {
-        return (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
-               !location.empty();
+    bool Redirect() const {
+        return (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && !location.empty();
     }
 };
 

@@ -31,10 +31,7 @@ constexpr int kFreeNameTries = 100;
 
 using Clock = std::chrono::steady_clock;
 
-bool CancelRequested(bool& cancel)
-{
-    return std::atomic_ref<bool>(cancel).load() || base::StopRequested();
-}
+bool CancelRequested(bool& cancel) { return std::atomic_ref<bool>(cancel).load() || base::StopRequested(); }
 
 enum class Piece { Data, Closed, Failed, Nothing, Cancelled, TimedOut };
 
@@ -46,54 +43,49 @@ public:
     ~Connection() { Close(); }
 
     // 0 when connected, otherwise the result code (error says more).
-    int Open(const DownloadAddress& address, bool& cancel, int waitSeconds, std::string& error)
-    {
+    int Open(const DownloadAddress& address, bool& cancel, int waitSeconds, std::string& error) {
         secure_ = address.secure;
         if (secure_) {
             if (tls_.Open(address.host, address.port, HttpCaFile(), std::chrono::seconds(std::max(waitSeconds, 1)),
                           [&cancel] { return CancelRequested(cancel); }))
                 return kDownloadDone;
-            if (CancelRequested(cancel))
-                return kDownloadCancelled;
+            if (CancelRequested(cancel)) return kDownloadCancelled;
             error = tls_.CertificateRejected() ? "服务器证书不受信任（" + tls_.Error() + "）"
                                                : "安全连接失败（" + tls_.Error() + "）";
             return kDownloadConnectFailed;
         }
-        if (!socket_.Create())
-            return kDownloadCreateFailed;
-        if (!socket_.Bind(0))
-            return kDownloadBindFailed;
-        if (!socket_.Connect(address.host, address.port))
-            return kDownloadConnectFailed;
+        if (!socket_.Create()) return kDownloadCreateFailed;
+        if (!socket_.Bind(0)) return kDownloadBindFailed;
+        if (!socket_.Connect(address.host, address.port)) return kDownloadConnectFailed;
         return kDownloadDone;
     }
 
-    bool Send(std::string_view bytes, int waitSeconds)
-    {
+    bool Send(std::string_view bytes, int waitSeconds) {
         return secure_ ? tls_.Send(bytes, std::chrono::seconds(std::max(waitSeconds, 0)))
                        : socket_.Send(bytes, waitSeconds);
     }
 
     // What arrives within milliseconds.
-    Piece Receive(std::string& bytes, int milliseconds)
-    {
+    Piece Receive(std::string& bytes, int milliseconds) {
         if (secure_) {
             switch (tls_.Receive(bytes, std::chrono::milliseconds(milliseconds))) {
-            case curl::TlsConnection::Read::Data: return Piece::Data;
-            case curl::TlsConnection::Read::Closed: return Piece::Closed;
-            case curl::TlsConnection::Read::Nothing: return Piece::Nothing;
-            case curl::TlsConnection::Read::Failed: return Piece::Failed;
+                case curl::TlsConnection::Read::Data:
+                    return Piece::Data;
+                case curl::TlsConnection::Read::Closed:
+                    return Piece::Closed;
+                case curl::TlsConnection::Read::Nothing:
+                    return Piece::Nothing;
+                case curl::TlsConnection::Read::Failed:
+                    return Piece::Failed;
             }
         }
         if (!socket_.WaitReadable(milliseconds))
             return socket_.LastError() == ETIMEDOUT ? Piece::Nothing : Piece::Failed;
-        if (socket_.Receive(bytes, 0))
-            return Piece::Data;
+        if (socket_.Receive(bytes, 0)) return Piece::Data;
         return socket_.PeerClosed() ? Piece::Closed : Piece::Failed;
     }
 
-    void Close()
-    {
+    void Close() {
         tls_.Close();
         socket_.Close();
     }
@@ -106,48 +98,39 @@ private:
 
 // The next piece of the reply before deadline; the wait is cut short by
 // the cancel flag.
-Piece NextPiece(Connection& connection, bool& cancel, Clock::time_point deadline, std::string& bytes)
-{
+Piece NextPiece(Connection& connection, bool& cancel, Clock::time_point deadline, std::string& bytes) {
     for (;;) {
-        if (CancelRequested(cancel))
-            return Piece::Cancelled;
+        if (CancelRequested(cancel)) return Piece::Cancelled;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return Piece::TimedOut;
-        const Piece got = connection.Receive(bytes, static_cast<int>(std::min<long long>(left, kCancelCheckMilliseconds)));
-        if (got != Piece::Nothing)
-            return got;
+        if (left <= 0) return Piece::TimedOut;
+        const Piece got =
+            connection.Receive(bytes, static_cast<int>(std::min<long long>(left, kCancelCheckMilliseconds)));
+        if (got != Piece::Nothing) return got;
     }
 }
 
-bool Exists(const std::string& path)
-{
+bool Exists(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0;
 }
 
 // Size of a regular file; nothing for a missing path, -1 for anything that
 // is not a plain file (a folder, a link), which is never written through.
-std::optional<int64_t> PartialFileSize(const std::string& path)
-{
+std::optional<int64_t> PartialFileSize(const std::string& path) {
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0)
-        return std::nullopt;
+    if (lstat(path.c_str(), &info) != 0) return std::nullopt;
     return S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1;
 }
 
 // "name(n).ext" beside the target: n goes before the file name's last
 // extension, or at its end when it has none.
-std::optional<std::string> FreeName(const std::string& target)
-{
+std::optional<std::string> FreeName(const std::string& target) {
     const size_t nameStart = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
     size_t dot = target.rfind('.');
-    if (dot == std::string::npos || dot <= nameStart)
-        dot = target.size();
+    if (dot == std::string::npos || dot <= nameStart) dot = target.size();
     for (int n = 1; n <= kFreeNameTries; ++n) {
         std::string candidate = target.substr(0, dot) + "(" + std::to_string(n) + ")" + target.substr(dot);
-        if (!Exists(candidate))
-            return candidate;
+        if (!Exists(candidate)) return candidate;
     }
     return std::nullopt;
 }
@@ -156,42 +139,33 @@ std::optional<std::string> FreeName(const std::string& target)
 // one target do not write into each other.
 class PartialFile {
 public:
-    ~PartialFile()
-    {
-        if (fd_ >= 0)
-            close(fd_);
+    ~PartialFile() {
+        if (fd_ >= 0) close(fd_);
     }
 
     // Opens for appending at offset (the size the file must have); with
     // restart the file is emptied first.
-    bool Open(const std::string& path, bool restart, int64_t offset)
-    {
+    bool Open(const std::string& path, bool restart, int64_t offset) {
         fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0)
-            return false;
-        if (restart && ftruncate(fd_, 0) != 0)
-            return false;
+        if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) return false;
+        if (restart && ftruncate(fd_, 0) != 0) return false;
         struct stat info {};
         return fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == offset &&
                lseek(fd_, 0, SEEK_END) == offset;
     }
 
-    bool Append(std::string_view bytes)
-    {
+    bool Append(std::string_view bytes) {
         while (!bytes.empty()) {
             const ssize_t written = write(fd_, bytes.data(), bytes.size());
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return false;
             bytes.remove_prefix(static_cast<size_t>(written));
         }
         return true;
     }
 
     // Flushed to the disk before it may replace the target.
-    bool Close(bool sync)
-    {
+    bool Close(bool sync) {
         const bool synced = !sync || fdatasync(fd_) == 0;
         const bool closed = close(fd_) == 0;
         fd_ = -1;
@@ -204,10 +178,10 @@ private:
 
 // Where the body of a success reply goes.
 struct BodyPlan {
-    int64_t start = 0;               // file offset of the body's first byte
-    bool restart = false;            // the partial file is emptied first
-    std::optional<int64_t> length;   // body bytes announced; none for chunked or close-delimited bodies
-    std::optional<int64_t> total;    // size of the whole file, when known
+    int64_t start = 0;              // file offset of the body's first byte
+    bool restart = false;           // the partial file is emptied first
+    std::optional<int64_t> length;  // body bytes announced; none for chunked or close-delimited bodies
+    std::optional<int64_t> total;   // size of the whole file, when known
 };
 
 struct Transfer {
@@ -229,8 +203,7 @@ struct Transfer {
 
 // The next piece within the wait for data, and in time to keep up the
 // lowest average rate.
-Piece Transfer::Next(std::string& bytes)
-{
+Piece Transfer::Next(std::string& bytes) {
     const auto waitFor = std::chrono::seconds(std::clamp(options.waitSeconds, 0, 24 * 3600));
     Clock::time_point deadline = Clock::now() + waitFor;
     bool rateBound = false;  // the average rate, not the wait, sets the deadline
@@ -242,13 +215,11 @@ Piece Transfer::Next(std::string& bytes)
     }
     const Piece got = NextPiece(connection, cancel, deadline, bytes);
     if (got == Piece::TimedOut)
-        progress.error =
-            rateBound ? "下载速度过低，已停止" : std::to_string(options.waitSeconds) + "秒内没有收到数据";
+        progress.error = rateBound ? "下载速度过低，已停止" : std::to_string(options.waitSeconds) + "秒内没有收到数据";
     return got;
 }
 
-int Transfer::Finish(int64_t size)
-{
+int Transfer::Finish(int64_t size) {
     progress.total = progress.received = size;
     if (std::rename(partialPath.c_str(), target.c_str()) != 0) {
         std::remove(partialPath.c_str());
@@ -257,22 +228,18 @@ int Transfer::Finish(int64_t size)
     return kDownloadDone;
 }
 
-int Transfer::Run(std::string_view firstUrl)
-{
+int Transfer::Run(std::string_view firstUrl) {
     std::string url(firstUrl);
     for (int hop = 0;; ++hop) {
         DownloadAddress address;
-        if (!SplitDownloadUrl(url, address))
-            return kDownloadConnectFailed;
+        if (!SplitDownloadUrl(url, address)) return kDownloadConnectFailed;
         std::optional<int64_t> resumeFrom;
         if (!inMemory) {
             resumeFrom = PartialFileSize(partialPath);
-            if (resumeFrom && *resumeFrom < 0)
-                return kDownloadIncomplete;
+            if (resumeFrom && *resumeFrom < 0) return kDownloadIncomplete;
         }
 
-        if (const int opened = connection.Open(address, cancel, options.waitSeconds, progress.error))
-            return opened;
+        if (const int opened = connection.Open(address, cancel, options.waitSeconds, progress.error)) return opened;
         if (!connection.Send(BuildDownloadRequest(address, resumeFrom, options.cookie), options.waitSeconds))
             return kDownloadSendFailed;
 
@@ -283,25 +250,20 @@ int Transfer::Run(std::string_view firstUrl)
         do {
             size_t headEnd;
             while ((headEnd = FindReplyHeadEnd(bytes)) == std::string::npos) {
-                if (bytes.size() > kLongestHead)
-                    return kDownloadBadReply;
+                if (bytes.size() > kLongestHead) return kDownloadBadReply;
                 std::string piece;
                 const Piece got = Next(piece);
-                if (got == Piece::Cancelled)
-                    return kDownloadCancelled;
-                if (got != Piece::Data)
-                    return kDownloadBadReply;
+                if (got == Piece::Cancelled) return kDownloadCancelled;
+                if (got != Piece::Data) return kDownloadBadReply;
                 bytes += piece;
             }
             head = ParseReplyHead(std::string_view(bytes).substr(0, headEnd));
             bytes.erase(0, headEnd);
-            if (!head.valid)
-                return kDownloadBadReply;
+            if (!head.valid) return kDownloadBadReply;
         } while (head.status < 200);
 
         if (head.Redirect()) {
-            if (hop >= options.maxRedirects)
-                return kDownloadBadReply;
+            if (hop >= options.maxRedirects) return kDownloadBadReply;
             url = ResolveRedirect(url, head.location);
             connection.Close();
             continue;
@@ -315,26 +277,22 @@ int Transfer::Run(std::string_view firstUrl)
             std::remove(partialPath.c_str());
             return kDownloadIncomplete;
         }
-        if (!head.Success() || head.unsupportedCoding)
-            return kDownloadBadReply;
+        if (!head.Success() || head.unsupportedCoding) return kDownloadBadReply;
 
         BodyPlan plan;
         if (head.status == 206) {
             // Only the range that starts where the partial file ends fits.
             const int64_t expected = resumeFrom.value_or(0);
-            if (!head.contentRange)
-                return kDownloadBadReply;
+            if (!head.contentRange) return kDownloadBadReply;
             if (head.contentRange->first != expected) {
-                if (!resumeFrom)
-                    return kDownloadBadReply;
+                if (!resumeFrom) return kDownloadBadReply;
                 std::remove(partialPath.c_str());
                 return kDownloadIncomplete;
             }
             plan.start = expected;
             plan.length = head.contentRange->last - head.contentRange->first + 1;
             plan.total = head.contentRange->complete.value_or(head.contentRange->last + 1);
-            if (head.contentLength && *head.contentLength != *plan.length)
-                return kDownloadBadReply;
+            if (head.contentLength && *head.contentLength != *plan.length) return kDownloadBadReply;
         } else {
             // The whole file: a resumed download starts over.
             plan.restart = resumeFrom.has_value();
@@ -343,17 +301,14 @@ int Transfer::Run(std::string_view firstUrl)
         }
         progress.total = plan.total.value_or(plan.start);
         progress.received = plan.start;
-        if (options.sizeOnly)
-            return kDownloadDone;
+        if (options.sizeOnly) return kDownloadDone;
         return ReceiveBody(head, plan, std::move(bytes));
     }
 }
 
-int Transfer::ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::string firstBytes)
-{
+int Transfer::ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::string firstBytes) {
     PartialFile file;
-    if (!inMemory && !file.Open(partialPath, plan.restart, plan.restart ? 0 : plan.start))
-        return kDownloadIncomplete;
+    if (!inMemory && !file.Open(partialPath, plan.restart, plan.restart ? 0 : plan.start)) return kDownloadIncomplete;
 
     const size_t flushSize = options.flushSize > 0 ? static_cast<size_t>(options.flushSize) : 10240;
     ChunkedBody chunks;
@@ -383,11 +338,9 @@ int Transfer::ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::stri
         bodyReceived += static_cast<int64_t>(piece.size());
         bytesThisCall += static_cast<int64_t>(piece.size());
         progress.received += static_cast<int64_t>(piece.size());
-        if (plan.length && bodyReceived == *plan.length)
-            ended = true;
+        if (plan.length && bodyReceived == *plan.length) ended = true;
         pending += piece;
-        if (pending.size() >= flushSize)
-            flush();
+        if (pending.size() >= flushSize) flush();
     };
 
     take(firstBytes);
@@ -404,42 +357,34 @@ int Transfer::ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::stri
         closed = got == Piece::Closed;
         break;
     }
-    if (!pending.empty())
-        flush();
+    if (!pending.empty()) flush();
     connection.Close();
     // A body without length or chunks ends with the server's orderly close.
-    if (!plan.length && !head.chunked && closed)
-        ended = true;
+    if (!plan.length && !head.chunked && closed) ended = true;
     const bool whole = ended && !broken && (!plan.total || progress.received == *plan.total);
-    if (whole && !plan.total)
-        progress.total = progress.received;
+    if (whole && !plan.total) progress.total = progress.received;
 
-    if (inMemory)
-        return cancelled ? kDownloadCancelled : whole ? kDownloadDone : kDownloadIncomplete;
+    if (inMemory) return cancelled ? kDownloadCancelled : whole ? kDownloadDone : kDownloadIncomplete;
     if (!file.Close(whole && !cancelled) || writeFailed) {
         std::remove(partialPath.c_str());
         return kDownloadIncomplete;
     }
-    if (cancelled)
-        return kDownloadCancelled;
+    if (cancelled) return kDownloadCancelled;
     // What came is a true beginning of the file: it stays for a resume.
-    if (!whole)
-        return kDownloadIncomplete;
+    if (!whole) return kDownloadIncomplete;
     return Finish(progress.received);
 }
 
 }  // namespace
 
 int HttpDownloadToFile(NetSocket& socket, bool& cancel, std::string_view url, std::string target,
-                       DownloadProgress& progress, const DownloadOptions& options)
-{
+                       DownloadProgress& progress, const DownloadOptions& options) {
     std::atomic_ref<bool>(cancel).store(false);
     progress = DownloadProgress{};
     const bool inMemory = target.empty();
     if (!inMemory && options.freeName && Exists(target)) {
         std::optional<std::string> free = FreeName(target);
-        if (!free)
-            return kDownloadNoFreeName;
+        if (!free) return kDownloadNoFreeName;
         target = std::move(*free);
     }
     const std::string partialPath = inMemory ? std::string() : target + ".tmp";

@@ -15,22 +15,22 @@
 namespace net {
 
 enum DownloadResultCode : int {
-    kDownloadDone = 0,           // complete (or: size-only request answered, body kept in memory)
-    kDownloadCreateFailed = 1,   // the socket could not be made
+    kDownloadDone = 0,          // complete (or: size-only request answered, body kept in memory)
+    kDownloadCreateFailed = 1,  // the socket could not be made
     kDownloadBindFailed = 2,
     kDownloadConnectFailed = 3,  // also: not an http or https URL, an untrusted certificate
     kDownloadSendFailed = 4,
-    kDownloadIncomplete = 5,     // fewer (or other) bytes than announced; see HttpDownloadToFile
-    kDownloadBadReply = 6,       // no success status, or a reply that cannot be read
-    kDownloadCancelled = 7,      // the cancel flag was set; the partial file stays for a later resume
-    kDownloadNoFreeName = 8,     // freeName found every "(n)" name up to 100 taken
+    kDownloadIncomplete = 5,  // fewer (or other) bytes than announced; see HttpDownloadToFile
+    kDownloadBadReply = 6,    // no success status, or a reply that cannot be read
+    kDownloadCancelled = 7,   // the cancel flag was set; the partial file stays for a later resume
+    kDownloadNoFreeName = 8,  // freeName found every "(n)" name up to 100 taken
 };
 
 struct DownloadOptions {
-    bool freeName = false;   // when the target exists, use the first free "name(n).ext" instead
-    int flushSize = 10240;   // pending bytes that trigger a write; 0 or less means 10240
-    bool sizeOnly = false;   // stop after the reply's head (total is then known)
-    std::string cookie{};    // sent as a Cookie line when not empty
+    bool freeName = false;  // when the target exists, use the first free "name(n).ext" instead
+    int flushSize = 10240;  // pending bytes that trigger a write; 0 or less means 10240
+    bool sizeOnly = false;  // stop after the reply's head (total is then known)
+    std::string cookie{};   // sent as a Cookie line when not empty
     int waitSeconds = NetSocket::kDefaultWaitSeconds;  // longest wait for the next piece of the reply
     int maxRedirects = 5;
     // Bounds the whole transfer: after the first rateGraceSeconds the bytes

@@ -91,7 +91,7 @@ struct WinInetArgs {
     std::string headers;                 // in: caller's lines; out: the lines sent
     std::string responseHeaders;         // out
     bool noRedirect = false;
-    std::string byteBody;                // in/out: body bytes; when empty, receives body as GBK
+    std::string byteBody;  // in/out: body bytes; when empty, receives body as GBK
     std::string proxy;
     bool mergeCookies = true;
 };
@@ -122,9 +122,9 @@ struct WinHttpComArgs {
     bool noRedirect = false;
     std::string byteBody;
     std::string proxy;
-    int timeoutSeconds = 0;              // -1: the object's own; below 1: 15; else seconds
+    int timeoutSeconds = 0;  // -1: the object's own; below 1: 15; else seconds
     std::string proxyUser, proxyPassword;
-    int authMode = 1;                    // 1: proxy credentials as Basic; other: none
+    int authMode = 1;  // 1: proxy credentials as Basic; other: none
     HttpRequestObject* request = nullptr;
     bool mergeCookies = true;
 };

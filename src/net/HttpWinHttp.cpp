@@ -77,12 +77,21 @@ std::string HttpRequestWinHttp(WinHttpArgs& args) {
 
     curl::TransferResult result = curl::RunTransfer(request);
     switch (result.stage) {
-        case curl::Stage::Setup: args.statusText = http_error::kNoSession; return {};
-        case curl::Stage::Url: args.statusText = http_error::kBadUrl; return {};
-        case curl::Stage::Send: args.statusText = http_error::kSend; return {};
-        case curl::Stage::Response: args.statusText = http_error::kNoResponse; return {};
+        case curl::Stage::Setup:
+            args.statusText = http_error::kNoSession;
+            return {};
+        case curl::Stage::Url:
+            args.statusText = http_error::kBadUrl;
+            return {};
+        case curl::Stage::Send:
+            args.statusText = http_error::kSend;
+            return {};
+        case curl::Stage::Response:
+            args.statusText = http_error::kNoResponse;
+            return {};
         case curl::Stage::Body:
-        case curl::Stage::Done: break;
+        case curl::Stage::Done:
+            break;
     }
 
     // A body that broke off gives what did arrive; the status text is the

@@ -18,8 +18,8 @@ constexpr std::string_view kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; W
 constexpr int kDefaultTimeoutMs = 15000;
 
 void CompleteHeaderText(WinHttpComArgs& args) {
-    http::AddMissingLines(args.headers, {"Accept: */*", "Referer: " + UrlWithoutFragment(args.url), "Accept-Language: zh-cn",
-                                         "User-Agent: " + std::string(kDefaultAgent)});
+    http::AddMissingLines(args.headers, {"Accept: */*", "Referer: " + UrlWithoutFragment(args.url),
+                                         "Accept-Language: zh-cn", "User-Agent: " + std::string(kDefaultAgent)});
     if (args.method == kHttpPost) http::AddFormContentType(args.headers);
 }
 

@@ -36,8 +36,8 @@ std::string HttpRequestWinInet(WinInetArgs& args) {
 
     // The connection is made to the URL's host and port; user info is not used.
     curl::TransferRequest request;
-    request.url = std::string(secure ? "https://" : "http://") + parts.host + ":" + std::to_string(parts.port) +
-                  parts.path;
+    request.url =
+        std::string(secure ? "https://" : "http://") + parts.host + ":" + std::to_string(parts.port) + parts.path;
     request.verb = HttpMethodVerb(args.method);
 
     // The caller's User-Agent line goes out as written; without one the

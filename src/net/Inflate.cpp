@@ -9,11 +9,11 @@ namespace net {
 struct Inflater::State {
     Kind kind;
     z_stream stream{};
-    bool started = false;   // deflate: zlib or raw decided after the first bytes
+    bool started = false;  // deflate: zlib or raw decided after the first bytes
     bool ready = false;
-    bool ended = false;     // the current stream reached its end
+    bool ended = false;  // the current stream reached its end
     bool failed = false;
-    std::string pending;    // deflate: bytes held until the header is known
+    std::string pending;  // deflate: bytes held until the header is known
 
     ~State() {
         if (ready) inflateEnd(&stream);

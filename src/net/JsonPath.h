@@ -13,7 +13,7 @@
 namespace net::json {
 
 struct PathStep {
-    std::string key;         // member name; for an index step its decimal text
+    std::string key;                 // member name; for an index step its decimal text
     std::optional<long long> index;  // set for a numeric [n] step
 };
 using Path = std::vector<PathStep>;

@@ -70,18 +70,27 @@ private:
         SkipBlanks();
         if (p_ == end_ || depth > kMaxDepth) return false;
         switch (*p_) {
-            case '{': return ReadObject(out, depth);
-            case '[': return ReadArray(out, depth);
+            case '{':
+                return ReadObject(out, depth);
+            case '[':
+                return ReadArray(out, depth);
             case '"': {
                 std::string text;
                 if (!ReadString(text)) return false;
                 out = std::move(text);
                 return true;
             }
-            case 't': out = true; return Literal("true");
-            case 'f': out = false; return Literal("false");
-            case 'n': out = nullptr; return Literal("null");
-            default: return ReadNumber(out);
+            case 't':
+                out = true;
+                return Literal("true");
+            case 'f':
+                out = false;
+                return Literal("false");
+            case 'n':
+                out = nullptr;
+                return Literal("null");
+            default:
+                return ReadNumber(out);
         }
     }
 
@@ -177,14 +186,30 @@ private:
             if (p_ == end_) return false;
             const char escape = *p_++;
             switch (escape) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
                 case 'u': {
                     const int unit = ReadHex4();
                     if (unit < 0) return false;
@@ -194,7 +219,8 @@ private:
                         const char* save = p_;
                         const int low = (end_ - p_ >= 2 && p_[0] == '\\' && p_[1] == 'u') ? (p_ += 2, ReadHex4()) : -1;
                         if (low >= 0xDC00 && low <= 0xDFFF) {
-                            cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+                            cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                                 (static_cast<char32_t>(low) - 0xDC00);
                         } else {
                             p_ = save;
                             cp = 0xFFFD;
@@ -205,7 +231,8 @@ private:
                     base::AppendUtf8(out, cp);
                     break;
                 }
-                default: return false;
+                default:
+                    return false;
             }
         }
     }
@@ -254,22 +281,34 @@ private:
     bool ok_ = true;
 };
 
-void AppendNumber(std::string& out, const Value& number) {
-    out += NumberText(number);
-}
+void AppendNumber(std::string& out, const Value& number) { out += NumberText(number); }
 
 void AppendString(std::string& out, const std::string& text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
     for (unsigned char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     out += "\\u00";
@@ -309,16 +348,23 @@ void AppendValue(std::string& out, const Value& value) {
             out += ']';
             break;
         }
-        case Value::value_t::string: AppendString(out, value.get_ref<const std::string&>()); break;
-        case Value::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
+        case Value::value_t::string:
+            AppendString(out, value.get_ref<const std::string&>());
+            break;
+        case Value::value_t::boolean:
+            out += value.get<bool>() ? "true" : "false";
+            break;
         case Value::value_t::number_integer:
-        case Value::value_t::number_unsigned: AppendNumber(out, value); break;
+        case Value::value_t::number_unsigned:
+            AppendNumber(out, value);
+            break;
         case Value::value_t::number_float: {
             const double d = value.get<double>();
             out += std::isfinite(d) ? NumberText(d) : "null";
             break;
         }
-        default: out += "null";
+        default:
+            out += "null";
     }
 }
 
@@ -356,8 +402,7 @@ std::string NumberText(double number) {
     // Shortest round-trip digits, then laid out by the script rules: plain
     // decimal for exponents from -6 to 20, exponent form otherwise.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(number),
-                                      std::chars_format::scientific);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(number), std::chars_format::scientific);
     const std::string_view sci(buffer, static_cast<size_t>(result.ptr - buffer));
     const size_t e = sci.find('e');
     std::string digits;
@@ -386,11 +431,14 @@ std::string NumberText(double number) {
 
 std::string PlainText(const Value& value) {
     switch (value.type()) {
-        case Value::value_t::string: return value.get<std::string>();
-        case Value::value_t::boolean: return value.get<bool>() ? "true" : "false";
+        case Value::value_t::string:
+            return value.get<std::string>();
+        case Value::value_t::boolean:
+            return value.get<bool>() ? "true" : "false";
         case Value::value_t::number_integer:
         case Value::value_t::number_unsigned:
-        case Value::value_t::number_float: return NumberText(value);
+        case Value::value_t::number_float:
+            return NumberText(value);
         case Value::value_t::array: {
             std::string out;
             bool first = true;
@@ -401,8 +449,10 @@ std::string PlainText(const Value& value) {
             }
             return out;
         }
-        case Value::value_t::object: return "[object Object]";
-        default: return {};
+        case Value::value_t::object:
+            return "[object Object]";
+        default:
+            return {};
     }
 }
 

@@ -16,13 +16,9 @@
 namespace {
 
 // Waits are given in seconds; a day is the longest one taken as it stands.
-int SecondsToMilliseconds(int seconds)
-{
-    return std::clamp(seconds, 0, 24 * 3600) * 1000;
-}
+int SecondsToMilliseconds(int seconds) { return std::clamp(seconds, 0, 24 * 3600) * 1000; }
 
-int NewSocket(int family, int type)
-{
+int NewSocket(int family, int type) {
     const int fd = socket(family, type | SOCK_CLOEXEC, 0);
     if (fd >= 0 && family == AF_INET6) {
         // One socket serves IPv6 and IPv4 peers (as mapped addresses).
@@ -33,8 +29,7 @@ int NewSocket(int family, int type)
 }
 
 // The dotted form for IPv4 peers, mapped ones included; IPv6 text otherwise.
-void AddressText(const sockaddr_storage& address, std::string& ip, uint16_t& port)
-{
+void AddressText(const sockaddr_storage& address, std::string& ip, uint16_t& port) {
     char text[INET6_ADDRSTRLEN] = {};
     if (address.ss_family == AF_INET) {
         const auto& in = reinterpret_cast<const sockaddr_in&>(address);
@@ -55,13 +50,9 @@ void AddressText(const sockaddr_storage& address, std::string& ip, uint16_t& por
 
 }  // namespace
 
-NetSocket::NetSocket(NetSocket&& other) noexcept
-{
-    *this = std::move(other);
-}
+NetSocket::NetSocket(NetSocket&& other) noexcept { *this = std::move(other); }
 
-NetSocket& NetSocket::operator=(NetSocket&& other) noexcept
-{
+NetSocket& NetSocket::operator=(NetSocket&& other) noexcept {
     if (this != &other) {
         Close();
         handle_ = std::exchange(other.handle_, kNoHandle);
@@ -73,19 +64,14 @@ NetSocket& NetSocket::operator=(NetSocket&& other) noexcept
     return *this;
 }
 
-NetSocket::~NetSocket()
-{
-    Close();
-}
+NetSocket::~NetSocket() { Close(); }
 
-bool NetSocket::Fail(int error)
-{
+bool NetSocket::Fail(int error) {
     lastError_ = error;
     return false;
 }
 
-bool NetSocket::Create(bool udp)
-{
+bool NetSocket::Create(bool udp) {
     Close();
     type_ = udp ? SOCK_DGRAM : SOCK_STREAM;
     family_ = AF_INET6;
@@ -101,11 +87,9 @@ bool NetSocket::Create(bool udp)
     return true;
 }
 
-std::vector<NetSocket::Address> NetSocket::Resolve(std::string_view host, uint16_t port, bool numericOnly)
-{
+std::vector<NetSocket::Address> NetSocket::Resolve(std::string_view host, uint16_t port, bool numericOnly) {
     std::vector<Address> found;
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     if (host.empty() || host.find('\0') != std::string_view::npos) {
         lastError_ = EINVAL;
         return found;
@@ -139,15 +123,12 @@ std::vector<NetSocket::Address> NetSocket::Resolve(std::string_view host, uint16
         found.push_back(address);
     }
     freeaddrinfo(list);
-    if (found.empty())
-        lastError_ = EINVAL;
+    if (found.empty()) lastError_ = EINVAL;
     return found;
 }
 
-bool NetSocket::Bind(uint16_t port, std::string_view ip)
-{
-    if (handle_ < 0)
-        return Fail(EBADF);
+bool NetSocket::Bind(uint16_t port, std::string_view ip) {
+    if (handle_ < 0) return Fail(EBADF);
     Address address;
     if (ip.empty()) {
         if (family_ == AF_INET6) {
@@ -165,42 +146,33 @@ bool NetSocket::Bind(uint16_t port, std::string_view ip)
         }
     } else {
         const std::vector<Address> found = Resolve(ip, port, true);
-        if (found.empty())
-            return false;
+        if (found.empty()) return false;
         address = found.front();
     }
-    if (bind(handle_, address.get(), address.length) != 0)
-        return Fail(errno);
+    if (bind(handle_, address.get(), address.length) != 0) return Fail(errno);
     bound_ = address;
     return true;
 }
 
-bool NetSocket::WaitFor(short events, int milliseconds)
-{
+bool NetSocket::WaitFor(short events, int milliseconds) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd entry{handle_, events, 0};
         const int rc = poll(&entry, 1, static_cast<int>(std::max<long long>(left, 0)));
-        if (rc > 0)
-            return true;
-        if (rc == 0)
-            return Fail(ETIMEDOUT);
-        if (errno != EINTR)
-            return Fail(errno);
+        if (rc > 0) return true;
+        if (rc == 0) return Fail(ETIMEDOUT);
+        if (errno != EINTR) return Fail(errno);
     }
 }
 
-bool NetSocket::WaitReadable(int milliseconds)
-{
-    if (handle_ < 0)
-        return Fail(EBADF);
+bool NetSocket::WaitReadable(int milliseconds) {
+    if (handle_ < 0) return Fail(EBADF);
     return WaitFor(POLLIN, milliseconds);
 }
 
-bool NetSocket::ConnectOne(const Address& address)
-{
+bool NetSocket::ConnectOne(const Address& address) {
     const int flags = fcntl(handle_, F_GETFL);
     fcntl(handle_, F_SETFL, flags | O_NONBLOCK);
     bool connected = connect(handle_, address.get(), address.length) == 0;
@@ -220,11 +192,9 @@ bool NetSocket::ConnectOne(const Address& address)
 
 // A socket whose connection attempt failed is not used again: a fresh one
 // of the same kind takes its descriptor number, bound as the old one was.
-bool NetSocket::Reopen()
-{
+bool NetSocket::Reopen() {
     const int fd = NewSocket(family_, type_);
-    if (fd < 0)
-        return Fail(errno);
+    if (fd < 0) return Fail(errno);
     if (bound_ && bind(fd, bound_->get(), bound_->length) != 0) {
         const int error = errno;
         close(fd);
@@ -236,40 +206,30 @@ bool NetSocket::Reopen()
     return moved || Fail(error);
 }
 
-bool NetSocket::Connect(std::string_view host, uint16_t port)
-{
-    if (handle_ < 0)
-        return Fail(EBADF);
+bool NetSocket::Connect(std::string_view host, uint16_t port) {
+    if (handle_ < 0) return Fail(EBADF);
     const std::vector<Address> found = Resolve(host, port, false);
     for (size_t i = 0; i < found.size(); ++i) {
-        if (i > 0 && !Reopen())
-            return false;
-        if (ConnectOne(found[i]))
-            return true;
+        if (i > 0 && !Reopen()) return false;
+        if (ConnectOne(found[i])) return true;
     }
     return false;
 }
 
-void NetSocket::Close()
-{
-    if (handle_ >= 0)
-        close(handle_);
+void NetSocket::Close() {
+    if (handle_ >= 0) close(handle_);
     handle_ = kNoHandle;
     bound_.reset();
     peerClosed_ = false;
 }
 
-bool NetSocket::Send(std::string_view data, int waitSeconds)
-{
-    if (handle_ < 0)
-        return Fail(EBADF);
+bool NetSocket::Send(std::string_view data, int waitSeconds) {
+    if (handle_ < 0) return Fail(EBADF);
     while (!data.empty()) {
-        if (!WaitFor(POLLOUT, SecondsToMilliseconds(waitSeconds)))
-            return false;
+        if (!WaitFor(POLLOUT, SecondsToMilliseconds(waitSeconds))) return false;
         const ssize_t sent = send(handle_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 1) {
-            if (sent < 0 && (errno == EAGAIN || errno == EINTR))
-                continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EINTR)) continue;
             return Fail(sent < 0 ? errno : EPIPE);
         }
         data.remove_prefix(static_cast<size_t>(sent));
@@ -277,35 +237,28 @@ bool NetSocket::Send(std::string_view data, int waitSeconds)
     return true;
 }
 
-bool NetSocket::Receive(std::string& data, int waitSeconds)
-{
+bool NetSocket::Receive(std::string& data, int waitSeconds) {
     data.clear();
     peerClosed_ = false;
-    if (handle_ < 0)
-        return Fail(EBADF);
-    if (!WaitFor(POLLIN, SecondsToMilliseconds(waitSeconds)))
-        return false;
+    if (handle_ < 0) return Fail(EBADF);
+    if (!WaitFor(POLLIN, SecondsToMilliseconds(waitSeconds))) return false;
     char buffer[kReceiveBlock];
     const ssize_t count = recv(handle_, buffer, sizeof buffer, MSG_DONTWAIT);
     if (count == 0) {
         peerClosed_ = true;
         return Fail(0);
     }
-    if (count < 0)
-        return Fail(errno);
+    if (count < 0) return Fail(errno);
     data.assign(buffer, static_cast<size_t>(count));
     return true;
 }
 
-bool NetSocket::Listen()
-{
-    if (handle_ < 0)
-        return Fail(EBADF);
+bool NetSocket::Listen() {
+    if (handle_ < 0) return Fail(EBADF);
     return listen(handle_, 5) == 0 || Fail(errno);
 }
 
-int NetSocket::Attach(std::optional<int> handle)
-{
+int NetSocket::Attach(std::optional<int> handle) {
     if (handle) {
         Close();
         handle_ = *handle < 0 ? kNoHandle : *handle;
@@ -321,41 +274,32 @@ int NetSocket::Attach(std::optional<int> handle)
     return handle_;
 }
 
-bool NetSocket::Accept(NetSocket& other)
-{
-    if (handle_ < 0)
-        return Fail(EBADF);
+bool NetSocket::Accept(NetSocket& other) {
+    if (handle_ < 0) return Fail(EBADF);
     const int fd = accept4(handle_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0)
-        return Fail(errno);
+    if (fd < 0) return Fail(errno);
     other.Attach(fd);
     return true;
 }
 
-long NetSocket::SendTo(std::string_view data, std::string_view host, uint16_t port)
-{
-    if (handle_ < 0)
-        return Fail(EBADF);
+long NetSocket::SendTo(std::string_view data, std::string_view host, uint16_t port) {
+    if (handle_ < 0) return Fail(EBADF);
     const std::vector<Address> found = Resolve(host, port, false);
-    if (found.empty())
-        return 0;
-    const ssize_t sent = sendto(handle_, data.data(), data.size(), MSG_NOSIGNAL, found.front().get(),
-                                found.front().length);
-    if (sent < 0)
-        lastError_ = errno;
+    if (found.empty()) return 0;
+    const ssize_t sent =
+        sendto(handle_, data.data(), data.size(), MSG_NOSIGNAL, found.front().get(), found.front().length);
+    if (sent < 0) lastError_ = errno;
     return static_cast<long>(sent);
 }
 
-std::string NetSocket::ReceiveFrom(std::string& ip, uint16_t& port, int waitSeconds)
-{
+std::string NetSocket::ReceiveFrom(std::string& ip, uint16_t& port, int waitSeconds) {
     ip.clear();
     port = 0;
     if (handle_ < 0) {
         Fail(EBADF);
         return {};
     }
-    if (!WaitFor(POLLIN, SecondsToMilliseconds(waitSeconds)))
-        return {};
+    if (!WaitFor(POLLIN, SecondsToMilliseconds(waitSeconds))) return {};
     char buffer[kReceiveBlock];
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
@@ -369,8 +313,7 @@ std::string NetSocket::ReceiveFrom(std::string& ip, uint16_t& port, int waitSeco
     return std::string(buffer, static_cast<size_t>(count));
 }
 
-bool NetSocket::AddressOf(int (*query)(int, sockaddr*, socklen_t*), std::string& ip, uint16_t& port) const
-{
+bool NetSocket::AddressOf(int (*query)(int, sockaddr*, socklen_t*), std::string& ip, uint16_t& port) const {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (handle_ < 0 || query(handle_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -383,26 +326,17 @@ bool NetSocket::AddressOf(int (*query)(int, sockaddr*, socklen_t*), std::string&
     return true;
 }
 
-bool NetSocket::LocalAddress(std::string& ip, uint16_t& port) const
-{
-    return AddressOf(getsockname, ip, port);
-}
+bool NetSocket::LocalAddress(std::string& ip, uint16_t& port) const { return AddressOf(getsockname, ip, port); }
 
-bool NetSocket::PeerAddress(std::string& ip, uint16_t& port) const
-{
-    return AddressOf(getpeername, ip, port);
-}
+bool NetSocket::PeerAddress(std::string& ip, uint16_t& port) const { return AddressOf(getpeername, ip, port); }
 
-bool NetSocket::SetBroadcast()
-{
-    if (handle_ < 0)
-        return Fail(EBADF);
+bool NetSocket::SetBroadcast() {
+    if (handle_ < 0) return Fail(EBADF);
     const int yes = 1;
     return setsockopt(handle_, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes) == 0 || Fail(errno);
 }
 
-bool NetSocket::IsConnected() const
-{
+bool NetSocket::IsConnected() const {
     std::string ip;
     uint16_t port = 0;
     const int saved = lastError_;

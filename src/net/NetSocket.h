@@ -18,8 +18,7 @@ public:
     NetStartup& operator=(const NetStartup&) = delete;
     ~NetStartup() { Cleanup(); }
 
-    bool Startup()
-    {
+    bool Startup() {
         result_ = 0;
         started_ = true;
         return true;

@@ -4,8 +4,8 @@
 
 namespace net {
 
-bool RegexObject::Execute(std::string_view pattern, std::string_view subject, bool caseSensitive,
-                          bool multiline, bool global, bool quoteToken) {
+bool RegexObject::Execute(std::string_view pattern, std::string_view subject, bool caseSensitive, bool multiline,
+                          bool global, bool quoteToken) {
     matches_.clear();
     captureCount_ = 0;
     pattern_ = quoteToken ? ReplacePairs(pattern, std::nullopt, 1, true, {{"#引号", "\""}}) : std::string(pattern);

@@ -21,8 +21,8 @@ public:
     // quote. True when the expression ran, also without any match; false for
     // an invalid pattern or a match that hit a limit (the readers then give
     // "" and 0).
-    bool Execute(std::string_view pattern, std::string_view subject, bool caseSensitive = false,
-                 bool multiline = true, bool global = true, bool quoteToken = false);
+    bool Execute(std::string_view pattern, std::string_view subject, bool caseSensitive = false, bool multiline = true,
+                 bool global = true, bool quoteToken = false);
     void Noop() {}
 
     // The pattern of the last execution (quote tokens replaced).

@@ -10,13 +10,9 @@ namespace {
 
 constexpr std::string_view kQuoteToken = "#引号";
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string_view UpToNul(std::string_view text) {
-    return text.substr(0, std::min(text.find('\0'), text.size()));
-}
+std::string_view UpToNul(std::string_view text) { return text.substr(0, std::min(text.find('\0'), text.size())); }
 
 std::string DecodeCodePage(std::string_view text, int codePage) {
     return codePage == kCodePageGbk ? base::GbkToUtf8(text) : base::SanitizeUtf8(text);
@@ -51,8 +47,7 @@ size_t FindText(std::string_view hay, std::string_view needle, size_t from, bool
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
@@ -107,8 +102,7 @@ std::string UrlEncode(std::string_view text, bool keepUnreserved, bool utf8) {
 }
 
 std::string Base64Encode(std::string_view bytes) {
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     for (size_t i = 0; i < bytes.size(); i += 3) {

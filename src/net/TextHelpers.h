@@ -52,13 +52,12 @@ std::string Utf8BytesToText(std::string_view bytes);
 // The part of text between the first left marker found from start and the
 // next right marker behind it; "" when either is missing. "#引号" in a marker
 // stands for a double quote. start < 1 (or omitted) searches from the start.
-std::string TextBetween(std::string_view text, std::string_view left, std::string_view right,
-                        int start = 1, bool ignoreCase = false);
+std::string TextBetween(std::string_view text, std::string_view left, std::string_view right, int start = 1,
+                        bool ignoreCase = false);
 
 // The text before the first marker found from start (counted from the
 // beginning of the text); "" when the marker is missing.
-std::string TextBefore(std::string_view text, std::string_view marker, int start = 1,
-                       bool ignoreCase = false);
+std::string TextBefore(std::string_view text, std::string_view marker, int start = 1, bool ignoreCase = false);
 
 // Cuts text into characters: one UTF-8 character per piece (an invalid byte
 // is a piece of its own), CR LF together as one piece. Returns the count.
@@ -76,8 +75,8 @@ struct ReplacePair {
 // occurrence of find at or behind byte position start is replaced (at most
 // count times per pair when count is given). caseSensitive false ignores the
 // letter case of ASCII letters when finding.
-std::string ReplacePairs(std::string_view text, std::optional<int> count, int start,
-                         bool caseSensitive, std::initializer_list<ReplacePair> pairs);
+std::string ReplacePairs(std::string_view text, std::optional<int> count, int start, bool caseSensitive,
+                         std::initializer_list<ReplacePair> pairs);
 std::string ReplacePairs(std::string_view text, std::initializer_list<ReplacePair> pairs);
 
 // text without the first left marker, the next right marker behind it and

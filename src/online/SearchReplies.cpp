@@ -27,9 +27,7 @@ QqSong QqSongAt(const net::JsonObject& reply, int k) {
     return song;
 }
 
-std::string QqStreamUrlFromPlayPage(std::string_view page) {
-    return net::TextBetween(page, "m4aUrl\":\"", "\",");
-}
+std::string QqStreamUrlFromPlayPage(std::string_view page) { return net::TextBetween(page, "m4aUrl\":\"", "\","); }
 
 NetEaseSong NetEaseSongAt(const net::JsonObject& reply, int k) {
     // Names are read as the strings they are, so a quote or an escape in
@@ -53,9 +51,7 @@ std::vector<NetEaseSong> ParseNetEaseSongs(std::string_view reply) {
     return songs;
 }
 
-std::string NetEaseStreamUrl(std::string_view reply) {
-    return net::TextBetween(reply, ",\"url\":\"", "\",\"br\":");
-}
+std::string NetEaseStreamUrl(std::string_view reply) { return net::TextBetween(reply, ",\"url\":\"", "\",\"br\":"); }
 
 std::vector<ProxySong> ParseProxySongs(std::string_view reply, int limit) {
     net::JsonObject document;

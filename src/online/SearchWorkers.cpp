@@ -93,8 +93,8 @@ void SearchKugouProxy(const OnlineHosts& hosts, std::string_view keyword, Search
     if (songs.empty()) base::log::Info("online") << "proxy search for " << keyword << " found no songs";
     for (size_t k = 0; k < songs.size(); ++k) {
         const ProxySong& song = songs[k];
-        sink.AddRow({std::to_string(k), song.title, song.author,
-                     song.url.empty() ? std::string(kNoDownloadLink) : song.url});
+        sink.AddRow(
+            {std::to_string(k), song.title, song.author, song.url.empty() ? std::string(kNoDownloadLink) : song.url});
     }
     sink.ShowDone(kSearchDoneText);
 }

@@ -16,48 +16,37 @@ namespace {
 
 const QString kMessageTitle = QStringLiteral("Zarvo提示您：");
 
-QString Text(const std::string& utf8)
-{
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 // The open dialog's filter in Qt's form: "支持的音频文件 (*.mp3 *.wma ...)".
-QString DialogFilter()
-{
+QString DialogFilter() {
     QStringList patterns;
-    for (const std::string& pattern : AudioFilePatterns())
-        patterns << Text(pattern);
+    for (const std::string& pattern : AudioFilePatterns()) patterns << Text(pattern);
     return QStringLiteral("支持的音频文件 (") + patterns.join(' ') + QStringLiteral(")");
 }
 
-void AppendFiles(const std::vector<std::string>& paths)
-{
+void AppendFiles(const std::vector<std::string>& paths) {
     std::vector<PlaylistEntry> entries;
     entries.reserve(paths.size());
     for (const std::string& path : paths) {
-        if (IsStorablePath(path))
-            entries.push_back({path, {}, {}, {}});
+        if (IsStorablePath(path)) entries.push_back({path, {}, {}, {}});
     }
     AddPlaylistRows(entries);
     // Kept even if the program ends before the worker gets to them.
-    if (!entries.empty())
-        SavePlaylistSoon();
+    if (!entries.empty()) SavePlaylistSoon();
 }
 
 }  // namespace
 
-void AddFilesToPlaylist(const std::vector<std::string>& paths)
-{
-    if (paths.empty())
-        return;
+void AddFilesToPlaylist(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
     AppendFiles(paths);
-    StartConversionWorker(gPlaylist.workerThread4, {gPlaylist.workerThread1, gPlaylist.workerThread2, gPlaylist.workerThread3});
+    StartConversionWorker(gPlaylist.workerThread4,
+                          {gPlaylist.workerThread1, gPlaylist.workerThread2, gPlaylist.workerThread3});
 }
 
-void OnFilesDroppedOnPlayer(const std::string& path)
-{
-    if (path.empty() || path.back() == '/' || base::FolderExists(path))
-        return;
+void OnFilesDroppedOnPlayer(const std::string& path) {
+    if (path.empty() || path.back() == '/' || base::FolderExists(path)) return;
     if (!IsSupportedAudioFile(path)) {
         runtime::Desktop().MessageBox(PlaylistWindow(), Text(UnsupportedFormatMessage(path)), kMessageTitle,
                                       runtime::MessageButtons::Ok, runtime::MessageIcon::Error);
@@ -68,26 +57,22 @@ void OnFilesDroppedOnPlayer(const std::string& path)
                                   kMessageTitle, runtime::MessageButtons::Ok, runtime::MessageIcon::Information);
 }
 
-void OnAddButtonDown()
-{
-    if (runtime::UnitWindow* window = PlaylistWindow())
-        window->PopupMenu(kAddMenu);
+void OnAddButtonDown() {
+    if (runtime::UnitWindow* window = PlaylistWindow()) window->PopupMenu(kAddMenu);
 }
 
-void OnMenuAddFiles()
-{
+void OnMenuAddFiles() {
     const std::vector<std::string> paths =
         runtime::Desktop().OpenFiles(PlaylistWindow(), QStringLiteral("打开支持的音频文件"), DialogFilter());
     AddFilesToPlaylist(paths);
 }
 
-void OnMenuAddFolder()
-{
+void OnMenuAddFolder() {
     const std::string folder = runtime::Desktop().BrowseFolder(PlaylistWindow(), QStringLiteral("请选择扫描目录"));
-    if (folder.empty())
-        return;
+    if (folder.empty()) return;
     AppendFiles(ScanFolderForAudio(folder));
-    StartConversionWorker(gPlaylist.workerThread2, {gPlaylist.workerThread1, gPlaylist.workerThread4, gPlaylist.workerThread3});
+    StartConversionWorker(gPlaylist.workerThread2,
+                          {gPlaylist.workerThread1, gPlaylist.workerThread4, gPlaylist.workerThread3});
 }
 
 }  // namespace player

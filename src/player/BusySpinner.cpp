@@ -22,28 +22,22 @@ public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Paint)
-            return false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
         auto* label = qobject_cast<QLabel*>(watched);
-        if (label == nullptr)
-            return false;
+        if (label == nullptr) return false;
         const QString text = label->text();
         const int code = text.size() == 1 ? text.at(0).unicode() : 0;
-        if (code >= kFirstSpinnerGlyph && code <= kLastSpinnerGlyph)
-            Paint(*label, code - kFirstSpinnerGlyph);
+        if (code >= kFirstSpinnerGlyph && code <= kLastSpinnerGlyph) Paint(*label, code - kFirstSpinnerGlyph);
         return true;
     }
 
 private:
-    static void Paint(QLabel& label, int frame)
-    {
+    static void Paint(QLabel& label, int frame) {
         QPainter painter(&label);
         painter.setRenderHint(QPainter::Antialiasing);
         const int side = std::min(label.width(), label.height()) - 8;
-        if (side <= 0)
-            return;
+        if (side <= 0) return;
         const QRectF ring((label.width() - side) / 2.0, (label.height() - side) / 2.0, side, side);
         QColor colour = label.palette().color(QPalette::WindowText);
         QPen track(QColor(colour.red(), colour.green(), colour.blue(), 40), 2.5);
@@ -52,8 +46,8 @@ private:
         QPen arc(colour, 2.5);
         arc.setCapStyle(Qt::RoundCap);
         painter.setPen(arc);
-        const double turn = static_cast<double>(frame) / kFrameCount;   // 0 .. 1 over a round
-        const int start = -static_cast<int>(turn * 4 * 360 * 16);       // clockwise, in 1/16 degrees
+        const double turn = static_cast<double>(frame) / kFrameCount;  // 0 .. 1 over a round
+        const int start = -static_cast<int>(turn * 4 * 360 * 16);      // clockwise, in 1/16 degrees
         const double swell = 0.5 - 0.5 * std::cos(turn * 2 * 3.14159265358979 * 2);
         const int span = static_cast<int>((40 + 220 * swell) * 16);
         painter.drawArc(ring, start, span);
@@ -62,48 +56,37 @@ private:
 
 }  // namespace
 
-QString CodePointToText(int code)
-{
-    return QString(QChar(static_cast<char16_t>(code & 0xFFFF)));
-}
+QString CodePointToText(int code) { return QString(QChar(static_cast<char16_t>(code & 0xFFFF))); }
 
-void PaintSpinnerFrames(QWidget& label)
-{
+void PaintSpinnerFrames(QWidget& label) {
     if (label.findChild<SpinnerPainter*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
         label.installEventFilter(new SpinnerPainter(&label));
 }
 
-void StartBusySpinner()
-{
+void StartBusySpinner() {
     SetTimer(kSpinnerDelayClock, 0);
     SetTimer(kSpinnerClock, kSpinnerFrameMs);
 }
 
-void StopBusySpinner()
-{
+void StopBusySpinner() {
     SetTimer(kSpinnerClock, 0);
     SetTimer(kSpinnerDelayClock, 0);
-    if (runtime::UnitWindow* window = MainUnits())
-        window->SetCaption(kBusySpinner, QStringLiteral(" "));
+    if (runtime::UnitWindow* window = MainUnits()) window->SetCaption(kBusySpinner, QStringLiteral(" "));
 }
 
-void OnBusySpinnerTick()
-{
+void OnBusySpinnerTick() {
     runtime::UnitWindow* window = MainUnits();
-    if (window != nullptr)
-        window->SetCaption(kBusySpinner, CodePointToText(gOnline.spinnerGlyph));
+    if (window != nullptr) window->SetCaption(kBusySpinner, CodePointToText(gOnline.spinnerGlyph));
     gOnline.spinnerGlyph += 1;
     if (gOnline.spinnerGlyph > kLastSpinnerGlyph) {
         gOnline.spinnerGlyph = kFirstSpinnerGlyph;
-        if (window != nullptr)
-            window->SetCaption(kBusySpinner, QStringLiteral(" "));
+        if (window != nullptr) window->SetCaption(kBusySpinner, QStringLiteral(" "));
         SetTimer(kSpinnerDelayClock, kSpinnerPauseMs);
         SetTimer(kSpinnerClock, 0);
     }
 }
 
-void OnSpinnerDelayTimer()
-{
+void OnSpinnerDelayTimer() {
     SetTimer(kSpinnerClock, kSpinnerFrameMs);
     SetTimer(kSpinnerDelayClock, 0);
 }

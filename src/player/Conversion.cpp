@@ -17,15 +17,12 @@
 
 namespace player {
 
-std::string FormatPlayTime(double seconds)
-{
-    if (!(seconds >= 0))
-        return {};
+std::string FormatPlayTime(double seconds) {
+    if (!(seconds >= 0)) return {};
     return media::FormatMinutesSeconds(static_cast<long long>(std::floor(seconds)));
 }
 
-ConversionResult ConvertEntry(const ConversionJob& job)
-{
+ConversionResult ConvertEntry(const ConversionJob& job) {
     media::TagFields tags;
     // M4A metadata has its own reader; every other type goes by extension.
     if (base::ToLowerAscii(base::RightText(job.path, 3)) == "m4a")
@@ -38,8 +35,8 @@ ConversionResult ConvertEntry(const ConversionJob& job)
     // FLAC, Ogg, APE and WMA headers give the exact sample count, which is
     // what decoding would find; other files are measured by the decoder.
     const std::string extension = base::ToLowerAscii(media::GetPathPart(job.path, media::PathPart::Extension));
-    const bool exactHeader = extension == "flac" || extension == "fla" || extension == "ogg" ||
-                             extension == "oga" || extension == "ape" || extension == "wma";
+    const bool exactHeader = extension == "flac" || extension == "fla" || extension == "ogg" || extension == "oga" ||
+                             extension == "ape" || extension == "wma";
     if (exactHeader && !tags.Duration.empty())
         result.duration = tags.Duration;
     else
@@ -48,12 +45,10 @@ ConversionResult ConvertEntry(const ConversionJob& job)
 }
 
 void RunConversion(const std::vector<ConversionJob>& jobs, const BatchSink& deliver,
-                   const std::function<bool()>& stopRequested, BatchPolicy policy)
-{
+                   const std::function<bool()>& stopRequested, BatchPolicy policy) {
     using Clock = std::chrono::steady_clock;
     unsigned threads = policy.threads;
-    if (threads == 0)
-        threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     // The stop question comes in small groups, so that a stop is seen soon.
     const size_t group = threads == 1 ? 1 : threads * 4;
     const size_t maxBatch = std::max<size_t>(policy.maxBatch, 1);
@@ -69,8 +64,7 @@ void RunConversion(const std::vector<ConversionJob>& jobs, const BatchSink& deli
     std::condition_variable finishedOne;
     auto convertNext = [&] {
         const size_t i = next.fetch_add(1);
-        if (i >= jobs.size())
-            return false;
+        if (i >= jobs.size()) return false;
         results[i] = ConvertEntry(jobs[i]);
         {
             std::lock_guard lock(mutex);
@@ -82,8 +76,7 @@ void RunConversion(const std::vector<ConversionJob>& jobs, const BatchSink& deli
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < std::min<size_t>(threads, jobs.size()); ++t)
         helpers.emplace_back([&] {
-            while (!stopping.load() && convertNext()) {
-            }
+            while (!stopping.load() && convertNext()) {}
         });
 
     std::vector<ConversionResult> batch;
@@ -94,13 +87,11 @@ void RunConversion(const std::vector<ConversionJob>& jobs, const BatchSink& deli
         lastDelivery = Clock::now();
     };
     for (size_t i = 0; i < jobs.size(); ++i) {
-        if (i % group == 0 && stopRequested && stopRequested())
-            break;
+        if (i % group == 0 && stopRequested && stopRequested()) break;
         while (true) {
             {
                 std::unique_lock lock(mutex);
-                if (done[i])
-                    break;
+                if (done[i]) break;
                 if (next.load() >= jobs.size()) {
                     finishedOne.wait(lock, [&] { return done[i] != 0; });
                     break;
@@ -109,12 +100,10 @@ void RunConversion(const std::vector<ConversionJob>& jobs, const BatchSink& deli
             convertNext();
         }
         batch.push_back(std::move(results[i]));
-        if (batch.size() >= maxBatch || Clock::now() - lastDelivery >= policy.interval)
-            handOn();
+        if (batch.size() >= maxBatch || Clock::now() - lastDelivery >= policy.interval) handOn();
     }
     stopping.store(true);
-    for (std::thread& helper : helpers)
-        helper.join();
+    for (std::thread& helper : helpers) helper.join();
     deliver(std::move(batch), true);
 }
 

@@ -18,17 +18,13 @@ namespace {
 // Rows that a running worker has taken and not yet handed back.
 std::unordered_set<uint64_t> sClaimedRows;
 
-void Release(const std::vector<uint64_t>& ids)
-{
-    for (uint64_t id : ids)
-        sClaimedRows.erase(id);
+void Release(const std::vector<uint64_t>& ids) {
+    for (uint64_t id : ids) sClaimedRows.erase(id);
 }
 
-void ShowConvertingTitle(const std::string& name)
-{
+void ShowConvertingTitle(const std::string& name) {
     runtime::UnitWindow* window = PlaylistWindow();
-    if (!window)
-        return;
+    if (!window) return;
     const bool songActive = gObjects.audio && gObjects.audio->IsActive(gPlayback.stream) != 0;
     const std::string title = (songActive ? "Zarvo音乐 7     正在转换列表： " : "正在转换列表： ") + name;
     window->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
@@ -36,12 +32,10 @@ void ShowConvertingTitle(const std::string& name)
 
 // UI thread: one batch of a worker.
 void TakeBatch(const std::vector<ConversionResult>& batch, bool finished,
-               const std::shared_ptr<std::vector<uint64_t>>& workerRows)
-{
+               const std::shared_ptr<std::vector<uint64_t>>& workerRows) {
     std::vector<uint64_t> done;
     done.reserve(batch.size());
-    for (const ConversionResult& r : batch)
-        done.push_back(r.rowId);
+    for (const ConversionResult& r : batch) done.push_back(r.rowId);
     Release(done);
     if (ApplyConversionResults(batch) > 0) {
         ShowConvertingTitle(batch.back().name);
@@ -55,26 +49,20 @@ void TakeBatch(const std::vector<ConversionResult>& batch, bool finished,
 
 }  // namespace
 
-void StartConversionWorker(int& slot, std::initializer_list<int> others)
-{
+void StartConversionWorker(int& slot, std::initializer_list<int> others) {
     bool allRunning = true;
-    for (int handle : others)
-        allRunning = allRunning && base::GetThreadState(handle) == base::kThreadRunning;
-    if (allRunning)
-        return;
+    for (int handle : others) allRunning = allRunning && base::GetThreadState(handle) == base::kThreadRunning;
+    if (allRunning) return;
 
     std::vector<ConversionJob> jobs;
     for (ConversionJob& job : SnapshotUnconverted(static_cast<size_t>(PlaylistCount()))) {
-        if (sClaimedRows.insert(job.rowId).second)
-            jobs.push_back(std::move(job));
+        if (sClaimedRows.insert(job.rowId).second) jobs.push_back(std::move(job));
     }
     // With nothing to convert no worker starts, so the list is not
     // reported busy for nothing.
-    if (jobs.empty())
-        return;
+    if (jobs.empty()) return;
     auto workerRows = std::make_shared<std::vector<uint64_t>>();
-    for (const ConversionJob& job : jobs)
-        workerRows->push_back(job.rowId);
+    for (const ConversionJob& job : jobs) workerRows->push_back(job.rowId);
 
     // The rows are the program's, not a window's: the worker belongs to the
     // application.
@@ -82,32 +70,25 @@ void StartConversionWorker(int& slot, std::initializer_list<int> others)
         RunConversion(
             jobs,
             [workerRows, &ui](std::vector<ConversionResult>&& batch, bool finished) {
-                ui.Post([batch = std::move(batch), finished, workerRows] {
-                    TakeBatch(batch, finished, workerRows);
-                });
+                ui.Post([batch = std::move(batch), finished, workerRows] { TakeBatch(batch, finished, workerRows); });
             },
             [] { return base::StopRequested(); });
     });
-    if (slot == 0)
-        Release(*workerRows);
+    if (slot == 0) Release(*workerRows);
 }
 
-bool PlaylistWorkerBusy()
-{
+bool PlaylistWorkerBusy() {
     for (int handle : {gPlaylist.workerThread1, gPlaylist.workerThread4, gPlaylist.workerThread2}) {
-        if (base::GetThreadState(handle) == base::kThreadRunning)
-            return true;
+        if (base::GetThreadState(handle) == base::kThreadRunning) return true;
     }
     return false;
 }
 
-void StopConversionWorkers(int timeoutMs)
-{
-    const int workers[] = {gPlaylist.workerThread1, gPlaylist.workerThread4, gPlaylist.workerThread2, gPlaylist.workerThread3};
-    for (int handle : workers)
-        base::RequestThreadStop(handle);
-    for (int handle : workers)
-        base::JoinThread(handle, timeoutMs);
+void StopConversionWorkers(int timeoutMs) {
+    const int workers[] = {gPlaylist.workerThread1, gPlaylist.workerThread4, gPlaylist.workerThread2,
+                           gPlaylist.workerThread3};
+    for (int handle : workers) base::RequestThreadStop(handle);
+    for (int handle : workers) base::JoinThread(handle, timeoutMs);
 }
 
 }  // namespace player

@@ -21,8 +21,7 @@ QByteArray View(std::string_view bytes) {
 
 bool SizeAllowed(QSize size) {
     return size.width() > 0 && size.height() > 0 && size.width() <= kMaxPictureSide &&
-           size.height() <= kMaxPictureSide &&
-           static_cast<int64_t>(size.width()) * size.height() <= kMaxPicturePixels;
+           size.height() <= kMaxPictureSide && static_cast<int64_t>(size.width()) * size.height() <= kMaxPicturePixels;
 }
 
 int WriteToString(GifFileType* gif, const GifByteType* data, int length) {
@@ -141,11 +140,16 @@ std::string GdiImage::SaveToBytes(int format, int quality) {
     FlattenOnBackground();
     quality = std::clamp(quality, 0, 100);
     switch (format) {
-        case kJpeg: return EncodeWithQt(image_, "jpeg", quality);
-        case kGif: return EncodeGif(image_);
-        case kTiff: return EncodeWithQt(image_, "tiff", -1);
-        case kPng: return EncodeWithQt(image_, "png", -1);
-        default: return EncodeWithQt(image_, "bmp", -1);
+        case kJpeg:
+            return EncodeWithQt(image_, "jpeg", quality);
+        case kGif:
+            return EncodeGif(image_);
+        case kTiff:
+            return EncodeWithQt(image_, "tiff", -1);
+        case kPng:
+            return EncodeWithQt(image_, "png", -1);
+        default:
+            return EncodeWithQt(image_, "bmp", -1);
     }
 }
 

@@ -30,48 +30,39 @@ namespace {
 constexpr int kPathColumn = 0;
 constexpr int kNameColumn = 2;
 
-runtime::ListView* Playlist()
-{
+runtime::ListView* Playlist() {
     runtime::UnitWindow* window = MainUnits();
     return window ? window->List(kPlaylist) : nullptr;
 }
 
-int SelectedRow()
-{
+int SelectedRow() {
     runtime::ListView* list = Playlist();
     return list ? list->CurrentRow() : -1;
 }
 
-QString SelectedCell(int column)
-{
+QString SelectedCell(int column) {
     runtime::ListView* list = Playlist();
     return list ? list->Cell(list->CurrentRow(), column) : QString();
 }
 
-bool LyricsChecked()
-{
+bool LyricsChecked() {
     runtime::UnitWindow* window = MainUnits();
     auto* box = window ? window->Get<QCheckBox>(kDesktopLyricsCheck) : nullptr;
     return box != nullptr && box->isChecked();
 }
 
-void DestroyDesktopLyrics()
-{
-    if (gObjects.lyricWindow)
-        gObjects.lyricWindow->Destroy();
+void DestroyDesktopLyrics() {
+    if (gObjects.lyricWindow) gObjects.lyricWindow->Destroy();
 }
 
-std::string WithTrailingSlash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
+std::string WithTrailingSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
 }
 
 }  // namespace
 
-void ShowDesktopLyricsState(runtime::UnitWindow& window, bool on)
-{
+void ShowDesktopLyricsState(runtime::UnitWindow& window, bool on) {
     gLyrics.desktopOn = on;
     if (runtime::ImageButton* button = window.Image(kDesktopLyricsButton)) {
         const QString art = on ? QStringLiteral(":/zarvo/lyric-on.svg") : QStringLiteral(":/zarvo/lyric-off.svg");
@@ -83,11 +74,9 @@ void ShowDesktopLyricsState(runtime::UnitWindow& window, bool on)
     }
 }
 
-void OnLyricsButtonClick()
-{
+void OnLyricsButtonClick() {
     runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr)
-        return;
+    if (window == nullptr) return;
     if (gLyrics.desktopOn) {
         ShowDesktopLyricsState(*window, false);
         OnDesktopLyricsCheck();
@@ -100,24 +89,18 @@ void OnLyricsButtonClick()
     }
 }
 
-void OnDesktopLyricsCheck()
-{
+void OnDesktopLyricsCheck() {
     if (LyricsChecked())
         desktop::OpenDesktopLyrics();
     else
         DestroyDesktopLyrics();
 }
 
-void OnMenuCopySongName()
-{
-    runtime::Desktop().SetClipboardText(SelectedCell(kNameColumn));
-}
+void OnMenuCopySongName() { runtime::Desktop().SetClipboardText(SelectedCell(kNameColumn)); }
 
-void OnMenuLocateFile()
-{
+void OnMenuLocateFile() {
     const int row = SelectedRow();
-    if (row < 0 || static_cast<size_t>(row) >= gPlaylist.songPaths.size())
-        return;
+    if (row < 0 || static_cast<size_t>(row) >= gPlaylist.songPaths.size()) return;
     const std::string& path = gPlaylist.songPaths[static_cast<size_t>(row)];
     if (base::FileExists(path))
         runtime::Desktop().ShowInFileManager(path);  // a file manager that fails is not reported
@@ -125,24 +108,20 @@ void OnMenuLocateFile()
         ShowPrompt("这就很尴尬了~~", "歌曲文件不存在！QAQ", true, kPromptNoticePicture);
 }
 
-std::string DownloadTargetFolder()
-{
+std::string DownloadTargetFolder() {
     const std::string location = ReadSetting(kDownloadLocation);
-    if (!location.empty())
-        return WithTrailingSlash(location);
+    if (!location.empty()) return WithTrailingSlash(location);
     const std::string folder = base::ProgramFolder() + "/" + std::string(kDefaultDownloadFolderName) + "/";
     base::CreateFolder(folder);
     return folder;
 }
 
-void OnMenuDownloadSong()
-{
+void OnMenuDownloadSong() {
     if (gDownload.remind) {
         OpenDownloadDialog();
         return;
     }
-    if (SelectedRow() < 0)
-        return;
+    if (SelectedRow() < 0) return;
     const std::string source = runtime::PathFromQString(SelectedCell(kPathColumn));
     const std::string name = SelectedCell(kNameColumn).toStdString();
     // The copy keeps the song's bytes whatever its type; the name is made
@@ -152,45 +131,29 @@ void OnMenuDownloadSong()
     ShowPrompt("Zarvo提醒您：", name + (copied ? "  下载成功!!" : "  下载失败!!"), true, kPromptNoticePicture);
 }
 
-void OnDownloadButtonClick()
-{
-    OnMenuDownloadSong();
-}
+void OnDownloadButtonClick() { OnMenuDownloadSong(); }
 
-std::string UpdaterPath()
-{
-    return base::ProgramFolder() + "/ZVmusicUpdate.exe";
-}
+std::string UpdaterPath() { return base::ProgramFolder() + "/ZVmusicUpdate.exe"; }
 
-void OnUpdateLabelClick()
-{
+void OnUpdateLabelClick() {
     // There is no updater for this system; one placed in the program folder is run.
     const std::string updater = UpdaterPath();
-    if (base::FileExists(updater))
-        runtime::Desktop().RunCommand(updater, {});
+    if (base::FileExists(updater)) runtime::Desktop().RunCommand(updater, {});
 }
 
-void OnSkinLabelClicked()
-{
-    OpenThemeWindow();
-}
+void OnSkinLabelClicked() { OpenThemeWindow(); }
 
-void OnCloseButtonClick()
-{
+void OnCloseButtonClick() {
     // Asks whether to keep running in the background or to quit.
     RunExitDialog();
 }
 
-void OnMainMinimise()
-{
-    if (runtime::UnitWindow* window = MainUnits())
-        window->showMinimized();
+void OnMainMinimise() {
+    if (runtime::UnitWindow* window = MainUnits()) window->showMinimized();
 }
 
-void OnTitleDrag()
-{
-    if (runtime::UnitWindow* window = MainUnits())
-        window->BeginWindowDrag(QCursor::pos());
+void OnTitleDrag() {
+    if (runtime::UnitWindow* window = MainUnits()) window->BeginWindowDrag(QCursor::pos());
 }
 
 }  // namespace player

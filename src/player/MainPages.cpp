@@ -40,56 +40,43 @@ constexpr std::array<PageLabel, 6> kPageLabels = {{
     {&kMvPageLabel, "MV", 279, 277},
 }};
 
-int CurrentPage()
-{
+int CurrentPage() {
     runtime::UnitWindow* window = MainUnits();
     auto* pages = window ? window->Get<runtime::TabControl>(kPages) : nullptr;
     return pages ? pages->currentIndex() : -1;
 }
 
-void ShowPage(int page)
-{
+void ShowPage(int page) {
     runtime::UnitWindow* window = MainUnits();
-    if (auto* pages = window ? window->Get<runtime::TabControl>(kPages) : nullptr)
-        pages->setCurrentIndex(page);
+    if (auto* pages = window ? window->Get<runtime::TabControl>(kPages) : nullptr) pages->setCurrentIndex(page);
 }
 
-void StartUnderlineSlide()
-{
-    SetTimer(kPageSlideClock, kSlideIntervalMs);
-}
+void StartUnderlineSlide() { SetTimer(kPageSlideClock, kSlideIntervalMs); }
 
-void BlankHtmlView(const QString& unit)
-{
+void BlankHtmlView(const QString& unit) {
     runtime::UnitWindow* window = MainUnits();
     if (auto* view = window ? window->Get<runtime::HtmlView>(unit) : nullptr)
         view->Navigate(QStringLiteral("about:blank"));
 }
 
-void ShowMvPlaceholder()
-{
-    if (runtime::UnitWindow* window = MainUnits())
-        window->SetUnitVisible(kMvPlaceholder, true);
+void ShowMvPlaceholder() {
+    if (runtime::UnitWindow* window = MainUnits()) window->SetUnitVisible(kMvPlaceholder, true);
 }
 
-bool HasRows(runtime::UnitWindow& window, const QString& list)
-{
+bool HasRows(runtime::UnitWindow& window, const QString& list) {
     runtime::ListView* view = window.List(list);
     return view != nullptr && view->RowCount() > 0;
 }
 
 // The blue frame around the search results shows only when both result
 // lists hold rows.
-void ShowResultFrame()
-{
+void ShowResultFrame() {
     if (runtime::UnitWindow* window = MainUnits())
-        window->SetUnitVisible(kResultsFrame,
-                               HasRows(*window, kNetEaseResults) && HasRows(*window, kQqResults));
+        window->SetUnitVisible(kResultsFrame, HasRows(*window, kNetEaseResults) && HasRows(*window, kQqResults));
 }
 
 // A line on the radio page standing in for the page when no address is set.
-QLabel* RadioNotice(runtime::HtmlView& view)
-{
+QLabel* RadioNotice(runtime::HtmlView& view) {
     auto* notice = view.findChild<QLabel*>(QStringLiteral("电台地址提示"), Qt::FindDirectChildrenOnly);
     if (notice == nullptr) {
         notice = new QLabel(QStringLiteral("没有设置电台地址：请在 Setting.ini 的 [Online] 节写入 RadioUrl"), &view);
@@ -102,12 +89,10 @@ QLabel* RadioNotice(runtime::HtmlView& view)
     return notice;
 }
 
-void OpenRadioPage()
-{
+void OpenRadioPage() {
     runtime::UnitWindow* window = MainUnits();
     auto* view = window ? window->Get<runtime::HtmlView>(kRadioView) : nullptr;
-    if (view == nullptr)
-        return;
+    if (view == nullptr) return;
     const std::string address = ReadSetting(kOnlineRadioUrl);
     view->Navigate(address.empty() ? QStringLiteral("about:blank") : QString::fromStdString(address));
     RadioNotice(*view)->setVisible(address.empty());
@@ -115,8 +100,7 @@ void OpenRadioPage()
 
 }  // namespace
 
-UnderlineStep NextUnderlineStep(int page, int x)
-{
+UnderlineStep NextUnderlineStep(int page, int x) {
     if (page == kPageMine) {
         x -= kSlideStep;
         return x <= 0 ? UnderlineStep{0, true} : UnderlineStep{x, false};
@@ -126,8 +110,7 @@ UnderlineStep NextUnderlineStep(int page, int x)
         x += kSlideStep;
         return x >= rest ? UnderlineStep{rest, true} : UnderlineStep{x, false};
     }
-    if (page < 0 || page >= static_cast<int>(kPageLabels.size()))
-        return {x, true};
+    if (page < 0 || page >= static_cast<int>(kPageLabels.size())) return {x, true};
     const PageLabel& label = kPageLabels[static_cast<size_t>(page)];
     // Both moves are looked at in turn: one that snapped to the resting
     // place (just left of the target) is followed by the other, which
@@ -150,11 +133,9 @@ UnderlineStep NextUnderlineStep(int page, int x)
     return {x, rests};
 }
 
-void HighlightPageLabel()
-{
+void HighlightPageLabel() {
     runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr)
-        return;
+    if (window == nullptr) return;
     const int current = CurrentPage();
     for (size_t page = 0; page < kPageLabels.size(); ++page) {
         const QString& unit = *kPageLabels[page].unit;
@@ -164,8 +145,7 @@ void HighlightPageLabel()
     }
 }
 
-void OnMyTabClicked()
-{
+void OnMyTabClicked() {
     BlankHtmlView(kMvView);
     ShowPage(kPageMine);
     HighlightPageLabel();
@@ -174,15 +154,13 @@ void OnMyTabClicked()
     ShowMvPlaceholder();
 }
 
-void OnLyricsTabClick()
-{
+void OnLyricsTabClick() {
     ShowPage(kPageLyrics);
     HighlightPageLabel();
     BlankHtmlView(kMvView);
     StartUnderlineSlide();
     runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr)
-        return;
+    if (window == nullptr) return;
     window->SetCaption(kLyricsPageTitle, window->Caption(kSongLabel));
     auto* cover = window->Get<runtime::PictureBox>(kCover);
     if (auto* large = window->Get<runtime::PictureBox>(kLargeCover); cover && large)
@@ -190,8 +168,7 @@ void OnLyricsTabClick()
     ShowMvPlaceholder();
 }
 
-void OnSettingsTabClicked()
-{
+void OnSettingsTabClicked() {
     ShowPage(kPageSettings);
     SetTimer(kMemoryClock, 0);
     HighlightPageLabel();
@@ -200,8 +177,7 @@ void OnSettingsTabClicked()
     ShowMvPlaceholder();
 }
 
-void OnLibraryTabClick()
-{
+void OnLibraryTabClick() {
     HighlightPageLabel();
     SetTimer(kMemoryClock, 0);
     ShowPage(kPageLibrary);
@@ -212,8 +188,7 @@ void OnLibraryTabClick()
     ShowMvPlaceholder();
 }
 
-void OnRadioTabClicked()
-{
+void OnRadioTabClicked() {
     ShowPage(kPageRadio);
     OpenRadioPage();
     BlankHtmlView(kMvView);
@@ -221,18 +196,15 @@ void OnRadioTabClicked()
     StartUnderlineSlide();
 }
 
-void OnMvTabClick()
-{
+void OnMvTabClick() {
     StartUnderlineSlide();
     ShowPage(kPageMv);
     HighlightPageLabel();
 }
 
-void OnMainTabChanged()
-{
+void OnMainTabChanged() {
     runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr)
-        return;
+    if (window == nullptr) return;
     if (CurrentPage() == kPageLibrary) {
         ShowResultFrame();
         window->SetCaption(kLibrarySearchBox, window->Caption(kSearchBox));
@@ -242,12 +214,10 @@ void OnMainTabChanged()
     HighlightPageLabel();
 }
 
-void OnTabIndicatorTimer()
-{
+void OnTabIndicatorTimer() {
     const UnderlineStep step = NextUnderlineStep(CurrentPage(), UnitLeft(kPageUnderline));
     SetUnitLeft(kPageUnderline, step.x);
-    if (step.rests)
-        SetTimer(kPageSlideClock, 0);
+    if (step.rests) SetTimer(kPageSlideClock, 0);
 }
 
 }  // namespace player

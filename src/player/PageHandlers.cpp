@@ -8,8 +8,7 @@
 
 namespace player {
 
-void ConnectPageHandlers(runtime::UnitWindow& window)
-{
+void ConnectPageHandlers(runtime::UnitWindow& window) {
     using runtime::EventArgs;
     using runtime::UnitEvent;
     auto on = [&window](const QString& unit, UnitEvent event, void (*handler)()) {
@@ -26,8 +25,7 @@ void ConnectPageHandlers(runtime::UnitWindow& window)
 
     on(kSpinnerClock, UnitEvent::Tick, &OnBusySpinnerTick);
     on(kSpinnerDelayClock, UnitEvent::Tick, &OnSpinnerDelayTimer);
-    if (QWidget* spinner = window.Widget(kBusySpinner))
-        PaintSpinnerFrames(*spinner);
+    if (QWidget* spinner = window.Widget(kBusySpinner)) PaintSpinnerFrames(*spinner);
 
     on(kDesktopLyricsButton, UnitEvent::Click, &OnLyricsButtonClick);
     on(kDesktopLyricsCheck, UnitEvent::Changed, &OnDesktopLyricsCheck);

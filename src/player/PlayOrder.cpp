@@ -18,15 +18,15 @@ Scan ScanFor(Move move, PlayMode mode, int current, int count, const RandomEntry
     if (count <= 0) return {};
     if (mode == PlayMode::kShuffle) return {random(count), 1, true};
     switch (move) {
-    case Move::kNext:
-        return {current + 1, 1, false};
-    case Move::kPrevious:
-        return {current - 1, -1, false};
-    case Move::kAdvance:
-        if (mode == PlayMode::kSingleRepeat)
-            return (current >= 1 && current <= count) ? Scan{current, 1, true} : Scan{};
-        if (mode == PlayMode::kListLoop) return {current >= count ? 1 : current + 1, 1, true};
-        return {};
+        case Move::kNext:
+            return {current + 1, 1, false};
+        case Move::kPrevious:
+            return {current - 1, -1, false};
+        case Move::kAdvance:
+            if (mode == PlayMode::kSingleRepeat)
+                return (current >= 1 && current <= count) ? Scan{current, 1, true} : Scan{};
+            if (mode == PlayMode::kListLoop) return {current >= count ? 1 : current + 1, 1, true};
+            return {};
     }
     return {};
 }

@@ -52,8 +52,8 @@ struct Scan {
 Scan ScanFor(Move move, PlayMode mode, int current, int count, const RandomEntry& random);
 
 struct ScanResult {
-    int entry = 0;                // the first playable entry found, 0 = none
-    bool nothingPlayable = false; // every entry was tried and none was playable
+    int entry = 0;                 // the first playable entry found, 0 = none
+    bool nothingPlayable = false;  // every entry was tried and none was playable
 };
 
 // Tries entries along the scan, at most `count` of them, and returns the

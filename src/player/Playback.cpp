@@ -121,8 +121,7 @@ Started StartEntry(runtime::UnitWindow& window, int n, bool fadeIn) {
     runtime::ListView* list = window.List(kPlaylist);
     const QString name = list ? list->Cell(n - 1, 2) : QString();
     ShowSongLabels(window, name);
-    desktop::ShowTaskbarTrack(window.Caption(kSideSongLabel), window.Caption(kSideSingerLabel),
-                              stream);
+    desktop::ShowTaskbarTrack(window.Caption(kSideSongLabel), window.Caption(kSideSingerLabel), stream);
     if (list) {
         list->SetCurrentRow(n - 1);
         list->scrollTo(list->model()->index(n - 1, 2));
@@ -227,8 +226,8 @@ void PlayPause(bool imageButton) {
     const int state = gObjects.audio ? gObjects.audio->IsActive(gPlayback.stream) : 0;
     const int selected = SelectedRow();
     if (selected == -1 && state != 0) {
-        if (runtime::ListView* list = Playlist(); list && gPlayback.currentTrackIndex >= 1 &&
-                                                  gPlayback.currentTrackIndex <= list->RowCount())
+        if (runtime::ListView* list = Playlist();
+            list && gPlayback.currentTrackIndex >= 1 && gPlayback.currentTrackIndex <= list->RowCount())
             list->SetCurrentRow(gPlayback.currentTrackIndex - 1);
     }
     if (state == 0) {
@@ -290,7 +289,8 @@ void StopPlayback() {
     window->SetCaption(kSongLabel, QStringLiteral("等待播放"));
     // The resume file is kept only where one was named; nothing reads it back.
     if (!gPlayback.resumeIniPath.empty())
-        base::WriteIniItem(gPlayback.resumeIniPath, "是否启动播放", "播放位置：", std::to_string(gPlayback.playPosition));
+        base::WriteIniItem(gPlayback.resumeIniPath, "是否启动播放", "播放位置：",
+                           std::to_string(gPlayback.playPosition));
     StopSpectrumClock();
     window->SetCaption(kTotalTimeLabel, QStringLiteral("00:00"));
     ClearSpectrumBoard();

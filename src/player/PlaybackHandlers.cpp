@@ -35,8 +35,7 @@ void ConnectPlaybackHandlers(runtime::UnitWindow& window) {
         QWidget* track = window.Widget(kProgressTrack);
         OnProgressBarClick(args.x + (track ? track->x() : 0));
     });
-    window.On(kProgressBar, UnitEvent::Changed,
-              [](const EventArgs& args) { OnProgressTrackChanged(args.index); });
+    window.On(kProgressBar, UnitEvent::Changed, [](const EventArgs& args) { OnProgressTrackChanged(args.index); });
     on(kVolumeKnob, UnitEvent::LeftDown, &OnVolumeKnobDown);
     on(kVolumeKnob, UnitEvent::LeftUp, &OnVolumeKnobUp);
     on(kVolumeDragClock, UnitEvent::Tick, [] { OnVolumeDragTimer(PointerX()); });

@@ -49,8 +49,7 @@ protected:
 
 void RepaintPlaylist() {
     runtime::UnitWindow* window = MainUnits();
-    if (runtime::ListView* list = window ? window->List(kPlaylist) : nullptr)
-        list->viewport()->update();
+    if (runtime::ListView* list = window ? window->List(kPlaylist) : nullptr) list->viewport()->update();
 }
 
 }  // namespace
@@ -73,20 +72,20 @@ void ShowPlayModeButton(PlayMode mode) {
     if (button == nullptr) return;
     const QSize size = button->size();
     switch (mode) {
-    case PlayMode::kSingleRepeat:
-        button->SetPictures(Art("mode-single", size), Art("mode-single-hover", size));
-        button->setToolTip(QStringLiteral("单曲循环"));
-        break;
-    case PlayMode::kListLoop:
-        button->SetPictures(Art("mode-list", size), Art("mode-list-hover", size));
-        button->setToolTip(QStringLiteral("列表循环"));
-        break;
-    case PlayMode::kShuffle:
-        button->SetPictures(Art("mode-shuffle", size), Art("mode-shuffle-hover", size));
-        button->setToolTip(QStringLiteral("随机播放"));
-        break;
-    case PlayMode::kNone:
-        break;
+        case PlayMode::kSingleRepeat:
+            button->SetPictures(Art("mode-single", size), Art("mode-single-hover", size));
+            button->setToolTip(QStringLiteral("单曲循环"));
+            break;
+        case PlayMode::kListLoop:
+            button->SetPictures(Art("mode-list", size), Art("mode-list-hover", size));
+            button->setToolTip(QStringLiteral("列表循环"));
+            break;
+        case PlayMode::kShuffle:
+            button->SetPictures(Art("mode-shuffle", size), Art("mode-shuffle-hover", size));
+            button->setToolTip(QStringLiteral("随机播放"));
+            break;
+        case PlayMode::kNone:
+            break;
     }
 }
 

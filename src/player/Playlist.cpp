@@ -29,8 +29,7 @@ QPointer<runtime::UnitWindow> sWindow;
 std::vector<uint64_t> sRowIds;
 uint64_t sNextRowId = 1;
 
-QTimer& SaveTimer()
-{
+QTimer& SaveTimer() {
     static QTimer* timer = [] {
         auto* t = new QTimer(QCoreApplication::instance());
         t->setSingleShot(true);
@@ -41,46 +40,33 @@ QTimer& SaveTimer()
     return *timer;
 }
 
-QString Text(const std::string& utf8)
-{
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-std::string Utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
+std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 // Rows changed behind our back (by a routine that edits the view
 // directly) get fresh ids; results pending for them are then dropped.
-void KeepIdsInStep()
-{
+void KeepIdsInStep() {
     const size_t rows = PlaylistView() ? static_cast<size_t>(PlaylistView()->RowCount()) : 0;
-    if (sRowIds.size() == rows)
-        return;
+    if (sRowIds.size() == rows) return;
     sRowIds.resize(rows);
-    for (uint64_t& id : sRowIds)
-        id = sNextRowId++;
+    for (uint64_t& id : sRowIds) id = sNextRowId++;
 }
 
-QStringList RowCells(const PlaylistEntry& e, size_t number)
-{
+QStringList RowCells(const PlaylistEntry& e, size_t number) {
     const bool converted = e.flag == kConvertedFlag;
     const std::string name = converted ? e.name : FileDisplayName(e.path);
     return {runtime::PathToQString(e.path), Text(FormatEntryNumber(number)), Text(name), Text(e.duration),
             Text(e.flag)};
 }
 
-std::string Cell(int entry, int column)
-{
+std::string Cell(int entry, int column) {
     runtime::ListView* view = PlaylistView();
-    if (!view || entry < 1 || entry > view->RowCount())
-        return {};
+    if (!view || entry < 1 || entry > view->RowCount()) return {};
     return Utf8(view->Cell(entry - 1, column));
 }
 
-std::vector<PlaylistEntry> CurrentEntries()
-{
+std::vector<PlaylistEntry> CurrentEntries() {
     std::vector<PlaylistEntry> entries;
     runtime::ListView* view = PlaylistView();
     const size_t count = gPlaylist.songPaths.size();
@@ -101,66 +87,42 @@ std::vector<PlaylistEntry> CurrentEntries()
 
 }  // namespace
 
-void SetPlaylistWindow(runtime::UnitWindow* window)
-{
+void SetPlaylistWindow(runtime::UnitWindow* window) {
     sWindow = window;
     sRowIds.clear();
     KeepIdsInStep();
 }
 
-runtime::UnitWindow* PlaylistWindow()
-{
-    return sWindow.data();
-}
+runtime::UnitWindow* PlaylistWindow() { return sWindow.data(); }
 
-runtime::ListView* PlaylistView()
-{
-    return sWindow ? sWindow->List(kPlaylist) : nullptr;
-}
+runtime::ListView* PlaylistView() { return sWindow ? sWindow->List(kPlaylist) : nullptr; }
 
-int PlaylistCount()
-{
-    return static_cast<int>(gPlaylist.songPaths.size());
-}
+int PlaylistCount() { return static_cast<int>(gPlaylist.songPaths.size()); }
 
-std::string PlaylistEntryPath(int entry)
-{
+std::string PlaylistEntryPath(int entry) {
     return entry >= 1 && entry <= PlaylistCount() ? gPlaylist.songPaths[static_cast<size_t>(entry - 1)] : std::string();
 }
 
-std::string PlaylistEntryName(int entry)
-{
-    return Cell(entry, kNameColumn);
-}
+std::string PlaylistEntryName(int entry) { return Cell(entry, kNameColumn); }
 
-std::string PlaylistEntryDuration(int entry)
-{
-    return Cell(entry, kDurationColumn);
-}
+std::string PlaylistEntryDuration(int entry) { return Cell(entry, kDurationColumn); }
 
-bool PlaylistEntryConverted(int entry)
-{
-    return Cell(entry, kFlagColumn) == kConvertedFlag;
-}
+bool PlaylistEntryConverted(int entry) { return Cell(entry, kFlagColumn) == kConvertedFlag; }
 
-int SelectedEntry()
-{
+int SelectedEntry() {
     runtime::ListView* view = PlaylistView();
     const int row = view ? view->CurrentRow() : -1;
     return row >= 0 && row < PlaylistCount() ? row + 1 : 0;
 }
 
 void AddPlaylistRow(const std::string& path, const std::string& duration, const std::string& name,
-                    const std::string& flag)
-{
+                    const std::string& flag) {
     AddPlaylistRows({{path, name, duration, flag}});
 }
 
-void AddPlaylistRows(const std::vector<PlaylistEntry>& entries)
-{
+void AddPlaylistRows(const std::vector<PlaylistEntry>& entries) {
     runtime::ListView* view = PlaylistView();
-    if (!view || entries.empty())
-        return;
+    if (!view || entries.empty()) return;
     KeepIdsInStep();
     std::vector<QStringList> rows;
     rows.reserve(entries.size());
@@ -173,61 +135,47 @@ void AddPlaylistRows(const std::vector<PlaylistEntry>& entries)
     view->AddRows(rows);
 }
 
-void RemovePlaylistEntry(int entry)
-{
+void RemovePlaylistEntry(int entry) {
     runtime::ListView* view = PlaylistView();
-    if (!view || entry < 1 || entry > PlaylistCount())
-        return;
+    if (!view || entry < 1 || entry > PlaylistCount()) return;
     KeepIdsInStep();
     const auto index = static_cast<size_t>(entry - 1);
     gPlaylist.songPaths.erase(gPlaylist.songPaths.begin() + static_cast<std::ptrdiff_t>(index));
-    if (index < sRowIds.size())
-        sRowIds.erase(sRowIds.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index < sRowIds.size()) sRowIds.erase(sRowIds.begin() + static_cast<std::ptrdiff_t>(index));
     view->RemoveRow(entry - 1);
 }
 
-void ClearPlaylist()
-{
+void ClearPlaylist() {
     gPlaylist.songPaths.clear();
     sRowIds.clear();
-    if (runtime::ListView* view = PlaylistView())
-        view->Clear();
+    if (runtime::ListView* view = PlaylistView()) view->Clear();
 }
 
-void RenumberPlaylist()
-{
+void RenumberPlaylist() {
     runtime::ListView* view = PlaylistView();
-    if (!view)
-        return;
+    if (!view) return;
     for (int row = 0; row < view->RowCount(); ++row)
         view->SetCell(row, kNumberColumn, Text(FormatEntryNumber(static_cast<size_t>(row) + 1)));
 }
 
-void SavePlaylistFile()
-{
+void SavePlaylistFile() {
     SaveTimer().stop();
     // Failures leave the old file in place (the write is atomic); the next
     // edit tries again.
     WritePlaylistFile(PlaylistFilePath(), CurrentEntries());
 }
 
-void SavePlaylistSoon()
-{
-    if (!SaveTimer().isActive())
-        SaveTimer().start();
+void SavePlaylistSoon() {
+    if (!SaveTimer().isActive()) SaveTimer().start();
 }
 
-void FlushPlaylistSave()
-{
-    if (SaveTimer().isActive())
-        SavePlaylistFile();
+void FlushPlaylistSave() {
+    if (SaveTimer().isActive()) SavePlaylistFile();
 }
 
-void LoadDefaultPlaylist()
-{
+void LoadDefaultPlaylist() {
     const std::string path = PlaylistFilePath();
-    if (!base::FileExists(path))
-        return;
+    if (!base::FileExists(path)) return;
     auto entries = ParsePlaylistFile(base::ReadWholeFile(path));
     if (!entries) {
         MoveUnloadableAside(path);
@@ -235,38 +183,33 @@ void LoadDefaultPlaylist()
         return;
     }
     AddPlaylistRows(*entries);
-    StartConversionWorker(gPlaylist.workerThread1, {gPlaylist.workerThread4, gPlaylist.workerThread2, gPlaylist.workerThread3});
+    StartConversionWorker(gPlaylist.workerThread1,
+                          {gPlaylist.workerThread4, gPlaylist.workerThread2, gPlaylist.workerThread3});
 }
 
-std::vector<ConversionJob> SnapshotUnconverted(size_t count)
-{
+std::vector<ConversionJob> SnapshotUnconverted(size_t count) {
     KeepIdsInStep();
     std::vector<ConversionJob> jobs;
     runtime::ListView* view = PlaylistView();
-    if (!view)
-        return jobs;
+    if (!view) return jobs;
     count = std::min(count, gPlaylist.songPaths.size());
     for (size_t i = 0; i < count; ++i) {
         const int row = static_cast<int>(i);
-        if (Utf8(view->Cell(row, kFlagColumn)) == kConvertedFlag)
-            continue;
+        if (Utf8(view->Cell(row, kFlagColumn)) == kConvertedFlag) continue;
         jobs.push_back({sRowIds[i], gPlaylist.songPaths[i], Utf8(view->Cell(row, kNameColumn))});
     }
     return jobs;
 }
 
-size_t ApplyConversionResults(const std::vector<ConversionResult>& results)
-{
+size_t ApplyConversionResults(const std::vector<ConversionResult>& results) {
     runtime::ListView* view = PlaylistView();
-    if (!view || results.empty())
-        return 0;
+    if (!view || results.empty()) return 0;
     KeepIdsInStep();
     size_t written = 0;
     for (const ConversionResult& r : results) {
         // Ids grow along the list (rows are only appended or removed).
         auto found = std::lower_bound(sRowIds.begin(), sRowIds.end(), r.rowId);
-        if (found == sRowIds.end() || *found != r.rowId)
-            continue;
+        if (found == sRowIds.end() || *found != r.rowId) continue;
         const int row = static_cast<int>(found - sRowIds.begin());
         view->SetCell(row, kNameColumn, Text(r.name));
         view->SetCell(row, kDurationColumn, Text(r.duration));

@@ -21,50 +21,38 @@ namespace {
 
 const QString kAskTitle = QStringLiteral("Zarvo提示");
 
-void SetMainTitle(const QString& title)
-{
-    if (runtime::UnitWindow* window = PlaylistWindow())
-        window->setWindowTitle(title);
+void SetMainTitle(const QString& title) {
+    if (runtime::UnitWindow* window = PlaylistWindow()) window->setWindowTitle(title);
 }
 
-bool AskYesNo(const QString& text, runtime::MessageIcon icon)
-{
+bool AskYesNo(const QString& text, runtime::MessageIcon icon) {
     return runtime::Desktop().MessageBox(PlaylistWindow(), text, kAskTitle, runtime::MessageButtons::YesNo, icon) ==
            runtime::MessageAnswer::Yes;
 }
 
 // Moves the song's lyric file to the trash when there is one (only after
 // the song itself went: a song that stays keeps its lyrics).
-void TrashLyricFile(const std::string& displayName)
-{
+void TrashLyricFile(const std::string& displayName) {
     const std::string lyric = LyricFilePath(displayName);
-    if (base::FileExists(lyric))
-        runtime::Desktop().MoveToTrash(lyric);
+    if (base::FileExists(lyric)) runtime::Desktop().MoveToTrash(lyric);
 }
 
 }  // namespace
 
-bool RefuseWhilePlaylistBusy()
-{
-    if (!PlaylistWorkerBusy())
-        return false;
+bool RefuseWhilePlaylistBusy() {
+    if (!PlaylistWorkerBusy()) return false;
     ShowPrompt("Zarvo提示您：", "播放列表工作人员正在火速工作中，请稍后重试！");
     return true;
 }
 
-void OnPlaylistRightClick()
-{
-    if (runtime::UnitWindow* window = PlaylistWindow())
-        window->PopupMenu(kPlaylistMenu);
+void OnPlaylistRightClick() {
+    if (runtime::UnitWindow* window = PlaylistWindow()) window->PopupMenu(kPlaylistMenu);
 }
 
-void OnMenuRemoveSelected()
-{
-    if (RefuseWhilePlaylistBusy())
-        return;
+void OnMenuRemoveSelected() {
+    if (RefuseWhilePlaylistBusy()) return;
     const int entry = SelectedEntry();
-    if (entry == 0)
-        return;
+    if (entry == 0) return;
     if (entry < gPlayback.currentTrackIndex) {
         --gPlayback.currentTrackIndex;
         RemovePlaylistEntry(entry);
@@ -80,17 +68,14 @@ void OnMenuRemoveSelected()
     RenumberPlaylist();
 }
 
-void OnMenuRemoveDuplicates()
-{
-    if (RefuseWhilePlaylistBusy())
-        return;
+void OnMenuRemoveDuplicates() {
+    if (RefuseWhilePlaylistBusy()) return;
     SetMainTitle(QStringLiteral("正在移除重复项目，请稍后。。"));
     // Every later copy of a path goes, in one pass; the first one stays.
     std::unordered_set<std::string> seen;
     std::vector<int> copies;  // entries, ascending
     for (int entry = 1; entry <= PlaylistCount(); ++entry) {
-        if (!seen.insert(gPlaylist.songPaths[static_cast<size_t>(entry - 1)]).second)
-            copies.push_back(entry);
+        if (!seen.insert(gPlaylist.songPaths[static_cast<size_t>(entry - 1)]).second) copies.push_back(entry);
     }
     const int playing = gPlayback.currentTrackIndex;
     int removedAbove = 0;
@@ -103,26 +88,20 @@ void OnMenuRemoveDuplicates()
     }
     gPlayback.currentTrackIndex -= removedAbove;
     if (playingRemoved) {
-        if (runtime::ListView* view = PlaylistView())
-            view->SetCurrentRow(-1);
+        if (runtime::ListView* view = PlaylistView()) view->SetCurrentRow(-1);
         StopPlayback();
     }
-    for (auto it = copies.rbegin(); it != copies.rend(); ++it)
-        RemovePlaylistEntry(*it);
+    for (auto it = copies.rbegin(); it != copies.rend(); ++it) RemovePlaylistEntry(*it);
     RenumberPlaylist();
     SavePlaylistFile();
     SetMainTitle(QStringLiteral("Zarvo音乐 7"));
     ShowPrompt("Zarvo提示您：", "列表去除重复已完成啦，如果还发现有重复曲目可以重试下！ QAQ");
 }
 
-void OnMenuRemoveAll()
-{
-    if (RefuseWhilePlaylistBusy())
-        return;
-    if (!AskYesNo(QStringLiteral("是否要全部移除！"), runtime::MessageIcon::Information))
-        return;
-    if (PlaylistCount() == 0)
-        return;
+void OnMenuRemoveAll() {
+    if (RefuseWhilePlaylistBusy()) return;
+    if (!AskYesNo(QStringLiteral("是否要全部移除！"), runtime::MessageIcon::Information)) return;
+    if (PlaylistCount() == 0) return;
     StopPlayback();
     ClearPlaylist();
     gPlayback.playPosition = 0;
@@ -130,13 +109,10 @@ void OnMenuRemoveAll()
     SavePlaylistFile();
 }
 
-void OnMenuDeleteFile()
-{
+void OnMenuDeleteFile() {
     const int entry = SelectedEntry();
-    if (entry == 0)
-        return;
-    if (RefuseWhilePlaylistBusy())
-        return;
+    if (entry == 0) return;
+    if (RefuseWhilePlaylistBusy()) return;
     const std::string path = PlaylistEntryPath(entry);
     if (!base::FileExists(path)) {
         ShowPrompt("这就很尴尬了~~", "歌曲文件不存在！QAQ");
@@ -163,8 +139,7 @@ void OnMenuDeleteFile()
                   runtime::MessageIcon::Exclamation))
         return;
     if (runtime::Desktop().MoveToTrash(path)) {
-        if (entry < gPlayback.currentTrackIndex)
-            --gPlayback.currentTrackIndex;
+        if (entry < gPlayback.currentTrackIndex) --gPlayback.currentTrackIndex;
         RemovePlaylistEntry(entry);
         SavePlaylistFile();
         RenumberPlaylist();

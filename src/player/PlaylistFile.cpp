@@ -14,22 +14,18 @@ constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kFullWidthBar = "｜";
 
 // Splits off the first line (without its CR LF or LF).
-std::string_view TakeLine(std::string_view& text)
-{
+std::string_view TakeLine(std::string_view& text) {
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
 }
 
-std::string Join(const std::vector<std::string>& pieces, size_t from, size_t to)
-{
+std::string Join(const std::vector<std::string>& pieces, size_t from, size_t to) {
     std::string out;
     for (size_t i = from; i < to; ++i) {
-        if (i > from)
-            out += '|';
+        if (i > from) out += '|';
         out += pieces[i];
     }
     return out;
@@ -39,8 +35,7 @@ std::string Join(const std::vector<std::string>& pieces, size_t from, size_t to)
 // path, so in our own files the path is everything before the last four
 // separators. The Windows program could leave a "|" in a name, but its
 // paths never hold one: there the path is the first field.
-PlaylistEntry ParseLine(std::string_view line, bool windowsFile)
-{
+PlaylistEntry ParseLine(std::string_view line, bool windowsFile) {
     std::vector<std::string> f = base::SplitText(line, "|");
     PlaylistEntry entry;
     if (f.size() < 5) {
@@ -62,23 +57,15 @@ PlaylistEntry ParseLine(std::string_view line, bool windowsFile)
 
 }  // namespace
 
-std::string PlaylistFilePath()
-{
-    return base::ProgramFolder() + "/" + std::string(kPlaylistFileName);
-}
+std::string PlaylistFilePath() { return base::ProgramFolder() + "/" + std::string(kPlaylistFileName); }
 
-std::string FormatEntryNumber(size_t number)
-{
-    return base::PadLeft(std::to_string(number), 3);
-}
+std::string FormatEntryNumber(size_t number) { return base::PadLeft(std::to_string(number), 3); }
 
-bool IsStorablePath(std::string_view path)
-{
+bool IsStorablePath(std::string_view path) {
     return !path.empty() && path.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-std::string StorableField(std::string_view text)
-{
+std::string StorableField(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -92,14 +79,12 @@ std::string StorableField(std::string_view text)
     return out;
 }
 
-std::string FormatPlaylistFile(const std::vector<PlaylistEntry>& entries)
-{
+std::string FormatPlaylistFile(const std::vector<PlaylistEntry>& entries) {
     std::string out(kPlaylistFileHeader);
     out.reserve(entries.size() * 96);
     size_t number = 0;
     for (const PlaylistEntry& e : entries) {
-        if (!IsStorablePath(e.path))
-            continue;
+        if (!IsStorablePath(e.path)) continue;
         out += kLineBreak;
         out += e.path;
         out += '|';
@@ -114,10 +99,8 @@ std::string FormatPlaylistFile(const std::vector<PlaylistEntry>& entries)
     return out;
 }
 
-std::optional<std::vector<PlaylistEntry>> ParsePlaylistFile(std::string_view bytes)
-{
-    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom)
-        bytes.remove_prefix(kUtf8Bom.size());
+std::optional<std::vector<PlaylistEntry>> ParsePlaylistFile(std::string_view bytes) {
+    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
     std::string_view rest = bytes;
     const std::string_view header = TakeLine(rest);
     bool windowsFile = false;
@@ -134,29 +117,24 @@ std::optional<std::vector<PlaylistEntry>> ParsePlaylistFile(std::string_view byt
     std::vector<PlaylistEntry> entries;
     while (!rest.empty()) {
         std::string_view line = TakeLine(rest);
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         PlaylistEntry entry = ParseLine(line, windowsFile);
         entry.name = StorableField(entry.name);
         entry.duration = StorableField(entry.duration);
         entry.flag = StorableField(entry.flag);
-        if (IsStorablePath(entry.path))
-            entries.push_back(std::move(entry));
+        if (IsStorablePath(entry.path)) entries.push_back(std::move(entry));
     }
     return entries;
 }
 
-bool WritePlaylistFile(const std::string& path, const std::vector<PlaylistEntry>& entries)
-{
+bool WritePlaylistFile(const std::string& path, const std::vector<PlaylistEntry>& entries) {
     return base::WriteWholeFile(path, FormatPlaylistFile(entries));
 }
 
-std::string MoveUnloadableAside(const std::string& path)
-{
+std::string MoveUnloadableAside(const std::string& path) {
     for (int attempt = 1; attempt < 1000; ++attempt) {
         std::string aside = path + ".bad" + (attempt == 1 ? std::string() : std::to_string(attempt));
-        if (base::PathExists(aside))
-            continue;
+        if (base::PathExists(aside)) continue;
         return base::RenameFile(path, aside) ? aside : std::string();
     }
     return {};

@@ -11,8 +11,7 @@
 
 namespace player {
 
-void ConnectPlaylistHandlers(runtime::UnitWindow& window)
-{
+void ConnectPlaylistHandlers(runtime::UnitWindow& window) {
     using runtime::EventArgs;
     using runtime::UnitEvent;
     SetPlaylistWindow(&window);

@@ -79,7 +79,8 @@ void OnPlayClockTick() {
     gPlayback.pixelsPerSecond = PixelsPerSecond(wholeSeconds);
     SetKnob(ProgressKnobLeft(elapsed, gPlayback.pixelsPerSecond));
 
-    if (SongHasEnded(gObjects.audio->IsActive(gPlayback.stream), gObjects.audio->GetPosition(gPlayback.stream), length)) {
+    if (SongHasEnded(gObjects.audio->IsActive(gPlayback.stream), gObjects.audio->GetPosition(gPlayback.stream),
+                     length)) {
         OnSongEnded(gPlayback.stream);
     } else if (gObjects.audio->OutputLost()) {
         OnOutputLost();

@@ -49,8 +49,8 @@ bool SongHasEnded(int activeState, int64_t position, int64_t length);
 
 struct VolumeDrag {
     int knobLeft = kVolumeKnobMin;
-    int volume = 0;       // 0..100
-    bool dragEnds = false; // dragged past the left end: the drag stops there
+    int volume = 0;         // 0..100
+    bool dragEnds = false;  // dragged past the left end: the drag stops there
 };
 
 // The volume knob dragged so that its left edge is at x.

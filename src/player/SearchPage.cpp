@@ -52,26 +52,20 @@ const EngineInfo kEngines[] = {
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-void SetCaption(const QString& unit, const QString& text)
-{
-    if (runtime::UnitWindow* window = MainUnits())
-        window->SetCaption(unit, text);
+void SetCaption(const QString& unit, const QString& text) {
+    if (runtime::UnitWindow* window = MainUnits()) window->SetCaption(unit, text);
 }
 
-void SetVisible(const QString& unit, bool visible)
-{
-    if (runtime::UnitWindow* window = MainUnits())
-        window->SetUnitVisible(unit, visible);
+void SetVisible(const QString& unit, bool visible) {
+    if (runtime::UnitWindow* window = MainUnits()) window->SetUnitVisible(unit, visible);
 }
 
-runtime::ListView* ResultList(const QString& name)
-{
+runtime::ListView* ResultList(const QString& name) {
     runtime::UnitWindow* window = MainUnits();
     return window ? window->List(name) : nullptr;
 }
 
-void ShowSearchBusy()
-{
+void ShowSearchBusy() {
     SetCaption(kSearchStatus, Text(online::kSearchingText));
     StartBusySpinner();
     SetVisible(kBusySpinner, true);
@@ -85,8 +79,7 @@ public:
     // With no port the search runs on the UI thread and writes at once.
     ListSink(Engine engine, const runtime::ResultPort* ui) : engine_(engine), ui_(ui) {}
 
-    void ShowBusy() override
-    {
+    void ShowBusy() override {
         const Engine engine = engine_;
         Post([engine] {
             if (engine == Engine::kQq || engine == Engine::kNetEase)
@@ -94,27 +87,21 @@ public:
             ShowSearchBusy();
         });
     }
-    void ClearRows() override
-    {
+    void ClearRows() override {
         const QString* list = kEngines[static_cast<int>(engine_)].list;
         Post([list] {
-            if (runtime::ListView* view = ResultList(*list))
-                view->Clear();
+            if (runtime::ListView* view = ResultList(*list)) view->Clear();
         });
     }
-    void AddRow(online::ResultRow row) override
-    {
+    void AddRow(online::ResultRow row) override {
         QStringList cells;
-        for (const std::string& cell : row)
-            cells << Text(cell);
+        for (const std::string& cell : row) cells << Text(cell);
         const QString* list = kEngines[static_cast<int>(engine_)].list;
         Post([list, cells = std::move(cells)] {
-            if (runtime::ListView* view = ResultList(*list))
-                view->AddRow(cells);
+            if (runtime::ListView* view = ResultList(*list)) view->AddRow(cells);
         });
     }
-    void ShowDone(std::string_view status) override
-    {
+    void ShowDone(std::string_view status) override {
         Post([text = Text(status)] {
             SetCaption(kSearchStatus, text);
             SetVisible(kBusySpinner, false);
@@ -123,8 +110,7 @@ public:
     }
 
 private:
-    void Post(std::function<void()> work) const
-    {
+    void Post(std::function<void()> work) const {
         if (ui_ == nullptr)
             work();
         else
@@ -134,8 +120,7 @@ private:
     const runtime::ResultPort* ui_;
 };
 
-void RunWorker(Engine engine, std::string keyword)
-{
+void RunWorker(Engine engine, std::string keyword) {
     const online::OnlineHosts hosts = ConfiguredOnlineHosts();
     auto run = [engine, hosts, keyword = std::move(keyword)](const runtime::ResultPort* ui) {
         ListSink sink(engine, ui);
@@ -149,23 +134,18 @@ void RunWorker(Engine engine, std::string keyword)
         runtime::StartWorker(MainUnits(), [run](const runtime::ResultPort& ui) { run(&ui); });
 }
 
-void StartSearch(Engine engine)
-{
+void StartSearch(Engine engine) {
     runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr)
-        return;
+    if (window == nullptr) return;
     const EngineInfo& info = kEngines[static_cast<int>(engine)];
     if (engine == Engine::kNetEase || engine == Engine::kAll) {
-        if (runtime::ListView* view = ResultList(*info.list))
-            view->Clear();
+        if (runtime::ListView* view = ResultList(*info.list)) view->Clear();
     }
     SetCaption(kEngineLabel, Text(info.caption));
 
     SetTimer(kMemoryClock, 0);
-    if (auto* pages = window->Get<runtime::TabControl>(kPages))
-        pages->setCurrentIndex(kPageLibrary);
-    if (auto* mv = window->Get<runtime::HtmlView>(kMvView))
-        mv->Navigate(QStringLiteral("about:blank"));
+    if (auto* pages = window->Get<runtime::TabControl>(kPages)) pages->setCurrentIndex(kPageLibrary);
+    if (auto* mv = window->Get<runtime::HtmlView>(kMvView)) mv->Navigate(QStringLiteral("about:blank"));
     HighlightPageLabel();
     SetTimer(kPageSlideClock, 10);
     SetVisible(kMvPlaceholder, true);
@@ -173,16 +153,14 @@ void StartSearch(Engine engine)
         engines->setCurrentIndex(static_cast<int>(engine));
     window->SetCaption(kLibrarySearchBox, window->Caption(kSearchBox));
     // The QQ and NetEase workers show the busy status themselves.
-    if (engine == Engine::kKugou || engine == Engine::kAll)
-        ShowSearchBusy();
+    if (engine == Engine::kKugou || engine == Engine::kAll) ShowSearchBusy();
     SetVisible(kResultsFrame, true);
     // The worker's hand-overs queue behind these steps, so it starts last.
     RunWorker(engine, window->Caption(kSearchBox).toStdString());
 }
 
 // Starts the engine gOnline.searchSource names; false for any other value.
-bool StartConfiguredSearch(bool withCombined)
-{
+bool StartConfiguredSearch(bool withCombined) {
     if (gOnline.searchSource == "QQ音乐")
         StartQqSearch();
     else if (gOnline.searchSource == "网易")
@@ -196,18 +174,14 @@ bool StartConfiguredSearch(bool withCombined)
     return true;
 }
 
-void PopUpEngineMenu()
-{
-    if (runtime::UnitWindow* window = MainUnits())
-        window->PopupMenu(kEngineMenu, QCursor::pos());
+void PopUpEngineMenu() {
+    if (runtime::UnitWindow* window = MainUnits()) window->PopupMenu(kEngineMenu, QCursor::pos());
 }
 
 }  // namespace
 
-online::OnlineHosts ConfiguredOnlineHosts()
-{
-    return online::HostsFromSettings(
-        [](std::string_view key) { return ReadSetting(SettingKey{"Online", key}); });
+online::OnlineHosts ConfiguredOnlineHosts() {
+    return online::HostsFromSettings([](std::string_view key) { return ReadSetting(SettingKey{"Online", key}); });
 }
 
 void SetSearchInline(bool inlineSearch) { gRunSearchInline = inlineSearch; }
@@ -217,10 +191,8 @@ void StartNetEaseSearch() { StartSearch(Engine::kNetEase); }
 void StartKugouSearch() { StartSearch(Engine::kKugou); }
 void StartAiSearch() { StartSearch(Engine::kAll); }
 
-void OnSearchBoxKeyDown(int key)
-{
-    if (key == 13)
-        StartConfiguredSearch(true);
+void OnSearchBoxKeyDown(int key) {
+    if (key == 13) StartConfiguredSearch(true);
 }
 
 void OnSearchBox1KeyDown(int key) { OnSearchBoxKeyDown(key); }
@@ -229,58 +201,45 @@ void OnSearchButton3Click() { StartConfiguredSearch(false); }
 void OnSearchEngineButtonRightDown() { PopUpEngineMenu(); }
 void OnSearchEngineLabelRightDown() { PopUpEngineMenu(); }
 
-void OnSearchBoxGotFocus()
-{
+void OnSearchBoxGotFocus() {
     runtime::UnitWindow* window = MainUnits();
-    if (window && window->Caption(kSearchBox) == Text(kSearchPlaceholder))
-        window->SetCaption(kSearchBox, QString());
+    if (window && window->Caption(kSearchBox) == Text(kSearchPlaceholder)) window->SetCaption(kSearchBox, QString());
 }
 
-void OnSearchBox1Changed()
-{
+void OnSearchBox1Changed() {
     runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr)
-        return;
+    if (window == nullptr) return;
     const QString text = window->Caption(kLibrarySearchBox);
-    if (window->Caption(kSearchBox) != text)
-        window->SetCaption(kSearchBox, text);
+    if (window->Caption(kSearchBox) != text) window->SetCaption(kSearchBox, text);
 }
 
-void OnMenuFindMv()
-{
+void OnMenuFindMv() {
     runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr)
-        return;
+    if (window == nullptr) return;
     QString name;
     if (runtime::ListView* list = window->List(kPlaylist); list && list->CurrentRow() >= 0)
         name = list->Cell(list->CurrentRow(), 2);
     const online::OnlineHosts hosts = ConfiguredOnlineHosts();
     auto* mv = window->Get<runtime::HtmlView>(kMvView);
-    if (mv && !hosts.mv.empty())
-        mv->Navigate(Text(online::MvSearchUrl(hosts, name.toStdString())));
+    if (mv && !hosts.mv.empty()) mv->Navigate(Text(online::MvSearchUrl(hosts, name.toStdString())));
 
     SetTimer(kPageSlideClock, 10);
-    if (auto* pages = window->Get<runtime::TabControl>(kPages))
-        pages->setCurrentIndex(kPageMv);
+    if (auto* pages = window->Get<runtime::TabControl>(kPages)) pages->setCurrentIndex(kPageMv);
     HighlightPageLabel();
 
     // The video plays instead of the song: pause it.
     window->SetCaption(kPlayStateButton, QStringLiteral("继续"));
     ShowPlayPauseLook(false);
     SetVisible(kMvPlaceholder, hosts.mv.empty());
-    if (gObjects.audio)
-        gObjects.audio->Pause(gPlayback.stream);
+    if (gObjects.audio) gObjects.audio->Pause(gPlayback.stream);
     StopSpectrumClock();
     SetTimer(kSpectrumClock, 0);
     SetTimer(kPlayClock, 0);
-    if (auto* radio = window->Get<runtime::HtmlView>(kRadioView))
-        radio->Navigate(QStringLiteral("about:blank"));
-    if (hosts.mv.empty())
-        Notify(QStringLiteral("Zarvo提醒您："), Text(kMvHostUnsetText));
+    if (auto* radio = window->Get<runtime::HtmlView>(kRadioView)) radio->Navigate(QStringLiteral("about:blank"));
+    if (hosts.mv.empty()) Notify(QStringLiteral("Zarvo提醒您："), Text(kMvHostUnsetText));
 }
 
-void ConnectSearchHandlers(runtime::UnitWindow& window)
-{
+void ConnectSearchHandlers(runtime::UnitWindow& window) {
     if (const std::string caFile = ReadSetting(SettingKey{"Online", "CaFile"}); !caFile.empty())
         net::SetHttpCaFile(caFile);
     auto on = [&window](const QString& unit, UnitEvent event, void (*handler)()) {

@@ -66,15 +66,13 @@ struct AddOutcome {
 std::mutex gOptionsMutex;
 net::DownloadOptions gDownloadOptions{.minAverageRate = 8192, .rateGraceSeconds = 30};
 
-bool HasAddress(const std::string& url)
-{
+bool HasAddress(const std::string& url) {
     return url.find("http://") != std::string::npos || url.find("https://") != std::string::npos;
 }
 
 bool Cancelled() { return std::atomic_ref<bool>(gDownload.cancel).load() || base::StopRequested(); }
 
-int64_t SizeOf(const std::string& path)
-{
+int64_t SizeOf(const std::string& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     return error ? -1 : static_cast<int64_t>(size);
@@ -82,21 +80,20 @@ int64_t SizeOf(const std::string& path)
 
 // Worker: the song's address, the cache file, and the download when the
 // cache does not hold the song yet.
-AddOutcome FetchSong(const AddJob& job)
-{
+AddOutcome FetchSong(const AddJob& job) {
     AddOutcome outcome;
     switch (job.source) {
-    case AddJob::Source::NetEaseId:
-        outcome.replyText = net::HttpRequestWinHttp(online::NetEasePlayerUrl(job.hosts, job.key));
-        outcome.url = online::NetEaseStreamUrl(outcome.replyText);
-        break;
-    case AddJob::Source::QqUrl:
-        // The mp3 form of the stream, the better one when the server has it.
-        outcome.url = HasAddress(job.key) ? online::UpgradeQqSongUrl(job.key) : job.key;
-        break;
-    case AddJob::Source::Url:
-        outcome.url = job.key;
-        break;
+        case AddJob::Source::NetEaseId:
+            outcome.replyText = net::HttpRequestWinHttp(online::NetEasePlayerUrl(job.hosts, job.key));
+            outcome.url = online::NetEaseStreamUrl(outcome.replyText);
+            break;
+        case AddJob::Source::QqUrl:
+            // The mp3 form of the stream, the better one when the server has it.
+            outcome.url = HasAddress(job.key) ? online::UpgradeQqSongUrl(job.key) : job.key;
+            break;
+        case AddJob::Source::Url:
+            outcome.url = job.key;
+            break;
     }
 
     const std::string folder = MusicCacheFolder();
@@ -145,31 +142,25 @@ AddOutcome FetchSong(const AddJob& job)
 
 QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-void SetStatus(const QString& text)
-{
-    if (runtime::UnitWindow* window = MainUnits())
-        window->SetCaption(kSearchStatus, text);
+void SetStatus(const QString& text) {
+    if (runtime::UnitWindow* window = MainUnits()) window->SetCaption(kSearchStatus, text);
 }
 
-void SetSpinner(bool on)
-{
+void SetSpinner(bool on) {
     if (on)
         StartBusySpinner();
     else
         StopBusySpinner();
-    if (runtime::UnitWindow* window = MainUnits())
-        window->SetUnitVisible(kBusySpinner, on);
+    if (runtime::UnitWindow* window = MainUnits()) window->SetUnitVisible(kBusySpinner, on);
 }
 
-void ShowBusy()
-{
+void ShowBusy() {
     SetSpinner(true);
     SetStatus(QStringLiteral("正在添加此音乐..."));
 }
 
 // Appends the cache file, saves the list and plays the new last entry.
-void AddAndPlay(const std::string& file)
-{
+void AddAndPlay(const std::string& file) {
     AddFilesToPlaylist({file});
     SavePlaylistFile();
     SetSpinner(false);
@@ -181,36 +172,33 @@ void AddAndPlay(const std::string& file)
 }
 
 // UI thread: what a finished add leads to.
-void TakeOutcome(const AddJob& job, const AddOutcome& outcome)
-{
+void TakeOutcome(const AddJob& job, const AddOutcome& outcome) {
     if (job.source == AddJob::Source::NetEaseId) {
         gOnline.httpReplyText = outcome.replyText;
         gOnline.songUrl = outcome.url;
     }
     switch (outcome.result) {
-    case AddOutcome::Result::Ready:
-        AddAndPlay(outcome.file);
-        if (outcome.downloaded)
-            HighlightPageLabel();
-        return;
-    case AddOutcome::Result::NoAddress:
-        // No address to fetch: the busy state must not turn on forever.
-        SetSpinner(false);
-        SetStatus(QStringLiteral("添加失败！"));
-        return;
-    case AddOutcome::Result::Failed: {
-        QString message = job.failureText;
-        if (!outcome.error.empty())
-            message += QStringLiteral("\n") + Text(outcome.error);
-        runtime::Desktop().MessageBox(MainUnits(), message, kAddMessageTitle, runtime::MessageButtons::Ok,
-                                      runtime::MessageIcon::Error);
-        SetSpinner(false);
-        SetStatus(QStringLiteral("添加失败！"));
-        return;
-    }
-    case AddOutcome::Result::Cancelled:
-        SetSpinner(false);
-        return;
+        case AddOutcome::Result::Ready:
+            AddAndPlay(outcome.file);
+            if (outcome.downloaded) HighlightPageLabel();
+            return;
+        case AddOutcome::Result::NoAddress:
+            // No address to fetch: the busy state must not turn on forever.
+            SetSpinner(false);
+            SetStatus(QStringLiteral("添加失败！"));
+            return;
+        case AddOutcome::Result::Failed: {
+            QString message = job.failureText;
+            if (!outcome.error.empty()) message += QStringLiteral("\n") + Text(outcome.error);
+            runtime::Desktop().MessageBox(MainUnits(), message, kAddMessageTitle, runtime::MessageButtons::Ok,
+                                          runtime::MessageIcon::Error);
+            SetSpinner(false);
+            SetStatus(QStringLiteral("添加失败！"));
+            return;
+        }
+        case AddOutcome::Result::Cancelled:
+            SetSpinner(false);
+            return;
     }
 }
 
@@ -224,24 +212,19 @@ public:
     // The worker belongs to this object: it is stopped and joined, and its
     // result dropped, as the object goes. The shared cancel flag comes
     // first, for the downloader's own loop.
-    ~SearchResultAdds() override
-    {
-        if (worker_ != 0)
-            std::atomic_ref<bool>(gDownload.cancel).store(true);
+    ~SearchResultAdds() override {
+        if (worker_ != 0) std::atomic_ref<bool>(gDownload.cancel).store(true);
     }
 
-    void Push(AddJob job)
-    {
+    void Push(AddJob job) {
         waiting_.push_back(std::move(job));
-        if (worker_ == 0)
-            StartNext();
+        if (worker_ == 0) StartNext();
     }
 
     bool Busy() const { return worker_ != 0 || !waiting_.empty(); }
 
 private:
-    void StartNext()
-    {
+    void StartNext() {
         while (!waiting_.empty() && worker_ == 0) {
             auto job = std::make_shared<const AddJob>(std::move(waiting_.front()));
             waiting_.pop_front();
@@ -250,13 +233,11 @@ private:
             worker_ = runtime::StartWorker(this, [this, job](const runtime::ResultPort& ui) {
                 ui.Post([this, job, outcome = FetchSong(*job)] { Finish(*job, outcome); });
             });
-            if (worker_ == 0)
-                TakeOutcome(*job, AddOutcome{});
+            if (worker_ == 0) TakeOutcome(*job, AddOutcome{});
         }
     }
 
-    void Finish(const AddJob& job, const AddOutcome& outcome)
-    {
+    void Finish(const AddJob& job, const AddOutcome& outcome) {
         base::JoinThread(worker_, -1);
         worker_ = 0;
         TakeOutcome(job, outcome);
@@ -269,41 +250,32 @@ private:
 
 QPointer<SearchResultAdds> gAdds;
 
-SearchResultAdds* Adds()
-{
+SearchResultAdds* Adds() {
     runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr)
-        return nullptr;
-    if (gAdds == nullptr || gAdds->parent() != window)
-        gAdds = new SearchResultAdds(window);
+    if (window == nullptr) return nullptr;
+    if (gAdds == nullptr || gAdds->parent() != window) gAdds = new SearchResultAdds(window);
     return gAdds;
 }
 
-void AddResult(AddJob job)
-{
+void AddResult(AddJob job) {
     ShowBusy();
     job.hosts = ConfiguredOnlineHosts();
-    if (SearchResultAdds* adds = Adds())
-        adds->Push(std::move(job));
+    if (SearchResultAdds* adds = Adds()) adds->Push(std::move(job));
 }
 
 // The cells of the list's current row; nothing without one.
-std::optional<QStringList> CurrentRow(const QString& list)
-{
+std::optional<QStringList> CurrentRow(const QString& list) {
     runtime::UnitWindow* window = MainUnits();
     runtime::ListView* view = window ? window->List(list) : nullptr;
-    if (view == nullptr || view->CurrentRow() < 0)
-        return std::nullopt;
+    if (view == nullptr || view->CurrentRow() < 0) return std::nullopt;
     QStringList cells;
-    for (int column = 0; column < view->ColumnCount(); ++column)
-        cells << view->Cell(view->CurrentRow(), column);
+    for (int column = 0; column < view->ColumnCount(); ++column) cells << view->Cell(view->CurrentRow(), column);
     return cells;
 }
 
 std::string Cell(const QStringList& row, int column) { return row.value(column).toStdString(); }
 
-AddJob JoinedNames(const QStringList& row, int title, int singer, AddJob::Source source, std::string key)
-{
+AddJob JoinedNames(const QStringList& row, int title, int singer, AddJob::Source source, std::string key) {
     AddJob job;
     job.source = source;
     job.key = std::move(key);
@@ -318,23 +290,19 @@ std::string MusicCacheFolder() { return base::ProgramFolder() + "/ZarvoMusicCach
 
 std::string MusicCacheFile(std::string_view name) { return MusicCacheFolder() + SafeFileName(name) + ".mp3"; }
 
-bool IsDirectory(const std::string& path)
-{
+bool IsDirectory(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_directory(path, error);
 }
 
-void OnResultList1DoubleClick()
-{
+void OnResultList1DoubleClick() {
     if (const std::optional<QStringList> row = CurrentRow(kNetEaseResults))
         AddResult(JoinedNames(*row, 1, 2, AddJob::Source::NetEaseId, Cell(*row, 3)));
 }
 
-void OnResultList2DoubleClick()
-{
+void OnResultList2DoubleClick() {
     const std::optional<QStringList> row = CurrentRow(kQqResults);
-    if (!row)
-        return;
+    if (!row) return;
     AddJob job;
     job.source = AddJob::Source::QqUrl;
     job.key = Cell(*row, 3);
@@ -343,27 +311,23 @@ void OnResultList2DoubleClick()
     AddResult(std::move(job));
 }
 
-void OnSearchResultDoubleClick()
-{
+void OnSearchResultDoubleClick() {
     if (const std::optional<QStringList> row = CurrentRow(kKugouResults)) {
         gOnline.songUrl = Cell(*row, 3);
         AddResult(JoinedNames(*row, 1, 2, AddJob::Source::Url, gOnline.songUrl));
     }
 }
 
-void OnSongList1DoubleClick()
-{
+void OnSongList1DoubleClick() {
     if (const std::optional<QStringList> row = CurrentRow(kCombinedResults)) {
         gOnline.songUrl = Cell(*row, 2);
         AddResult(JoinedNames(*row, 0, 1, AddJob::Source::Url, gOnline.songUrl));
     }
 }
 
-void ConnectSearchResultHandlers(runtime::UnitWindow& window)
-{
+void ConnectSearchResultHandlers(runtime::UnitWindow& window) {
     auto on = [&window](const QString& unit, void (*handler)()) {
-        window.On(unit, runtime::UnitEvent::DoubleClick,
-                  [handler](const runtime::EventArgs&) { handler(); });
+        window.On(unit, runtime::UnitEvent::DoubleClick, [handler](const runtime::EventArgs&) { handler(); });
     };
     on(kNetEaseResults, &OnResultList1DoubleClick);
     on(kQqResults, &OnResultList2DoubleClick);
@@ -373,14 +337,12 @@ void ConnectSearchResultHandlers(runtime::UnitWindow& window)
 
 bool SearchResultAddBusy() { return gAdds != nullptr && gAdds->Busy(); }
 
-net::DownloadOptions SearchResultDownloadOptions()
-{
+net::DownloadOptions SearchResultDownloadOptions() {
     std::lock_guard lock(gOptionsMutex);
     return gDownloadOptions;
 }
 
-void SetSearchResultDownloadOptions(const net::DownloadOptions& options)
-{
+void SetSearchResultDownloadOptions(const net::DownloadOptions& options) {
     std::lock_guard lock(gOptionsMutex);
     gDownloadOptions = options;
 }

@@ -9,38 +9,24 @@
 
 namespace player {
 
-std::string SettingsFilePath()
-{
-    return base::ProgramFolder() + "/Setting.ini";
-}
+std::string SettingsFilePath() { return base::ProgramFolder() + "/Setting.ini"; }
 
-std::string ReadSetting(SettingKey key)
-{
-    return base::ReadIniItem(SettingsFilePath(), key.section, key.key);
-}
+std::string ReadSetting(SettingKey key) { return base::ReadIniItem(SettingsFilePath(), key.section, key.key); }
 
-bool WriteSetting(SettingKey key, std::string_view value)
-{
+bool WriteSetting(SettingKey key, std::string_view value) {
     return base::WriteIniItem(SettingsFilePath(), key.section, key.key, value);
 }
 
-std::optional<bool> ReadFlag(SettingKey key)
-{
+std::optional<bool> ReadFlag(SettingKey key) {
     const std::string value = ReadSetting(key);
-    if (value == "T")
-        return true;
-    if (value == "F")
-        return false;
+    if (value == "T") return true;
+    if (value == "F") return false;
     return std::nullopt;
 }
 
-bool WriteFlag(SettingKey key, bool on)
-{
-    return WriteSetting(key, on ? "T" : "F");
-}
+bool WriteFlag(SettingKey key, bool on) { return WriteSetting(key, on ? "T" : "F"); }
 
-int ReadColour(SettingKey key)
-{
+int ReadColour(SettingKey key) {
     const double value = base::TextToDouble(ReadSetting(key));
     // Colours are 0x00BBGGRR; anything outside an int is not one.
     if (!std::isfinite(value) || value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
@@ -48,11 +34,9 @@ int ReadColour(SettingKey key)
     return static_cast<int>(value);
 }
 
-int32_t ReadInt32(SettingKey key)
-{
+int32_t ReadInt32(SettingKey key) {
     const int64_t value = base::TextToInt(ReadSetting(key));
-    if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
-        return 0;
+    if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min()) return 0;
     return static_cast<int32_t>(value);
 }
 

@@ -20,19 +20,19 @@ struct SettingKey {
 };
 
 // The whole key table.
-inline constexpr SettingKey kThemeDefaultColor{"Theme", "Default Color"};   // label colour 0x00BBGGRR
-inline constexpr SettingKey kThemeIgniteColors{"Theme", "Ignite Colors"};   // highlight colour
-inline constexpr SettingKey kThemeBarColor{"Theme", "Bar Color"};           // progress bar colour
-inline constexpr SettingKey kThemePicture{"Theme", "Picture"};              // background picture path
-inline constexpr SettingKey kDownloadLocation{"Download", "Location"};      // folder, trailing "/"
-inline constexpr SettingKey kLyricFont{"Lyric", "Font"};                    // font family
-inline constexpr SettingKey kVisionSpectrum{"Vision", "Spectrum"};          // flag
-inline constexpr SettingKey kVisionEffects{"Vision", "Effects"};            // flag
-inline constexpr SettingKey kOtherSearch{"Other", "Search"};                // search source
+inline constexpr SettingKey kThemeDefaultColor{"Theme", "Default Color"};         // label colour 0x00BBGGRR
+inline constexpr SettingKey kThemeIgniteColors{"Theme", "Ignite Colors"};         // highlight colour
+inline constexpr SettingKey kThemeBarColor{"Theme", "Bar Color"};                 // progress bar colour
+inline constexpr SettingKey kThemePicture{"Theme", "Picture"};                    // background picture path
+inline constexpr SettingKey kDownloadLocation{"Download", "Location"};            // folder, trailing "/"
+inline constexpr SettingKey kLyricFont{"Lyric", "Font"};                          // font family
+inline constexpr SettingKey kVisionSpectrum{"Vision", "Spectrum"};                // flag
+inline constexpr SettingKey kVisionEffects{"Vision", "Effects"};                  // flag
+inline constexpr SettingKey kOtherSearch{"Other", "Search"};                      // search source
 inline constexpr SettingKey kOtherLocationReminder{"Other", "LocationReminder"};  // flag
-inline constexpr SettingKey kOrtherLyricOn{"Orther", "LyricOn"};            // flag
-inline constexpr SettingKey kOrtherMode{"Orther", "Mode"};                  // "1", "2", "3"
-inline constexpr SettingKey kOrtherNextPlay{"Orther", "NextPlay"};          // 1-based entry
+inline constexpr SettingKey kOrtherLyricOn{"Orther", "LyricOn"};                  // flag
+inline constexpr SettingKey kOrtherMode{"Orther", "Mode"};                        // "1", "2", "3"
+inline constexpr SettingKey kOrtherNextPlay{"Orther", "NextPlay"};                // 1-based entry
 inline constexpr SettingKey kMiniLeft{"Mini", "Left"};
 inline constexpr SettingKey kMiniTop{"Mini", "Top"};
 

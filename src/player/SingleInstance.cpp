@@ -15,24 +15,19 @@ int sLockFd = -1;
 
 }  // namespace
 
-std::string SingleInstanceLockPath()
-{
+std::string SingleInstanceLockPath() {
     const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-    if (runtimeDir && runtimeDir[0] == '/')
-        return std::string(runtimeDir) + "/.zarvomusic1";
+    if (runtimeDir && runtimeDir[0] == '/') return std::string(runtimeDir) + "/.zarvomusic1";
     return "/tmp/.zarvomusic1-" + std::to_string(::getuid());
 }
 
-bool AcquireSingleInstanceLock()
-{
-    if (sLockFd >= 0)
-        return true;
+bool AcquireSingleInstanceLock() {
+    if (sLockFd >= 0) return true;
     const std::string path = SingleInstanceLockPath();
     // Never through a link: someone else's link must not make us lock or
     // create a file elsewhere.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return true;
+    if (fd < 0) return true;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool heldByOther = errno == EWOULDBLOCK;
         ::close(fd);
@@ -47,8 +42,7 @@ bool AcquireSingleInstanceLock()
     return true;
 }
 
-void ReleaseSingleInstanceLock()
-{
+void ReleaseSingleInstanceLock() {
     if (sLockFd >= 0) {
         ::close(sLockFd);  // closing drops the flock
         sLockFd = -1;

@@ -78,8 +78,7 @@ void RemoveEmptyFile(const std::string& path) {
 void ShowLyricText(runtime::UnitWindow* window, const std::string& text) {
     window->SetCaption(kLyricsSource, QString::fromStdString(text));
     const std::string lines = LyricLinesOf(text);
-    window->SetCaption(kLyricsText,
-                       lines.empty() ? QStringLiteral("暂无歌词") : QString::fromStdString(lines));
+    window->SetCaption(kLyricsText, lines.empty() ? QStringLiteral("暂无歌词") : QString::fromStdString(lines));
 }
 
 void ShowCoverFile(runtime::PictureBox* box, const std::string& displayName);
@@ -134,8 +133,7 @@ void ShowSongCover(const std::string& displayName) {
         ui.Post([displayName] {
             runtime::UnitWindow* window = MainUnits();
             if (!StillShowing(window, displayName)) return;
-            if (auto* box = window->Get<runtime::PictureBox>(kCover))
-                ShowCoverFile(box, displayName);
+            if (auto* box = window->Get<runtime::PictureBox>(kCover)) ShowCoverFile(box, displayName);
         });
     });
 }

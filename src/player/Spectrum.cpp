@@ -26,9 +26,7 @@ namespace {
 
 constexpr int kSpectrumMs = 30;
 
-QColor ColourOf(int colorref) {
-    return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
-}
+QColor ColourOf(int colorref) { return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF); }
 
 runtime::DrawingBoard* Board() {
     runtime::UnitWindow* window = MainUnits();
@@ -81,7 +79,8 @@ const QImage& PanelImage(const runtime::DrawingBoard& board) {
 
 void DrawSpectrum(runtime::DrawingBoard& board, int channel, int colour, int barWidth) {
     std::array<float, kSpectrumPoints / 2> magnitudes{};
-    const bool haveFrame = channel != 0 && gObjects.audio && gObjects.audio->GetFft512(channel, magnitudes.data()) != -1;
+    const bool haveFrame =
+        channel != 0 && gObjects.audio && gObjects.audio->GetFft512(channel, magnitudes.data()) != -1;
     QImage& canvas = board.Canvas();
     if (canvas.size() != board.size()) board.Clear();
     const int w = canvas.width();
@@ -89,8 +88,8 @@ void DrawSpectrum(runtime::DrawingBoard& board, int channel, int colour, int bar
     std::vector<SpectrumBar> bars;
     if (haveFrame) {
         SpectrumState state{gSpectrum.bins, gSpectrum.peaks, gSpectrum.caps};
-        bars = StepSpectrum(state, magnitudes.data(), static_cast<int>(magnitudes.size()), h,
-                            barWidth > 0 ? barWidth : 2);
+        bars =
+            StepSpectrum(state, magnitudes.data(), static_cast<int>(magnitudes.size()), h, barWidth > 0 ? barWidth : 2);
     }
     // The board holds the last frame drawn: an unchanged frame (a quiet
     // passage, a pause) costs no painting at all.
@@ -121,8 +120,9 @@ void DrawSpectrum(runtime::DrawingBoard& board, int channel, int colour, int bar
         if (y < 0 || y >= h) return;
         left = std::max(left, 0);
         right = std::min(right, w);
-        if (left < right) std::fill(reinterpret_cast<uint32_t*>(canvas.scanLine(y)) + left,
-                                    reinterpret_cast<uint32_t*>(canvas.scanLine(y)) + right, ink);
+        if (left < right)
+            std::fill(reinterpret_cast<uint32_t*>(canvas.scanLine(y)) + left,
+                      reinterpret_cast<uint32_t*>(canvas.scanLine(y)) + right, ink);
     };
     auto column = [&](int x, int top, int bottom) {  // [top, bottom)
         if (x < 0 || x >= w) return;
@@ -224,8 +224,6 @@ void DressSpectrumBoard(runtime::UnitWindow& window) {
     board->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void WatchSpectrumVisibility(runtime::UnitWindow& window) {
-    window.installEventFilter(new VisibilityWatch(&window));
-}
+void WatchSpectrumVisibility(runtime::UnitWindow& window) { window.installEventFilter(new VisibilityWatch(&window)); }
 
 }  // namespace player

@@ -40,41 +40,31 @@ namespace player {
 namespace {
 
 // The taskbar buttons: 1 previous, 2 play/pause, 3 next.
-void ThumbButtonThunk(int n)
-{
+void ThumbButtonThunk(int n) {
     switch (n) {
-    case 1:
-        PlayPrevious();
-        break;
-    case 2:
-        TogglePlayPause();
-        break;
-    case 3:
-        SkipToNext();
-        break;
-    default:
-        break;
+        case 1:
+            PlayPrevious();
+            break;
+        case 2:
+            TogglePlayPause();
+            break;
+        case 3:
+            SkipToNext();
+            break;
+        default:
+            break;
     }
 }
 
-QString Text(const std::string& utf8)
-{
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+QString Art(const char* name) { return QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg"); }
+
+void SetBackground(runtime::UnitWindow& window, const QString& unit, int colourRef) {
+    if (auto* box = window.Get<runtime::PictureBox>(unit)) box->SetBackground(runtime::FromColorRef(colourRef));
 }
 
-QString Art(const char* name)
-{
-    return QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg");
-}
-
-void SetBackground(runtime::UnitWindow& window, const QString& unit, int colourRef)
-{
-    if (auto* box = window.Get<runtime::PictureBox>(unit))
-        box->SetBackground(runtime::FromColorRef(colourRef));
-}
-
-void RestoreTheme(runtime::UnitWindow& window)
-{
+void RestoreTheme(runtime::UnitWindow& window) {
     gTheme.labelColour = ReadColour(kThemeDefaultColor);
     gTheme.highlightColour = ReadColour(kThemeIgniteColors);
     gTheme.barColour = ReadColour(kThemeBarColor);
@@ -87,8 +77,7 @@ void RestoreTheme(runtime::UnitWindow& window)
     ApplyThemeColours(window);
 }
 
-void RestoreDownloadFolder(runtime::UnitWindow& window)
-{
+void RestoreDownloadFolder(runtime::UnitWindow& window) {
     gDownload.location = ReadSetting(kDownloadLocation);
     window.SetCaption(kDownloadFolderBox, runtime::PathToQString(gDownload.location));
     gDownload.remind = true;
@@ -99,24 +88,20 @@ void RestoreDownloadFolder(runtime::UnitWindow& window)
     }
 }
 
-void RestoreLyricFont(runtime::UnitWindow& window)
-{
+void RestoreLyricFont(runtime::UnitWindow& window) {
     gLyrics.fontName = ReadSetting(kLyricFont);
-    if (gLyrics.fontName.empty())
-        gLyrics.fontName = std::string(kDefaultLyricFont);
+    if (gLyrics.fontName.empty()) gLyrics.fontName = std::string(kDefaultLyricFont);
     window.SetCaption(kLyricFontLabel, Text(gLyrics.fontName));
 }
 
-void RestoreSearchSource(runtime::UnitWindow& window)
-{
+void RestoreSearchSource(runtime::UnitWindow& window) {
     const std::string stored = ReadSetting(kOtherSearch);
     auto* list = window.Get<QComboBox>(kEngineCombo);
     // Without a stored source (the first start) the search uses the one the
     // settings page shows, so that Enter in the search box searches.
     size_t shown = 0;
     for (size_t i = 0; i < kSearchSources.size(); ++i)
-        if (stored == kSearchSources[i])
-            shown = i;
+        if (stored == kSearchSources[i]) shown = i;
     gOnline.searchSource = std::string(kSearchSources[shown]);
     if (list) {
         const QSignalBlocker quiet(list);
@@ -125,17 +110,14 @@ void RestoreSearchSource(runtime::UnitWindow& window)
 }
 
 // A flag with its switch: "T" on, "F" off, anything else the default.
-void RestoreSwitch(runtime::UnitWindow& window, const QString& unit, SettingKey key, bool& flag, bool byDefault)
-{
+void RestoreSwitch(runtime::UnitWindow& window, const QString& unit, SettingKey key, bool& flag, bool byDefault) {
     flag = ReadFlag(key).value_or(byDefault);
     ShowSwitch(window, unit, flag);
 }
 
-void RestoreSelection(runtime::UnitWindow& window)
-{
+void RestoreSelection(runtime::UnitWindow& window) {
     runtime::ListView* list = window.List(kPlaylist);
-    if (!list)
-        return;
+    if (!list) return;
     const std::string stored = ReadSetting(kOrtherNextPlay);
     const int row = stored.empty() ? -1 : ReadInt32(kOrtherNextPlay) - 1;
     list->SetCurrentRow(row >= 0 && row < list->RowCount() ? row : -1);
@@ -143,24 +125,20 @@ void RestoreSelection(runtime::UnitWindow& window)
 
 }  // namespace
 
-void ConnectTaskbarButtons(QWidget& window)
-{
+void ConnectTaskbarButtons(QWidget& window) {
     // Previous, play/pause and next reach the UI thread in the order they
     // were pressed.
     if (desktop::InitTaskbarList()) {
-        for (int n = 1; n <= kThumbButtonCount; ++n)
-            desktop::SetThumbButton(n, &ThumbButtonThunk, n);
+        for (int n = 1; n <= kThumbButtonCount; ++n) desktop::SetThumbButton(n, &ThumbButtonThunk, n);
         desktop::SubclassWindow(&window);
     }
     desktop::SetupThumbnailToolbar(&window);
 }
 
-void ApplyThemeColours(runtime::UnitWindow& window)
-{
-    static const std::array<QString, 6> kPageLabels = {kMinePageLabel, kLyricsPageLabel, kSettingsPageLabel,
-                                                       kLibraryPageLabel, kRadioPageLabel, kMvPageLabel};
-    for (const QString& label : kPageLabels)
-        window.SetTextColour(label, runtime::FromColorRef(gTheme.labelColour));
+void ApplyThemeColours(runtime::UnitWindow& window) {
+    static const std::array<QString, 6> kPageLabels = {kMinePageLabel,    kLyricsPageLabel, kSettingsPageLabel,
+                                                       kLibraryPageLabel, kRadioPageLabel,  kMvPageLabel};
+    for (const QString& label : kPageLabels) window.SetTextColour(label, runtime::FromColorRef(gTheme.labelColour));
     SetBackground(window, kPageUnderline, gTheme.highlightColour);
     SetBackground(window, kProgressFill, gTheme.barColour);
     if (auto* pages = window.Get<QStackedWidget>(kPages)) {
@@ -170,17 +148,14 @@ void ApplyThemeColours(runtime::UnitWindow& window)
     }
 }
 
-void LoadCodecPlugins()
-{
-    if (!gObjects.audio)
-        return;
+void LoadCodecPlugins() {
+    if (!gObjects.audio) return;
     const std::string folder = base::ProgramFolder() + "/Plugins";
     for (const std::string& name : base::FindInFolder(folder, "cod_*.dll"))
         gObjects.audio->PluginLoad(folder + "/" + name);
 }
 
-void OnMainWindowCreated(runtime::UnitWindow& window)
-{
+void OnMainWindowCreated(runtime::UnitWindow& window) {
     if (!AcquireSingleInstanceLock()) {
         gPrompt.title = "Zarvo提醒您：";
         gPrompt.text = "Zarvo音乐已经在运行了！ QAQ";
@@ -194,8 +169,7 @@ void OnMainWindowCreated(runtime::UnitWindow& window)
     RestoreTheme(window);
     gOnline.searchSource = "网易";
     window.show();
-    if (ReadSetting(kThemeBarColor).empty())
-        gTheme.barColour = kDefaultBarColour;
+    if (ReadSetting(kThemeBarColor).empty()) gTheme.barColour = kDefaultBarColour;
     SetBackground(window, kProgressFill, gTheme.barColour);
 
     if (!gObjects.audio || !gObjects.audio->Init()) NotifyNoOutput();
@@ -220,22 +194,18 @@ void OnMainWindowCreated(runtime::UnitWindow& window)
     // The search boxes show their placeholder until the user clicks into
     // one: the window's first activation must not hand them the focus.
     for (const QString& box : {kSearchBox, kLibrarySearchBox})
-        if (QWidget* edit = window.Widget(box))
-            edit->setFocusPolicy(Qt::ClickFocus);
+        if (QWidget* edit = window.Widget(box)) edit->setFocusPolicy(Qt::ClickFocus);
     RestoreSwitch(window, kDownloadRemindSwitch, kOtherLocationReminder, gDownload.remind, true);
     RestoreSwitch(window, kPageEffectsSwitch, kVisionEffects, gTheme.pageEffectsOn, false);
     if (auto lyricsOn = ReadFlag(kOrtherLyricOn)) {
-        if (*lyricsOn)
-            desktop::OpenDesktopLyrics();
+        if (*lyricsOn) desktop::OpenDesktopLyrics();
         ShowDesktopLyricsState(window, *lyricsOn);
     }
-    if (auto mode = PlayModeFromSetting(ReadSetting(kOrtherMode)))
-        ShowPlayMode(*mode);
+    if (auto mode = PlayModeFromSetting(ReadSetting(kOrtherMode))) ShowPlayMode(*mode);
     RestoreSelection(window);
 }
 
-void OnMainWindowDestroy()
-{
+void OnMainWindowDestroy() {
     StopConversionWorkers();
     if (gObjects.audio) {
         gObjects.audio->StopAndFree(gPlayback.stream);

@@ -25,8 +25,8 @@ class DesktopServices {
 public:
     virtual ~DesktopServices() = default;
 
-    virtual MessageAnswer MessageBox(QWidget* parent, const QString& text, const QString& title,
-                                     MessageButtons buttons, MessageIcon icon) = 0;
+    virtual MessageAnswer MessageBox(QWidget* parent, const QString& text, const QString& title, MessageButtons buttons,
+                                     MessageIcon icon) = 0;
     // Multi-select open-file dialog; `filter` in Qt's form ("音频文件 (*.mp3 *.flac)").
     // Paths come back as the file system's bytes; an empty list when cancelled.
     virtual std::vector<std::string> OpenFiles(QWidget* parent, const QString& title, const QString& filter) = 0;
@@ -56,4 +56,4 @@ void SetDesktopServices(DesktopServices* services);
 QString PathToQString(const std::string& path);
 std::string PathFromQString(const QString& path);
 
-} // namespace runtime
+}  // namespace runtime

@@ -8,41 +8,31 @@ namespace runtime {
 
 ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void ListModel::SetColumns(const std::vector<ListColumn>& columns)
-{
+void ListModel::SetColumns(const std::vector<ListColumn>& columns) {
     beginResetModel();
     columns_ = columns;
-    for (auto& row : rows_)
-        row = Normalised(row);
+    for (auto& row : rows_) row = Normalised(row);
     endResetModel();
 }
 
-QStringList ListModel::Normalised(QStringList cells) const
-{
+QStringList ListModel::Normalised(QStringList cells) const {
     const int count = static_cast<int>(columns_.size());
-    while (cells.size() < count)
-        cells.append(QString());
-    if (cells.size() > count)
-        cells = cells.mid(0, count);
+    while (cells.size() < count) cells.append(QString());
+    if (cells.size() > count) cells = cells.mid(0, count);
     return cells;
 }
 
-int ListModel::rowCount(const QModelIndex& parent) const
-{
+int ListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int ListModel::columnCount(const QModelIndex& parent) const
-{
+int ListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
-QVariant ListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
-        return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return rows_[index.row()][index.column()];
+QVariant ListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return rows_[index.row()][index.column()];
     if (role == Qt::TextAlignmentRole) {
         const bool right = columns_[index.column()].alignRight;
         return QVariant::fromValue(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft));
@@ -50,74 +40,59 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
-        return {};
-    if (role == Qt::DisplayRole)
-        return columns_[section].title;
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+    if (role == Qt::DisplayRole) return columns_[section].title;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignVCenter | (columns_[section].alignRight ? Qt::AlignRight : Qt::AlignLeft));
     return {};
 }
 
-int ListModel::AddRows(const std::vector<QStringList>& rows)
-{
+int ListModel::AddRows(const std::vector<QStringList>& rows) {
     const int first = rowCount();
-    if (rows.empty())
-        return first;
+    if (rows.empty()) return first;
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
     rows_.reserve(rows_.size() + rows.size());
-    for (const auto& row : rows)
-        rows_.push_back(Normalised(row));
+    for (const auto& row : rows) rows_.push_back(Normalised(row));
     endInsertRows();
     return first;
 }
 
-void ListModel::InsertRow(int row, const QStringList& cells)
-{
+void ListModel::InsertRow(int row, const QStringList& cells) {
     row = std::clamp(row, 0, rowCount());
     beginInsertRows({}, row, row);
     rows_.insert(rows_.begin() + row, Normalised(cells));
     endInsertRows();
 }
 
-bool ListModel::RemoveRow(int row)
-{
-    if (row < 0 || row >= rowCount())
-        return false;
+bool ListModel::RemoveRow(int row) {
+    if (row < 0 || row >= rowCount()) return false;
     beginRemoveRows({}, row, row);
     rows_.erase(rows_.begin() + row);
     endRemoveRows();
     return true;
 }
 
-void ListModel::Clear()
-{
+void ListModel::Clear() {
     beginResetModel();
     rows_.clear();
     endResetModel();
 }
 
-QString ListModel::Cell(int row, int column) const
-{
-    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
-        return {};
+QString ListModel::Cell(int row, int column) const {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return {};
     return rows_[row][column];
 }
 
-bool ListModel::SetCell(int row, int column, const QString& text)
-{
-    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
-        return false;
+bool ListModel::SetCell(int row, int column, const QString& text) {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return false;
     rows_[row][column] = text;
     const QModelIndex at = index(row, column);
     emit dataChanged(at, at, {Qt::DisplayRole});
     return true;
 }
 
-ListView::ListView(QWidget* parent) : QTableView(parent), model_(new ListModel(this))
-{
+ListView::ListView(QWidget* parent) : QTableView(parent), model_(new ListModel(this)) {
     setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -137,8 +112,7 @@ ListView::ListView(QWidget* parent) : QTableView(parent), model_(new ListModel(t
             });
 }
 
-void ListView::SetColumns(const std::vector<ListColumn>& columns)
-{
+void ListView::SetColumns(const std::vector<ListColumn>& columns) {
     model_->SetColumns(columns);
     int last = -1;
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
@@ -151,15 +125,9 @@ void ListView::SetColumns(const std::vector<ListColumn>& columns)
     horizontalHeader()->setStretchLastSection(last >= 0 && last == static_cast<int>(columns.size()) - 1);
 }
 
-int ListView::AddRow(const QStringList& cells)
-{
-    return model_->AddRows({cells});
-}
+int ListView::AddRow(const QStringList& cells) { return model_->AddRows({cells}); }
 
-int ListView::AddRows(const std::vector<QStringList>& rows)
-{
-    return model_->AddRows(rows);
-}
+int ListView::AddRows(const std::vector<QStringList>& rows) { return model_->AddRows(rows); }
 
 void ListView::InsertRow(int row, const QStringList& cells) { model_->InsertRow(row, cells); }
 bool ListView::RemoveRow(int row) { return model_->RemoveRow(row); }
@@ -169,14 +137,12 @@ int ListView::ColumnCount() const { return model_->columnCount(); }
 QString ListView::Cell(int row, int column) const { return model_->Cell(row, column); }
 bool ListView::SetCell(int row, int column, const QString& text) { return model_->SetCell(row, column, text); }
 
-int ListView::CurrentRow() const
-{
+int ListView::CurrentRow() const {
     const QModelIndexList cells = selectionModel()->selectedIndexes();
     return cells.isEmpty() ? -1 : cells.first().row();
 }
 
-void ListView::SetCurrentRow(int row)
-{
+void ListView::SetCurrentRow(int row) {
     if (row < 0 || row >= RowCount()) {
         selectionModel()->clearSelection();
         selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
@@ -187,26 +153,20 @@ void ListView::SetCurrentRow(int row)
     scrollTo(at);
 }
 
-int ListView::RowAt(int viewportY) const
-{
-    return rowAt(viewportY);
-}
+int ListView::RowAt(int viewportY) const { return rowAt(viewportY); }
 
-} // namespace runtime
+}  // namespace runtime
 
 namespace runtime {
 
-void ListView::SetEmptyText(const QString& text)
-{
+void ListView::SetEmptyText(const QString& text) {
     emptyText_ = text;
     viewport()->update();
 }
 
-void ListView::paintEvent(QPaintEvent* event)
-{
+void ListView::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
-    if (RowCount() > 0 || emptyText_.isEmpty())
-        return;
+    if (RowCount() > 0 || emptyText_.isEmpty()) return;
     QPainter painter(viewport());
     QColor colour = palette().color(QPalette::WindowText);
     colour.setAlpha(110);
@@ -214,4 +174,4 @@ void ListView::paintEvent(QPaintEvent* event)
     painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
 }
 
-} // namespace runtime
+}  // namespace runtime

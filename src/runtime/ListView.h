@@ -75,4 +75,4 @@ private:
     QString emptyText_;
 };
 
-} // namespace runtime
+}  // namespace runtime

@@ -16,39 +16,33 @@ namespace {
 QLoggingCategory::CategoryFilter gOtherFilter = nullptr;
 QtMessageHandler gOtherHandler = nullptr;
 
-bool IsOurs(const char* category)
-{
+bool IsOurs(const char* category) {
     // By name: the filter runs while Qt registers a category, when the
     // category object itself may not be asked for.
     return category != nullptr && std::strcmp(category, kCategoryName) == 0;
 }
 
-base::log::Level LevelOf(QtMsgType type)
-{
+base::log::Level LevelOf(QtMsgType type) {
     switch (type) {
-    case QtDebugMsg:
-        return base::log::Level::Debug;
-    case QtInfoMsg:
-        return base::log::Level::Info;
-    case QtWarningMsg:
-        return base::log::Level::Warning;
-    default:
-        return base::log::Level::Error;
+        case QtDebugMsg:
+            return base::log::Level::Debug;
+        case QtInfoMsg:
+            return base::log::Level::Info;
+        case QtWarningMsg:
+            return base::log::Level::Warning;
+        default:
+            return base::log::Level::Error;
     }
 }
 
-void FilterCategories(QLoggingCategory* category)
-{
-    if (gOtherFilter)
-        gOtherFilter(category);
-    if (!IsOurs(category->categoryName()))
-        return;
+void FilterCategories(QLoggingCategory* category) {
+    if (gOtherFilter) gOtherFilter(category);
+    if (!IsOurs(category->categoryName())) return;
     for (QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg})
         category->setEnabled(type, base::log::Enabled(LevelOf(type)));
 }
 
-void HandleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
+void HandleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (IsOurs(context.category))
         base::log::Write(LevelOf(type), "qt", message.toStdString());
     else if (gOtherHandler)
@@ -57,8 +51,7 @@ void HandleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
 
 }  // namespace
 
-void RouteQtLogging()
-{
+void RouteQtLogging() {
     static bool routed = false;
     if (routed) {
         QLoggingCategory::installFilter(FilterCategories);  // applies the filter to every category again

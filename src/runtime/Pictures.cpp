@@ -11,19 +11,15 @@ namespace runtime {
 
 namespace {
 
-bool LooksLikeSvg(const QByteArray& bytes)
-{
+bool LooksLikeSvg(const QByteArray& bytes) {
     const QByteArray head = bytes.left(512);
     return head.contains("<svg") || head.startsWith("<?xml");
 }
 
-QPixmap RenderSvg(const QByteArray& bytes, QSize size)
-{
+QPixmap RenderSvg(const QByteArray& bytes, QSize size) {
     QSvgRenderer renderer(bytes);
-    if (!renderer.isValid())
-        return {};
-    if (size.isEmpty())
-        size = renderer.defaultSize();
+    if (!renderer.isValid()) return {};
+    if (size.isEmpty()) size = renderer.defaultSize();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -33,14 +29,11 @@ QPixmap RenderSvg(const QByteArray& bytes, QSize size)
     return QPixmap::fromImage(image);
 }
 
-} // namespace
+}  // namespace
 
-QPixmap PictureFromBytes(const QByteArray& bytes, QSize size)
-{
-    if (bytes.isEmpty())
-        return {};
-    if (LooksLikeSvg(bytes))
-        return RenderSvg(bytes, size);
+QPixmap PictureFromBytes(const QByteArray& bytes, QSize size) {
+    if (bytes.isEmpty()) return {};
+    if (LooksLikeSvg(bytes)) return RenderSvg(bytes, size);
     QImage image;
     if (!image.loadFromData(bytes)) {
         qCInfo(lcZarvo) << "picture of" << bytes.size() << "bytes not decoded";
@@ -49,14 +42,11 @@ QPixmap PictureFromBytes(const QByteArray& bytes, QSize size)
     return QPixmap::fromImage(image);
 }
 
-QPixmap LoadPicture(const QString& path, QSize size)
-{
-    if (path.isEmpty())
-        return {};
+QPixmap LoadPicture(const QString& path, QSize size) {
+    if (path.isEmpty()) return {};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     return PictureFromBytes(file.readAll(), size);
 }
 
-} // namespace runtime
+}  // namespace runtime

@@ -14,4 +14,4 @@ namespace runtime {
 QPixmap LoadPicture(const QString& path, QSize size = {});
 QPixmap PictureFromBytes(const QByteArray& bytes, QSize size = {});
 
-} // namespace runtime
+}  // namespace runtime

@@ -12,41 +12,32 @@ namespace {
 // Set by EndProcess, taken by RunMessageLoop (UI thread only).
 std::optional<int> gExitRequest;
 
-} // namespace
+}  // namespace
 
-void EndProcess(int code)
-{
+void EndProcess(int code) {
     gExitRequest = code;
     QCoreApplication::exit(code);
 }
 
-int RunMessageLoop()
-{
+int RunMessageLoop() {
     int code = 0;
-    if (!gExitRequest)
-        code = QCoreApplication::exec();
+    if (!gExitRequest) code = QCoreApplication::exec();
     code = gExitRequest.value_or(code);
     gExitRequest.reset();
     return code;
 }
 
-void ProcessPendingMessages()
-{
-    QCoreApplication::processEvents();
-}
+void ProcessPendingMessages() { QCoreApplication::processEvents(); }
 
-bool OnUiThread()
-{
+bool OnUiThread() {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-void PostToUiThread(std::function<void()> work)
-{
+void PostToUiThread(std::function<void()> work) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
 }
 
-void CallOnUiThread(const std::function<void()>& work)
-{
+void CallOnUiThread(const std::function<void()>& work) {
     if (OnUiThread()) {
         work();
         return;
@@ -54,4 +45,4 @@ void CallOnUiThread(const std::function<void()>& work)
     QMetaObject::invokeMethod(QCoreApplication::instance(), work, Qt::BlockingQueuedConnection);
 }
 
-} // namespace runtime
+}  // namespace runtime

@@ -24,4 +24,4 @@ bool OnUiThread();
 void PostToUiThread(std::function<void()> work);
 void CallOnUiThread(const std::function<void()>& work);
 
-} // namespace runtime
+}  // namespace runtime

@@ -7,8 +7,8 @@ namespace runtime {
 
 class QtDesktopServices : public DesktopServices {
 public:
-    MessageAnswer MessageBox(QWidget* parent, const QString& text, const QString& title,
-                             MessageButtons buttons, MessageIcon icon) override;
+    MessageAnswer MessageBox(QWidget* parent, const QString& text, const QString& title, MessageButtons buttons,
+                             MessageIcon icon) override;
     std::vector<std::string> OpenFiles(QWidget* parent, const QString& title, const QString& filter) override;
     std::string BrowseFolder(QWidget* parent, const QString& title) override;
     std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
@@ -21,4 +21,4 @@ public:
     bool OpenUrl(const QString& url) override;
 };
 
-} // namespace runtime
+}  // namespace runtime

@@ -14,11 +14,11 @@ public:
     QStringList calls;
 
     // Answers, used front first; when a queue is empty the defaults below apply.
-    std::deque<MessageAnswer> messageAnswers;        // default: Cancel
-    std::vector<std::string> filesToOpen;            // default: none (cancelled)
-    std::string folderToBrowse;                      // default: "" (cancelled)
-    std::optional<QFont> fontToChoose;               // default: cancelled
-    std::optional<QColor> colourToChoose;            // default: cancelled
+    std::deque<MessageAnswer> messageAnswers;  // default: Cancel
+    std::vector<std::string> filesToOpen;      // default: none (cancelled)
+    std::string folderToBrowse;                // default: "" (cancelled)
+    std::optional<QFont> fontToChoose;         // default: cancelled
+    std::optional<QColor> colourToChoose;      // default: cancelled
     bool commandsStart = true;
     bool fileManagerShows = true;
     // MoveToTrash really removes the file when true (so callers see it gone);
@@ -27,8 +27,8 @@ public:
     bool urlsOpen = true;
     QString clipboard;
 
-    MessageAnswer MessageBox(QWidget* parent, const QString& text, const QString& title,
-                             MessageButtons buttons, MessageIcon icon) override;
+    MessageAnswer MessageBox(QWidget* parent, const QString& text, const QString& title, MessageButtons buttons,
+                             MessageIcon icon) override;
     std::vector<std::string> OpenFiles(QWidget* parent, const QString& title, const QString& filter) override;
     std::string BrowseFolder(QWidget* parent, const QString& title) override;
     std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
@@ -51,4 +51,4 @@ public:
     RecordingDesktopServices fake;
 };
 
-} // namespace runtime
+}  // namespace runtime

@@ -37,7 +37,10 @@ public:
     // asking for a name the window does not have is a programming error,
     // asserted in debug builds (release builds get nullptr, as from Find).
     QObject* Lookup(const QString& name) const;
-    template <class T> T* Get(const QString& name) const { return qobject_cast<T*>(Lookup(name)); }
+    template <class T>
+    T* Get(const QString& name) const {
+        return qobject_cast<T*>(Lookup(name));
+    }
     QWidget* Widget(const QString& name) const;
     ListView* List(const QString& name) const;
     UnitTimer* Timer(const QString& name) const;
@@ -99,7 +102,7 @@ private:
     void BuildMenu(const MenuSpec& spec);
 
     QHash<QString, QObject*> units_;
-    QHash<QObject*, QString> unitOf_;   // widgets and viewports -> unit name
+    QHash<QObject*, QString> unitOf_;  // widgets and viewports -> unit name
     std::map<std::pair<QString, UnitEvent>, Handler> handlers_;
     QString dropTarget_;
     bool activated_ = false;
@@ -117,4 +120,4 @@ UnitWindow* FindWindow(const QString& name);
 // letters as upper-case ASCII, digits, F1 = 112; 0 for keys without a code.
 int KeyCodeOf(int qtKey);
 
-} // namespace runtime
+}  // namespace runtime

@@ -9,47 +9,49 @@
 
 namespace runtime {
 
-ImageButton::ImageButton(QWidget* parent) : QAbstractButton(parent)
-{
+ImageButton::ImageButton(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 }
 
-void ImageButton::SetPictures(const QPixmap& normal, const QPixmap& hover, const QPixmap& pressed)
-{
+void ImageButton::SetPictures(const QPixmap& normal, const QPixmap& hover, const QPixmap& pressed) {
     normal_ = normal;
     hover_ = hover;
     pressed_ = pressed;
     update();
 }
 
-void ImageButton::SetNormalPicture(const QPixmap& normal) { normal_ = normal; update(); }
-void ImageButton::SetHoverPicture(const QPixmap& hover) { hover_ = hover; update(); }
-void ImageButton::SetPressedPicture(const QPixmap& pressed) { pressed_ = pressed; update(); }
+void ImageButton::SetNormalPicture(const QPixmap& normal) {
+    normal_ = normal;
+    update();
+}
+void ImageButton::SetHoverPicture(const QPixmap& hover) {
+    hover_ = hover;
+    update();
+}
+void ImageButton::SetPressedPicture(const QPixmap& pressed) {
+    pressed_ = pressed;
+    update();
+}
 
-void ImageButton::paintEvent(QPaintEvent*)
-{
+void ImageButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (fill_.isValid())
-        painter.fillRect(rect(), fill_);
+    if (fill_.isValid()) painter.fillRect(rect(), fill_);
     const QPixmap* picture = &normal_;
     if (isDown() && !pressed_.isNull())
         picture = &pressed_;
     else if ((hovered_ || isDown()) && !hover_.isNull())
         picture = &hover_;
-    if (!picture->isNull())
-        painter.drawPixmap(rect(), *picture);
+    if (!picture->isNull()) painter.drawPixmap(rect(), *picture);
 }
 
-void ImageButton::enterEvent(QEnterEvent* event)
-{
+void ImageButton::enterEvent(QEnterEvent* event) {
     hovered_ = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void ImageButton::leaveEvent(QEvent* event)
-{
+void ImageButton::leaveEvent(QEvent* event) {
     hovered_ = false;
     update();
     QAbstractButton::leaveEvent(event);
@@ -57,33 +59,27 @@ void ImageButton::leaveEvent(QEvent* event)
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
 
-void PictureBox::SetPicture(const QPixmap& picture)
-{
+void PictureBox::SetPicture(const QPixmap& picture) {
     picture_ = picture;
     update();
 }
 
-void PictureBox::SetBackground(const QColor& colour)
-{
+void PictureBox::SetBackground(const QColor& colour) {
     background_ = colour;
     update();
 }
 
-void PictureBox::paintEvent(QPaintEvent*)
-{
+void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (background_.isValid())
-        painter.fillRect(rect(), background_);
-    if (picture_.isNull())
-        return;
+    if (background_.isValid()) painter.fillRect(rect(), background_);
+    if (picture_.isNull()) return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!centred_) {
         painter.drawPixmap(rect(), picture_);
         return;
     }
     QSize size = picture_.size();
-    if (size.width() > width() || size.height() > height())
-        size.scale(this->size(), Qt::KeepAspectRatio);
+    if (size.width() > width() || size.height() > height()) size.scale(this->size(), Qt::KeepAspectRatio);
     QRect target(QPoint(), size);
     target.moveCenter(rect().center());
     painter.drawPixmap(target, picture_);
@@ -91,16 +87,13 @@ void PictureBox::paintEvent(QPaintEvent*)
 
 DrawingBoard::DrawingBoard(QWidget* parent) : QWidget(parent) {}
 
-void DrawingBoard::SetBackgroundPicture(const QPixmap& picture)
-{
+void DrawingBoard::SetBackgroundPicture(const QPixmap& picture) {
     background_ = picture;
     Clear();
 }
 
-void DrawingBoard::Clear()
-{
-    if (canvas_.size() != size())
-        canvas_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+void DrawingBoard::Clear() {
+    if (canvas_.size() != size()) canvas_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     canvas_.fill(Qt::transparent);
     if (!background_.isNull()) {
         QPainter painter(&canvas_);
@@ -110,25 +103,19 @@ void DrawingBoard::Clear()
     update();
 }
 
-void DrawingBoard::resizeEvent(QResizeEvent*)
-{
-    Clear();
-}
+void DrawingBoard::resizeEvent(QResizeEvent*) { Clear(); }
 
-void DrawingBoard::paintEvent(QPaintEvent*)
-{
+void DrawingBoard::paintEvent(QPaintEvent*) {
     emit aboutToPaint();
     QPainter painter(this);
     // A board that declares itself opaque is copied, not blended.
-    if (testAttribute(Qt::WA_OpaquePaintEvent))
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, canvas_);
 }
 
 TabControl::TabControl(QWidget* parent) : QStackedWidget(parent) {}
 
-void TabControl::EnsurePages(int count)
-{
+void TabControl::EnsurePages(int count) {
     while (this->count() < count) {
         auto* page = new QWidget(this);
         page->setObjectName(objectName() + QStringLiteral("页") + QString::number(this->count()));
@@ -136,14 +123,12 @@ void TabControl::EnsurePages(int count)
     }
 }
 
-QWidget* TabControl::Page(int index)
-{
+QWidget* TabControl::Page(int index) {
     EnsurePages(index + 1);
     return widget(index);
 }
 
-HtmlView::HtmlView(QWidget* parent) : QWidget(parent), hint_(new QLabel(this))
-{
+HtmlView::HtmlView(QWidget* parent) : QWidget(parent), hint_(new QLabel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(hint_, 0, Qt::AlignCenter);
     hint_->setAlignment(Qt::AlignCenter);
@@ -153,8 +138,7 @@ HtmlView::HtmlView(QWidget* parent) : QWidget(parent), hint_(new QLabel(this))
     Navigate(QStringLiteral("about:blank"));
 }
 
-void HtmlView::Navigate(const QString& address)
-{
+void HtmlView::Navigate(const QString& address) {
     address_ = address;
     if (address.isEmpty() || address == QLatin1String("about:blank")) {
         hint_->clear();
@@ -164,26 +148,21 @@ void HtmlView::Navigate(const QString& address)
                        .arg(address.toHtmlEscaped(), address.toHtmlEscaped()));
 }
 
-UnitTimer::UnitTimer(QObject* parent) : QObject(parent)
-{
-    connect(&timer_, &QTimer::timeout, this, &UnitTimer::tick);
-}
+UnitTimer::UnitTimer(QObject* parent) : QObject(parent) { connect(&timer_, &QTimer::timeout, this, &UnitTimer::tick); }
 
-void UnitTimer::SetInterval(int ms)
-{
-    if (ms < 0)
-        ms = 0;
+void UnitTimer::SetInterval(int ms) {
+    if (ms < 0) ms = 0;
     interval_.store(ms);
     if (QThread::currentThread() == thread())
         Apply();
     else
-        QMetaObject::invokeMethod(this, [this] { Apply(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Apply(); }, Qt::QueuedConnection);
 }
 
 // Applies the latest interval, so that requests handed over from workers
 // cannot overtake a later one made on the timer's own thread.
-void UnitTimer::Apply()
-{
+void UnitTimer::Apply() {
     const int ms = interval_.load();
     if (ms == 0)
         timer_.stop();
@@ -191,4 +170,4 @@ void UnitTimer::Apply()
         timer_.start(ms);
 }
 
-} // namespace runtime
+}  // namespace runtime

@@ -30,7 +30,10 @@ public:
     const QPixmap& HoverPicture() const { return hover_; }
     const QPixmap& PressedPicture() const { return pressed_; }
     // Fill colour drawn under the pictures (fills such as the volume bar).
-    void SetFillColour(const QColor& colour) { fill_ = colour; update(); }
+    void SetFillColour(const QColor& colour) {
+        fill_ = colour;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -53,7 +56,10 @@ public:
     void SetBackground(const QColor& colour);
     QColor Background() const { return background_; }
     // Centred: the picture keeps its size (shrunk to fit when larger).
-    void SetCentred(bool centred) { centred_ = centred; update(); }
+    void SetCentred(bool centred) {
+        centred_ = centred;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -134,4 +140,4 @@ private:
     std::atomic<int> interval_{0};
 };
 
-} // namespace runtime
+}  // namespace runtime

@@ -24,27 +24,22 @@ namespace {
 // first, so no call can be queued for it afterwards.
 class WorkerAnchor : public QObject {
 public:
-    explicit WorkerAnchor(QObject* owner) : QObject(owner), shared_(std::make_shared<ResultPort::Shared>())
-    {
+    explicit WorkerAnchor(QObject* owner) : QObject(owner), shared_(std::make_shared<ResultPort::Shared>()) {
         shared_->anchor = this;
     }
 
-    ~WorkerAnchor() override
-    {
+    ~WorkerAnchor() override {
         {
             std::lock_guard lock(shared_->mutex);
             shared_->anchor = nullptr;
         }
-        for (int worker : workers_)
-            base::RequestThreadStop(worker);
-        for (int worker : workers_)
-            base::JoinThread(worker, kWorkerStopWaitMs);
+        for (int worker : workers_) base::RequestThreadStop(worker);
+        for (int worker : workers_) base::JoinThread(worker, kWorkerStopWaitMs);
     }
 
     const std::shared_ptr<ResultPort::Shared>& shared() const { return shared_; }
 
-    void Adopt(int worker)
-    {
+    void Adopt(int worker) {
         // Ended workers are forgotten, so a long-lived owner keeps few.
         std::erase_if(workers_, [](int w) { return base::GetThreadState(w) != base::kThreadRunning; });
         workers_.push_back(worker);
@@ -55,53 +50,39 @@ private:
     std::vector<int> workers_;
 };
 
-WorkerAnchor* AnchorOf(QObject* owner)
-{
+WorkerAnchor* AnchorOf(QObject* owner) {
     for (QObject* child : owner->children()) {
-        if (auto* anchor = dynamic_cast<WorkerAnchor*>(child))
-            return anchor;
+        if (auto* anchor = dynamic_cast<WorkerAnchor*>(child)) return anchor;
     }
     return new WorkerAnchor(owner);
 }
 
 }  // namespace
 
-void ResultPort::Post(std::function<void()> work) const
-{
-    if (!shared_)
-        return;
+void ResultPort::Post(std::function<void()> work) const {
+    if (!shared_) return;
     std::lock_guard lock(shared_->mutex);
-    if (shared_->anchor != nullptr)
-        QMetaObject::invokeMethod(shared_->anchor, std::move(work), Qt::QueuedConnection);
+    if (shared_->anchor != nullptr) QMetaObject::invokeMethod(shared_->anchor, std::move(work), Qt::QueuedConnection);
 }
 
-bool ResultPort::Open() const
-{
-    if (!shared_)
-        return false;
+bool ResultPort::Open() const {
+    if (!shared_) return false;
     std::lock_guard lock(shared_->mutex);
     return shared_->anchor != nullptr;
 }
 
-ResultPort PortOf(QObject* owner)
-{
-    if (owner == nullptr)
-        return ResultPort();
+ResultPort PortOf(QObject* owner) {
+    if (owner == nullptr) return ResultPort();
     return ResultPort(AnchorOf(owner)->shared());
 }
 
-int StartWorker(QObject* owner, std::function<void(const ResultPort&)> routine)
-{
-    if (owner == nullptr)
-        owner = QCoreApplication::instance();
-    if (owner == nullptr || !routine)
-        return 0;
+int StartWorker(QObject* owner, std::function<void(const ResultPort&)> routine) {
+    if (owner == nullptr) owner = QCoreApplication::instance();
+    if (owner == nullptr || !routine) return 0;
     WorkerAnchor* anchor = AnchorOf(owner);
-    const int worker = base::StartThread([port = ResultPort(anchor->shared()), routine = std::move(routine)] {
-        routine(port);
-    });
-    if (worker != 0)
-        anchor->Adopt(worker);
+    const int worker =
+        base::StartThread([port = ResultPort(anchor->shared()), routine = std::move(routine)] { routine(port); });
+    if (worker != 0) anchor->Adopt(worker);
     return worker;
 }
 

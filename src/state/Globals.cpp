@@ -23,10 +23,9 @@ namespace {
 
 bool gBuilt = false;
 
-} // namespace
+}  // namespace
 
-void ResetAllState()
-{
+void ResetAllState() {
     gPlayback = {};
     gSpectrum = {};
     gPlaylist = {};
@@ -40,8 +39,7 @@ void ResetAllState()
     gTagEditor = {};
 }
 
-void ConstructGlobals()
-{
+void ConstructGlobals() {
     gPlaylist.songPaths.clear();
     gObjects.audio = std::make_unique<AudioEngine>();
     gObjects.audio->LoadFormatTables();
@@ -60,48 +58,38 @@ void ConstructGlobals()
     gBuilt = true;
 }
 
-void ConstructTagEditorGlobals()
-{
+void ConstructTagEditorGlobals() {
     gObjects.tagAudio = std::make_unique<AudioEngine>();
     gObjects.tagAudio->LoadFormatTables();
     gTagEditor.genreNames.clear();
 }
 
-void ConstructAllGlobals()
-{
+void ConstructAllGlobals() {
     ConstructGlobals();
     ConstructTagEditorGlobals();
 }
 
-void DestroyGlobals()
-{
+void DestroyGlobals() {
     ResetAllState();
     gObjects.audio.reset();
     gObjects.taskbar.reset();
     gObjects.coverImage.reset();
     gObjects.socket.reset();
     gObjects.lyricWindow.reset();
-    if (gObjects.netStartup && gObjects.netStartup->Started())
-        gObjects.netStartup->Cleanup();
+    if (gObjects.netStartup && gObjects.netStartup->Started()) gObjects.netStartup->Cleanup();
     gObjects.netStartup.reset();
 }
 
-void DestroyTagEditorGlobals()
-{
+void DestroyTagEditorGlobals() {
     gObjects.tagAudio.reset();
     gTagEditor = {};
 }
 
-void DestroyAllGlobals()
-{
-    if (!gBuilt)
-        return;
+void DestroyAllGlobals() {
+    if (!gBuilt) return;
     gBuilt = false;
     DestroyGlobals();
     DestroyTagEditorGlobals();
 }
 
-bool GlobalsBuilt()
-{
-    return gBuilt;
-}
+bool GlobalsBuilt() { return gBuilt; }

@@ -2,8 +2,7 @@
 
 #include "runtime/UnitWindow.h"
 
-QString DialogStyle(const QString& window)
-{
+QString DialogStyle(const QString& window) {
     return QStringLiteral(R"(
 QWidget#%1 { background: #ffffff; border: 1px solid #f6dbe9; }
 QLabel { color: #5b5566; }
@@ -34,28 +33,25 @@ QPushButton[class="primary"] { background: #ff5fa8; color: #ffffff; border: none
 QPushButton[class="primary"]:hover { background: #ff77b6; }
 QPushButton[class="primary"]:pressed { background: #e8448f; }
 QGroupBox { background: #fff8fb; border: 1px solid #ffb3d6; border-radius: 6px; margin-top: 0; }
-)").arg(window);
+)")
+        .arg(window);
 }
 
-void BringForward(runtime::UnitWindow& window)
-{
+void BringForward(runtime::UnitWindow& window) {
     window.showNormal();
     window.raise();
     window.activateWindow();
 }
 
-void CloseAndForget(QPointer<runtime::UnitWindow>& window)
-{
-    if (!window)
-        return;
+void CloseAndForget(QPointer<runtime::UnitWindow>& window) {
+    if (!window) return;
     runtime::UnitWindow* closing = window;
     window = nullptr;
     closing->close();
     closing->deleteLater();
 }
 
-QString MainWindowStyle()
-{
+QString MainWindowStyle() {
     return QStringLiteral(R"(
 QLabel[class="caption"] { color: #8d8697; }
 QLabel[class="link"] { color: #e8448f; }

@@ -40,35 +40,25 @@ constexpr int kNameColumn = 2;
 
 QPointer<runtime::UnitWindow> sDialog;
 
-QString Text(const std::string& utf8)
-{
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 // A cell of the play list's current row ("" without a row).
-QString PlaylistCell(int column)
-{
+QString PlaylistCell(int column) {
     runtime::UnitWindow* main = player::MainUnits();
     runtime::ListView* list = main ? main->List(player::kPlaylist) : nullptr;
     return list ? list->Cell(list->CurrentRow(), column) : QString();
 }
 
-std::string WithTrailingSlash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
+std::string WithTrailingSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
 }
 
-void DestroyDialog()
-{
-    CloseAndForget(sDialog);
-}
+void DestroyDialog() { CloseAndForget(sDialog); }
 
 }  // namespace
 
-runtime::WindowSpec DownloadDialogSpec()
-{
+runtime::WindowSpec DownloadDialogSpec() {
     using K = UnitKind;
     runtime::WindowSpec spec;
     spec.name = kWindowName;
@@ -86,17 +76,18 @@ runtime::WindowSpec DownloadDialogSpec()
     u.push_back(Unit(K::TransparentLabel, kSongName, 82, 6, 376, 24).Class("title-text"));
     u.push_back(Unit(K::EditBox, kFolderBox, 114, 57, 270, 21));
     u.push_back(Unit(K::Button, kChangeFolderButton, 392, 56, 62, 25, QStringLiteral("更改目录")));
-    u.push_back(Unit(K::TransparentLabel, kSettingsLabel, 464, 61, 50, 14, QStringLiteral("下载设置"))
-                    .Class("link").Hand());
+    u.push_back(
+        Unit(K::TransparentLabel, kSettingsLabel, 464, 61, 50, 14, QStringLiteral("下载设置")).Class("link").Hand());
     u.push_back(Unit(K::Button, kDownloadButton, 211, 113, 165, 36, QStringLiteral("立即下载")).Class("primary"));
     u.push_back(Unit(K::CheckBox, kNoPromptBox, 24, 128, 136, 24, QStringLiteral("下次下载不再提示")));
     u.push_back(Unit(K::TransparentLabel, kCloseLabel, 562, 12, 13, 13, QStringLiteral("✕"))
-                    .Class("close").Align(Qt::AlignCenter).Hand());
+                    .Class("close")
+                    .Align(Qt::AlignCenter)
+                    .Hand());
     return spec;
 }
 
-runtime::UnitWindow* OpenDownloadDialog()
-{
+runtime::UnitWindow* OpenDownloadDialog() {
     if (sDialog) {
         BringForward(*sDialog);
         return sDialog;
@@ -117,83 +108,63 @@ runtime::UnitWindow* OpenDownloadDialog()
     return sDialog;
 }
 
-runtime::UnitWindow* CurrentDownloadDialog()
-{
-    return sDialog.data();
-}
+runtime::UnitWindow* CurrentDownloadDialog() { return sDialog.data(); }
 
-void OnDownloadDialogCreated()
-{
-    if (!sDialog)
-        return;
+void OnDownloadDialogCreated() {
+    if (!sDialog) return;
     desktop::AttachWindowShadow(sDialog);
     desktop::ShowWindowAnimated(sDialog, QRandomGenerator::global()->bounded(1, 13), 1);
-    if (!sDialog)
-        return;
+    if (!sDialog) return;
     gDownload.location = player::ReadSetting(player::kDownloadLocation);
     sDialog->SetCaption(kFolderBox, runtime::PathToQString(gDownload.location));
     gDownload.sourcePath = runtime::PathFromQString(PlaylistCell(kPathColumn));
     gDownload.labelName = PlaylistCell(kNameColumn).toStdString();
     sDialog->SetCaption(kSongName, QStringLiteral(" — ") + Text(gDownload.labelName));
     if (sDialog->Caption(kFolderBox).isEmpty()) {
-        const std::string folder =
-            base::ProgramFolder() + "/" + std::string(player::kDefaultDownloadFolderName) + "/";
+        const std::string folder = base::ProgramFolder() + "/" + std::string(player::kDefaultDownloadFolderName) + "/";
         sDialog->SetCaption(kFolderBox, runtime::PathToQString(folder));
-        if (!base::FolderExists(folder))
-            base::CreateFolder(folder);
+        if (!base::FolderExists(folder)) base::CreateFolder(folder);
     }
 }
 
-void OnDownloadDialogChangeFolder()
-{
+void OnDownloadDialogChangeFolder() {
     const std::string path = runtime::Desktop().BrowseFolder(sDialog, QStringLiteral("选择下载文件夹"));
     // A cancelled browser leaves the folder as it was: an empty folder would
     // put the copy into whatever the process's working folder happens to be.
-    if (path.empty() || !sDialog)
-        return;
+    if (path.empty() || !sDialog) return;
     const std::string folder = WithTrailingSlash(path);
     sDialog->SetCaption(kFolderBox, runtime::PathToQString(folder));
     gDownload.folder = folder;
 }
 
-void OnDownloadDialogSettings()
-{
+void OnDownloadDialogSettings() {
     player::OnSettingsTabClicked();
     DestroyDialog();
 }
 
-void OnDownloadNow()
-{
-    if (!sDialog)
-        return;
+void OnDownloadNow() {
+    if (!sDialog) return;
     // The song of the row selected when the dialog opened, path and name
     // together: the selection may have moved since.
     gDownload.songName = gDownload.labelName;
-    if (!gDownload.location.empty() && !base::FolderExists(gDownload.location))
-        base::CreateFolder(gDownload.location);
+    if (!gDownload.location.empty() && !base::FolderExists(gDownload.location)) base::CreateFolder(gDownload.location);
     // The folder in the box wins; it may have been typed in by hand.
     const std::string boxed = runtime::PathFromQString(sDialog->Caption(kFolderBox));
     gDownload.folder = WithTrailingSlash(!boxed.empty() ? boxed : gDownload.location);
-    if (!gDownload.folder.empty() && !base::FolderExists(gDownload.folder))
-        base::CreateFolder(gDownload.folder);
+    if (!gDownload.folder.empty() && !base::FolderExists(gDownload.folder)) base::CreateFolder(gDownload.folder);
     // The name comes from tags or a search reply: made safe so that the copy
     // stays inside the folder.
-    const bool copied = !gDownload.folder.empty() && !gDownload.sourcePath.empty() &&
-                        base::CopyFile(gDownload.sourcePath,
-                                       gDownload.folder + player::SafeFileName(gDownload.songName) + ".mp3");
+    const bool copied =
+        !gDownload.folder.empty() && !gDownload.sourcePath.empty() &&
+        base::CopyFile(gDownload.sourcePath, gDownload.folder + player::SafeFileName(gDownload.songName) + ".mp3");
     ShowPrompt("Zarvo提醒您：", gDownload.songName + (copied ? "  下载成功!!" : "  下载失败!!"), true,
                kPromptNoticePicture);
-    if (copied)
-        DestroyDialog();
+    if (copied) DestroyDialog();
 }
 
-void OnDownloadDialogNoPrompt(bool ticked)
-{
+void OnDownloadDialogNoPrompt(bool ticked) {
     player::WriteFlag(player::kOtherLocationReminder, !ticked);
     gDownload.remind = !ticked;
 }
 
-void OnDownloadDialogClose()
-{
-    DestroyDialog();
-}
+void OnDownloadDialogClose() { DestroyDialog(); }

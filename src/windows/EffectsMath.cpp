@@ -5,20 +5,16 @@
 
 namespace effects {
 
-EqBandRecord BandRecord(int band, int bandwidth, float gain)
-{
+EqBandRecord BandRecord(int band, int bandwidth, float gain) {
     EqBandRecord record;
-    if (band >= 1 && band <= kBandCount)
-        record.fCenter = static_cast<float>(kEqCentreTable[band - 1]);
+    if (band >= 1 && band <= kBandCount) record.fCenter = static_cast<float>(kEqCentreTable[band - 1]);
     record.fBandwidth = static_cast<float>(bandwidth);
     record.fGain = gain;
     return record;
 }
 
-EqBandRecord EngineBand(const EqBandRecord& band, float streamRate)
-{
-    if (band.fCenter == 0 && band.fBandwidth == 0 && band.fGain == 0)
-        return band;
+EqBandRecord EngineBand(const EqBandRecord& band, float streamRate) {
+    if (band.fCenter == 0 && band.fBandwidth == 0 && band.fGain == 0) return band;
     EqBandRecord fitted = band;
     if (streamRate > 0) {
         // The filter needs its centre strictly below a third of the rate.
@@ -30,8 +26,7 @@ EqBandRecord EngineBand(const EqBandRecord& band, float streamRate)
     return fitted;
 }
 
-ReverbRecord EngineReverb(const ReverbRecord& reverb)
-{
+ReverbRecord EngineReverb(const ReverbRecord& reverb) {
     ReverbRecord fitted;
     fitted.fInGain = std::clamp(reverb.fInGain, -96.0f, 0.0f);
     fitted.fReverbMix = std::clamp(reverb.fReverbMix - 96.0f, -96.0f, 0.0f);
@@ -40,8 +35,7 @@ ReverbRecord EngineReverb(const ReverbRecord& reverb)
     return fitted;
 }
 
-EchoRecord EngineEcho(const EchoRecord& echo)
-{
+EchoRecord EngineEcho(const EchoRecord& echo) {
     EchoRecord fitted = echo;
     fitted.fWetDryMix = std::clamp(echo.fWetDryMix, 0.0f, 100.0f);
     fitted.fFeedback = std::clamp(echo.fFeedback, 0.0f, 100.0f);
@@ -51,8 +45,7 @@ EchoRecord EngineEcho(const EchoRecord& echo)
     return fitted;
 }
 
-BalanceMove MoveBalance(ChannelLevels levels, int position)
-{
+BalanceMove MoveBalance(ChannelLevels levels, int position) {
     BalanceMove move{levels, {}};
     if (position > 50) {
         move.levels.right = 100 - position;
@@ -67,15 +60,12 @@ BalanceMove MoveBalance(ChannelLevels levels, int position)
     return move;
 }
 
-float PanOf(const ChannelLevels& levels)
-{
+float PanOf(const ChannelLevels& levels) {
     const int left = std::max(levels.left, 0);
     const int right = std::max(levels.right, 0);
-    if (left == right)
-        return 0.0f;
+    if (left == right) return 0.0f;
     // The louder side plays at full level, the other at its share of it.
-    if (left > right)
-        return -(1.0f - static_cast<float>(right) / static_cast<float>(left));
+    if (left > right) return -(1.0f - static_cast<float>(right) / static_cast<float>(left));
     return 1.0f - static_cast<float>(left) / static_cast<float>(right);
 }
 

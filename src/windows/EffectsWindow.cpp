@@ -32,18 +32,18 @@ const QString kWindowName = QStringLiteral("EffectsWindow");
 const QString kTitleLabel = QStringLiteral("标签1");  // the title; drags the window
 const QString kMinimiseButton = QStringLiteral("最小化");
 const QString kCloseButton = QStringLiteral("关闭");
-const QString kEqCheck = QStringLiteral("EQ选择框");  // equaliser on or off
+const QString kEqCheck = QStringLiteral("EQ选择框");        // equaliser on or off
 const QString kReverbCheck = QStringLiteral("混响选择框");  // reverb on or off
-const QString kEchoCheck = QStringLiteral("回声选择框");  // echo on or off
+const QString kEchoCheck = QStringLiteral("回声选择框");    // echo on or off
 const QString kEqReset = QStringLiteral("均衡器重置按钮");
 const QString kReverbReset = QStringLiteral("混响重置按钮");
 const QString kEchoReset = QStringLiteral("回声重置按钮");
 const QString kBalanceReset = QStringLiteral("声道重置按钮");
 const QString kBandwidthValue = QStringLiteral("透明标签18");  // the equaliser bandwidth as a number
-const QString kBalanceLabel = QStringLiteral("平衡");  // where the balance stands
-const QString kRightMeter = QStringLiteral("进度条2");  // level of the right channel
-const QString kLeftMeter = QStringLiteral("进度条3");  // level of the left channel
-const QString kMeterClock = QStringLiteral("均衡器时钟");  // updates the level meters
+const QString kBalanceLabel = QStringLiteral("平衡");          // where the balance stands
+const QString kRightMeter = QStringLiteral("进度条2");         // level of the right channel
+const QString kLeftMeter = QStringLiteral("进度条3");          // level of the left channel
+const QString kMeterClock = QStringLiteral("均衡器时钟");      // updates the level meters
 constexpr const char* kSettingsSection = "效果设置";
 
 // A scroll bar with its range and form position.
@@ -56,9 +56,16 @@ struct BarSpec {
 
 // Band bars in band order 1..10 and the gain labels above them.
 constexpr std::array<BarSpec, effects::kBandCount> kBandBars = {{
-    {"纵向滚动条17", 0, 30, 15}, {"纵向滚动条16", 0, 30, 15}, {"纵向滚动条15", 0, 30, 15}, {"纵向滚动条14", 0, 30, 15},
-    {"纵向滚动条13", 0, 30, 15}, {"纵向滚动条12", 0, 30, 15}, {"纵向滚动条11", 0, 30, 15}, {"纵向滚动条10", 0, 30, 15},
-    {"纵向滚动条9", 0, 30, 15},  {"纵向滚动条18", 0, 30, 15},
+    {"纵向滚动条17", 0, 30, 15},
+    {"纵向滚动条16", 0, 30, 15},
+    {"纵向滚动条15", 0, 30, 15},
+    {"纵向滚动条14", 0, 30, 15},
+    {"纵向滚动条13", 0, 30, 15},
+    {"纵向滚动条12", 0, 30, 15},
+    {"纵向滚动条11", 0, 30, 15},
+    {"纵向滚动条10", 0, 30, 15},
+    {"纵向滚动条9", 0, 30, 15},
+    {"纵向滚动条18", 0, 30, 15},
 }};
 constexpr std::array<const char*, effects::kBandCount> kGainLabels = {
     "透明标签19", "透明标签13", "透明标签12", "透明标签23", "透明标签25",
@@ -84,61 +91,45 @@ int sPannedStream = 0;
 
 QString Name(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QAbstractSlider* Bar(const char* name)
-{
-    return sWindow ? sWindow->Get<QAbstractSlider>(Name(name)) : nullptr;
-}
+QAbstractSlider* Bar(const char* name) { return sWindow ? sWindow->Get<QAbstractSlider>(Name(name)) : nullptr; }
 
-int Position(const BarSpec& bar)
-{
+int Position(const BarSpec& bar) {
     QAbstractSlider* slider = Bar(bar.name);
     return slider ? slider->value() : bar.start;
 }
 
-void SaveItem(const char* key, const std::string& value)
-{
+void SaveItem(const char* key, const std::string& value) {
     // The resume file is kept only where one was named.
-    if (!gPlayback.resumeIniPath.empty())
-        base::WriteIniItem(gPlayback.resumeIniPath, kSettingsSection, key, value);
+    if (!gPlayback.resumeIniPath.empty()) base::WriteIniItem(gPlayback.resumeIniPath, kSettingsSection, key, value);
 }
 
 void SavePosition(const char* key, int position) { SaveItem(key, std::to_string(position)); }
 
 void SaveState(const char* key, bool on) { SaveItem(key, on ? "真" : "假"); }
 
-void SetLabel(const QString& unit, const QString& text)
-{
-    if (sWindow)
-        sWindow->SetCaption(unit, text);
+void SetLabel(const QString& unit, const QString& text) {
+    if (sWindow) sWindow->SetCaption(unit, text);
 }
 
-float StreamRate()
-{
-    return gObjects.audio ? gObjects.audio->GetFrequency(gPlayback.stream) : 0.0f;
-}
+float StreamRate() { return gObjects.audio ? gObjects.audio->GetFrequency(gPlayback.stream) : 0.0f; }
 
-void ApplyBand(int band)
-{
+void ApplyBand(int band) {
     if (gObjects.audio)
-        gObjects.audio->SetEqBandParams(gPlayback.stream, band, effects::EngineBand(gEffects.eqBands[band - 1], StreamRate()));
+        gObjects.audio->SetEqBandParams(gPlayback.stream, band,
+                                        effects::EngineBand(gEffects.eqBands[band - 1], StreamRate()));
 }
 
-void ApplyReverbParams()
-{
-    if (gObjects.audio)
-        gObjects.audio->SetReverbParams(gPlayback.stream, effects::EngineReverb(gEffects.reverb));
+void ApplyReverbParams() {
+    if (gObjects.audio) gObjects.audio->SetReverbParams(gPlayback.stream, effects::EngineReverb(gEffects.reverb));
 }
 
-void ApplyEchoParams()
-{
-    if (gObjects.audio)
-        gObjects.audio->SetEchoParams(gPlayback.stream, effects::EngineEcho(gEffects.echo));
+void ApplyEchoParams() {
+    if (gObjects.audio) gObjects.audio->SetEchoParams(gPlayback.stream, effects::EngineEcho(gEffects.echo));
 }
 
 // A reverb or echo bar moved: its field takes the bar's value, the effect
 // its record, the resume file the position.
-void TakeBar(float& field, const BarSpec& bar, int position, void (*apply)())
-{
+void TakeBar(float& field, const BarSpec& bar, int position, void (*apply)()) {
     field = static_cast<float>(effects::BarValue(bar.maximum, position));
     apply();
     SavePosition(bar.name, position);
@@ -146,8 +137,7 @@ void TakeBar(float& field, const BarSpec& bar, int position, void (*apply)())
 
 // Writes band `band`'s record (set: gain from the position; init: gain 0)
 // and hands the record, changed or not, to the engine.
-void SetEqBand(int band, int position, bool set, bool init = false)
-{
+void SetEqBand(int band, int position, bool set, bool init = false) {
     if (set)
         gEffects.eqBands[band - 1] = effects::BandRecord(band, gEffects.eqBandwidth, static_cast<float>(15 - position));
     else if (init)
@@ -157,30 +147,26 @@ void SetEqBand(int band, int position, bool set, bool init = false)
 
 // The balance on the player's output: the pan of the stream now playing.
 // A new song gets it as soon as its stream exists.
-void ApplyBalanceToStream()
-{
+void ApplyBalanceToStream() {
     const float pan = effects::PanOf(sLevels);
     if (gPlayback.stream != 0)
         audio::lib::ChannelSetAttribute(static_cast<audio::lib::Handle>(gPlayback.stream), audio::lib::kAttribPan, pan);
     sPannedStream = gPlayback.stream;
 }
 
-QTimer& BalanceFollower()
-{
+QTimer& BalanceFollower() {
     static QTimer* timer = [] {
         auto* t = new QTimer;
         t->setInterval(100);
         QObject::connect(t, &QTimer::timeout, [] {
-            if (gPlayback.stream != sPannedStream)
-                ApplyBalanceToStream();
+            if (gPlayback.stream != sPannedStream) ApplyBalanceToStream();
         });
         return t;
     }();
     return *timer;
 }
 
-void ApplyBalance()
-{
+void ApplyBalance() {
     ApplyBalanceToStream();
     QTimer& follower = BalanceFollower();
     if (effects::PanOf(sLevels) != 0.0f)
@@ -191,11 +177,9 @@ void ApplyBalance()
 
 // Writes a bar's position from code and runs its handler once, whether or
 // not the position changed.
-void SetBarAndRaise(const BarSpec& bar, int position)
-{
+void SetBarAndRaise(const BarSpec& bar, int position) {
     QAbstractSlider* slider = Bar(bar.name);
-    if (!slider)
-        return;
+    if (!slider) return;
     {
         const QSignalBlocker quiet(slider);
         slider->setValue(position);
@@ -203,14 +187,12 @@ void SetBarAndRaise(const BarSpec& bar, int position)
     sWindow->Raise(Name(bar.name), UnitEvent::Changed, EventArgs{0, 0, 0, slider->value(), {}});
 }
 
-void SetProgress(const QString& unit, int value)
-{
+void SetProgress(const QString& unit, int value) {
     if (auto* bar = sWindow ? sWindow->Get<QProgressBar>(unit) : nullptr)
         bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
 }
 
-QString Style()
-{
+QString Style() {
     return QStringLiteral(R"(
 QWidget#EffectsWindow { background: #ffffff; }
 QLabel { color: #5b5566; }
@@ -239,23 +221,17 @@ QProgressBar::chunk { border-radius: 3px;
 )");
 }
 
-QString Art(const char* name)
-{
-    return QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg");
-}
+QString Art(const char* name) { return QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg"); }
 
-runtime::UnitSpec VBar(const BarSpec& bar, int x, int y, int h)
-{
+runtime::UnitSpec VBar(const BarSpec& bar, int x, int y, int h) {
     return Unit(UnitKind::VScrollBar, Name(bar.name), x, y, 8, h).Range(bar.minimum, bar.maximum);
 }
 
-runtime::UnitSpec Tick(const QString& name, int x, int y, int w, const QString& text)
-{
+runtime::UnitSpec Tick(const QString& name, int x, int y, int w, const QString& text) {
     return Unit(UnitKind::TransparentLabel, name, x, y, w, 16, text).Align(Qt::AlignCenter).Class("tick");
 }
 
-void SetStartPositions(runtime::UnitWindow& window)
-{
+void SetStartPositions(runtime::UnitWindow& window) {
     auto place = [&window](const BarSpec& bar) {
         if (auto* slider = window.Get<QAbstractSlider>(Name(bar.name))) {
             const QSignalBlocker quiet(slider);
@@ -265,8 +241,7 @@ void SetStartPositions(runtime::UnitWindow& window)
             slider->setValue(bar.start);
         }
     };
-    for (const BarSpec& bar : kBandBars)
-        place(bar);
+    for (const BarSpec& bar : kBandBars) place(bar);
     for (const BarSpec* bar : {&kBandwidthBar, &kReverbMixBar, &kReverbTimeBar, &kReverbRatioBar, &kEchoWetDryBar,
                                &kEchoFeedbackBar, &kEchoLeftBar, &kEchoRightBar, &kBalanceBar})
         place(*bar);
@@ -274,8 +249,7 @@ void SetStartPositions(runtime::UnitWindow& window)
         window.SetCaption(Name(kGainLabels[band - 1]), QStringLiteral("0"));
 }
 
-void Bind(runtime::UnitWindow& window)
-{
+void Bind(runtime::UnitWindow& window) {
     auto onBar = [&window](const BarSpec& bar, void (*handler)(int)) {
         window.On(Name(bar.name), UnitEvent::Changed, [handler](const EventArgs& args) { handler(args.index); });
     };
@@ -313,8 +287,7 @@ void Bind(runtime::UnitWindow& window)
 
 }  // namespace
 
-runtime::WindowSpec EffectsWindowSpec()
-{
+runtime::WindowSpec EffectsWindowSpec() {
     using K = UnitKind;
     runtime::WindowSpec spec;
     spec.name = kWindowName;
@@ -372,8 +345,10 @@ runtime::WindowSpec EffectsWindowSpec()
 
     // Balance and level meter.
     u.push_back(Unit(K::TransparentLabel, QStringLiteral("声道标签"), 14, 372, 36, 20, QStringLiteral("声道")));
-    u.push_back(Unit(K::HScrollBar, Name(kBalanceBar.name), 54, 378, 170, 8).Range(kBalanceBar.minimum, kBalanceBar.maximum));
-    u.push_back(Unit(K::TransparentLabel, kBalanceLabel, 230, 372, 56, 20, QStringLiteral("平衡")).Align(Qt::AlignCenter));
+    u.push_back(
+        Unit(K::HScrollBar, Name(kBalanceBar.name), 54, 378, 170, 8).Range(kBalanceBar.minimum, kBalanceBar.maximum));
+    u.push_back(
+        Unit(K::TransparentLabel, kBalanceLabel, 230, 372, 56, 20, QStringLiteral("平衡")).Align(Qt::AlignCenter));
     u.push_back(Unit(K::Button, kBalanceReset, 290, 372, 46, 20, QStringLiteral("重置")));
     u.push_back(Unit(K::TransparentLabel, QStringLiteral("电平标签"), 14, 402, 36, 20, QStringLiteral("电平")));
     u.push_back(Unit(K::ProgressBar, kRightMeter, 54, 402, 282, 6).Range(0, 110));
@@ -382,8 +357,7 @@ runtime::WindowSpec EffectsWindowSpec()
     return spec;
 }
 
-runtime::UnitWindow* OpenEffectsWindow(bool modal)
-{
+runtime::UnitWindow* OpenEffectsWindow(bool modal) {
     if (sWindow) {
         sWindow->showNormal();
         sWindow->raise();
@@ -408,48 +382,38 @@ runtime::UnitWindow* OpenEffectsWindow(bool modal)
     return sWindow;
 }
 
-runtime::UnitWindow* CurrentEffectsWindow()
-{
-    return sWindow.data();
-}
+runtime::UnitWindow* CurrentEffectsWindow() { return sWindow.data(); }
 
-void ConnectEffectsLinks(runtime::UnitWindow& mainWindow)
-{
+void ConnectEffectsLinks(runtime::UnitWindow& mainWindow) {
     mainWindow.On(player::kSoundLabel, UnitEvent::LeftDown, [](const EventArgs&) { OpenEffectsWindow(true); });
     mainWindow.On(player::kEffectsLabel, UnitEvent::LeftDown, [](const EventArgs&) { OpenEffectsWindow(false); });
 }
 
-void OnEffectsWindowCreated()
-{
+void OnEffectsWindowCreated() {
     gEffects.eqBandwidth = effects::BarValue(kBandwidthMaximum, Position(kBandwidthBar));
     SetLabel(kBandwidthValue, QString::number(gEffects.eqBandwidth));
     SavePosition(kBandwidthBar.name, Position(kBandwidthBar));
     desktop::AttachWindowShadow(sWindow);
 }
 
-void OnEqBandScroll(int band, int position)
-{
-    if (band < 1 || band > effects::kBandCount)
-        return;
+void OnEqBandScroll(int band, int position) {
+    if (band < 1 || band > effects::kBandCount) return;
     SetEqBand(band, position, true);
     SetLabel(Name(kGainLabels[band - 1]), QString::number(static_cast<int>(gEffects.eqBands[band - 1].fGain)));
     SavePosition(kBandBars[band - 1].name, position);
 }
 
-void OnEqBandwidthScroll(int position)
-{
+void OnEqBandwidthScroll(int position) {
     gEffects.eqBandwidth = effects::BarValue(kBandwidthMaximum, position);
     SetLabel(kBandwidthValue, QString::number(gEffects.eqBandwidth));
     SavePosition(kBandwidthBar.name, position);
 }
 
-void OnEqCheck(bool checked)
-{
+void OnEqCheck(bool checked) {
     if (gObjects.audio) {
         if (checked) {
             gObjects.audio->SetEqualizer(gPlayback.stream);
-            for (int band = 1; band <= effects::kBandCount; ++band)
-                SetEqBand(band, 0, false);
+            for (int band = 1; band <= effects::kBandCount; ++band) SetEqBand(band, 0, false);
         } else {
             gObjects.audio->RemoveEqualizer(gPlayback.stream);
         }
@@ -457,57 +421,44 @@ void OnEqCheck(bool checked)
     SaveState("均衡器", checked);
 }
 
-void OnEqReset()
-{
-    for (const BarSpec& bar : kBandBars)
-        SetBarAndRaise(bar, 15);
+void OnEqReset() {
+    for (const BarSpec& bar : kBandBars) SetBarAndRaise(bar, 15);
     SetBarAndRaise(kBandwidthBar, 15);
     for (int band = 1; band <= effects::kBandCount; ++band) {
         SetEqBand(band, 0, false, true);
         SetLabel(Name(kGainLabels[band - 1]), QStringLiteral("0"));
     }
-    for (const BarSpec& bar : kBandBars)
-        SavePosition(bar.name, 15);
+    for (const BarSpec& bar : kBandBars) SavePosition(bar.name, 15);
     SavePosition(kBandwidthBar.name, 15);
 }
 
-void OnReverbMixScroll(int position)
-{
+void OnReverbMixScroll(int position) {
     TakeBar(gEffects.reverb.fReverbMix, kReverbMixBar, position, &ApplyReverbParams);
 }
 
-void OnReverbTimeScroll(int position)
-{
+void OnReverbTimeScroll(int position) {
     TakeBar(gEffects.reverb.fReverbTime, kReverbTimeBar, position, &ApplyReverbParams);
 }
 
-void OnReverbHfRatioScroll(int position)
-{
+void OnReverbHfRatioScroll(int position) {
     TakeBar(gEffects.reverb.fHighFreqRTRatio, kReverbRatioBar, position, &ApplyReverbParams);
 }
 
-void OnEchoWetDryScroll(int position)
-{
-    TakeBar(gEffects.echo.fWetDryMix, kEchoWetDryBar, position, &ApplyEchoParams);
-}
+void OnEchoWetDryScroll(int position) { TakeBar(gEffects.echo.fWetDryMix, kEchoWetDryBar, position, &ApplyEchoParams); }
 
-void OnEchoFeedbackScroll(int position)
-{
+void OnEchoFeedbackScroll(int position) {
     TakeBar(gEffects.echo.fFeedback, kEchoFeedbackBar, position, &ApplyEchoParams);
 }
 
-void OnEchoLeftDelayScroll(int position)
-{
+void OnEchoLeftDelayScroll(int position) {
     TakeBar(gEffects.echo.fLeftDelay, kEchoLeftBar, position, &ApplyEchoParams);
 }
 
-void OnEchoRightDelayScroll(int position)
-{
+void OnEchoRightDelayScroll(int position) {
     TakeBar(gEffects.echo.fRightDelay, kEchoRightBar, position, &ApplyEchoParams);
 }
 
-void OnReverbCheck(bool checked)
-{
+void OnReverbCheck(bool checked) {
     if (gObjects.audio) {
         if (checked) {
             gObjects.audio->SetReverb(gPlayback.stream, true);
@@ -519,8 +470,7 @@ void OnReverbCheck(bool checked)
     SaveState("混响", checked);
 }
 
-void OnEchoCheck(bool checked)
-{
+void OnEchoCheck(bool checked) {
     if (gObjects.audio) {
         if (checked) {
             gObjects.audio->SetEcho(gPlayback.stream, true);
@@ -532,8 +482,7 @@ void OnEchoCheck(bool checked)
     SaveState("回声", checked);
 }
 
-void OnReverbReset()
-{
+void OnReverbReset() {
     SetBarAndRaise(kReverbMixBar, 96);
     SetBarAndRaise(kReverbTimeBar, 3000);
     SetBarAndRaise(kReverbRatioBar, 10);
@@ -542,8 +491,7 @@ void OnReverbReset()
     SavePosition(kReverbRatioBar.name, 10);
 }
 
-void OnEchoReset()
-{
+void OnEchoReset() {
     SetBarAndRaise(kEchoFeedbackBar, 100);
     SetBarAndRaise(kEchoWetDryBar, 100);
     SetBarAndRaise(kEchoLeftBar, 2000);
@@ -554,54 +502,42 @@ void OnEchoReset()
     SavePosition(kEchoRightBar.name, 2000);
 }
 
-void OnBalanceScroll(int position)
-{
+void OnBalanceScroll(int position) {
     const effects::BalanceMove move = effects::MoveBalance(sLevels, position);
     sLevels = move.levels;
     SetLabel(kBalanceLabel, QString::fromStdString(move.label));
     ApplyBalance();
 }
 
-void OnBalanceReset()
-{
-    SetBarAndRaise(kBalanceBar, 50);
-}
+void OnBalanceReset() { SetBarAndRaise(kBalanceBar, 50); }
 
-void OnEqualizerMeterTimer()
-{
+void OnEqualizerMeterTimer() {
     const LevelPair levels = gObjects.audio ? gObjects.audio->GetLevelPair(gPlayback.stream) : LevelPair{};
     // The upper bar shows the right channel, the lower one the left.
     SetProgress(kRightMeter, effects::MeterValue(levels.Right));
     SetProgress(kLeftMeter, effects::MeterValue(levels.Left));
 }
 
-void OnEffectsMinimise()
-{
-    if (sWindow)
-        sWindow->showMinimized();
+void OnEffectsMinimise() {
+    if (sWindow) sWindow->showMinimized();
 }
 
-void OnEffectsClose()
-{
-    if (!sWindow)
-        return;
+void OnEffectsClose() {
+    if (!sWindow) return;
     runtime::UnitWindow* window = sWindow;
     sWindow = nullptr;
     window->close();
     window->deleteLater();
 }
 
-void OnEffectsTitleDrag()
-{
-    if (sWindow)
-        sWindow->BeginWindowDrag(QCursor::pos());
+void OnEffectsTitleDrag() {
+    if (sWindow) sWindow->BeginWindowDrag(QCursor::pos());
 }
 
 int BalanceLeftLevel() { return sLevels.left; }
 int BalanceRightLevel() { return sLevels.right; }
 
-void ResetBalanceLevels()
-{
+void ResetBalanceLevels() {
     sLevels = {};
     BalanceFollower().stop();
     sPannedStream = 0;

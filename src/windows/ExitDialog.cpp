@@ -21,43 +21,33 @@ namespace {
 
 const QString kWindowName = QStringLiteral("ExitDialog");
 const QString kToTrayChoice = QStringLiteral("单选框1");  // minimise to the tray
-const QString kQuitChoice = QStringLiteral("单选框2");  // quit the program
-const QString kQuitLabel = QStringLiteral("标签1");  // caption of the quit choice; picks it
+const QString kQuitChoice = QStringLiteral("单选框2");    // quit the program
+const QString kQuitLabel = QStringLiteral("标签1");       // caption of the quit choice; picks it
 const QString kOkButton = QStringLiteral("图形按钮1");
 const QString kCloseLabel = QStringLiteral("透明标签1");  // closes without a choice
-const QString kDontAskBox = QStringLiteral("选择框1");  // do not ask again
+const QString kDontAskBox = QStringLiteral("选择框1");    // do not ask again
 // The dialog opens as blinds, 3 ms a frame.
 constexpr int kShowDelayMs = 3;
 
 QPointer<runtime::UnitWindow> sDialog;
 
-QRadioButton* Choice(const QString& unit)
-{
-    return sDialog ? sDialog->Get<QRadioButton>(unit) : nullptr;
+QRadioButton* Choice(const QString& unit) { return sDialog ? sDialog->Get<QRadioButton>(unit) : nullptr; }
+
+void SetChoice(const QString& unit, bool on) {
+    if (QRadioButton* button = Choice(unit)) button->setChecked(on);
 }
 
-void SetChoice(const QString& unit, bool on)
-{
-    if (QRadioButton* button = Choice(unit))
-        button->setChecked(on);
-}
-
-bool Chosen(const QString& unit)
-{
+bool Chosen(const QString& unit) {
     QRadioButton* button = Choice(unit);
     return button != nullptr && button->isChecked();
 }
 
-void DestroyDialog()
-{
-    CloseAndForget(sDialog);
-}
+void DestroyDialog() { CloseAndForget(sDialog); }
 
 // Hidden to the tray where the tray shows our icon; the icon's click brings
 // the window back. Without a tray a hidden window could never be reached
 // again, so it is minimised instead.
-void KeepRunningInBackground(runtime::UnitWindow& main)
-{
+void KeepRunningInBackground(runtime::UnitWindow& main) {
     QSystemTrayIcon* tray = main.TrayIcon();
     if (tray == nullptr || !tray->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable()) {
         main.showMinimized();
@@ -78,8 +68,7 @@ void KeepRunningInBackground(runtime::UnitWindow& main)
 
 }  // namespace
 
-runtime::WindowSpec ExitDialogSpec()
-{
+runtime::WindowSpec ExitDialogSpec() {
     using K = UnitKind;
     runtime::WindowSpec spec;
     spec.name = kWindowName;
@@ -93,12 +82,13 @@ runtime::WindowSpec ExitDialogSpec()
     auto& u = spec.units;
     // What the picture of the dialog shows, drawn as units of our own.
     u.push_back(Unit(K::Label, QStringLiteral("标题"), 0, 0, 309, 48, QStringLiteral("关闭提示")).Class("title"));
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("问题"), 22, 70, 270, 36,
-                     QStringLiteral("点击关闭按钮时，您希望："))
-                    .Font(14, true));
+    u.push_back(
+        Unit(K::TransparentLabel, QStringLiteral("问题"), 22, 70, 270, 36, QStringLiteral("点击关闭按钮时，您希望："))
+            .Font(14, true));
     u.push_back(Unit(K::TransparentLabel, QStringLiteral("标签2"), 44, 118, 220, 24,
                      QStringLiteral("最小化到系统托盘，不退出程序")));
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("不再提醒"), 44, 225, 120, 24, QStringLiteral("不再提醒")).Class("hint"));
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("不再提醒"), 44, 225, 120, 24, QStringLiteral("不再提醒"))
+                    .Class("hint"));
 
     u.push_back(Unit(K::RadioButton, kToTrayChoice, 22, 119, 16, 24).Checked());
     u.push_back(Unit(K::RadioButton, kQuitChoice, 22, 149, 16, 24));
@@ -110,10 +100,8 @@ runtime::WindowSpec ExitDialogSpec()
     return spec;
 }
 
-runtime::UnitWindow* CreateExitDialog()
-{
-    if (sDialog)
-        return sDialog;
+runtime::UnitWindow* CreateExitDialog() {
+    if (sDialog) return sDialog;
     auto* dialog = new runtime::UnitWindow(ExitDialogSpec());
     sDialog = dialog;
     dialog->On(kWindowName, UnitEvent::Created, [](const EventArgs&) { OnExitDialogCreated(); });
@@ -124,63 +112,47 @@ runtime::UnitWindow* CreateExitDialog()
     return dialog;
 }
 
-void RunExitDialog()
-{
+void RunExitDialog() {
     runtime::UnitWindow* dialog = CreateExitDialog();
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->Load();
     // An answer given while the dialog was loading needs no loop.
-    if (sDialog != dialog || dialog->isHidden())
-        return;
+    if (sDialog != dialog || dialog->isHidden()) return;
     QEventLoop loop;
     QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
     QObject::connect(dialog, &runtime::UnitWindow::closedForModal, &loop, &QEventLoop::quit);
     loop.exec();
-    if (sDialog == dialog)
-        DestroyDialog();   // closed by the window manager
+    if (sDialog == dialog) DestroyDialog();  // closed by the window manager
 }
 
-runtime::UnitWindow* CurrentExitDialog()
-{
-    return sDialog.data();
-}
+runtime::UnitWindow* CurrentExitDialog() { return sDialog.data(); }
 
-void OnExitDialogCreated()
-{
-    if (!sDialog)
-        return;
+void OnExitDialogCreated() {
+    if (!sDialog) return;
     desktop::AttachWindowShadow(sDialog);
     desktop::ShowWindowAnimated(sDialog, desktop::kBlindsEffect, kShowDelayMs);
 }
 
-void OnExitDialogOk()
-{
+void OnExitDialogOk() {
     runtime::UnitWindow* main = runtime::FindWindow(player::kMainWindowName);
     if (Chosen(kToTrayChoice)) {
-        if (main)
-            KeepRunningInBackground(*main);
+        if (main) KeepRunningInBackground(*main);
         DestroyDialog();
     } else if (Chosen(kQuitChoice)) {
         DestroyDialog();
         // The main window's shutdown stops playback, saves and ends the program.
-        if (main)
-            main->close();
+        if (main) main->close();
     }
 }
 
-void OnExitDialogClose()
-{
+void OnExitDialogClose() {
     desktop::HideWindowAnimated(sDialog);
     DestroyDialog();
 }
 
-void OnExitDialogLabelDown()
-{
+void OnExitDialogLabelDown() {
     SetChoice(kQuitChoice, true);
     SetChoice(kToTrayChoice, false);
 }
 
-void OnExitDialogLabelUp()
-{
-    SetChoice(kQuitChoice, true);
-}
+void OnExitDialogLabelUp() { SetChoice(kQuitChoice, true); }

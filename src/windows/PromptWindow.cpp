@@ -24,7 +24,7 @@ namespace {
 
 const QString kPromptName = QStringLiteral("PromptWindow");
 const QString kBackground = QStringLiteral("提示背景");
-const QString kTitle = QStringLiteral("万能标题");  // the prompt's title; drags the window
+const QString kTitle = QStringLiteral("万能标题");    // the prompt's title; drags the window
 const QString kMessage = QStringLiteral("万能内容");  // the message
 const QString kOkButton = QStringLiteral("确定");
 const QString kCancelButton = QStringLiteral("取消");
@@ -40,32 +40,22 @@ constexpr char kShownProperty[] = "zarvo-prompt-shown";
 
 QPointer<runtime::UnitWindow> sPrompt;
 
-QString Text(const std::string& utf8)
-{
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-QString Art(const char* name)
-{
-    return QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg");
-}
+QString Art(const char* name) { return QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg"); }
 
-void MoveOk(runtime::UnitWindow& prompt, int left)
-{
-    if (QWidget* ok = prompt.Widget(kOkButton))
-        ok->move(left, ok->y());
+void MoveOk(runtime::UnitWindow& prompt, int left) {
+    if (QWidget* ok = prompt.Widget(kOkButton)) ok->move(left, ok->y());
 }
 
 // Texts, layout and picture from the request globals.
-void ApplyRequest(runtime::UnitWindow& prompt)
-{
+void ApplyRequest(runtime::UnitWindow& prompt) {
     prompt.SetCaption(kTitle, Text(gPrompt.title));
     prompt.SetCaption(kMessage, Text(gPrompt.text));
     prompt.setWindowTitle(Text(gPrompt.title));
     // OK only: 确定 covers the cancel face that both pictures carry.
     MoveOk(prompt, gPrompt.okOnly ? kOkOnlyLeft : kOkBesideCancelLeft);
-    if (auto* cancel = prompt.Widget(kCancelButton))
-        cancel->setVisible(!gPrompt.okOnly);
+    if (auto* cancel = prompt.Widget(kCancelButton)) cancel->setVisible(!gPrompt.okOnly);
     if (auto* background = prompt.Get<runtime::PictureBox>(kBackground)) {
         if (gPrompt.picture == kPromptErrorPicture)
             background->SetPicture(runtime::LoadPicture(Art("prompt-error"), background->size()));
@@ -74,21 +64,17 @@ void ApplyRequest(runtime::UnitWindow& prompt)
     }
 }
 
-void HideMainWindow()
-{
-    if (runtime::UnitWindow* main = runtime::FindWindow(player::kMainWindowName))
-        main->hide();
+void HideMainWindow() {
+    if (runtime::UnitWindow* main = runtime::FindWindow(player::kMainWindowName)) main->hide();
 }
 
-void ClosePrompt()
-{
+void ClosePrompt() {
     if (gPrompt.exitOnClose) {
         HideMainWindow();
         runtime::EndProcess(0);
         return;
     }
-    if (!sPrompt)
-        return;
+    if (!sPrompt) return;
     // The reverse of the opening; a click during the opening closes at once.
     desktop::HideWindowAnimated(sPrompt);
     if (sPrompt) {
@@ -100,8 +86,7 @@ void ClosePrompt()
 
 }  // namespace
 
-runtime::WindowSpec PromptWindowSpec()
-{
+runtime::WindowSpec PromptWindowSpec() {
     runtime::WindowSpec spec;
     spec.name = kPromptName;
     spec.title = QStringLiteral("Zarvo音乐");
@@ -114,9 +99,7 @@ runtime::WindowSpec PromptWindowSpec()
         // on every side.
         Unit(UnitKind::PictureBox, kBackground, 0, 0, 365, 174).Picture(Art("prompt-notice")),
         Unit(UnitKind::TransparentLabel, kTitle, 15, 7, 152, 24).Font(14, true).Colour(Qt::white),
-        Unit(UnitKind::TransparentLabel, kMessage, 71, 69, 280, 67)
-            .Font(13)
-            .Align(Qt::AlignLeft | Qt::AlignVCenter),
+        Unit(UnitKind::TransparentLabel, kMessage, 71, 69, 280, 67).Font(13).Align(Qt::AlignLeft | Qt::AlignVCenter),
         Unit(UnitKind::ImageButton, kCancelButton, 281, 138, 73, 25).Picture(Art("prompt-cancel")),
         Unit(UnitKind::ImageButton, kOkButton, 197, 138, 73, 25)
             .Picture(Art("prompt-ok"), Art("prompt-ok-hover"), Art("prompt-ok-pressed")),
@@ -126,8 +109,7 @@ runtime::WindowSpec PromptWindowSpec()
     return spec;
 }
 
-void ShowPrompt(const std::string& title, const std::string& text, bool okOnly, int picture)
-{
+void ShowPrompt(const std::string& title, const std::string& text, bool okOnly, int picture) {
     gPrompt.title = title;
     gPrompt.text = text;
     gPrompt.okOnly = okOnly;
@@ -135,8 +117,7 @@ void ShowPrompt(const std::string& title, const std::string& text, bool okOnly, 
     OpenPromptWindow();
 }
 
-void OpenPromptWindow()
-{
+void OpenPromptWindow() {
     if (sPrompt) {
         ApplyRequest(*sPrompt);
         sPrompt->show();
@@ -153,23 +134,16 @@ void OpenPromptWindow()
     prompt->On(kOkButton, UnitEvent::Click, [](const EventArgs&) { OnPromptOk(); });
     prompt->On(kCancelButton, UnitEvent::Click, [](const EventArgs&) { OnPromptCancel(); });
     prompt->On(kCloseButton, UnitEvent::Click, [](const EventArgs&) { OnPromptCloseClicked(); });
-    prompt->On(kTitle, UnitEvent::LeftDown,
-               [prompt](const EventArgs&) { prompt->BeginWindowDrag(QCursor::pos()); });
+    prompt->On(kTitle, UnitEvent::LeftDown, [prompt](const EventArgs&) { prompt->BeginWindowDrag(QCursor::pos()); });
     prompt->Load();
 }
 
-runtime::UnitWindow* CurrentPromptWindow()
-{
-    return sPrompt.data();
-}
+runtime::UnitWindow* CurrentPromptWindow() { return sPrompt.data(); }
 
-void OnPromptWindowCreated(runtime::UnitWindow& prompt)
-{
-    if (gPrompt.exitOnClose)
-        HideMainWindow();
+void OnPromptWindowCreated(runtime::UnitWindow& prompt) {
+    if (gPrompt.exitOnClose) HideMainWindow();
     desktop::AttachWindowShadow(&prompt);
-    if (auto* message = prompt.Get<QLabel>(kMessage))
-        message->setWordWrap(true);
+    if (auto* message = prompt.Get<QLabel>(kMessage)) message->setWordWrap(true);
     ApplyRequest(prompt);
     prompt.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     // Over the middle of the main window while it shows, else of the screen.
@@ -183,11 +157,9 @@ void OnPromptWindowCreated(runtime::UnitWindow& prompt)
     QTimer::singleShot(kShowWithoutActivationMs, &prompt, [&prompt] { OnPromptFirstActivated(prompt); });
 }
 
-void OnPromptFirstActivated(runtime::UnitWindow& prompt)
-{
+void OnPromptFirstActivated(runtime::UnitWindow& prompt) {
     // A prompt already closed (its deletion pending) stays closed.
-    if (&prompt != sPrompt || prompt.property(kShownProperty).toBool())
-        return;
+    if (&prompt != sPrompt || prompt.property(kShownProperty).toBool()) return;
     prompt.setProperty(kShownProperty, true);
     // The animation lets events run between its frames: it starts from the
     // event loop rather than inside the activation being delivered.
@@ -197,17 +169,8 @@ void OnPromptFirstActivated(runtime::UnitWindow& prompt)
     });
 }
 
-void OnPromptOk()
-{
-    ClosePrompt();
-}
+void OnPromptOk() { ClosePrompt(); }
 
-void OnPromptCancel()
-{
-    ClosePrompt();
-}
+void OnPromptCancel() { ClosePrompt(); }
 
-void OnPromptCloseClicked()
-{
-    ClosePrompt();
-}
+void OnPromptCloseClicked() { ClosePrompt(); }

@@ -35,10 +35,10 @@ const QString kGenreBox = QStringLiteral("组合框1");
 const QString kCoverBox = QStringLiteral("图片框1");
 const QString kPathBox = QStringLiteral("文件名编辑框");
 const QString kLyricsBox = QStringLiteral("歌词编辑框");
-const QString kOpenFolderButton = QStringLiteral("按钮1");  // shows the file in its folder
-const QString kSaveButton = QStringLiteral("按钮2");  // writes the tags
+const QString kOpenFolderButton = QStringLiteral("按钮1");   // shows the file in its folder
+const QString kSaveButton = QStringLiteral("按钮2");         // writes the tags
 const QString kChooseCoverButton = QStringLiteral("按钮3");  // picks a cover picture
-const QString kClearCoverButton = QStringLiteral("按钮4");  // removes the cover
+const QString kClearCoverButton = QStringLiteral("按钮4");   // removes the cover
 
 // Window properties holding what the boxes cannot: the cover's bytes as
 // they stand, and the fields read from the file that have no box.
@@ -52,8 +52,8 @@ struct FieldBox {
     const char* caption;
     const char* box;
     int x, y, w, h;
-    Field field;        // nullptr: the file name box
-    bool streamInfo;    // shown, never saved: read-only
+    Field field;      // nullptr: the file name box
+    bool streamInfo;  // shown, never saved: read-only
 };
 
 constexpr int kLabelWidth = 52;
@@ -82,73 +82,49 @@ const FieldBox kFieldBoxes[] = {
 // Fields the window has no box for. They are kept as read and handed back
 // to the writer, which would otherwise drop the ones it manages (the WMA
 // track attribute, the Vorbis description).
-QString Utf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-std::string ToUtf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
+std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-QByteArray Bytes(const std::string& bytes)
-{
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+QByteArray Bytes(const std::string& bytes) { return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
-void SetBoxText(UnitWindow& editor, const QString& box, const QString& value)
-{
+void SetBoxText(UnitWindow& editor, const QString& box, const QString& value) {
     // A genre outside the list shows as text with no entry selected.
-    if (auto* combo = editor.Get<QComboBox>(box))
-        combo->setCurrentIndex(-1);
+    if (auto* combo = editor.Get<QComboBox>(box)) combo->setCurrentIndex(-1);
     editor.SetCaption(box, value);
     // Long texts show from their start.
     QLineEdit* line = editor.Get<QLineEdit>(box);
-    if (auto* combo = editor.Get<QComboBox>(box))
-        line = combo->lineEdit();
-    if (line != nullptr)
-        line->setCursorPosition(0);
+    if (auto* combo = editor.Get<QComboBox>(box)) line = combo->lineEdit();
+    if (line != nullptr) line->setCursorPosition(0);
 }
 
 // Sets the cover's bytes and shows them scaled into the box; bytes that are
 // no picture Qt can decode are kept but show nothing.
-void SetCover(UnitWindow& editor, const std::string& bytes)
-{
+void SetCover(UnitWindow& editor, const std::string& bytes) {
     editor.setProperty(kCoverProperty, Bytes(bytes));
     auto* box = editor.Get<runtime::PictureBox>(kCoverBox);
-    if (box == nullptr)
-        return;
+    if (box == nullptr) return;
     QImage image;
-    if (!bytes.empty())
-        image.loadFromData(Bytes(bytes));
+    if (!bytes.empty()) image.loadFromData(Bytes(bytes));
     if (image.isNull()) {
         box->SetPicture(QPixmap());
         return;
     }
-    box->SetPicture(QPixmap::fromImage(
-        image.scaled(box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    box->SetPicture(QPixmap::fromImage(image.scaled(box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-std::string CoverBytes(const UnitWindow& editor)
-{
-    return editor.property(kCoverProperty).toByteArray().toStdString();
-}
+std::string CoverBytes(const UnitWindow& editor) { return editor.property(kCoverProperty).toByteArray().toStdString(); }
 
-QByteArray UnshownProperty(size_t index)
-{
+QByteArray UnshownProperty(size_t index) {
     return QByteArray("zarvoUnshown") + QByteArray::number(static_cast<int>(index));
 }
 
-void KeepUnshownFields(UnitWindow& editor, const TagFields& read)
-{
+void KeepUnshownFields(UnitWindow& editor, const TagFields& read) {
     const auto& fields = media::UnshownTagFields();
-    for (size_t i = 0; i < fields.size(); ++i)
-        editor.setProperty(UnshownProperty(i), Bytes(read.*fields[i]));
+    for (size_t i = 0; i < fields.size(); ++i) editor.setProperty(UnshownProperty(i), Bytes(read.*fields[i]));
 }
 
-TagFields UnshownFields(const UnitWindow& editor)
-{
+TagFields UnshownFields(const UnitWindow& editor) {
     TagFields record;
     const auto& fields = media::UnshownTagFields();
     for (size_t i = 0; i < fields.size(); ++i)
@@ -157,36 +133,37 @@ TagFields UnshownFields(const UnitWindow& editor)
 }
 
 // Everything the window shows, as one record.
-TagFields WindowFields(const UnitWindow& editor)
-{
+TagFields WindowFields(const UnitWindow& editor) {
     TagFields shown;
     for (const FieldBox& box : kFieldBoxes)
-        if (box.field != nullptr)
-            shown.*box.field = ToUtf8(editor.Caption(QString::fromUtf8(box.box)));
+        if (box.field != nullptr) shown.*box.field = ToUtf8(editor.Caption(QString::fromUtf8(box.box)));
     shown.Picture = CoverBytes(editor);
     return shown;
 }
 
-bool Write(const std::string& path, media::TagWriter writer, const TagFields& record)
-{
+bool Write(const std::string& path, media::TagWriter writer, const TagFields& record) {
     using media::TagWriter;
     AudioEngine& engine = *gObjects.tagAudio;
     switch (writer) {
-    case TagWriter::Wma: return engine.WriteTagsFirstGiven(path, &record);
-    case TagWriter::Ape: return engine.WriteTagsFirstGiven(path, nullptr, &record);
-    case TagWriter::Id3v2: return engine.WriteTagsFirstGiven(path, nullptr, nullptr, &record);
-    case TagWriter::Flac: return engine.WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, &record);
-    case TagWriter::Ogg: return engine.WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, nullptr, &record);
+        case TagWriter::Wma:
+            return engine.WriteTagsFirstGiven(path, &record);
+        case TagWriter::Ape:
+            return engine.WriteTagsFirstGiven(path, nullptr, &record);
+        case TagWriter::Id3v2:
+            return engine.WriteTagsFirstGiven(path, nullptr, nullptr, &record);
+        case TagWriter::Flac:
+            return engine.WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, &record);
+        case TagWriter::Ogg:
+            return engine.WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, nullptr, &record);
     }
     return false;
 }
 
-std::vector<runtime::UnitSpec> FieldUnits()
-{
+std::vector<runtime::UnitSpec> FieldUnits() {
     std::vector<runtime::UnitSpec> units;
     for (const FieldBox& box : kFieldBoxes) {
-        units.push_back(Unit(UnitKind::Label, QString::fromUtf8(box.label), box.x - kLabelWidth, box.y,
-                             kLabelWidth, 24, QString::fromUtf8(box.caption))
+        units.push_back(Unit(UnitKind::Label, QString::fromUtf8(box.label), box.x - kLabelWidth, box.y, kLabelWidth, 24,
+                             QString::fromUtf8(box.caption))
                             .Class(QStringLiteral("caption")));
         const QString name = QString::fromUtf8(box.box);
         if (name == kGenreBox) {
@@ -194,17 +171,14 @@ std::vector<runtime::UnitSpec> FieldUnits()
             continue;
         }
         auto value = Unit(UnitKind::EditBox, name, box.x, box.y, box.w, box.h);
-        if (name == kLyricsBox)
-            value.Multiline();
-        if (box.streamInfo)
-            value.ReadOnly();
+        if (name == kLyricsBox) value.Multiline();
+        if (box.streamInfo) value.ReadOnly();
         units.push_back(value);
     }
     return units;
 }
 
-QString EditorStyle()
-{
+QString EditorStyle() {
     return MainWindowStyle() + QStringLiteral(R"(
 QWidget#TagEditorWindow { background: #ffffff; }
 QLabel[class="caption"] { color: #6f6879; }
@@ -223,8 +197,7 @@ QPushButton#按钮4:hover { background: #ffd0e6; }
 
 }  // namespace
 
-runtime::WindowSpec TagEditorWindowSpec()
-{
+runtime::WindowSpec TagEditorWindowSpec() {
     runtime::WindowSpec spec;
     spec.name = kEditorName;
     spec.title = QStringLiteral("音乐文件信息");
@@ -235,29 +208,23 @@ runtime::WindowSpec TagEditorWindowSpec()
     spec.background = QColor(0xff, 0xff, 0xff);
     spec.styleSheet = EditorStyle();
     spec.units = FieldUnits();
-    spec.units.push_back(Unit(UnitKind::Label, QStringLiteral("标签15"), 344, 128, 176, 16,
-                              QStringLiteral("-----专  辑  图  片-----"))
-                             .Align(Qt::AlignCenter));
-    spec.units.push_back(Unit(UnitKind::PictureBox, kCoverBox, 344, 144, 176, 104)
-                             .Centred()
-                             .Back(QColor(0xfd, 0xf3, 0xf8)));
-    spec.units.push_back(Unit(UnitKind::Button, kChooseCoverButton, 344, 258, 96, 24,
-                              QStringLiteral("添加(改变)图片")));
-    spec.units.push_back(Unit(UnitKind::Button, kClearCoverButton, 440, 258, 80, 24,
-                              QStringLiteral("清空图片")));
-    spec.units.push_back(Unit(UnitKind::Button, kOpenFolderButton, 344, 280, 96, 24,
-                              QStringLiteral("打开目录")));
-    spec.units.push_back(Unit(UnitKind::Button, kSaveButton, 440, 280, 80, 24,
-                              QStringLiteral("保存文件")));
+    spec.units.push_back(
+        Unit(UnitKind::Label, QStringLiteral("标签15"), 344, 128, 176, 16, QStringLiteral("-----专  辑  图  片-----"))
+            .Align(Qt::AlignCenter));
+    spec.units.push_back(
+        Unit(UnitKind::PictureBox, kCoverBox, 344, 144, 176, 104).Centred().Back(QColor(0xfd, 0xf3, 0xf8)));
+    spec.units.push_back(
+        Unit(UnitKind::Button, kChooseCoverButton, 344, 258, 96, 24, QStringLiteral("添加(改变)图片")));
+    spec.units.push_back(Unit(UnitKind::Button, kClearCoverButton, 440, 258, 80, 24, QStringLiteral("清空图片")));
+    spec.units.push_back(Unit(UnitKind::Button, kOpenFolderButton, 344, 280, 96, 24, QStringLiteral("打开目录")));
+    spec.units.push_back(Unit(UnitKind::Button, kSaveButton, 440, 280, 80, 24, QStringLiteral("保存文件")));
     return spec;
 }
 
-void OnTagEditorCreated(UnitWindow& editor)
-{
+void OnTagEditorCreated(UnitWindow& editor) {
     gTagEditor.genreNames.assign(media::kGenreNames.begin(), media::kGenreNames.end());
     auto* genres = editor.Get<QComboBox>(kGenreBox);
-    if (genres == nullptr)
-        return;
+    if (genres == nullptr) return;
     // The genre is free text: a name outside the list stays as typed.
     genres->setEditable(true);
     genres->setInsertPolicy(QComboBox::NoInsert);
@@ -269,20 +236,16 @@ void OnTagEditorCreated(UnitWindow& editor)
     genres->setCurrentIndex(-1);
 }
 
-void FillTagEditorWindow(UnitWindow& editor, const std::string& path)
-{
-    for (const FieldBox& box : kFieldBoxes)
-        SetBoxText(editor, QString::fromUtf8(box.box), QString());
+void FillTagEditorWindow(UnitWindow& editor, const std::string& path) {
+    for (const FieldBox& box : kFieldBoxes) SetBoxText(editor, QString::fromUtf8(box.box), QString());
     SetCover(editor, {});
     KeepUnshownFields(editor, TagFields{});
     SetBoxText(editor, kPathBox, runtime::PathToQString(path));
 
     TagFields record;
-    if (gObjects.tagAudio == nullptr || !gObjects.tagAudio->ReadTagsByExtension(path, record))
-        return;
+    if (gObjects.tagAudio == nullptr || !gObjects.tagAudio->ReadTagsByExtension(path, record)) return;
     for (const FieldBox& box : kFieldBoxes)
-        if (box.field != nullptr)
-            SetBoxText(editor, QString::fromUtf8(box.box), Utf8(record.*box.field));
+        if (box.field != nullptr) SetBoxText(editor, QString::fromUtf8(box.box), Utf8(record.*box.field));
     SetCover(editor, record.Picture);
     KeepUnshownFields(editor, record);
     if (auto* genres = editor.Get<QComboBox>(kGenreBox)) {
@@ -295,51 +258,40 @@ void FillTagEditorWindow(UnitWindow& editor, const std::string& path)
     }
 }
 
-void OnTagEditorChooseCover(UnitWindow& editor)
-{
-    const std::vector<std::string> chosen = runtime::Desktop().OpenFiles(
-        &editor, QStringLiteral("添加(改变)图片"), QStringLiteral("JPEG文件 (*.jpg)"));
-    if (chosen.empty())
-        return;
+void OnTagEditorChooseCover(UnitWindow& editor) {
+    const std::vector<std::string> chosen =
+        runtime::Desktop().OpenFiles(&editor, QStringLiteral("添加(改变)图片"), QStringLiteral("JPEG文件 (*.jpg)"));
+    if (chosen.empty()) return;
     // A file that cannot be read gives an empty picture.
     SetCover(editor, base::ReadWholeFile(chosen.front()));
 }
 
-void OnTagEditorClearCover(UnitWindow& editor)
-{
-    SetCover(editor, {});
-}
+void OnTagEditorClearCover(UnitWindow& editor) { SetCover(editor, {}); }
 
-void OnTagEditorSave(UnitWindow& editor)
-{
+void OnTagEditorSave(UnitWindow& editor) {
     const std::string path = runtime::PathFromQString(editor.Caption(kPathBox));
-    if (path.empty() || gObjects.tagAudio == nullptr)
-        return;
+    if (path.empty() || gObjects.tagAudio == nullptr) return;
     const media::TagSaveType* type = media::FindTagSaveType(path);
-    if (type == nullptr)
-        return;
+    if (type == nullptr) return;
     // Fields shown as read and saved unchanged keep every value they hold
     // in the file: the writers compare them with what their reader shows.
     const TagFields record = media::SavedRecord(path, *type, UnshownFields(editor), WindowFields(editor));
     const bool ok = Write(path, type->writer, record);
-    runtime::Desktop().MessageBox(&editor, ok ? QStringLiteral("保存成功") : QStringLiteral("保存失败"),
-                                  QString(), runtime::MessageButtons::Ok, runtime::MessageIcon::None);
+    runtime::Desktop().MessageBox(&editor, ok ? QStringLiteral("保存成功") : QStringLiteral("保存失败"), QString(),
+                                  runtime::MessageButtons::Ok, runtime::MessageIcon::None);
 }
 
-void OnTagEditorOpenLocation(UnitWindow& editor)
-{
+void OnTagEditorOpenLocation(UnitWindow& editor) {
     const std::string path = runtime::PathFromQString(editor.Caption(kPathBox));
     if (!path.empty() && base::FileExists(path)) {
         runtime::Desktop().ShowInFileManager(path);
         return;
     }
     runtime::Desktop().MessageBox(&editor, QStringLiteral("打开文件位置失败！文件不存在或路径已经修改"),
-                                  QStringLiteral("错误！"), runtime::MessageButtons::Ok,
-                                  runtime::MessageIcon::Error);
+                                  QStringLiteral("错误！"), runtime::MessageButtons::Ok, runtime::MessageIcon::Error);
 }
 
-UnitWindow* ShowTagEditor(const std::string& path)
-{
+UnitWindow* ShowTagEditor(const std::string& path) {
     auto* editor = new UnitWindow(TagEditorWindowSpec());
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->setFixedSize(editor->size());
@@ -355,17 +307,14 @@ UnitWindow* ShowTagEditor(const std::string& path)
     return editor;
 }
 
-void OnMenuSongInfo(UnitWindow& main)
-{
+void OnMenuSongInfo(UnitWindow& main) {
     runtime::ListView* list = main.List(player::kPlaylist);
     const int row = list ? list->CurrentRow() : -1;
-    if (row < 0 || static_cast<size_t>(row) >= gPlaylist.songPaths.size())
-        return;
+    if (row < 0 || static_cast<size_t>(row) >= gPlaylist.songPaths.size()) return;
     ShowTagEditor(gPlaylist.songPaths[static_cast<size_t>(row)]);
 }
 
-void ConnectTagEditorHandlers(UnitWindow& main)
-{
+void ConnectTagEditorHandlers(UnitWindow& main) {
     main.On(player::kSongInfoItem, runtime::UnitEvent::Click,
             [&main](const runtime::EventArgs&) { OnMenuSongInfo(main); });
 }

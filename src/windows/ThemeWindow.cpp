@@ -28,31 +28,28 @@ using runtime::UnitKind;
 
 namespace {
 
-constexpr int Rgb(int red, int green, int blue)
-{
-    return red | (green << 8) | (blue << 16);
-}
+constexpr int Rgb(int red, int green, int blue) { return red | (green << 8) | (blue << 16); }
 
 const QString kWindowName = QStringLiteral("ThemeWindow");
 const QString kTitleLabel = QStringLiteral("标签1");  // the title; drags the window
 const QString kMinimiseButton = QStringLiteral("最小化");
 const QString kCloseButton = QStringLiteral("关闭");
-const QString kThemePresetBox = QStringLiteral("组合框1");  // the theme presets
-const QString kCustomTheme = QStringLiteral("透明标签2");  // opens the theme colour panel
-const QString kThemeSwatch = QStringLiteral("标签2");  // the theme's highlight colour
-const QString kBarPresetBox = QStringLiteral("组合框2");  // the progress bar presets
-const QString kCustomBar = QStringLiteral("透明标签4");  // opens the bar colour panel
-const QString kBarSwatch = QStringLiteral("标签3");  // the progress bar colour
-const QString kChooseBackground = QStringLiteral("透明标签6");  // picks a background picture
-const QString kClearBackground = QStringLiteral("透明标签7");  // back to no background picture
-const QString kPreview = QStringLiteral("图片框1");  // preview of the background picture
-const QString kWhiteTheme = QStringLiteral("按钮3");  // white text for dark backgrounds
-const QString kThemePanel = QStringLiteral("分组框1");  // theme colour panel
-const QString kLabelPicker = QStringLiteral("颜色选择器1");  // label colour
+const QString kThemePresetBox = QStringLiteral("组合框1");       // the theme presets
+const QString kCustomTheme = QStringLiteral("透明标签2");        // opens the theme colour panel
+const QString kThemeSwatch = QStringLiteral("标签2");            // the theme's highlight colour
+const QString kBarPresetBox = QStringLiteral("组合框2");         // the progress bar presets
+const QString kCustomBar = QStringLiteral("透明标签4");          // opens the bar colour panel
+const QString kBarSwatch = QStringLiteral("标签3");              // the progress bar colour
+const QString kChooseBackground = QStringLiteral("透明标签6");   // picks a background picture
+const QString kClearBackground = QStringLiteral("透明标签7");    // back to no background picture
+const QString kPreview = QStringLiteral("图片框1");              // preview of the background picture
+const QString kWhiteTheme = QStringLiteral("按钮3");             // white text for dark backgrounds
+const QString kThemePanel = QStringLiteral("分组框1");           // theme colour panel
+const QString kLabelPicker = QStringLiteral("颜色选择器1");      // label colour
 const QString kHighlightPicker = QStringLiteral("颜色选择器2");  // highlight colour
 const QString kThemeOk = QStringLiteral("按钮4");
 const QString kThemeCancel = QStringLiteral("按钮5");
-const QString kBarPanel = QStringLiteral("分组框2");  // progress bar colour panel
+const QString kBarPanel = QStringLiteral("分组框2");       // progress bar colour panel
 const QString kBarPicker = QStringLiteral("颜色选择器3");  // bar colour
 const QString kBarOk = QStringLiteral("按钮6");
 const QString kBarCancel = QStringLiteral("按钮7");
@@ -60,43 +57,29 @@ const char* const kColourProperty = "colourRef";
 
 QPointer<runtime::UnitWindow> sWindow;
 
-QString Art(const char* name)
-{
-    return QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg");
-}
+QString Art(const char* name) { return QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg"); }
 
-void SetSwatch(const QString& unit, int colourRef)
-{
+void SetSwatch(const QString& unit, int colourRef) {
     QWidget* swatch = sWindow ? sWindow->Widget(unit) : nullptr;
-    if (swatch == nullptr)
-        return;
+    if (swatch == nullptr) return;
     swatch->setProperty(kColourProperty, colourRef);
     swatch->setStyleSheet(QStringLiteral("background: %1;").arg(runtime::FromColorRef(colourRef).name()));
 }
 
-void WriteColour(player::SettingKey key, int colourRef)
-{
-    player::WriteSetting(key, std::to_string(colourRef));
-}
+void WriteColour(player::SettingKey key, int colourRef) { player::WriteSetting(key, std::to_string(colourRef)); }
 
 // The colours as they stand, on every themed unit of the main window.
-void ShowThemeOnMainWindow()
-{
-    if (runtime::UnitWindow* main = player::MainUnits())
-        player::ApplyThemeColours(*main);
+void ShowThemeOnMainWindow() {
+    if (runtime::UnitWindow* main = player::MainUnits()) player::ApplyThemeColours(*main);
 }
 
-void ShowPanel(const QString& panel, bool visible)
-{
-    if (!sWindow)
-        return;
+void ShowPanel(const QString& panel, bool visible) {
+    if (!sWindow) return;
     sWindow->SetUnitVisible(panel, visible);
-    if (QWidget* box = sWindow->Widget(panel); box && visible)
-        box->raise();
+    if (QWidget* box = sWindow->Widget(panel); box && visible) box->raise();
 }
 
-void SelectFirst(const QString& list)
-{
+void SelectFirst(const QString& list) {
     if (auto* combo = sWindow ? sWindow->Get<QComboBox>(list) : nullptr) {
         // Selecting from code applies nothing: opening the window keeps the theme.
         const QSignalBlocker quiet(combo);
@@ -104,8 +87,7 @@ void SelectFirst(const QString& list)
     }
 }
 
-QString Items(const auto& items)
-{
+QString Items(const auto& items) {
     QStringList list;
     for (const auto& item : items) {
         if constexpr (requires { item.item; })
@@ -116,10 +98,7 @@ QString Items(const auto& items)
     return list.join(QLatin1Char('\n'));
 }
 
-void DestroyWindow()
-{
-    CloseAndForget(sWindow);
-}
+void DestroyWindow() { CloseAndForget(sWindow); }
 
 }  // namespace
 
@@ -138,8 +117,7 @@ const std::array<const char*, 7> kBarPresetItems = {"知乎蓝", "姨妈红", "�
 const std::array<int, 7> kBarPresetColours = {Rgb(0, 136, 255), Rgb(255, 0, 0),   Rgb(255, 128, 192), Rgb(0, 0, 0),
                                               Rgb(255, 128, 0), Rgb(144, 0, 255), Rgb(128, 224, 0)};
 
-runtime::WindowSpec ThemeWindowSpec()
-{
+runtime::WindowSpec ThemeWindowSpec() {
     using K = UnitKind;
     runtime::WindowSpec spec;
     spec.name = kWindowName;
@@ -159,24 +137,23 @@ runtime::WindowSpec ThemeWindowSpec()
 
     u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签1"), 24, 48, 84, 20, QStringLiteral("主题风格：")));
     u.push_back(Unit(K::ComboBox, kThemePresetBox, 109, 51, 147, 20, Items(kThemePresets)));
-    u.push_back(Unit(K::TransparentLabel, kCustomTheme, 285, 44, 51, 32, QStringLiteral("自定义"))
-                    .Class("link").Hand());
+    u.push_back(
+        Unit(K::TransparentLabel, kCustomTheme, 285, 44, 51, 32, QStringLiteral("自定义")).Class("link").Hand());
     u.push_back(Unit(K::Label, kThemeSwatch, 344, 48, 24, 24).Class("swatch"));
     u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签3"), 9, 88, 100, 20, QStringLiteral("进度条风格：")));
     u.push_back(Unit(K::ComboBox, kBarPresetBox, 109, 88, 147, 20, Items(kBarPresetItems)));
-    u.push_back(Unit(K::TransparentLabel, kCustomBar, 285, 81, 51, 32, QStringLiteral("自定义"))
-                    .Class("link").Hand());
+    u.push_back(Unit(K::TransparentLabel, kCustomBar, 285, 81, 51, 32, QStringLiteral("自定义")).Class("link").Hand());
     u.push_back(Unit(K::Label, kBarSwatch, 344, 85, 24, 24).Class("swatch"));
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签5"), 9, 128, 100, 24, QStringLiteral("主界面背景：")));
-    u.push_back(Unit(K::TransparentLabel, kChooseBackground, 112, 124, 64, 32, QStringLiteral("自定义"))
-                    .Class("link").Hand());
-    u.push_back(Unit(K::TransparentLabel, kClearBackground, 184, 124, 72, 32, QStringLiteral("恢复默认"))
-                    .Class("link").Hand());
+    u.push_back(
+        Unit(K::TransparentLabel, QStringLiteral("透明标签5"), 9, 128, 100, 24, QStringLiteral("主界面背景：")));
+    u.push_back(
+        Unit(K::TransparentLabel, kChooseBackground, 112, 124, 64, 32, QStringLiteral("自定义")).Class("link").Hand());
+    u.push_back(
+        Unit(K::TransparentLabel, kClearBackground, 184, 124, 72, 32, QStringLiteral("恢复默认")).Class("link").Hand());
     u.push_back(Unit(K::PictureBox, kPreview, 16, 168, 224, 136).Back(QColor(0xfd, 0xf2, 0xf8)));
     // A push button does not wrap its text: the caption is broken into three
     // lines that fit its 80 x 56 pixels.
-    u.push_back(Unit(K::Button, kWhiteTheme, 272, 208, 80, 56,
-                     QStringLiteral("如果你选择的\n是暗色背景请\n点下这个"))
+    u.push_back(Unit(K::Button, kWhiteTheme, 272, 208, 80, 56, QStringLiteral("如果你选择的\n是暗色背景请\n点下这个"))
                     .Class("small"));
     u.push_back(Unit(K::TransparentLabel, QStringLiteral("透明标签8"), 376, 184, 104, 104,
                      QStringLiteral("不建议选择太大分辨率的图片900*600最佳，最好不要超过1920*1080"))
@@ -186,23 +163,25 @@ runtime::WindowSpec ThemeWindowSpec()
     // The custom colour panels, hidden until their links open them. Each
     // colour picker is a swatch that opens the colour dialog.
     u.push_back(Unit(K::GroupBox, kThemePanel, 112, 80, 256, 184).Hidden());
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("默认颜色"), 24, 30, 90, 24, QStringLiteral("默认颜色：")).In(kThemePanel));
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("默认颜色"), 24, 30, 90, 24, QStringLiteral("默认颜色："))
+                    .In(kThemePanel));
     u.push_back(Unit(K::Label, kLabelPicker, 120, 30, 72, 24).Class("swatch").Hand().In(kThemePanel));
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("点燃颜色"), 24, 76, 90, 24, QStringLiteral("点燃颜色：")).In(kThemePanel));
+    u.push_back(Unit(K::TransparentLabel, QStringLiteral("点燃颜色"), 24, 76, 90, 24, QStringLiteral("点燃颜色："))
+                    .In(kThemePanel));
     u.push_back(Unit(K::Label, kHighlightPicker, 120, 76, 72, 24).Class("swatch").Hand().In(kThemePanel));
     u.push_back(Unit(K::Button, kThemeOk, 40, 136, 76, 28, QStringLiteral("确定")).Class("primary").In(kThemePanel));
     u.push_back(Unit(K::Button, kThemeCancel, 140, 136, 76, 28, QStringLiteral("取消")).In(kThemePanel));
 
     u.push_back(Unit(K::GroupBox, kBarPanel, 112, 80, 264, 144).Hidden());
-    u.push_back(Unit(K::TransparentLabel, QStringLiteral("颜色"), 24, 36, 90, 24, QStringLiteral("颜色：")).In(kBarPanel));
+    u.push_back(
+        Unit(K::TransparentLabel, QStringLiteral("颜色"), 24, 36, 90, 24, QStringLiteral("颜色：")).In(kBarPanel));
     u.push_back(Unit(K::Label, kBarPicker, 120, 36, 72, 24).Class("swatch").Hand().In(kBarPanel));
     u.push_back(Unit(K::Button, kBarOk, 40, 96, 76, 28, QStringLiteral("确定")).Class("primary").In(kBarPanel));
     u.push_back(Unit(K::Button, kBarCancel, 148, 96, 76, 28, QStringLiteral("取消")).In(kBarPanel));
     return spec;
 }
 
-runtime::UnitWindow* OpenThemeWindow()
-{
+runtime::UnitWindow* OpenThemeWindow() {
     if (sWindow) {
         BringForward(*sWindow);
         return sWindow;
@@ -234,19 +213,14 @@ runtime::UnitWindow* OpenThemeWindow()
     return sWindow;
 }
 
-runtime::UnitWindow* CurrentThemeWindow()
-{
-    return sWindow.data();
-}
+runtime::UnitWindow* CurrentThemeWindow() { return sWindow.data(); }
 
-int ThemeSwatchColour(const QString& unit)
-{
+int ThemeSwatchColour(const QString& unit) {
     QWidget* swatch = sWindow ? sWindow->Widget(unit) : nullptr;
     return swatch ? swatch->property(kColourProperty).toInt() : 0;
 }
 
-void OnThemeWindowCreated()
-{
+void OnThemeWindowCreated() {
     desktop::AttachWindowShadow(sWindow);
     SelectFirst(kThemePresetBox);
     SelectFirst(kBarPresetBox);
@@ -259,32 +233,27 @@ void OnThemeWindowCreated()
     auto* preview = sWindow ? sWindow->Get<runtime::PictureBox>(kPreview) : nullptr;
     if (preview && !picture.empty()) {
         const std::string bytes = base::ReadWholeFile(picture);
-        preview->SetPicture(runtime::PictureFromBytes(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                                      preview->size()));
+        preview->SetPicture(
+            runtime::PictureFromBytes(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), preview->size()));
     }
 }
 
-void ApplyAndSaveThemeColours()
-{
+void ApplyAndSaveThemeColours() {
     SetSwatch(kThemeSwatch, gTheme.highlightColour);
     ShowThemeOnMainWindow();
     WriteColour(player::kThemeDefaultColor, gTheme.labelColour);
     WriteColour(player::kThemeIgniteColors, gTheme.highlightColour);
 }
 
-void OnThemePresetChosen(int index)
-{
-    if (index < 0 || static_cast<size_t>(index) >= kThemePresets.size())
-        return;
+void OnThemePresetChosen(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= kThemePresets.size()) return;
     gTheme.labelColour = kThemePresets[static_cast<size_t>(index)].labelColour;
     gTheme.highlightColour = kThemePresets[static_cast<size_t>(index)].highlightColour;
     ApplyAndSaveThemeColours();
 }
 
-void OnBarColourPreset(int index)
-{
-    if (index < 0 || static_cast<size_t>(index) >= kBarPresetColours.size())
-        return;
+void OnBarColourPreset(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= kBarPresetColours.size()) return;
     gTheme.barColour = kBarPresetColours[static_cast<size_t>(index)];
     ShowThemeOnMainWindow();
     WriteColour(player::kThemeBarColor, gTheme.barColour);
@@ -292,45 +261,29 @@ void OnBarColourPreset(int index)
     SetSwatch(kBarSwatch, gTheme.barColour);
 }
 
-void OnShowColourPanel()
-{
-    ShowPanel(kThemePanel, true);
-}
+void OnShowColourPanel() { ShowPanel(kThemePanel, true); }
 
-void OnShowBarColourPanel()
-{
-    ShowPanel(kBarPanel, true);
-}
+void OnShowBarColourPanel() { ShowPanel(kBarPanel, true); }
 
-void OnHideColourPanel()
-{
-    ShowPanel(kThemePanel, false);
-}
+void OnHideColourPanel() { ShowPanel(kThemePanel, false); }
 
-void OnHideBarColourPanel()
-{
-    ShowPanel(kBarPanel, false);
-}
+void OnHideBarColourPanel() { ShowPanel(kBarPanel, false); }
 
-void OnPickColour(const QString& picker)
-{
-    if (!sWindow)
-        return;
+void OnPickColour(const QString& picker) {
+    if (!sWindow) return;
     const QColor current = runtime::FromColorRef(ThemeSwatchColour(picker));
     if (std::optional<QColor> chosen = runtime::Desktop().ChooseColour(sWindow, current))
         SetSwatch(picker, runtime::ToColorRef(*chosen));
 }
 
-void OnCustomThemeColours()
-{
+void OnCustomThemeColours() {
     gTheme.labelColour = ThemeSwatchColour(kLabelPicker);
     gTheme.highlightColour = ThemeSwatchColour(kHighlightPicker);
     ApplyAndSaveThemeColours();
     OnHideColourPanel();
 }
 
-void OnCustomBarColour()
-{
+void OnCustomBarColour() {
     gTheme.barColour = ThemeSwatchColour(kBarPicker);
     WriteColour(player::kThemeBarColor, gTheme.barColour);
     ShowThemeOnMainWindow();
@@ -338,20 +291,16 @@ void OnCustomBarColour()
     SetSwatch(kBarSwatch, gTheme.barColour);
 }
 
-void OnThemeWhite()
-{
+void OnThemeWhite() {
     gTheme.labelColour = Rgb(255, 255, 255);
     ApplyAndSaveThemeColours();
 }
 
-void OnChooseBackgroundPicture()
-{
-    if (!sWindow)
-        return;
+void OnChooseBackgroundPicture() {
+    if (!sWindow) return;
     const std::vector<std::string> files = runtime::Desktop().OpenFiles(
         sWindow, QStringLiteral("选择背景图片"), QStringLiteral("图片文件 (*.jpg *.jpeg *.png *.bmp *.gif)"));
-    if (files.empty())
-        return;
+    if (files.empty()) return;
     const std::string& path = files.front();
     const std::string bytes = base::ReadWholeFile(path);
     const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -362,16 +311,14 @@ void OnChooseBackgroundPicture()
                                       runtime::MessageButtons::Ok, runtime::MessageIcon::Error);
         return;
     }
-    if (preview)
-        preview->SetPicture(picture);
+    if (preview) preview->SetPicture(picture);
     player::WriteSetting(player::kThemePicture, path);
     runtime::UnitWindow* main = player::MainUnits();
     if (auto* background = main ? main->Get<runtime::PictureBox>(player::kBackgroundPicture) : nullptr)
         background->SetPicture(runtime::PictureFromBytes(data, background->size()));
 }
 
-void OnClearBackgroundPicture()
-{
+void OnClearBackgroundPicture() {
     player::WriteSetting(player::kThemePicture, "");
     runtime::UnitWindow* main = player::MainUnits();
     if (auto* background = main ? main->Get<runtime::PictureBox>(player::kBackgroundPicture) : nullptr)
@@ -379,19 +326,12 @@ void OnClearBackgroundPicture()
     ApplyAndSaveThemeColours();
 }
 
-void OnThemeTitleDrag()
-{
-    if (sWindow)
-        sWindow->BeginWindowDrag(QCursor::pos());
+void OnThemeTitleDrag() {
+    if (sWindow) sWindow->BeginWindowDrag(QCursor::pos());
 }
 
-void OnThemeMinimise()
-{
-    if (sWindow)
-        sWindow->showMinimized();
+void OnThemeMinimise() {
+    if (sWindow) sWindow->showMinimized();
 }
 
-void OnThemeClose()
-{
-    DestroyWindow();
-}
+void OnThemeClose() { DestroyWindow(); }

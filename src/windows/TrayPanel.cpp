@@ -34,9 +34,9 @@ const QString kPrevKey = QStringLiteral("上一曲");
 const QString kPauseKey = QStringLiteral("暂停");  // play / pause
 const QString kNextKey = QStringLiteral("下一曲");
 const QString kVolumeTrack = QStringLiteral("透明标签1");  // click to set the volume
-const QString kExitButton = QStringLiteral("图形按钮1");  // quits the program
-const QString kFocusClock = QStringLiteral("时钟1");  // hides the panel once it loses focus
-const QString kTitleClock = QStringLiteral("时钟2");  // follows the playing song's name
+const QString kExitButton = QStringLiteral("图形按钮1");   // quits the program
+const QString kFocusClock = QStringLiteral("时钟1");       // hides the panel once it loses focus
+const QString kTitleClock = QStringLiteral("时钟2");       // follows the playing song's name
 const QString kNoSong = QStringLiteral("无正在播放曲目。");
 // The main window's song name while nothing is loaded.
 const QString kNoSongName = QStringLiteral("  ");
@@ -45,41 +45,31 @@ constexpr int kOffsetFromMouse = 200;
 
 QPointer<runtime::UnitWindow> sPanel;
 
-std::uintptr_t ForegroundWindow()
-{
+std::uintptr_t ForegroundWindow() {
     QWidget* active = QApplication::activeWindow();
     return active ? static_cast<std::uintptr_t>(active->winId()) : 0;
 }
 
-void SetWidth(QWidget* widget, int width)
-{
-    if (widget)
-        widget->resize(std::max(0, width), widget->height());
+void SetWidth(QWidget* widget, int width) {
+    if (widget) widget->resize(std::max(0, width), widget->height());
 }
 
 // Up and to the left of the mouse, kept on the screen under it: trays sit
 // at any edge, and a panel hanging off the top would be out of reach.
-QPoint PanelPosition(const QPoint& mouse, const QSize& size)
-{
+QPoint PanelPosition(const QPoint& mouse, const QSize& size) {
     QPoint at(mouse.x() - kOffsetFromMouse, mouse.y() - kOffsetFromMouse);
     QScreen* screen = QGuiApplication::screenAt(mouse);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return at;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return at;
     const QRect area = screen->availableGeometry();
     at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
     at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
     return at;
 }
 
-QString Art(const char* name)
-{
-    return QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg");
-}
+QString Art(const char* name) { return QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg"); }
 
-QString Style()
-{
+QString Style() {
     return QStringLiteral(R"(
 QWidget#TrayPanel { background: #ffffff; }
 QLabel { background: transparent; }
@@ -87,8 +77,7 @@ QLabel#透明标签3 { color: #3d3846; }
 )");
 }
 
-void Bind(runtime::UnitWindow& panel)
-{
+void Bind(runtime::UnitWindow& panel) {
     auto on = [&panel](const QString& unit, UnitEvent event, void (*handler)()) {
         panel.On(unit, event, [handler](const EventArgs&) { handler(); });
     };
@@ -99,14 +88,12 @@ void Bind(runtime::UnitWindow& panel)
     on(kPauseKey, UnitEvent::LeftDown, &OnTrayPanelPause);
     on(kNextKey, UnitEvent::LeftDown, &OnTrayPanelNext);
     on(kExitButton, UnitEvent::Click, &OnTrayPanelExit);
-    panel.On(kVolumeTrack, UnitEvent::LeftDown,
-             [](const EventArgs& args) { OnTrayPanelVolume(args.x); });
+    panel.On(kVolumeTrack, UnitEvent::LeftDown, [](const EventArgs& args) { OnTrayPanelVolume(args.x); });
 }
 
 }  // namespace
 
-runtime::WindowSpec TrayPanelSpec()
-{
+runtime::WindowSpec TrayPanelSpec() {
     using K = UnitKind;
     runtime::WindowSpec spec;
     spec.name = kWindowName;
@@ -135,8 +122,7 @@ runtime::WindowSpec TrayPanelSpec()
     return spec;
 }
 
-void OnTrayEvent(int kind)
-{
+void OnTrayEvent(int kind) {
     if (kind == 2) {
         if (runtime::UnitWindow* main = player::MainUnits()) {
             main->showNormal();
@@ -148,14 +134,12 @@ void OnTrayEvent(int kind)
     }
 }
 
-void ConnectTrayEvents(runtime::UnitWindow& mainWindow)
-{
+void ConnectTrayEvents(runtime::UnitWindow& mainWindow) {
     mainWindow.On(mainWindow.objectName(), UnitEvent::TrayEvent,
                   [](const EventArgs& args) { OnTrayEvent(args.index); });
 }
 
-runtime::UnitWindow* OpenTrayPanel()
-{
+runtime::UnitWindow* OpenTrayPanel() {
     if (!sPanel) {
         auto* panel = new runtime::UnitWindow(TrayPanelSpec());
         panel->setAttribute(Qt::WA_DeleteOnClose);
@@ -170,15 +154,10 @@ runtime::UnitWindow* OpenTrayPanel()
     return sPanel.data();
 }
 
-runtime::UnitWindow* CurrentTrayPanel()
-{
-    return sPanel.data();
-}
+runtime::UnitWindow* CurrentTrayPanel() { return sPanel.data(); }
 
-void OnTrayPanelCreated()
-{
-    if (!sPanel)
-        return;
+void OnTrayPanelCreated() {
+    if (!sPanel) return;
     sPanel->move(PanelPosition(QCursor::pos(), sPanel->size()));
     desktop::AttachWindowShadow(sPanel);
     runtime::UnitWindow* main = player::MainUnits();
@@ -192,63 +171,43 @@ void OnTrayPanelCreated()
     desktop::ShowWindowAnimated(sPanel, QRandomGenerator::global()->bounded(1, 13), 2);
 }
 
-void OnTrayPanelTitleTimer()
-{
-    if (!sPanel)
-        return;
+void OnTrayPanelTitleTimer() {
+    if (!sPanel) return;
     runtime::UnitWindow* main = player::MainUnits();
     const QString name = main ? main->Caption(player::kSongLabel) : kNoSongName;
     sPanel->SetCaption(kSongName, name == kNoSongName ? kNoSong : name);
 }
 
-void OnTrayPanelFocusTimer()
-{
-    if (!sPanel)
-        return;
+void OnTrayPanelFocusTimer() {
+    if (!sPanel) return;
     // The exit dialog asked from the panel holds the foreground while it
     // runs; the panel goes once the dialog has returned.
-    if (QApplication::activeModalWidget() != nullptr)
-        return;
+    if (QApplication::activeModalWidget() != nullptr) return;
     gWindows.foregroundWindow = ForegroundWindow();
-    if (gWindows.foregroundWindow != gWindows.trayPanelHandle)
-        sPanel->close();
+    if (gWindows.foregroundWindow != gWindows.trayPanelHandle) sPanel->close();
 }
 
-void OnTrayPanelPrev()
-{
-    player::PlayPrevious();
-}
+void OnTrayPanelPrev() { player::PlayPrevious(); }
 
-void OnTrayPanelPause()
-{
-    player::OnPlayPauseClick();
-}
+void OnTrayPanelPause() { player::OnPlayPauseClick(); }
 
-void OnTrayPanelNext()
-{
-    player::PlayNext();
-}
+void OnTrayPanelNext() { player::PlayNext(); }
 
-void OnTrayPanelVolume(int x)
-{
+void OnTrayPanelVolume(int x) {
     // The strip is wider than the volume range: a press beyond its end is
     // full volume, and the fill never shows more than that.
     const int volume = std::clamp(x, 0, 100);
-    if (sPanel)
-        SetWidth(sPanel->Widget(kVolumeFill), volume);
+    if (sPanel) SetWidth(sPanel->Widget(kVolumeFill), volume);
     // The main window's knob and fill move with the volume, so that the
     // next song, which starts at the knob's volume, keeps it.
     player::SetUnitLeft(player::kVolumeKnob, player::kVolumeKnobMin + volume);
     player::SetUnitWidth(player::kVolumeFill, volume);
     // The track bar's change handler sets the engine's volume.
-    if (QAbstractSlider* bar = player::TrackBar(player::kVolumeBar))
-        bar->setValue(volume);
+    if (QAbstractSlider* bar = player::TrackBar(player::kVolumeBar)) bar->setValue(volume);
 }
 
-void OnTrayPanelExit()
-{
+void OnTrayPanelExit() {
     // Leaving the program goes the way of the main window's close button.
     player::OnCloseButtonClick();
-    if (sPanel)
-        sPanel->close();
+    if (sPanel) sPanel->close();
 }

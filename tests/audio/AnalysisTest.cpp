@@ -56,7 +56,7 @@ TEST(History, LatestFramesSurviveEveryPushSize) {
 TEST_F(AnalysisTest, LevelIsThePeakBeforeVolume) {
     // ffmpeg's sine has amplitude 1/8; -ac 2 puts it on both sides at -3 dB.
     int h = engine.Open(Fixture("sine.wav"));
-    EXPECT_EQ(engine.GetLevel(h), -1);          // not playing
+    EXPECT_EQ(engine.GetLevel(h), -1);  // not playing
     EXPECT_EQ(engine.GetLevelPair(h).Left, 0);
     ASSERT_TRUE(engine.Play(h));
     engine.SetVolume(h, 10);

@@ -32,7 +32,8 @@ const Recipe kRecipes[] = {
     {"sine.m4a", "-f lavfi -i sine=f=440:d=3:sample_rate=44100 -ac 2 -c:a aac -b:a 128k"},
     {"sine.wma", "-f lavfi -i sine=f=440:d=3:sample_rate=44100 -ac 2 -c:a wmav2 -b:a 128k"},
     {"mono22k.wav", "-f lavfi -i sine=f=440:d=3:sample_rate=22050 -ac 1 -c:a pcm_s16le"},
-    {"surround48k.flac", "-f lavfi -i sine=f=440:d=3:sample_rate=48000 -af pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0 -c:a flac"},
+    {"surround48k.flac",
+     "-f lavfi -i sine=f=440:d=3:sample_rate=48000 -af pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0 -c:a flac"},
     // A sine on FFT bin 16 of 512 points (bin 8 of 256) at half scale (the
     // mono-to-stereo step of -ac 2 lowers it by 3 dB).
     {"bin16.wav", "-f lavfi -i sine=f=1378.125:d=2:sample_rate=44100 -af volume=5.656854 -ac 2 -c:a pcm_f32le"},
@@ -68,8 +69,10 @@ std::string Fixture(const std::string& name) {
         // The pan filter's "|" must not reach the shell.
         std::string quoted;
         for (char c : command) {
-            if (c == '|') quoted += "'|'";
-            else quoted += c;
+            if (c == '|')
+                quoted += "'|'";
+            else
+                quoted += c;
         }
         EXPECT_EQ(std::system(quoted.c_str()), 0) << quoted;
         made[name] = path;

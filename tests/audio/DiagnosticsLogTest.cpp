@@ -27,14 +27,12 @@ using base::log::Level;
 
 class DiagnosticsLogTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         ::unsetenv("ZARVO_LOG");
         base::log::ReadEnvironment();
     }
 
-    static void SetLog(const char* setting)
-    {
+    static void SetLog(const char* setting) {
         if (setting)
             ::setenv("ZARVO_LOG", setting, 1);
         else
@@ -43,13 +41,11 @@ protected:
     }
 };
 
-TEST_F(DiagnosticsLogTest, SettingChoosesTheLevels)
-{
+TEST_F(DiagnosticsLogTest, SettingChoosesTheLevels) {
     const struct {
         const char* setting;
         int levels;  // how many of error, warning, info, debug are written
-    } cases[] = {{nullptr, 0}, {"", 0}, {"0", 0}, {"error", 1}, {"warning", 2},
-                 {"1", 3},     {"info", 3}, {"debug", 4}};
+    } cases[] = {{nullptr, 0}, {"", 0}, {"0", 0}, {"error", 1}, {"warning", 2}, {"1", 3}, {"info", 3}, {"debug", 4}};
     for (const auto& c : cases) {
         SetLog(c.setting);
         int written = 0;
@@ -60,8 +56,7 @@ TEST_F(DiagnosticsLogTest, SettingChoosesTheLevels)
 }
 
 // A local port with nothing listening on it.
-int ClosedPort()
-{
+int ClosedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -74,14 +69,13 @@ int ClosedPort()
 }
 
 // Fails a download, a decode and a tag save; returns what went to stderr.
-std::string FailThreeWays()
-{
+std::string FailThreeWays() {
     const std::string url = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/song.mp3?key=secret";
     std::vector<uint8_t> damaged = audiotest::ReadFile(audiotest::Fixture("cbr.mp3"));
-    for (size_t i = 8000; i < 12000 && i < damaged.size(); ++i)
-        damaged[i] = static_cast<uint8_t>(i * 37);
+    for (size_t i = 8000; i < 12000 && i < damaged.size(); ++i) damaged[i] = static_cast<uint8_t>(i * 37);
     const std::string damagedPath = audiotest::WriteFile("damaged.mp3", damaged);
-    const std::string readOnly = audiotest::WriteFile("read-only.mp3", audiotest::ReadFile(audiotest::Fixture("cbr.mp3")));
+    const std::string readOnly =
+        audiotest::WriteFile("read-only.mp3", audiotest::ReadFile(audiotest::Fixture("cbr.mp3")));
     ::chmod(readOnly.c_str(), 0444);
     media::TagFields tags;
     tags.Title = "标题";
@@ -94,15 +88,13 @@ std::string FailThreeWays()
     EXPECT_EQ(net::HttpDownloadToFile(socket, cancel, url, "", progress), net::kDownloadConnectFailed);
     if (auto decoder = audio::lib::Decoder::Open(audio::lib::OpenFileSource(damagedPath, 0, 0))) {
         std::vector<float> frames(4096 * 2);
-        while (decoder->Read(frames.data(), 4096) > 0) {
-        }
+        while (decoder->Read(frames.data(), 4096) > 0) {}
     }
     EXPECT_FALSE(media::WriteTagsFirstGiven(readOnly, nullptr, nullptr, &tags));
     return ::testing::internal::GetCapturedStderr();
 }
 
-TEST_F(DiagnosticsLogTest, TellsWhyADownloadADecodeAndATagSaveFailed)
-{
+TEST_F(DiagnosticsLogTest, TellsWhyADownloadADecodeAndATagSaveFailed) {
     SetLog("1");
     const std::string log = FailThreeWays();
     EXPECT_NE(log.find("zarvo warning net: GET https://127.0.0.1:"), std::string::npos) << log;
@@ -114,8 +106,7 @@ TEST_F(DiagnosticsLogTest, TellsWhyADownloadADecodeAndATagSaveFailed)
     EXPECT_NE(log.find("zarvo warning tags: writing ID3v2 tags failed: "), std::string::npos) << log;
 }
 
-TEST_F(DiagnosticsLogTest, UnsetPrintsNothing)
-{
+TEST_F(DiagnosticsLogTest, UnsetPrintsNothing) {
     SetLog(nullptr);
     EXPECT_EQ(FailThreeWays(), "");
 }

@@ -67,9 +67,8 @@ TEST_F(EffectsTest, OutOfRangeParametersAreRefusedAndTheOldOnesKept) {
     ReverbRecord good{0, -3, 1200, 0.5f};
     ASSERT_TRUE(engine.SetReverbParams(h, good));
     const ReverbRecord bad[] = {
-        {1, -3, 1200, 0.5f},   {0, -97, 1200, 0.5f}, {0, 1, 1200, 0.5f},
-        {0, -3, 0, 0.5f},      {0, -3, 3001, 0.5f},  {0, -3, 1200, 1.0f},
-        {0, -3, NAN, 0.5f},
+        {1, -3, 1200, 0.5f}, {0, -97, 1200, 0.5f}, {0, 1, 1200, 0.5f}, {0, -3, 0, 0.5f},
+        {0, -3, 3001, 0.5f}, {0, -3, 1200, 1.0f},  {0, -3, NAN, 0.5f},
     };
     for (const auto& r : bad) EXPECT_FALSE(engine.SetReverbParams(h, r)) << r.fInGain << " " << r.fReverbTime;
     ReverbRecord kept = engine.GetReverbParams(h);
@@ -83,7 +82,7 @@ TEST_F(EffectsTest, OutOfRangeParametersAreRefusedAndTheOldOnesKept) {
     EXPECT_FALSE(engine.SetEchoParams(h, EchoRecord{50, 50, 100, 100, 2}));
 
     engine.SetEqualizer(h);
-    EXPECT_FALSE(engine.SetEqBandParams(h, 1, EqBandRecord{}));  // all zero
+    EXPECT_FALSE(engine.SetEqBandParams(h, 1, EqBandRecord{}));              // all zero
     EXPECT_FALSE(engine.SetEqBandParams(h, 1, EqBandRecord{15000, 12, 0}));  // above a third of 44.1 kHz
     EXPECT_FALSE(engine.SetEqBandParams(h, 1, EqBandRecord{1000, 37, 0}));
     EXPECT_FALSE(engine.SetEqBandParams(h, 1, EqBandRecord{1000, 12, 16}));
@@ -115,8 +114,8 @@ TEST_F(EffectsTest, EchoRepeatsAtItsDelaysAndDecays) {
     std::vector<float> out = Pull(kRate);
     auto left = [&](int frame) { return out[static_cast<size_t>(frame) * 2]; };
     auto right = [&](int frame) { return out[static_cast<size_t>(frame) * 2 + 1]; };
-    EXPECT_FLOAT_EQ(left(0), 0.25f);   // dry half
-    EXPECT_FLOAT_EQ(left(4410), 0.25f);  // first repeat: wet half
+    EXPECT_FLOAT_EQ(left(0), 0.25f);      // dry half
+    EXPECT_FLOAT_EQ(left(4410), 0.25f);   // first repeat: wet half
     EXPECT_FLOAT_EQ(left(8820), 0.125f);  // then × feedback
     EXPECT_FLOAT_EQ(left(13230), 0.0625f);
     EXPECT_FLOAT_EQ(right(4410), 0.0f);
@@ -206,8 +205,10 @@ TEST_F(EffectsTest, EveryEffectTypeChangesTheSoundAndChecksItsRecord) {
         ASSERT_NE(fx, 0u);
         ASSERT_TRUE(lib::FxSetParameters(fx, c.good));
         std::vector<uint8_t> bad(static_cast<const uint8_t*>(c.good), static_cast<const uint8_t*>(c.good) + c.size);
-        if (c.badField >= 0) std::memcpy(bad.data() + 4 * c.badField, &c.badValue, 4);
-        else bad[0] = 0;  // gargle rate 0 Hz (integer field)
+        if (c.badField >= 0)
+            std::memcpy(bad.data() + 4 * c.badField, &c.badValue, 4);
+        else
+            bad[0] = 0;  // gargle rate 0 Hz (integer field)
         EXPECT_FALSE(lib::FxSetParameters(fx, bad.data()));
         std::vector<uint8_t> kept(c.size);
         ASSERT_TRUE(lib::FxGetParameters(fx, kept.data()));
@@ -227,7 +228,6 @@ TEST_F(EffectsTest, EveryEffectTypeChangesTheSoundAndChecksItsRecord) {
     }
     EXPECT_EQ(lib::ChannelSetFx(engine.Open(path), 99, 1), 0u);
 }
-
 
 // One 32-bit field of a parameter record and its accepted range.
 struct FieldRange {
@@ -262,24 +262,61 @@ std::vector<uint8_t> Record(const EffectRanges& e, const std::vector<double>& va
 TEST(EffectRanges, NoParameterWithinRangeGivesANonFiniteSample) {
     constexpr int kSweepRate = 48000;  // centres are checked against a third and a half of it
     const EffectRanges effects[] = {
-        {lib::kFxEcho, {50, 50, 500, 500, 0}, {{false, 0, 100}, {false, 0, 100}, {false, 1, 2000}, {false, 1, 2000}, {true, 0, 1}}},
-        {lib::kFxReverb, {0, 0, 1000, 0.001f}, {{false, -96, 0}, {false, -96, 0}, {false, 0.001, 3000}, {false, 0.001, 0.999}}},
+        {lib::kFxEcho,
+         {50, 50, 500, 500, 0},
+         {{false, 0, 100}, {false, 0, 100}, {false, 1, 2000}, {false, 1, 2000}, {true, 0, 1}}},
+        {lib::kFxReverb,
+         {0, 0, 1000, 0.001f},
+         {{false, -96, 0}, {false, -96, 0}, {false, 0.001, 3000}, {false, 0.001, 0.999}}},
         {lib::kFxParamEq, {8000, 12, 0}, {{false, 80, 15999}, {false, 1, 36}, {false, -15, 15}}},
-        {lib::kFxChorus, {50, 10, 25, 1.1f, 1, 16, 3},
-         {{false, 0, 100}, {false, 0, 100}, {false, -99, 99}, {false, 0, 10}, {true, 0, 1}, {false, 0, 20}, {true, 0, 4}}},
-        {lib::kFxFlanger, {50, 100, -50, 0.25f, 1, 2, 2},
-         {{false, 0, 100}, {false, 0, 100}, {false, -99, 99}, {false, 0, 10}, {true, 0, 1}, {false, 0, 4}, {true, 0, 4}}},
-        {lib::kFxDistortion, {-18, 15, 2400, 2400, 8000},
+        {lib::kFxChorus,
+         {50, 10, 25, 1.1f, 1, 16, 3},
+         {{false, 0, 100},
+          {false, 0, 100},
+          {false, -99, 99},
+          {false, 0, 10},
+          {true, 0, 1},
+          {false, 0, 20},
+          {true, 0, 4}}},
+        {lib::kFxFlanger,
+         {50, 100, -50, 0.25f, 1, 2, 2},
+         {{false, 0, 100},
+          {false, 0, 100},
+          {false, -99, 99},
+          {false, 0, 10},
+          {true, 0, 1},
+          {false, 0, 4},
+          {true, 0, 4}}},
+        {lib::kFxDistortion,
+         {-18, 15, 2400, 2400, 8000},
          {{false, -60, 0}, {false, 0, 100}, {false, 100, 8000}, {false, 100, 8000}, {false, 100, 8000}}},
-        {lib::kFxCompressor, {0, 10, 200, -20, 3, 4},
+        {lib::kFxCompressor,
+         {0, 10, 200, -20, 3, 4},
          {{false, -60, 60}, {false, 0.01, 500}, {false, 50, 3000}, {false, -60, 0}, {false, 1, 100}, {false, 0, 4}}},
         {lib::kFxGargle, {20, 0}, {{true, 1, 1000}, {true, 0, 1}}},
-        {lib::kFxI3dl2Reverb, {-1000, -100, 0, 1.49f, 0.83f, -2602, 0.007f, 200, 0.011f, 100, 100, 5000},
-         {{true, -10000, 0}, {true, -10000, 0}, {false, 0, 10}, {false, 0.1, 20}, {false, 0.1, 2}, {true, -10000, 1000},
-          {false, 0, 0.3}, {true, -10000, 2000}, {false, 0, 0.1}, {false, 0, 100}, {false, 0, 100}, {false, 20, 20000}}},
-        {lib::kFxBiquad, {lib::kPeaking, 1000, 0, 1, 0.707f, 0.5f, -1},
-         {{true, lib::kLowpass, lib::kHighShelf}, {false, 1, 23999}, {false, -60, 60}, {false, 0, 10}, {false, 0, 100},
-          {false, 0, 1}, {true, -1, 1}}},
+        {lib::kFxI3dl2Reverb,
+         {-1000, -100, 0, 1.49f, 0.83f, -2602, 0.007f, 200, 0.011f, 100, 100, 5000},
+         {{true, -10000, 0},
+          {true, -10000, 0},
+          {false, 0, 10},
+          {false, 0.1, 20},
+          {false, 0.1, 2},
+          {true, -10000, 1000},
+          {false, 0, 0.3},
+          {true, -10000, 2000},
+          {false, 0, 0.1},
+          {false, 0, 100},
+          {false, 0, 100},
+          {false, 20, 20000}}},
+        {lib::kFxBiquad,
+         {lib::kPeaking, 1000, 0, 1, 0.707f, 0.5f, -1},
+         {{true, lib::kLowpass, lib::kHighShelf},
+          {false, 1, 23999},
+          {false, -60, 60},
+          {false, 0, 10},
+          {false, 0, 100},
+          {false, 0, 1},
+          {true, -1, 1}}},
     };
     std::vector<float> input(static_cast<size_t>(kSweepRate / 2) * 2);
     uint32_t seed = 7;

@@ -14,7 +14,9 @@ using audio::lib::MakeMemorySource;
 using audio::lib::WalkMp3Frames;
 
 std::vector<int64_t> FfprobePacketPositions(const std::string& path) {
-    std::string command = "ffprobe -v error -select_streams a -show_entries packet=pos -of default=noprint_wrappers=1:nokey=1 '" + path + "'";
+    std::string command =
+        "ffprobe -v error -select_streams a -show_entries packet=pos -of default=noprint_wrappers=1:nokey=1 '" + path +
+        "'";
     std::vector<int64_t> positions;
     FILE* pipe = popen(command.c_str(), "r");
     long long pos;

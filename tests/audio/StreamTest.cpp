@@ -32,10 +32,10 @@ struct LengthCase {
 
 TEST_F(EngineTest, LengthsAndRatesMatchAFullDecode) {
     const LengthCase cases[] = {
-        {"sine.wav", 44100, 2, 0},         {"sine.flac", 44100, 2, 0},     {"sine.ogg", 44100, 2, 0},
-        {"cbr.mp3", 44100, 2, 0},       {"vbr.mp3", 44100, 2, 0},    {"vbr-noxing.mp3", 44100, 2, 0},
-        {"cbr-noxing.mp3", 44100, 2, 0},   {"sine.m4a", 44100, 2, 1024},   {"sine.wma", 44100, 2, 2048},
-        {"mono22k.wav", 22050, 1, 0},      {"surround48k.flac", 48000, 6, 0},
+        {"sine.wav", 44100, 2, 0},       {"sine.flac", 44100, 2, 0},        {"sine.ogg", 44100, 2, 0},
+        {"cbr.mp3", 44100, 2, 0},        {"vbr.mp3", 44100, 2, 0},          {"vbr-noxing.mp3", 44100, 2, 0},
+        {"cbr-noxing.mp3", 44100, 2, 0}, {"sine.m4a", 44100, 2, 1024},      {"sine.wma", 44100, 2, 2048},
+        {"mono22k.wav", 22050, 1, 0},    {"surround48k.flac", 48000, 6, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -73,7 +73,8 @@ TEST_F(EngineTest, Mp3LengthWithBytesBeforeTheFirstFrameIsWhatPlays) {
     id3.resize(30, 0);
     const std::pair<const char*, std::vector<uint8_t>> prefixes[] = {
         {"zeros-before.mp3", std::vector<uint8_t>(1000, 0)},
-        {"id3-junk-before.mp3", [&] {
+        {"id3-junk-before.mp3",
+         [&] {
              std::vector<uint8_t> bytes = id3;
              for (int i = 0; i < 100; ++i) bytes.insert(bytes.end(), {'J', 'U', 'N', 'K'});
              return bytes;
@@ -109,10 +110,20 @@ TEST_F(EngineTest, ProbedLengthIsTheStreamsLength) {
     std::vector<uint8_t> mp3 = audiotest::ReadFile(Fixture("vbr.mp3"));
     junk.insert(junk.end(), mp3.begin(), mp3.end());
     const std::string files[] = {
-        Fixture("sine.wav"), Fixture("sine.flac"), Fixture("sine.ogg"), Fixture("cbr.mp3"), Fixture("vbr.mp3"),
-        Fixture("vbr-noxing.mp3"), Fixture("cbr-noxing.mp3"), Fixture("sine.m4a"), Fixture("sine.wma"),
-        Fixture("mono22k.wav"), copy("sine.wav", "wave-named.mp3"), copy("sine.m4a", "mp4-named.wav"),
-        copy("sine.flac", "no-extension"), audiotest::WriteFile("junk-first.mp3", junk),
+        Fixture("sine.wav"),
+        Fixture("sine.flac"),
+        Fixture("sine.ogg"),
+        Fixture("cbr.mp3"),
+        Fixture("vbr.mp3"),
+        Fixture("vbr-noxing.mp3"),
+        Fixture("cbr-noxing.mp3"),
+        Fixture("sine.m4a"),
+        Fixture("sine.wma"),
+        Fixture("mono22k.wav"),
+        copy("sine.wav", "wave-named.mp3"),
+        copy("sine.m4a", "mp4-named.wav"),
+        copy("sine.flac", "no-extension"),
+        audiotest::WriteFile("junk-first.mp3", junk),
     };
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
@@ -213,10 +224,10 @@ TEST_F(EngineTest, StateTransitionsAndStaleHandles) {
     EXPECT_EQ(engine.IsActive(h), lib::kPaused);
     Pull(1000);
     EXPECT_EQ(engine.GetPosition(h), 4000);  // paused: no progress
-    EXPECT_TRUE(engine.Play(h, false));        // resume
+    EXPECT_TRUE(engine.Play(h, false));      // resume
     Pull(500);
     EXPECT_EQ(engine.GetPosition(h), 6000);
-    EXPECT_TRUE(engine.Play(h));               // restart
+    EXPECT_TRUE(engine.Play(h));  // restart
     Pull(100);
     EXPECT_EQ(engine.GetPosition(h), 400);
 
@@ -292,9 +303,8 @@ TEST_F(EngineTest, SeekLandsOnTheSameSamplesAsAFullDecode) {
     // MP3 frames borrow bits from the frames before them: after a seek the
     // decoder rebuilds that reservoir from a little earlier.
     const std::pair<const char*, double> files[] = {
-        {"sine.wav", 1e-6}, {"sine.flac", 1e-6}, {"noise.wav", 1e-6}, {"sine.ogg", 1e-6},
-        {"cbr.mp3", 1e-4},  {"vbr.mp3", 1e-4},   {"vbr-noxing.mp3", 1e-4}, {"sine.wma", 1e-4},
-        {"sine.m4a", 1e-4},
+        {"sine.wav", 1e-6}, {"sine.flac", 1e-6},      {"noise.wav", 1e-6}, {"sine.ogg", 1e-6}, {"cbr.mp3", 1e-4},
+        {"vbr.mp3", 1e-4},  {"vbr-noxing.mp3", 1e-4}, {"sine.wma", 1e-4},  {"sine.m4a", 1e-4},
     };
     for (const auto& [file, tolerance] : files) {
         SCOPED_TRACE(file);
@@ -324,7 +334,7 @@ TEST_F(EngineTest, Id3v1BlockOfTheStreamsFile) {
     std::vector<uint8_t> tag(128, 0);
     auto put = [&](int at, const std::string& text) { std::copy(text.begin(), text.end(), tag.begin() + at); };
     put(0, "TAG");
-    put(3, "\xB1\xEA\xCC\xE2");  // GBK
+    put(3, "\xB1\xEA\xCC\xE2");     // GBK
     put(33, std::string(30, 'A'));  // no terminating zero
     put(93, "1999");
     tag[127] = 17;
@@ -344,9 +354,12 @@ TEST_F(EngineTest, Id3v1BlockOfTheStreamsFile) {
 TEST_F(EngineTest, EndSyncAndSpeed) {
     int h = engine.Open(Fixture("mono22k.wav"));
     static std::atomic<int> ended{0};
-    int sync = engine.SetSync(h, lib::kSyncEnd, 0, [](uint32_t, uint32_t, uint32_t, void*) { ++ended; }, nullptr);
+    int sync = engine.SetSync(
+        h, lib::kSyncEnd, 0, [](uint32_t, uint32_t, uint32_t, void*) { ++ended; }, nullptr);
     EXPECT_NE(sync, 0);
-    EXPECT_EQ(engine.SetSync(h, 99, 0, [](uint32_t, uint32_t, uint32_t, void*) {}, nullptr), 0);
+    EXPECT_EQ(engine.SetSync(
+                  h, 99, 0, [](uint32_t, uint32_t, uint32_t, void*) {}, nullptr),
+              0);
     engine.StoreFrequency(h);
     EXPECT_EQ(engine.OriginalFrequency.load(), 22050);
     ASSERT_TRUE(engine.SetSpeed(h, 2.0f));
@@ -367,9 +380,9 @@ TEST_F(EngineTest, StreamsLongerThanTwoGigabytesKeepExactPositions) {
     // A sparse WAV of 2.25 GiB of silence: nothing is written to disk but the
     // header.
     const uint32_t dataBytes = 0x90000000u;
-    std::vector<uint8_t> header = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                   16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0,
-                                   4, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+    std::vector<uint8_t> header = {'R', 'I', 'F', 'F', 0,  0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+                                   ' ', 16,  0,   0,   0,  1, 0,   2,   0,   0x44, 0xAC, 0,   0,   0x10, 0xB1,
+                                   2,   0,   4,   0,   16, 0, 'd', 'a', 't', 'a',  0,    0,   0,   0};
     uint32_t riff = dataBytes + 36;
     for (int i = 0; i < 4; ++i) {
         header[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
@@ -446,8 +459,7 @@ TEST(EngineDevice, SdlOutputPlaysOnTheDummyDriver) {
     ASSERT_TRUE(engine.Play(h));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     double seconds = engine.BytesToSeconds(h, engine.GetPosition(h));
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_GT(seconds, 0.1);
     EXPECT_LT(seconds, elapsed + 0.2);
     engine.FreeChannel(h);

@@ -34,19 +34,17 @@ TEST(FileEditTest, SequencesGiveTheExpectedBytes) {
         {"delete middle", "0123456789", [](FileEdit& e) { return e.Delete(3, 4); }, "012789"},
         {"delete everything", "0123456789", [](FileEdit& e) { return e.Delete(0, 10); }, ""},
         {"overwrite inside", "0123456789", [](FileEdit& e) { return e.Overwrite(2, "ab"); }, "01ab456789"},
-        {"overwrite past end extends", "0123456789",
-         [](FileEdit& e) { return e.Overwrite(8, "abcd"); }, "01234567abcd"},
+        {"overwrite past end extends", "0123456789", [](FileEdit& e) { return e.Overwrite(8, "abcd"); },
+         "01234567abcd"},
         // A tag rewrite: drop the old header, put a longer one in its place,
         // and replace a trailer, each offset counted in the file as edited.
         {"replace head and tail", "HDR0123456789TAIL",
          [](FileEdit& e) {
-             return e.Delete(0, 3) && e.Insert(0, "HEADER") && e.Delete(e.Size() - 4, 4) &&
-                    e.Insert(e.Size(), "END");
+             return e.Delete(0, 3) && e.Insert(0, "HEADER") && e.Delete(e.Size() - 4, 4) && e.Insert(e.Size(), "END");
          },
          "HEADER0123456789END"},
         {"edits inside inserted bytes", "0123",
-         [](FileEdit& e) { return e.Insert(2, "abcdef") && e.Delete(3, 2) && e.Overwrite(0, "Z"); },
-         "Z1adef23"},
+         [](FileEdit& e) { return e.Insert(2, "abcdef") && e.Delete(3, 2) && e.Overwrite(0, "Z"); }, "Z1adef23"},
         {"insert past end refused", "0123", [](FileEdit& e) { return e.Insert(5, "x"); }, "0123"},
         {"delete past end refused", "0123", [](FileEdit& e) { return e.Delete(2, 3); }, "0123"},
         {"huge count refused", "0123", [](FileEdit& e) { return e.Delete(1, UINT64_MAX); }, "0123"},

@@ -92,8 +92,7 @@ TEST(FilesTest, FindInFolderSortedIgnoringCase) {
     }
     ASSERT_TRUE(CreateFolder(dir / "sub.mp3"));
     ASSERT_TRUE(CreateFolder(dir / "Other"));
-    EXPECT_THAT(FindInFolder(dir.Path(), "*.mp3"),
-                ElementsAre(".hidden.mp3", "A.MP3", "b.mp3", "歌.mp3"));
+    EXPECT_THAT(FindInFolder(dir.Path(), "*.mp3"), ElementsAre(".hidden.mp3", "A.MP3", "b.mp3", "歌.mp3"));
     EXPECT_THAT(FindInFolder(dir.Path(), "*", FindKind::Folders), ElementsAre("Other", "sub.mp3"));
     EXPECT_THAT(FindInFolder(dir.Path(), "?.flac"), ElementsAre("c.flac"));
     EXPECT_TRUE(FindInFolder(dir / "missing", "*").empty());
@@ -188,7 +187,10 @@ TEST(ProgramFolderTest, EnvironmentThenExecutableFolder) {
     EXPECT_NE(UserDataFolder().rfind("/.local/share"), std::string::npos);
     ::setenv("XDG_DATA_HOME", "/data/", 1);
     EXPECT_EQ(UserDataFolder(), "/data");
-    if (xdg) ::setenv("XDG_DATA_HOME", xdgValue.c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+    if (xdg)
+        ::setenv("XDG_DATA_HOME", xdgValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

@@ -36,14 +36,18 @@ const std::string kSettings =
 
 TEST(IniFileTest, ReadsByCaseInsensitiveNamesFirstOneWins) {
     IniFile ini = IniFile::Parse(kSettings);
-    struct Case { const char* section; const char* key; std::optional<std::string> value; };
+    struct Case {
+        const char* section;
+        const char* key;
+        std::optional<std::string> value;
+    };
     const Case cases[] = {
         {"theme", "default color", "16777215"},
         {" THEME ", "Picture", "/home/u/背景.jpg"},
-        {"Orther", "MODE", "2"},                 // first of two keys
-        {"Orther", "NextPlay", std::nullopt},    // lives in the second [Orther]
-        {"Other", "Search", "网易"},              // last line without line ending
-        {"Other", "Mode", std::nullopt},         // "Other" and "Orther" differ
+        {"Orther", "MODE", "2"},               // first of two keys
+        {"Orther", "NextPlay", std::nullopt},  // lives in the second [Orther]
+        {"Other", "Search", "网易"},           // last line without line ending
+        {"Other", "Mode", std::nullopt},       // "Other" and "Orther" differ
         {"Orther", "; comment", std::nullopt},
         {"Theme", "odd line without equals", std::nullopt},
         {"", "orphan", std::nullopt},
@@ -69,25 +73,21 @@ TEST(IniFileTest, EditsChangeOnlyTheirLine) {
          [](IniFile& i) { return i.Set("a", "KEY", "9"); }, "[A]\r\n; c\r\n Key =9\r\nx=2\r\n"},
         {"add key after last item, before blank lines", "[A]\nx=1\n\n[B]\ny=2\n",
          [](IniFile& i) { return i.Set("A", "z", "3"); }, "[A]\nx=1\nz=3\n\n[B]\ny=2\n"},
-        {"add key to empty section", "[A]\n[B]\n", [](IniFile& i) { return i.Set("A", "k", ""); },
-         "[A]\nk=\n[B]\n"},
+        {"add key to empty section", "[A]\n[B]\n", [](IniFile& i) { return i.Set("A", "k", ""); }, "[A]\nk=\n[B]\n"},
         {"add section to file without final line break (CRLF kept)", "[A]\r\nx=1",
-         [](IniFile& i) { return i.Set("Lyric", "Font", "微软雅黑"); },
-         "[A]\r\nx=1\r\n[Lyric]\r\nFont=微软雅黑\r\n"},
-        {"new file uses LF", "", [](IniFile& i) { return i.Set("Mini", "Left", "10"); },
-         "[Mini]\nLeft=10\n"},
-        {"value cut at line break", "[A]\n",
-         [](IniFile& i) { return i.Set("A", "k", "v\n[Theme]\nPicture=x"); }, "[A]\nk=v\n"},
+         [](IniFile& i) { return i.Set("Lyric", "Font", "微软雅黑"); }, "[A]\r\nx=1\r\n[Lyric]\r\nFont=微软雅黑\r\n"},
+        {"new file uses LF", "", [](IniFile& i) { return i.Set("Mini", "Left", "10"); }, "[Mini]\nLeft=10\n"},
+        {"value cut at line break", "[A]\n", [](IniFile& i) { return i.Set("A", "k", "v\n[Theme]\nPicture=x"); },
+         "[A]\nk=v\n"},
         {"invalid UTF-8 value replaced, so the file stays UTF-8", "[A]\n",
          [](IniFile& i) { return i.Set("A", "k", "a\xff"); }, "[A]\nk=a\xEF\xBF\xBD\n"},
         {"bad names refused", "[A]\n",
          [](IniFile& i) {
-             return i.Set("A]", "k", "v") || i.Set("A", "k=", "v") || i.Set("A", "", "v") ||
-                    i.Set("A", ";k", "v") || i.Set("\n", "k", "v") || i.Set("A", "k\xff", "v");
+             return i.Set("A]", "k", "v") || i.Set("A", "k=", "v") || i.Set("A", "", "v") || i.Set("A", ";k", "v") ||
+                    i.Set("\n", "k", "v") || i.Set("A", "k\xff", "v");
          },
          "[A]\n"},
-        {"delete key", "[A]\nk=1\nk=2\n", [](IniFile& i) { return i.DeleteKey("a", "K"); },
-         "[A]\nk=2\n"},
+        {"delete key", "[A]\nk=1\nk=2\n", [](IniFile& i) { return i.DeleteKey("a", "K"); }, "[A]\nk=2\n"},
         {"delete section", "[A]\nk=1\n; c\n[B]\nj=2\n",
          [](IniFile& i) { return i.DeleteSection("A") && !i.DeleteSection("A"); }, "[B]\nj=2\n"},
         {"BOM kept", "\xEF\xBB\xBF[A]\nk=1\n", [](IniFile& i) { return i.Set("A", "k", "2"); },
@@ -179,8 +179,7 @@ TEST(IniItemsTest, ConcurrentWritersKeepEveryItem) {
     ClearIniCache();
     for (int t = 0; t < 4; ++t) {
         for (int i = 0; i < 10; ++i) {
-            EXPECT_EQ(ReadIniItem(path, "S" + std::to_string(t), "k" + std::to_string(i)),
-                      std::to_string(i));
+            EXPECT_EQ(ReadIniItem(path, "S" + std::to_string(t), "k" + std::to_string(i)), std::to_string(i));
         }
     }
 }

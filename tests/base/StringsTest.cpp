@@ -13,17 +13,22 @@ namespace {
 using ::testing::ElementsAre;
 
 TEST(StringsTest, FindCountsFromOneAndGivesMinusOne) {
-    struct Case { std::string_view text, what; int64_t start; bool ignoreCase; int64_t expected; };
+    struct Case {
+        std::string_view text, what;
+        int64_t start;
+        bool ignoreCase;
+        int64_t expected;
+    };
     const Case cases[] = {
         {"abcabc", "b", 1, false, 2},
         {"abcabc", "b", 3, false, 5},
-        {"abcabc", "b", 0, false, 2},     // below 1 counts as 1
+        {"abcabc", "b", 0, false, 2},  // below 1 counts as 1
         {"abcabc", "b", 6, false, -1},
         {"abcabc", "b", 99, false, -1},
         {"abc", "", 1, false, -1},
         {"Set-Cookie: a", "set-cookie", 1, true, 1},
         {"Set-Cookie: a", "set-cookie", 1, false, -1},
-        {"歌手-歌名", "-", 1, false, 7},    // byte positions
+        {"歌手-歌名", "-", 1, false, 7},  // byte positions
         {"x", "xyz", 1, false, -1},
     };
     for (const auto& c : cases) {
@@ -42,7 +47,7 @@ TEST(StringsTest, CuttingNeverSplitsACharacter) {
     EXPECT_EQ(LeftText(text, 5), "ab歌");
     EXPECT_EQ(LeftText(text, 100), text);
     EXPECT_EQ(LeftText(text, -1), "");
-    EXPECT_EQ(RightText(text, 4), "cd");   // the last byte of 手 is not cut off alone
+    EXPECT_EQ(RightText(text, 4), "cd");  // the last byte of 手 is not cut off alone
     EXPECT_EQ(RightText(text, 5), "手cd");
     EXPECT_EQ(RightText(text, 100), text);
     EXPECT_EQ(RightText("song.mp3", 4), ".mp3");
@@ -76,10 +81,21 @@ TEST(StringsTest, TrimReplaceSplitCase) {
 }
 
 TEST(StringsTest, Numbers) {
-    struct Case { std::string_view text; int64_t asInt; double asDouble; };
+    struct Case {
+        std::string_view text;
+        int64_t asInt;
+        double asDouble;
+    };
     const Case cases[] = {
-        {"", 0, 0}, {"12", 12, 12}, {"  -7x", -7, -7}, {"+3.75", 3, 3.75}, {"abc", 0, 0},
-        {"16777215", 16777215, 16777215}, {"1e3", 1, 1000}, {".5", 0, 0.5}, {"inf", 0, 0},
+        {"", 0, 0},
+        {"12", 12, 12},
+        {"  -7x", -7, -7},
+        {"+3.75", 3, 3.75},
+        {"abc", 0, 0},
+        {"16777215", 16777215, 16777215},
+        {"1e3", 1, 1000},
+        {".5", 0, 0.5},
+        {"inf", 0, 0},
         {"99999999999999999999", std::numeric_limits<int64_t>::max(), 1e20},
         {"-9223372036854775808", std::numeric_limits<int64_t>::min(), -9223372036854775808.0},
     };

@@ -39,7 +39,9 @@ TEST(TextTest, Utf8EncodesToGbk) {
         {"chinese", "\xD6\xD0\xCE\xC4", "中文"},
         {"emoji outside gbk", "a?b", "a😀b"},
         {"hangul outside gbk", "?", "한"},
-        {"invalid utf-8 byte", "a?b", "a\xFF" "b"},
+        {"invalid utf-8 byte", "a?b",
+         "a\xFF"
+         "b"},
         {"truncated sequence, one ? per byte", "x??", "x\xE4\xB8"},
         {"encoded surrogate", "???", "\xED\xA0\x80"},
     };
@@ -61,8 +63,10 @@ TEST(TextTest, GbkRoundTripOfEveryTwoByteCharacter) {
             std::string utf8 = base::GbkToUtf8(gbk);
             if (utf8 == kReplacement) continue;
             std::string back = base::Utf8ToGbk(utf8);
-            if (base::GbkToUtf8(back) == utf8) ++checked;
-            else if (back != "?") ADD_FAILURE() << std::hex << lead << " " << trail;
+            if (base::GbkToUtf8(back) == utf8)
+                ++checked;
+            else if (back != "?")
+                ADD_FAILURE() << std::hex << lead << " " << trail;
         }
     }
     EXPECT_GT(checked, 21000);
@@ -97,12 +101,14 @@ TEST(TextTest, Utf8ValidationAndSanitising) {
         {"", true, ""},
         {"中文 ok", true, "中文 ok"},
         {kReplacement, true, kReplacement},
-        {"\xC0\x80", false, kReplacement + kReplacement},          // overlong
+        {"\xC0\x80", false, kReplacement + kReplacement},                     // overlong
         {"\xED\xA0\x80", false, kReplacement + kReplacement + kReplacement},  // surrogate
         {"\xF4\x90\x80\x80", false, kReplacement + kReplacement + kReplacement + kReplacement},
         {"a\xE4\xB8", false, "a" + kReplacement + kReplacement},
         // Valid runs around bad bytes are kept whole.
-        {"\xFF中文\x80" "ab\xC3", false, kReplacement + "中文" + kReplacement + "ab" + kReplacement},
+        {"\xFF中文\x80"
+         "ab\xC3",
+         false, kReplacement + "中文" + kReplacement + "ab" + kReplacement},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(base::IsValidUtf8(c.bytes), c.valid) << c.bytes;

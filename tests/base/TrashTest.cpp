@@ -23,7 +23,10 @@ protected:
         ::setenv("XDG_DATA_HOME", (data_ / "share").c_str(), 1);
     }
     void TearDown() override {
-        if (saved_) ::setenv("XDG_DATA_HOME", saved_->c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+        if (saved_)
+            ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
     }
     TempFolder data_, music_;
     std::optional<std::string> saved_;
@@ -85,8 +88,7 @@ TEST_F(TrashTest, MissingFileFailsAndFoldersMove) {
 
 TEST_F(TrashTest, MovesAcrossFileSystemsByCopying) {
     struct stat shm, data;
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(data_.Path().c_str(), &data) != 0 ||
-        shm.st_dev == data.st_dev) {
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(data_.Path().c_str(), &data) != 0 || shm.st_dev == data.st_dev) {
         GTEST_SKIP() << "no second file system at hand";
     }
     const std::string song = "/dev/shm/zarvo-trash-test-" + std::to_string(::getpid()) + ".ogg";

@@ -33,26 +33,22 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool OnPath(const std::string& tool)
-{
+bool OnPath(const std::string& tool) {
     const char* path = std::getenv("PATH");
     std::string rest = path ? path : "";
     for (size_t start = 0; start <= rest.size();) {
         const size_t end = std::min(rest.find(':', start), rest.size());
-        if (access((rest.substr(start, end - start) + "/" + tool).c_str(), X_OK) == 0)
-            return true;
+        if (access((rest.substr(start, end - start) + "/" + tool).c_str(), X_OK) == 0) return true;
         start = end + 1;
     }
     return false;
 }
 
 // Polls until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
+        if (condition()) return true;
         std::this_thread::sleep_for(50ms);
     }
     return condition();
@@ -63,22 +59,18 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 class Child {
 public:
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& log,
-          int passFd = -1)
-    {
+          int passFd = -1) {
         std::vector<std::string> environment;
-        for (char** e = environ; *e != nullptr; ++e)
-            environment.emplace_back(*e);
+        for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
         for (const std::string& setting : env) {
             const std::string key = setting.substr(0, setting.find('=') + 1);
             std::erase_if(environment, [&](const std::string& e) { return e.rfind(key, 0) == 0; });
             environment.push_back(setting);
         }
         std::vector<char*> args, envp;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        for (const std::string& e : environment)
-            envp.push_back(const_cast<char*>(e.c_str()));
+        for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
@@ -86,8 +78,7 @@ public:
             const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             dup2(out, 1);
             dup2(out, 2);
-            if (passFd >= 0 && passFd != 3)
-                dup2(passFd, 3);
+            if (passFd >= 0 && passFd != 3) dup2(passFd, 3);
             execvpe(args[0], args.data(), envp.data());
             _exit(127);
         }
@@ -96,20 +87,15 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    bool Running()
-    {
-        if (pid_ <= 0)
-            return false;
+    bool Running() {
+        if (pid_ <= 0) return false;
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_)
-            pid_ = -1;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
         return pid_ > 0;
     }
 
-    void Stop()
-    {
-        if (!Running())
-            return;
+    void Stop() {
+        if (!Running()) return;
         kill(pid_, SIGTERM);
         if (!WaitFor([this] { return !Running(); }, 3s)) {
             kill(pid_, SIGKILL);
@@ -122,14 +108,12 @@ private:
     pid_t pid_ = -1;
 };
 
-std::string Shell(const std::string& command)
-{
+std::string Shell(const std::string& command) {
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
         size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
         pclose(pipe);
     }
     return output;
@@ -141,35 +125,30 @@ using Reply = std::unique_ptr<T, decltype(&std::free)>;
 // A view of the X server for the checks.
 class XView {
 public:
-    explicit XView(const std::string& display) : connection_(xcb_connect(display.c_str(), nullptr))
-    {
+    explicit XView(const std::string& display) : connection_(xcb_connect(display.c_str(), nullptr)) {
         if (xcb_connection_has_error(connection_) == 0)
             root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     }
     ~XView() { xcb_disconnect(connection_); }
     bool Ok() const { return root_ != XCB_WINDOW_NONE; }
 
-    xcb_atom_t Atom(const std::string& name)
-    {
+    xcb_atom_t Atom(const std::string& name) {
         Reply<xcb_intern_atom_reply_t> atom(
-            xcb_intern_atom_reply(connection_,
-                                  xcb_intern_atom(connection_, 0, uint16_t(name.size()), name.c_str()), nullptr),
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(name.size()), name.c_str()),
+                                  nullptr),
             &std::free);
         return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
-    bool SelectionOwned(const std::string& name)
-    {
+    bool SelectionOwned(const std::string& name) {
         Reply<xcb_get_selection_owner_reply_t> owner(
             xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, Atom(name)), nullptr),
             &std::free);
         return owner && owner->owner != XCB_WINDOW_NONE;
     }
-    bool RootHas(const std::string& property)
-    {
+    bool RootHas(const std::string& property) {
         Reply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(connection_,
-                                   xcb_get_property(connection_, 0, root_, Atom(property), XCB_ATOM_ANY, 0, 1),
-                                   nullptr),
+            xcb_get_property_reply(
+                connection_, xcb_get_property(connection_, 0, root_, Atom(property), XCB_ATOM_ANY, 0, 1), nullptr),
             &std::free);
         return reply && reply->type != XCB_ATOM_NONE;
     }
@@ -181,13 +160,11 @@ public:
         bool viewable;
     };
     // Children of the root, bottom of the stack first.
-    std::vector<Window> TopLevels()
-    {
+    std::vector<Window> TopLevels() {
         std::vector<Window> windows;
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr),
-                                           &std::free);
-        if (!tree)
-            return windows;
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr), &std::free);
+        if (!tree) return windows;
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
         for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
             Reply<xcb_get_geometry_reply_t> geometry(
@@ -210,8 +187,7 @@ private:
 };
 
 // A few seconds of a tone as MP3.
-bool MakeSong(const fs::path& file, int frequency)
-{
+bool MakeSong(const fs::path& file, int frequency) {
     const std::string command = "ffmpeg -v error -y -f lavfi -i sine=frequency=" + std::to_string(frequency) +
                                 ":duration=8 -ac 2 -ar 44100 '" + file.string() + "' 2>&1";
     return Shell(command).empty() && fs::exists(file);
@@ -228,25 +204,20 @@ protected:
     void PlayDoubleClickedRow(const Desktop& desktop);
 };
 
-TEST_F(DesktopSession, DoubleClickedRowPlaysUnderOpenboxAndPicom)
-{
+TEST_F(DesktopSession, DoubleClickedRowPlaysUnderOpenboxAndPicom) {
     PlayDoubleClickedRow({{"openbox", "--sm-disable"}, {"picom", "--backend", "xrender", "--config", "/dev/null"}});
 }
 
-TEST_F(DesktopSession, DoubleClickedRowPlaysUnderXfwm4WithItsCompositor)
-{
+TEST_F(DesktopSession, DoubleClickedRowPlaysUnderXfwm4WithItsCompositor) {
     PlayDoubleClickedRow({{"xfwm4", "--compositor=on", "--sm-client-disable"}, {}});
 }
 
-void DesktopSession::PlayDoubleClickedRow(const Desktop& desktop)
-{
+void DesktopSession::PlayDoubleClickedRow(const Desktop& desktop) {
     std::vector<std::string> tools = {"Xvfb", "xdotool", "dbus-daemon", "dbus-send", "ffmpeg"};
     tools.push_back(desktop.windowManager[0]);
-    if (!desktop.compositor.empty())
-        tools.push_back(desktop.compositor[0]);
+    if (!desktop.compositor.empty()) tools.push_back(desktop.compositor[0]);
     for (const std::string& tool : tools)
-        if (!OnPath(tool))
-            GTEST_SKIP() << tool << " is not installed";
+        if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
 
     char pattern[] = "/tmp/zarvo-desktop-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -279,8 +250,7 @@ void DesktopSession::PlayDoubleClickedRow(const Desktop& desktop)
         close(fds[1]);
         std::string number;
         char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         ASSERT_FALSE(number.empty()) << "Xvfb found no display";
         display = ":" + number;
@@ -299,13 +269,13 @@ void DesktopSession::PlayDoubleClickedRow(const Desktop& desktop)
     ASSERT_TRUE(WaitFor([&] { return fs::exists(runtime / "bus"); }, 10s)) << "no session bus";
 
     const std::vector<std::string> env = {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + runtime.string(),
-                                          "DBUS_SESSION_BUS_ADDRESS=" + bus, "XDG_CONFIG_HOME=" + (dir / "config").string()};
+                                          "DBUS_SESSION_BUS_ADDRESS=" + bus,
+                                          "XDG_CONFIG_HOME=" + (dir / "config").string()};
     Child windowManager(desktop.windowManager, env, log);
     ASSERT_TRUE(WaitFor([&] { return x->RootHas("_NET_SUPPORTING_WM_CHECK"); }, 10s))
         << desktop.windowManager[0] << " did not start";
     std::optional<Child> compositor;
-    if (!desktop.compositor.empty())
-        compositor.emplace(desktop.compositor, env, log);
+    if (!desktop.compositor.empty()) compositor.emplace(desktop.compositor, env, log);
     Child& compositing = compositor ? *compositor : windowManager;
     if (!WaitFor([&] { return x->SelectionOwned("_NET_WM_CM_S0") || !compositing.Running(); }, 10s) ||
         !x->SelectionOwned("_NET_WM_CM_S0"))
@@ -322,8 +292,8 @@ void DesktopSession::PlayDoubleClickedRow(const Desktop& desktop)
     }
     const fs::path sound = dir / "sound.raw";
     std::vector<std::string> programEnv = env;
-    programEnv.insert(programEnv.end(), {"ZARVO_HOME=" + home.string(), "QT_QPA_PLATFORM=xcb",
-                                         "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound.string()});
+    programEnv.insert(programEnv.end(), {"ZARVO_HOME=" + home.string(), "QT_QPA_PLATFORM=xcb", "SDL_AUDIODRIVER=disk",
+                                         "SDL_DISKAUDIOFILE=" + sound.string()});
     Child program({ZARVO_PROGRAM}, programEnv, dir / "program.log");
 
     // The main window, framed by openbox, and its shadow beneath it.
@@ -336,13 +306,12 @@ void DesktopSession::PlayDoubleClickedRow(const Desktop& desktop)
             shadow.reset();
             for (size_t i = 0; i < windows.size(); ++i) {
                 const XView::Window& w = windows[i];
-                if (w.viewable && !w.overrideRedirect && w.width == 899 && w.height == 574)
-                    frame = w, frameIndex = i;
+                if (w.viewable && !w.overrideRedirect && w.width == 899 && w.height == 574) frame = w, frameIndex = i;
             }
             for (size_t i = 0; frame && i < windows.size(); ++i) {
                 const XView::Window& w = windows[i];
-                if (w.viewable && w.x == frame->x - 5 && w.y == frame->y - 5 &&
-                    w.width == frame->width + 10 && w.height == frame->height + 10)
+                if (w.viewable && w.x == frame->x - 5 && w.y == frame->y - 5 && w.width == frame->width + 10 &&
+                    w.height == frame->height + 10)
                     shadow = w, shadowIndex = i;
             }
             // The shadow goes beneath the window once the window manager
@@ -360,7 +329,7 @@ void DesktopSession::PlayDoubleClickedRow(const Desktop& desktop)
     // The middle of the play list's second row, in window pixels.
     const int rowX = frame->x + 320, rowY = frame->y + 142;
     Shell("DISPLAY=" + display + " xdotool mousemove " + std::to_string(rowX) + " " + std::to_string(rowY) +
-        " click --repeat 2 --delay 80 1");
+          " click --repeat 2 --delay 80 1");
 
     const std::string status = "DBUS_SESSION_BUS_ADDRESS=" + bus +
                                " dbus-send --print-reply --dest=org.mpris.MediaPlayer2.zarvo /org/mpris/MediaPlayer2 "
@@ -382,4 +351,4 @@ void DesktopSession::PlayDoubleClickedRow(const Desktop& desktop)
     EXPECT_TRUE(program.Running());
 }
 
-} // namespace
+}  // namespace

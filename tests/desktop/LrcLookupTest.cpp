@@ -10,8 +10,7 @@ using desktop::FindLrcLineAtTime;
 using desktop::NextLyricTick;
 using desktop::TextAfterLast;
 
-TEST(TextAfterLast, TakesTheTextAfterTheLastOccurrenceBeforeStart)
-{
+TEST(TextAfterLast, TakesTheTextAfterTheLastOccurrenceBeforeStart) {
     struct Case {
         const char* text;
         const char* marker;
@@ -19,14 +18,9 @@ TEST(TextAfterLast, TakesTheTextAfterTheLastOccurrenceBeforeStart)
         bool ignoreCase;
         const char* expected;
     } cases[] = {
-        {"a]b]c", "]", 0, false, "c"},
-        {"a]b]c", "]", 3, false, "b]c"},  // the "]" at 4 begins after position 3
-        {"a]b]c", "]", 4, false, "c"},
-        {"abc", "x", 0, false, ""},
-        {"abc", "", 0, false, ""},
-        {"ab", "abc", 0, false, ""},
-        {"xTAGy", "tag", 0, false, ""},
-        {"xTAGy", "tag", 0, true, "y"},
+        {"a]b]c", "]", 0, false, "c"},  {"a]b]c", "]", 3, false, "b]c"},  // the "]" at 4 begins after position 3
+        {"a]b]c", "]", 4, false, "c"},  {"abc", "x", 0, false, ""},      {"abc", "", 0, false, ""},
+        {"ab", "abc", 0, false, ""},    {"xTAGy", "tag", 0, false, ""},  {"xTAGy", "tag", 0, true, "y"},
         {"歌]词", "]", 0, false, "词"},
     };
     for (const Case& c : cases)
@@ -34,8 +28,7 @@ TEST(TextAfterLast, TakesTheTextAfterTheLastOccurrenceBeforeStart)
             << c.text << " / " << c.marker << " @" << c.start;
 }
 
-TEST(FindLrcLineAtTime, FindsTheLineOfTheWholeSecond)
-{
+TEST(FindLrcLineAtTime, FindsTheLineOfTheWholeSecond) {
     const std::string lrc =
         "[ti:01:05 live]\r\n"
         "[ar:歌手]\r\n"
@@ -49,23 +42,17 @@ TEST(FindLrcLineAtTime, FindsTheLineOfTheWholeSecond)
         const char* time;
         const char* expected;
     } cases[] = {
-        {"00:00", "开始\r\n"},           // also what a stop shows again
-        {"00:10", "call at 01:05\r\n"},
-        {"00:12", ""},                   // a tag followed at once by another tag
-        {"00:40", "合唱\r\n"},
-        {"01:05", "B\r\n"},  // the later tag wins; "01:05" in words or in [ti:] does not match
-        {"101:05", "late\r\n"},
-        {"00:11", ""},
-        {"", ""},
+        {"00:00", "开始\r\n"},                          // also what a stop shows again
+        {"00:10", "call at 01:05\r\n"}, {"00:12", ""},  // a tag followed at once by another tag
+        {"00:40", "合唱\r\n"},          {"01:05", "B\r\n"},  // the later tag wins; "01:05" in words or in [ti:] does not match
+        {"101:05", "late\r\n"},         {"00:11", ""},      {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FindLrcLineAtTime(c.time, lrc), c.expected) << c.time;
+    for (const Case& c : cases) EXPECT_EQ(FindLrcLineAtTime(c.time, lrc), c.expected) << c.time;
     EXPECT_EQ(FindLrcLineAtTime("00:01", ""), "");
     EXPECT_EQ(FindLrcLineAtTime("00:01", "[00:01]x"), "x");
 }
 
-TEST(NextLyricTick, ChoosesLineLastLineSongNameOrNoLyricsText)
-{
+TEST(NextLyricTick, ChoosesLineLastLineSongNameOrNoLyricsText) {
     const std::string lrc = "[00:01.00]第一行\n[00:05.00][00:09.00]第二行\n";
     struct Case {
         const char* name;
@@ -91,4 +78,4 @@ TEST(NextLyricTick, ChoosesLineLastLineSongNameOrNoLyricsText)
     }
 }
 
-} // namespace
+}  // namespace

@@ -16,8 +16,7 @@ using runtime::Unit;
 using runtime::UnitKind;
 
 // The units of the main window the lyric clock reads.
-std::unique_ptr<runtime::UnitWindow> LyricUnits()
-{
+std::unique_ptr<runtime::UnitWindow> LyricUnits() {
     runtime::WindowSpec spec;
     spec.name = QStringLiteral("MainWindow");
     spec.width = 300;
@@ -29,19 +28,16 @@ std::unique_ptr<runtime::UnitWindow> LyricUnits()
     return std::make_unique<runtime::UnitWindow>(spec);
 }
 
-int LyricWindowCount()
-{
+int LyricWindowCount() {
     int count = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QStringLiteral("TavixLyricsWindow"))
-            ++count;
+        if (widget->objectName() == QStringLiteral("TavixLyricsWindow")) ++count;
     return count;
 }
 
 class LyricClockTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         gObjects.lyricWindow = std::make_unique<DesktopLyricWindow>();
         gObjects.lyricWindow->SetCompositedOverride(true);
         ResetAllState();
@@ -50,8 +46,7 @@ protected:
     void TearDown() override { gObjects.lyricWindow.reset(); }
 };
 
-TEST_F(LyricClockTest, OpenReplacesTheWindowEveryTime)
-{
+TEST_F(LyricClockTest, OpenReplacesTheWindowEveryTime) {
     for (int round = 0; round < 4; ++round) {
         desktop::OpenDesktopLyrics();
         EXPECT_EQ(LyricWindowCount(), 1);
@@ -73,8 +68,7 @@ TEST_F(LyricClockTest, OpenReplacesTheWindowEveryTime)
     gObjects.lyricWindow->Destroy();
 }
 
-TEST_F(LyricClockTest, EachTickShowsTheLineOfTheTimeLabel)
-{
+TEST_F(LyricClockTest, EachTickShowsTheLineOfTheTimeLabel) {
     std::unique_ptr<runtime::UnitWindow> window = LyricUnits();
     desktop::ConnectLyricClock(*window);
     desktop::OpenDesktopLyrics();
@@ -98,4 +92,4 @@ TEST_F(LyricClockTest, EachTickShowsTheLineOfTheTimeLabel)
     EXPECT_EQ(tick("00:02"), QStringLiteral("第一行\n"));  // ticks on without a window
 }
 
-} // namespace
+}  // namespace

@@ -18,26 +18,23 @@
 namespace {
 
 // Bounding box of the pixels with any alpha, or a null rectangle.
-QRect PaintedBox(const QImage& image, const QRect& within = {})
-{
+QRect PaintedBox(const QImage& image, const QRect& within = {}) {
     const QRect area = within.isNull() ? image.rect() : within & image.rect();
     QRect box;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 0)
-                box |= QRect(x, y, 1, 1);
+            if (qAlpha(image.pixel(x, y)) > 0) box |= QRect(x, y, 1, 1);
     return box;
 }
 
 // How many opaque pixels of an image are close to a colour.
-int PixelsNear(const QImage& image, const QRect& area, QRgb colour)
-{
+int PixelsNear(const QImage& image, const QRect& area, QRgb colour) {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb p = image.pixel(x, y);
-            if (qAlpha(p) == 255 && std::abs(qRed(p) - qRed(colour)) < 24 && std::abs(qGreen(p) - qGreen(colour)) < 24 &&
-                std::abs(qBlue(p) - qBlue(colour)) < 24)
+            if (qAlpha(p) == 255 && std::abs(qRed(p) - qRed(colour)) < 24 &&
+                std::abs(qGreen(p) - qGreen(colour)) < 24 && std::abs(qBlue(p) - qBlue(colour)) < 24)
                 ++count;
         }
     return count;
@@ -49,8 +46,7 @@ protected:
     DesktopLyricWindow lyrics;
 };
 
-TEST(ColorToArgb, SwapsRedAndBlueAndAddsAlpha)
-{
+TEST(ColorToArgb, SwapsRedAndBlueAndAddsAlpha) {
     struct Case {
         int colour;
         int alpha;
@@ -62,12 +58,10 @@ TEST(ColorToArgb, SwapsRedAndBlueAndAddsAlpha)
         {0xFFFFFF, 300, 0xFFFFFFFFu},  // alpha clamped
         {0xFFFFFF, -5, 0x00FFFFFFu},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ColorToArgb(c.colour, c.alpha), c.argb) << std::hex << c.colour;
+    for (const Case& c : cases) EXPECT_EQ(ColorToArgb(c.colour, c.alpha), c.argb) << std::hex << c.colour;
 }
 
-TEST(CreateFontFromList, FallsBackToInstalledFamilies)
-{
+TEST(CreateFontFromList, FallsBackToInstalledFamilies) {
     struct Case {
         const char* names;
         const char* family;
@@ -88,8 +82,7 @@ TEST(CreateFontFromList, FallsBackToInstalledFamilies)
     EXPECT_FALSE(CreateFontFromList("DejaVu Sans", 0, 0));
 }
 
-TEST_F(LyricWindowTest, CreateStandsOnTheBottomOfTheWorkAreaAsATopMostToolWindow)
-{
+TEST_F(LyricWindowTest, CreateStandsOnTheBottomOfTheWorkAreaAsATopMostToolWindow) {
     ASSERT_TRUE(lyrics.Create());
     QWidget* window = lyrics.Window();
     ASSERT_NE(window, nullptr);
@@ -113,8 +106,7 @@ TEST_F(LyricWindowTest, CreateStandsOnTheBottomOfTheWorkAreaAsATopMostToolWindow
     EXPECT_EQ(window->geometry(), QRect(10, work.top() + work.height() - 150, 400, 150));
 }
 
-TEST_F(LyricWindowTest, SecondCreateFailsAndDestroyKeepsTheSettings)
-{
+TEST_F(LyricWindowTest, SecondCreateFailsAndDestroyKeepsTheSettings) {
     ASSERT_TRUE(lyrics.Create(300, 100));
     QWidget* first = lyrics.Window();
     EXPECT_FALSE(lyrics.Create());
@@ -138,8 +130,7 @@ TEST_F(LyricWindowTest, SecondCreateFailsAndDestroyKeepsTheSettings)
     EXPECT_EQ(QFontInfo(*lyrics.Font()).family(), QStringLiteral("DejaVu Serif"));
 }
 
-TEST_F(LyricWindowTest, DefaultsOfTheFirstInit)
-{
+TEST_F(LyricWindowTest, DefaultsOfTheFirstInit) {
     ASSERT_TRUE(lyrics.Create(300, 100));
     ASSERT_TRUE(lyrics.Font());
     EXPECT_EQ(lyrics.Font()->pixelSize(), 50);
@@ -157,8 +148,7 @@ TEST_F(LyricWindowTest, DefaultsOfTheFirstInit)
     EXPECT_EQ(lyrics.ShadowOffset(), 0);
 }
 
-TEST_F(LyricWindowTest, TheLineIsPaintedCentredInTheWindow)
-{
+TEST_F(LyricWindowTest, TheLineIsPaintedCentredInTheWindow) {
     ASSERT_TRUE(lyrics.Create(800, 150));
     lyrics.SetFont("", 40, true);
     lyrics.SetText("欢迎使用Zarvo音乐~~~\r\n");
@@ -179,8 +169,7 @@ TEST_F(LyricWindowTest, TheLineIsPaintedCentredInTheWindow)
     EXPECT_TRUE(PaintedBox(lyrics.Canvas()).isNull());
 }
 
-TEST_F(LyricWindowTest, KaraokeLayerCoversTheSungPart)
-{
+TEST_F(LyricWindowTest, KaraokeLayerCoversTheSungPart) {
     ASSERT_TRUE(lyrics.Create(600, 120));
     lyrics.SetShadow(0, 0, 0);
     lyrics.SetNormalColors(Rgb(0, 0, 255), Rgb(0, 0, 255), -1, DesktopLyricWindow::kSolid);
@@ -197,7 +186,10 @@ TEST_F(LyricWindowTest, KaraokeLayerCoversTheSungPart)
         int stored;
         bool redLeft;
         bool redRight;
-    } cases[] = {{0, 0, false, false}, {-7, 0, false, false}, {50, 50, true, false}, {100, 100, true, true},
+    } cases[] = {{0, 0, false, false},
+                 {-7, 0, false, false},
+                 {50, 50, true, false},
+                 {100, 100, true, true},
                  {250, 100, true, true}};
     for (const Case& c : cases) {
         lyrics.SetText(line, c.percent);
@@ -209,8 +201,7 @@ TEST_F(LyricWindowTest, KaraokeLayerCoversTheSungPart)
     }
 }
 
-TEST_F(LyricWindowTest, BrushModesFillTopToBottom)
-{
+TEST_F(LyricWindowTest, BrushModesFillTopToBottom) {
     const std::array<std::uint32_t, 2> colours{0xFFFF0000u, 0xFF0000FFu};
     struct Case {
         int mode;
@@ -233,8 +224,7 @@ TEST_F(LyricWindowTest, BrushModesFillTopToBottom)
     }
 }
 
-TEST_F(LyricWindowTest, ALongLineIsCutAtBothEdges)
-{
+TEST_F(LyricWindowTest, ALongLineIsCutAtBothEdges) {
     ASSERT_TRUE(lyrics.Create(200, 100));
     lyrics.SetText("这是一行比窗口宽得多的歌词不会换行");
     const QImage& canvas = lyrics.Canvas();
@@ -243,8 +233,7 @@ TEST_F(LyricWindowTest, ALongLineIsCutAtBothEdges)
     EXPECT_LT(PaintedBox(canvas).height(), 70);  // still one line
 }
 
-TEST_F(LyricWindowTest, WithoutACompositorTheWindowTakesTheShapeOfTheTextWithoutShadow)
-{
+TEST_F(LyricWindowTest, WithoutACompositorTheWindowTakesTheShapeOfTheTextWithoutShadow) {
     ASSERT_TRUE(lyrics.Create(600, 120));
     lyrics.SetNormalColors(Rgb(0, 0, 255), Rgb(0, 0, 255), -1, DesktopLyricWindow::kSolid);
     lyrics.SetShadow(Rgb(255, 0, 0), 255, 6);
@@ -272,8 +261,7 @@ TEST_F(LyricWindowTest, WithoutACompositorTheWindowTakesTheShapeOfTheTextWithout
     EXPECT_FALSE(lyrics.Window()->rect().intersects(lyrics.Window()->mask().boundingRect()));
 }
 
-TEST_F(LyricWindowTest, AnAdoptedWindowShowsTheLine)
-{
+TEST_F(LyricWindowTest, AnAdoptedWindowShowsTheLine) {
     auto* window = new QWidget;
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->resize(400, 100);
@@ -286,8 +274,7 @@ TEST_F(LyricWindowTest, AnAdoptedWindowShowsTheLine)
     lyrics.Destroy();  // the object ends the window it adopted
 }
 
-TEST_F(LyricWindowTest, CloseIsRefusedWhileNoCloseIsOn)
-{
+TEST_F(LyricWindowTest, CloseIsRefusedWhileNoCloseIsOn) {
     ASSERT_TRUE(lyrics.Create(300, 100));
     lyrics.SetNoClose(true);
     EXPECT_FALSE(lyrics.Window()->close());
@@ -299,8 +286,7 @@ TEST_F(LyricWindowTest, CloseIsRefusedWhileNoCloseIsOn)
     EXPECT_TRUE(lyrics.Create(300, 100));
 }
 
-TEST_F(LyricWindowTest, ALeftPressDragsTheWindowWhileDragMoveIsOn)
-{
+TEST_F(LyricWindowTest, ALeftPressDragsTheWindowWhileDragMoveIsOn) {
     ASSERT_TRUE(lyrics.Create(300, 100));
     QWidget* window = lyrics.Window();
     const QPoint start = window->pos();
@@ -322,4 +308,4 @@ TEST_F(LyricWindowTest, ALeftPressDragsTheWindowWhileDragMoveIsOn)
     EXPECT_EQ(window->pos(), start + QPoint(40, -30));
 }
 
-} // namespace
+}  // namespace

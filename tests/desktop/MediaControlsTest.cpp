@@ -25,10 +25,8 @@ using mpristest::WaitFor;
 
 class MediaControlsTest : public playertest::PlaybackTest {
 protected:
-    void SetUp() override
-    {
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "no session bus";
+    void SetUp() override {
+        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
         PlaybackTest::SetUp();
         gObjects.taskbar = std::make_unique<TaskbarButtonList>();
         gObjects.taskbar->Construct();
@@ -39,8 +37,7 @@ protected:
         AddSong(sine, QStringLiteral("稻香-周杰伦"));
         AddSong(sine, QStringLiteral("纯音乐"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         client_.reset();
         gObjects.taskbar.reset();
         gWindows.subclassedWindow = {};
@@ -53,8 +50,7 @@ protected:
     std::unique_ptr<Client> client_;
 };
 
-TEST_F(MediaControlsTest, MetadataAndPositionFollowThePlayingSong)
-{
+TEST_F(MediaControlsTest, MetadataAndPositionFollowThePlayingSong) {
     ASSERT_TRUE(player::PlaySongAtIndex(1));
     QVariantMap first = client_->Metadata();
     EXPECT_EQ(first.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("晴天"));
@@ -100,8 +96,7 @@ TEST_F(MediaControlsTest, MetadataAndPositionFollowThePlayingSong)
     EXPECT_EQ(Position(), 0);
 }
 
-TEST_F(MediaControlsTest, ArtUrlIsTheCoverTheWindowShows)
-{
+TEST_F(MediaControlsTest, ArtUrlIsTheCoverTheWindowShows) {
     const QString cover = QString::fromStdString(player::CoverDisplayPath("晴天 - 周杰伦"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(cover).path()));
     QImage picture(8, 8, QImage::Format_RGB32);
@@ -118,12 +113,10 @@ TEST_F(MediaControlsTest, ArtUrlIsTheCoverTheWindowShows)
     EXPECT_FALSE(client_->Metadata().contains(QStringLiteral("mpris:artUrl")));
 }
 
-TEST_F(MediaControlsTest, BurstOfPressesIsHandledInOrder)
-{
+TEST_F(MediaControlsTest, BurstOfPressesIsHandledInOrder) {
     ASSERT_TRUE(player::PlaySongAtIndex(1));
     // Next, next, pause: only this order ends on the third song paused.
-    for (const char* method : {"Next", "Next", "PlayPause"})
-        client_->Send(kPlayer, QString::fromLatin1(method));
+    for (const char* method : {"Next", "Next", "PlayPause"}) client_->Send(kPlayer, QString::fromLatin1(method));
     EXPECT_TRUE(WaitFor([&] { return gPlayback.currentTrackIndex == 3 && State() == 3; }));
     EXPECT_EQ(gPlayback.currentTrackIndex, 3);
     EXPECT_EQ(State(), 3);
@@ -131,8 +124,7 @@ TEST_F(MediaControlsTest, BurstOfPressesIsHandledInOrder)
     EXPECT_EQ(Title(), QStringLiteral("纯音乐"));
 }
 
-TEST_F(MediaControlsTest, RaiseShowsAMinimisedOrHiddenWindow)
-{
+TEST_F(MediaControlsTest, RaiseShowsAMinimisedOrHiddenWindow) {
     EXPECT_TRUE(client_->Property(QStringLiteral("CanRaise"), kRoot).toBool());
     window_->showMinimized();
     ASSERT_TRUE(WaitFor([&] { return window_->isMinimized(); }));
@@ -145,4 +137,4 @@ TEST_F(MediaControlsTest, RaiseShowsAMinimisedOrHiddenWindow)
     EXPECT_TRUE(WaitFor([&] { return window_->isVisible() && !window_->isMinimized(); }));
 }
 
-} // namespace
+}  // namespace

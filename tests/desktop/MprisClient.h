@@ -23,20 +23,18 @@ namespace mpristest {
 inline const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 inline const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
 
-template <typename Done> bool WaitFor(Done done, int timeoutMs = 5000)
-{
+template <typename Done>
+bool WaitFor(Done done, int timeoutMs = 5000) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!done() && clock.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
 
 class Client : public QObject {
     Q_OBJECT
 public:
-    Client() : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("mpris-client")))
-    {
+    Client() : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("mpris-client"))) {
         bus.connect(QString(), QString::fromLatin1(desktop::kMprisPath),
                     QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
                     SLOT(OnPropertiesChanged(QDBusMessage)));
@@ -45,35 +43,29 @@ public:
     }
     ~Client() override { QDBusConnection::disconnectFromBus(QStringLiteral("mpris-client")); }
 
-    QDBusPendingCall Send(const QString& interface, const QString& method, const QVariantList& args = {})
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(desktop::kMprisService),
-                                                              QString::fromLatin1(desktop::kMprisPath), interface,
-                                                              method);
+    QDBusPendingCall Send(const QString& interface, const QString& method, const QVariantList& args = {}) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QString::fromLatin1(desktop::kMprisService), QString::fromLatin1(desktop::kMprisPath), interface, method);
         message.setArguments(args);
         return bus.asyncCall(message);
     }
 
-    QDBusMessage Call(const QString& interface, const QString& method, const QVariantList& args = {})
-    {
+    QDBusMessage Call(const QString& interface, const QString& method, const QVariantList& args = {}) {
         QDBusPendingCall pending = Send(interface, method, args);
         WaitFor([&] { return pending.isFinished(); });
         return pending.reply();
     }
 
-    QVariant Property(const QString& name, const QString& interface = kPlayer)
-    {
+    QVariant Property(const QString& name, const QString& interface = kPlayer) {
         const QDBusMessage reply =
             Call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {interface, name});
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return {};
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
         return reply.arguments().first().value<QDBusVariant>().variant();
     }
 
     QVariantMap Metadata() { return qdbus_cast<QVariantMap>(Property(QStringLiteral("Metadata"))); }
 
-    static QString TrackId(const QVariantMap& metadata)
-    {
+    static QString TrackId(const QVariantMap& metadata) {
         return qdbus_cast<QDBusObjectPath>(metadata.value(QStringLiteral("mpris:trackid"))).path();
     }
 
@@ -86,11 +78,9 @@ public:
 
 private slots:
     void OnSeeked(qlonglong position) { seeks.push_back(position); }
-    void OnPropertiesChanged(const QDBusMessage& message)
-    {
+    void OnPropertiesChanged(const QDBusMessage& message) {
         const QList<QVariant> args = message.arguments();
-        if (args.size() < 2 || args[0].toString() != kPlayer)
-            return;
+        if (args.size() < 2 || args[0].toString() != kPlayer) return;
         QVariantMap changed = qdbus_cast<QVariantMap>(args[1]);
         if (changed.contains(QStringLiteral("Metadata")))
             changed[QStringLiteral("Metadata")] = qdbus_cast<QVariantMap>(changed.value(QStringLiteral("Metadata")));
@@ -98,4 +88,4 @@ private slots:
     }
 };
 
-} // namespace mpristest
+}  // namespace mpristest

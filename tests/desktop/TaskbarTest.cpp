@@ -25,30 +25,24 @@ using mpristest::WaitFor;
 std::vector<int> gPressed;
 bool gPressedOffUiThread = false;
 
-void RecordPress(int argument)
-{
+void RecordPress(int argument) {
     gPressed.push_back(argument);
-    if (QThread::currentThread() != QCoreApplication::instance()->thread())
-        gPressedOffUiThread = true;
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) gPressedOffUiThread = true;
 }
 
 class TaskbarBus : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "no session bus";
+    void SetUp() override {
+        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
         gObjects.taskbar = std::make_unique<TaskbarButtonList>();
         gObjects.taskbar->Construct();
         ASSERT_TRUE(desktop::InitTaskbarList());
-        for (int n = 1; n <= kThumbButtonCount; ++n)
-            desktop::SetThumbButton(n, &RecordPress, n * 10);
+        for (int n = 1; n <= kThumbButtonCount; ++n) desktop::SetThumbButton(n, &RecordPress, n * 10);
         desktop::SubclassWindow(&window);
         gPressed.clear();
         gPressedOffUiThread = false;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         gObjects.taskbar.reset();
         ResetAllState();
     }
@@ -56,8 +50,7 @@ protected:
     QWidget window;
 };
 
-TEST_F(TaskbarBus, PressesRunOnTheUiThreadInTheOrderTheyCame)
-{
+TEST_F(TaskbarBus, PressesRunOnTheUiThreadInTheOrderTheyCame) {
     ASSERT_EQ(desktop::SetupThumbnailToolbar(&window), desktop::kTaskbarOk);
     Client client;
     EXPECT_EQ(client.Property(QStringLiteral("CanGoNext")).toBool(), true);
@@ -65,8 +58,8 @@ TEST_F(TaskbarBus, PressesRunOnTheUiThreadInTheOrderTheyCame)
     const struct {
         const char* method;
         int argument;
-    } presses[] = {{"Next", 30},     {"Previous", 10},  {"PlayPause", 20}, {"Next", 30},
-                   {"Next", 30},     {"PlayPause", 20}, {"Previous", 10},  {"Next", 30}};
+    } presses[] = {{"Next", 30}, {"Previous", 10},  {"PlayPause", 20}, {"Next", 30},
+                   {"Next", 30}, {"PlayPause", 20}, {"Previous", 10},  {"Next", 30}};
     std::vector<int> expected;
     for (int round = 0; round < 4; ++round) {
         for (const auto& press : presses) {
@@ -79,22 +72,20 @@ TEST_F(TaskbarBus, PressesRunOnTheUiThreadInTheOrderTheyCame)
     EXPECT_FALSE(gPressedOffUiThread);
 }
 
-TEST_F(TaskbarBus, PlayAndPausePressOnlyWhenTheyChangeTheState)
-{
+TEST_F(TaskbarBus, PlayAndPausePressOnlyWhenTheyChangeTheState) {
     ASSERT_EQ(desktop::SetupThumbnailToolbar(&window), desktop::kTaskbarOk);
     Client client;
     desktop::ShowTaskbarPlayState(&window, true);
-    client.Call(kPlayer, QStringLiteral("Play"));    // already playing: nothing
-    client.Call(kPlayer, QStringLiteral("Pause"));   // pauses
+    client.Call(kPlayer, QStringLiteral("Play"));   // already playing: nothing
+    client.Call(kPlayer, QStringLiteral("Pause"));  // pauses
     desktop::ShowTaskbarPlayState(&window, false);
-    client.Call(kPlayer, QStringLiteral("Pause"));   // already paused: nothing
-    client.Call(kPlayer, QStringLiteral("Play"));    // resumes
+    client.Call(kPlayer, QStringLiteral("Pause"));  // already paused: nothing
+    client.Call(kPlayer, QStringLiteral("Play"));   // resumes
     WaitFor([] { return gPressed.size() >= 2; });
     EXPECT_EQ(gPressed, (std::vector<int>{20, 20}));
 }
 
-TEST_F(TaskbarBus, DisabledOrMissingButtonsIgnorePresses)
-{
+TEST_F(TaskbarBus, DisabledOrMissingButtonsIgnorePresses) {
     Client client;
     // Before the buttons exist nothing can be pressed.
     EXPECT_EQ(client.Property(QStringLiteral("CanGoNext")).toBool(), false);
@@ -110,8 +101,7 @@ TEST_F(TaskbarBus, DisabledOrMissingButtonsIgnorePresses)
     EXPECT_EQ(desktop::SetupThumbnailToolbar(&window), desktop::kCallFailed);
 }
 
-TEST_F(TaskbarBus, MetadataDescribesEachSongStartAndChangesGoOutTogether)
-{
+TEST_F(TaskbarBus, MetadataDescribesEachSongStartAndChangesGoOutTogether) {
     ASSERT_EQ(desktop::SetupThumbnailToolbar(&window), desktop::kTaskbarOk);
     Client client;
     EXPECT_EQ(client.Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
@@ -161,11 +151,10 @@ TEST_F(TaskbarBus, MetadataDescribesEachSongStartAndChangesGoOutTogether)
     EXPECT_EQ(client.Property(QStringLiteral("Position")).toLongLong(), 0);
 }
 
-TEST(TaskbarWithoutBus, EveryCallReportsNoInterface)
-{
+TEST(TaskbarWithoutBus, EveryCallReportsNoInterface) {
     gObjects.taskbar = std::make_unique<TaskbarButtonList>();
     gObjects.taskbar->ConstructOn(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/zarvo-bus"),
-                                                        QStringLiteral("taskbar-dead")));
+                                                                QStringLiteral("taskbar-dead")));
     QWidget window;
     const TaskbarButtonList::ThumbButtonRecord record;
     TaskbarButtonList& taskbar = *gObjects.taskbar;
@@ -186,4 +175,4 @@ TEST(TaskbarWithoutBus, EveryCallReportsNoInterface)
     QDBusConnection::disconnectFromBus(QStringLiteral("taskbar-dead"));
 }
 
-} // namespace
+}  // namespace

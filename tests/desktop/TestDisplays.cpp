@@ -12,45 +12,34 @@ namespace testdisplays {
 namespace {
 
 std::unique_ptr<QProcess> Launch(const QString& program, const QStringList& arguments,
-                                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-{
-    if (QStandardPaths::findExecutable(program).isEmpty())
-        return nullptr;
+                                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    if (QStandardPaths::findExecutable(program).isEmpty()) return nullptr;
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
     process->start(program, arguments);
-    if (!process->waitForStarted(5000))
-        return nullptr;
+    if (!process->waitForStarted(5000)) return nullptr;
     return process;
 }
 
-} // namespace
+}  // namespace
 
-bool ListingTests(int argc, char** argv)
-{
+bool ListingTests(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--gtest_list_tests")
-            return true;
+        if (std::string(argv[i]) == "--gtest_list_tests") return true;
     return false;
 }
 
-PrivateRuntimeDir::PrivateRuntimeDir()
-    : path_((std::filesystem::temp_directory_path() / "zarvo-run-XXXXXX").string())
-{
-    if (::mkdtemp(path_.data()) != nullptr)
-        ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+PrivateRuntimeDir::PrivateRuntimeDir() : path_((std::filesystem::temp_directory_path() / "zarvo-run-XXXXXX").string()) {
+    if (::mkdtemp(path_.data()) != nullptr) ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
 }
 
-PrivateRuntimeDir::~PrivateRuntimeDir()
-{
+PrivateRuntimeDir::~PrivateRuntimeDir() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }
 
-void Stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
+void Stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
     process.terminate();
     if (!process.waitForFinished(3000)) {
         process.kill();
@@ -58,24 +47,19 @@ void Stop(QProcess& process)
     }
 }
 
-XServer::~XServer()
-{
-    if (process_)
-        Stop(*process_);
+XServer::~XServer() {
+    if (process_) Stop(*process_);
 }
 
-bool XServer::Start()
-{
+bool XServer::Start() {
     // -displayfd picks a free display and reports its number on stdout.
-    process_ = Launch(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                               QStringLiteral("tcp")});
-    if (!process_)
-        return false;
+    process_ =
+        Launch(QStringLiteral("Xvfb"),
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!process_) return false;
     QByteArray number;
-    while (!number.contains('\n') && process_->waitForReadyRead(10000))
-        number += process_->readAllStandardOutput();
+    while (!number.contains('\n') && process_->waitForReadyRead(10000)) number += process_->readAllStandardOutput();
     number = number.trimmed();
     if (number.isEmpty()) {
         Stop(*process_);
@@ -86,8 +70,7 @@ bool XServer::Start()
     return true;
 }
 
-std::unique_ptr<QProcess> StartCompositor(const QString& display)
-{
+std::unique_ptr<QProcess> StartCompositor(const QString& display) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display);
     // Xvfb has no GL: the XRender backend, and no user configuration.
@@ -97,14 +80,11 @@ std::unique_ptr<QProcess> StartCompositor(const QString& display)
                   environment);
 }
 
-WaylandServer::~WaylandServer()
-{
-    if (process_)
-        Stop(*process_);
+WaylandServer::~WaylandServer() {
+    if (process_) Stop(*process_);
 }
 
-bool WaylandServer::Start(const QString& runtimeDir, const QString& socketName)
-{
+bool WaylandServer::Start(const QString& runtimeDir, const QString& socketName) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -113,8 +93,7 @@ bool WaylandServer::Start(const QString& runtimeDir, const QString& socketName)
                       {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=") + socketName,
                        QStringLiteral("--idle-time=0"), QStringLiteral("--width=1280"), QStringLiteral("--height=800")},
                       environment);
-    if (!process_)
-        return false;
+    if (!process_) return false;
     const QString socket = runtimeDir + QLatin1Char('/') + socketName;
     for (int i = 0; i < 100 && !QFileInfo::exists(socket) && process_->state() == QProcess::Running; ++i)
         QThread::msleep(50);
@@ -127,12 +106,10 @@ bool WaylandServer::Start(const QString& runtimeDir, const QString& socketName)
     return true;
 }
 
-QString RunForOutput(const QString& program, const QStringList& arguments, int timeoutMs)
-{
+QString RunForOutput(const QString& program, const QStringList& arguments, int timeoutMs) {
     auto process = Launch(program, arguments);
-    if (!process || !process->waitForFinished(timeoutMs))
-        return {};
+    if (!process || !process->waitForFinished(timeoutMs)) return {};
     return QString::fromUtf8(process->readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
-} // namespace testdisplays
+}  // namespace testdisplays

@@ -77,4 +77,4 @@ void Stop(QProcess& process);
 // cannot run.
 QString RunForOutput(const QString& program, const QStringList& arguments, int timeoutMs = 5000);
 
-} // namespace testdisplays
+}  // namespace testdisplays

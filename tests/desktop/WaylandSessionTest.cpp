@@ -23,10 +23,8 @@ namespace {
 
 class WaylandSessionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!desktop::IsWaylandPlatform())
-            GTEST_SKIP() << "needs weston and Qt's Wayland plugin";
+    void SetUp() override {
+        if (!desktop::IsWaylandPlatform()) GTEST_SKIP() << "needs weston and Qt's Wayland plugin";
         qputenv("ZARVO_HOME", home_.path().toUtf8());
     }
     void TearDown() override { qunsetenv("ZARVO_HOME"); }
@@ -34,8 +32,7 @@ protected:
     QTemporaryDir home_;
 };
 
-TEST_F(WaylandSessionTest, WindowsGetNoShadowAndShowAndHideWithoutAnimation)
-{
+TEST_F(WaylandSessionTest, WindowsGetNoShadowAndShowAndHideWithoutAnimation) {
     QWidget window(nullptr, Qt::FramelessWindowHint);
     window.resize(300, 200);
     EXPECT_TRUE(desktop::AttachWindowShadow(&window));
@@ -56,8 +53,7 @@ TEST_F(WaylandSessionTest, WindowsGetNoShadowAndShowAndHideWithoutAnimation)
     EXPECT_TRUE(window.mask().isEmpty());
 }
 
-TEST_F(WaylandSessionTest, MiniPlayerKeepsItsStoredPositionAndIsNotRebuiltForAlwaysOnTop)
-{
+TEST_F(WaylandSessionTest, MiniPlayerKeepsItsStoredPositionAndIsNotRebuiltForAlwaysOnTop) {
     player::WriteSetting(player::kMiniLeft, "300");
     player::WriteSetting(player::kMiniTop, "200");
     OnOpenMiniPlayer();
@@ -81,4 +77,4 @@ TEST_F(WaylandSessionTest, MiniPlayerKeepsItsStoredPositionAndIsNotRebuiltForAlw
     QApplication::processEvents();
 }
 
-} // namespace
+}  // namespace

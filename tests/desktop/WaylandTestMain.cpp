@@ -11,12 +11,11 @@
 
 #include <cstdlib>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const testdisplays::PrivateRuntimeDir runtimeDir;
     ::unsetenv("DISPLAY");
-    const bool plugin =
-        QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqwayland-generic.so"));
+    const bool plugin = QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                                      QStringLiteral("/platforms/libqwayland-generic.so"));
     testdisplays::WaylandServer server;
     const QString socket = qEnvironmentVariable("ZARVO_TEST_WAYLAND_SOCKET", QStringLiteral("zarvo-test-wayland"));
     if (!testdisplays::ListingTests(argc, argv) && plugin && server.Start(runtimeDir.Path(), socket)) {

@@ -21,26 +21,18 @@ struct RegionCase {
 };
 
 // A 100 x 60 window in 10 steps: sW 10, sH 6, sM 10.
-TEST(WindowEffects, RegionsOfChosenSteps)
-{
+TEST(WindowEffects, RegionsOfChosenSteps) {
     const RegionCase cases[] = {
-        {true, 0, 3, {0, 0, 30, 60}},
-        {true, 1, 3, {70, 0, 30, 60}},
-        {true, 3, 5, {0, 30, 100, 30}},
-        {true, 5, 2, {0, 48, 20, 12}},   // corners given bottom-up
-        {true, 6, 2, {80, 0, 20, 12}},
-        {true, 8, 4, {30, 0, 40, 60}},
-        {true, 10, 5, {25, 15, 50, 30}},
+        {true, 0, 3, {0, 0, 30, 60}},       {true, 1, 3, {70, 0, 30, 60}},    {true, 3, 5, {0, 30, 100, 30}},
+        {true, 5, 2, {0, 48, 20, 12}},  // corners given bottom-up
+        {true, 6, 2, {80, 0, 20, 12}},      {true, 8, 4, {30, 0, 40, 60}},    {true, 10, 5, {25, 15, 50, 30}},
         {true, 11, 4, {30, 10, 40, 40}},  // a square
-        {true, 11, 10, {0, -20, 100, 100}},
-        {false, 4, 3, {0, 0, 70, 42}},
-        {false, 7, 3, {30, 18, 70, 42}},
-        {false, 9, 5, {0, 15, 100, 30}},
-        {false, 11, 8, {40, 20, 20, 20}},  // the short side's band turned round
+        {true, 11, 10, {0, -20, 100, 100}}, {false, 4, 3, {0, 0, 70, 42}},    {false, 7, 3, {30, 18, 70, 42}},
+        {false, 9, 5, {0, 15, 100, 30}},    {false, 11, 8, {40, 20, 20, 20}},  // the short side's band turned round
     };
     for (const RegionCase& c : cases) {
-        const QRegion region = c.show ? ShowEffectRegion(c.effect, c.step, 10, 100, 60)
-                                      : HideEffectRegion(c.effect, c.step, 10, 100, 60);
+        const QRegion region =
+            c.show ? ShowEffectRegion(c.effect, c.step, 10, 100, 60) : HideEffectRegion(c.effect, c.step, 10, 100, 60);
         EXPECT_EQ(region, QRegion(c.expected)) << (c.show ? "show " : "hide ") << c.effect << " step " << c.step;
     }
     // Edge wipes of the hide take the shown part away.
@@ -48,16 +40,14 @@ TEST(WindowEffects, RegionsOfChosenSteps)
     EXPECT_TRUE(HideEffectRegion(2, 10, 10, 100, 60).isEmpty());
     // Blinds: strips of the frame's height every trunc(steps / 2) pixels.
     EXPECT_EQ(desktop::BlindsRegion(2, 4, 50, 10), QRegion(0, 0, 50, 10));
-    EXPECT_EQ(desktop::BlindsRegion(1, 4, 50, 10),
-              QRegion(0, 0, 50, 1) + QRegion(0, 2, 50, 1) + QRegion(0, 4, 50, 1) + QRegion(0, 6, 50, 1) +
-                  QRegion(0, 8, 50, 1));
+    EXPECT_EQ(desktop::BlindsRegion(1, 4, 50, 10), QRegion(0, 0, 50, 1) + QRegion(0, 2, 50, 1) + QRegion(0, 4, 50, 1) +
+                                                       QRegion(0, 6, 50, 1) + QRegion(0, 8, 50, 1));
     EXPECT_TRUE(desktop::BlindsRegion(0, 33, 50, 100).isEmpty());
 }
 
 // With 33 steps the strips lie 16 pixels apart; 34 strips reach 544 pixels.
 // The last frame of a taller window covers all of it all the same.
-TEST(WindowEffects, LastFrameOfTheBlindsCoversATallWindow)
-{
+TEST(WindowEffects, LastFrameOfTheBlindsCoversATallWindow) {
     for (int height : {170, 266, 544, 600, 1000}) {
         const QRegion last = desktop::BlindsRegion(33 / 2, 33, 309, height);
         EXPECT_TRUE(last.contains(QRect(0, 0, 309, height))) << height;
@@ -65,8 +55,7 @@ TEST(WindowEffects, LastFrameOfTheBlindsCoversATallWindow)
     }
 }
 
-TEST(WindowEffects, ACallDuringAnAnimationStartsNoSecondOne)
-{
+TEST(WindowEffects, ACallDuringAnAnimationStartsNoSecondOne) {
     QWidget window;
     window.resize(120, 80);
     int calls = 0;
@@ -93,8 +82,7 @@ TEST(WindowEffects, ACallDuringAnAnimationStartsNoSecondOne)
     EXPECT_FALSE(desktop::IsAnimating(&window));
 }
 
-TEST(WindowEffects, ShownWindowsEndWholeAndHiddenOnesEndEmpty)
-{
+TEST(WindowEffects, ShownWindowsEndWholeAndHiddenOnesEndEmpty) {
     for (int effect = 0; effect < desktop::kEffectCount; ++effect) {
         QWidget window;
         window.resize(97, 61);  // not a multiple of the steps
@@ -114,8 +102,7 @@ TEST(WindowEffects, ShownWindowsEndWholeAndHiddenOnesEndEmpty)
     }
 }
 
-TEST(WindowEffects, HideTakesOmittedArgumentsFromTheLastShowAndUnknownEffectsDoNothing)
-{
+TEST(WindowEffects, HideTakesOmittedArgumentsFromTheLastShowAndUnknownEffectsDoNothing) {
     QWidget window;
     window.resize(80, 40);
     desktop::ShowWindowAnimated(&window, 99, 0, 5);
@@ -124,7 +111,7 @@ TEST(WindowEffects, HideTakesOmittedArgumentsFromTheLastShowAndUnknownEffectsDoN
     EXPECT_EQ(gWindows.lastShowEffect.effect, 99);
 
     desktop::ShowWindowAnimated(&window, 0, 0, 4);
-    desktop::HideWindowAnimated();  // window, effect, delay and steps of that show
+    desktop::HideWindowAnimated();                    // window, effect, delay and steps of that show
     EXPECT_EQ(window.mask(), QRegion(-1, -1, 1, 1));  // nothing of the window left
     desktop::HideWindowAnimated(&window, 4, 0, 4);
     EXPECT_EQ(window.mask(), QRegion(-1, -1, 1, 1));
@@ -133,4 +120,4 @@ TEST(WindowEffects, HideTakesOmittedArgumentsFromTheLastShowAndUnknownEffectsDoN
     desktop::HideWindowAnimated();  // no window: nothing happens
 }
 
-} // namespace
+}  // namespace

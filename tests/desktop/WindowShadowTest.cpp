@@ -13,8 +13,7 @@ using desktop::ShadowOf;
 // Lets window-system events of a move or a state change arrive.
 void Settle() { QCoreApplication::processEvents(); }
 
-TEST(WindowShadow, ColoursAndRings)
-{
+TEST(WindowShadow, ColoursAndRings) {
     EXPECT_EQ(desktop::ColorRefToArgb(0x00332211, 20), 0x14112233u);
     EXPECT_EQ(desktop::ColorRefToArgb(0, 100), 0x64000000u);
     EXPECT_EQ(desktop::ShadowRingAlphas(5), (std::vector<int>{20, 40, 60, 80, 100}));
@@ -29,12 +28,10 @@ TEST(WindowShadow, ColoursAndRings)
     EXPECT_GT(alpha(4, 20), alpha(1, 20));
     EXPECT_GT(alpha(1, 20), 0);
     for (int y = 5; y < 35; ++y)
-        for (int x = 5; x < 55; ++x)
-            ASSERT_EQ(alpha(x, y), 0) << x << "," << y;
+        for (int x = 5; x < 55; ++x) ASSERT_EQ(alpha(x, y), 0) << x << "," << y;
 }
 
-TEST(WindowShadow, FollowsTheWindow)
-{
+TEST(WindowShadow, FollowsTheWindow) {
     EXPECT_FALSE(desktop::AttachWindowShadow(nullptr));
     QWidget window(nullptr, Qt::FramelessWindowHint);  // the program's windows are borderless
     window.setGeometry(100, 100, 200, 120);
@@ -79,4 +76,4 @@ TEST(WindowShadow, FollowsTheWindow)
     window.move(10, 10);  // no shadow left to follow
 }
 
-} // namespace
+}  // namespace

@@ -28,13 +28,11 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs)
-{
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer waited;
     waited.start();
     while (!done()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
+        if (waited.elapsed() > timeoutMs) return false;
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
     }
@@ -49,50 +47,39 @@ public:
     std::vector<QPoint> presses;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
             presses.push_back(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
         return false;
     }
 };
 
-void ClickAt(QPoint global)
-{
+void ClickAt(QPoint global) {
     testdisplays::RunForOutput(QStringLiteral("xdotool"),
                                {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
                                 QStringLiteral("click"), QStringLiteral("1")});
 }
 
-bool Painted(const QImage& canvas, QPoint at)
-{
-    return canvas.rect().contains(at) && qAlpha(canvas.pixel(at)) > 0;
-}
+bool Painted(const QImage& canvas, QPoint at) { return canvas.rect().contains(at) && qAlpha(canvas.pixel(at)) > 0; }
 
 // A point inside a glyph of the canvas (painted all around it), searched
 // from the left so that a shorter line centred in the strip leaves it.
-std::optional<QPoint> PointInsideText(const QImage& canvas)
-{
+std::optional<QPoint> PointInsideText(const QImage& canvas) {
     for (int x = 2; x < canvas.width() - 2; ++x)
         for (int y = 2; y < canvas.height() - 2; ++y) {
             bool solid = true;
             for (int dx = -2; dx <= 2 && solid; ++dx)
-                for (int dy = -2; dy <= 2 && solid; ++dy)
-                    solid = qAlpha(canvas.pixel(x + dx, y + dy)) == 255;
-            if (solid)
-                return QPoint(x, y);
+                for (int dy = -2; dy <= 2 && solid; ++dy) solid = qAlpha(canvas.pixel(x + dx, y + dy)) == 255;
+            if (solid) return QPoint(x, y);
         }
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
-TEST(LyricStripOnACompositedDesktop, ClicksWhereNoTextIsShownReachTheWindowBeneath)
-{
-    if (!TestXDisplayComposited())
-        GTEST_SKIP() << "needs Xvfb and picom";
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+TEST(LyricStripOnACompositedDesktop, ClicksWhereNoTextIsShownReachTheWindowBeneath) {
+    if (!TestXDisplayComposited()) GTEST_SKIP() << "needs Xvfb and picom";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
     QWidget beneath(nullptr, Qt::FramelessWindowHint);
     beneath.setGeometry(QGuiApplication::primaryScreen()->geometry());
     beneath.show();
@@ -134,8 +121,7 @@ TEST(LyricStripOnACompositedDesktop, ClicksWhereNoTextIsShownReachTheWindowBenea
     EXPECT_TRUE(stripPresses.presses.empty());
 }
 
-TEST(WindowPlatform, XIsChosenWhereOfferedUnlessTheUserChose)
-{
+TEST(WindowPlatform, XIsChosenWhereOfferedUnlessTheUserChose) {
     struct Case {
         const char* user;
         const char* x;
@@ -157,23 +143,20 @@ TEST(WindowPlatform, XIsChosenWhereOfferedUnlessTheUserChose)
 
 // The program in a Wayland session that also offers Xwayland (here: weston
 // and Xvfb): its windows are X windows, unless QT_QPA_PLATFORM says otherwise.
-TEST(WindowPlatform, TheProgramsWindowsGoToXWhenAWaylandSessionOffersIt)
-{
-    if (TestXDisplay().isEmpty())
-        GTEST_SKIP() << "needs Xvfb";
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+TEST(WindowPlatform, TheProgramsWindowsGoToXWhenAWaylandSessionOffersIt) {
+    if (TestXDisplay().isEmpty()) GTEST_SKIP() << "needs Xvfb";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
     QTemporaryDir root;
     QDir dir(root.path());
-    for (const char* sub : {"runtime", "home"})
-        ASSERT_TRUE(dir.mkdir(QString::fromUtf8(sub)));
+    for (const char* sub : {"runtime", "home"}) ASSERT_TRUE(dir.mkdir(QString::fromUtf8(sub)));
     const QString runtimeDir = dir.filePath(QStringLiteral("runtime"));
     QFile::setPermissions(runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     testdisplays::WaylandServer wayland;
-    if (!wayland.Start(runtimeDir, qEnvironmentVariable("ZARVO_TEST_WAYLAND_SOCKET", QStringLiteral("zarvo-test-wayland"))))
+    if (!wayland.Start(runtimeDir,
+                       qEnvironmentVariable("ZARVO_TEST_WAYLAND_SOCKET", QStringLiteral("zarvo-test-wayland"))))
         GTEST_SKIP() << "needs weston";
-    const bool waylandPlugin =
-        QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqwayland-generic.so"));
+    const bool waylandPlugin = QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                                             QStringLiteral("/platforms/libqwayland-generic.so"));
 
     struct Case {
         const char* userPlatform;
@@ -181,8 +164,7 @@ TEST(WindowPlatform, TheProgramsWindowsGoToXWhenAWaylandSessionOffersIt)
     } cases[] = {{nullptr, true}, {"wayland", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.userPlatform ? c.userPlatform : "no platform chosen");
-        if (!c.onX && !waylandPlugin)
-            continue;  // the user's choice cannot run without Qt's Wayland plugin
+        if (!c.onX && !waylandPlugin) continue;  // the user's choice cannot run without Qt's Wayland plugin
         QTemporaryDir home;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
@@ -195,16 +177,15 @@ TEST(WindowPlatform, TheProgramsWindowsGoToXWhenAWaylandSessionOffersIt)
         env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        if (c.userPlatform)
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromUtf8(c.userPlatform));
+        if (c.userPlatform) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromUtf8(c.userPlatform));
         QProcess program;
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(ZARVO_PROGRAM), {});
         ASSERT_TRUE(program.waitForStarted(10000));
         auto windowsOnX = [&] {
-            return !testdisplays::RunForOutput(QStringLiteral("xdotool"),
-                                               {QStringLiteral("search"), QStringLiteral("--pid"),
-                                                QString::number(program.processId())})
+            return !testdisplays::RunForOutput(
+                        QStringLiteral("xdotool"),
+                        {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(program.processId())})
                         .isEmpty();
         };
         if (c.onX) {

@@ -20,20 +20,13 @@ namespace {
 testdisplays::XServer* sServer = nullptr;
 bool sComposited = false;
 
-} // namespace
+}  // namespace
 
-QString TestXDisplay()
-{
-    return sServer ? sServer->Display() : QString();
-}
+QString TestXDisplay() { return sServer ? sServer->Display() : QString(); }
 
-bool TestXDisplayComposited()
-{
-    return sComposited;
-}
+bool TestXDisplayComposited() { return sComposited; }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const testdisplays::PrivateRuntimeDir runtimeDir;
     ::unsetenv("WAYLAND_DISPLAY");
     testdisplays::XServer server;
@@ -50,12 +43,10 @@ int main(int argc, char** argv)
     if (sServer && (compositor = testdisplays::StartCompositor(server.Display()))) {
         QElapsedTimer waited;
         waited.start();
-        while (!(sComposited = desktop::DesktopIsComposited()) && waited.elapsed() < 10000)
-            QThread::msleep(50);
+        while (!(sComposited = desktop::DesktopIsComposited()) && waited.elapsed() < 10000) QThread::msleep(50);
     }
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    if (compositor)
-        testdisplays::Stop(*compositor);
+    if (compositor) testdisplays::Stop(*compositor);
     return result;
 }

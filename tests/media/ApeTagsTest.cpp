@@ -33,8 +33,7 @@ std::string TagFrame(size_t itemBytes, uint32_t count, uint32_t flags) {
 
 std::string ApeTag(const std::vector<std::string>& items, bool withHeader = true) {
     std::string body;
-    for (const std::string& i : items)
-        body += i;
+    for (const std::string& i : items) body += i;
     const uint32_t n = uint32_t(items.size());
     return (withHeader ? TagFrame(body.size(), n, 0xA0000000u) : "") + body +
            TagFrame(body.size(), n, withHeader ? 0x80000000u : 0);
@@ -65,8 +64,8 @@ std::string NewMacHeader(uint16_t version, uint32_t frames, uint32_t blocksPerFr
     return h;
 }
 
-std::string OldMacHeader(uint16_t version, uint16_t compression, uint32_t frames, uint32_t finalBlocks,
-                         uint32_t rate, uint16_t channels) {
+std::string OldMacHeader(uint16_t version, uint16_t compression, uint32_t frames, uint32_t finalBlocks, uint32_t rate,
+                         uint16_t channels) {
     std::string h = "MAC ";
     PutLe16(h, version);
     PutLe16(h, compression);
@@ -140,8 +139,8 @@ TEST(ApeTags, TagBeforeId3v1AfterId3v2) {
     const std::string path = dir.File("a.mp3");
     // "MAC" only counts right after the ID3v2 tag, not two bytes later.
     std::string id3v2 = std::string("ID3\x03\0\0\0\0\0\x0a", 10) + std::string(12, '\0');
-    const std::string tag = ApeTag({Item("TITLE", "upper"), Item("Year", "二〇二〇"),
-                                    Item("Artist", "one\0two", 0), Item("Cover Art (Front)", "x")});
+    const std::string tag = ApeTag({Item("TITLE", "upper"), Item("Year", "二〇二〇"), Item("Artist", "one\0two", 0),
+                                    Item("Cover Art (Front)", "x")});
     WriteFile(path, id3v2 + NewMacHeader(3990, 1, 1, 1, 1, 1, 1) + tag + Id3v1("v1"));
     TagFields f;
     ASSERT_TRUE(ReadApeTags(path, f));
@@ -152,8 +151,7 @@ TEST(ApeTags, TagBeforeId3v1AfterId3v2) {
     EXPECT_EQ(f.Encoding, "");
 
     // A tag without header, and malformed ones: no fields, no crash.
-    for (const std::string& bytes : {ApeTag({Item("Title", "t")}, false),
-                                     TagFrame(1000, 1, 0) ,
+    for (const std::string& bytes : {ApeTag({Item("Title", "t")}, false), TagFrame(1000, 1, 0),
                                      ApeTag({Item("Title", std::string(5, 'x')).substr(0, 12)})}) {
         WriteFile(path, "data" + bytes);
         TagFields g;
@@ -228,9 +226,9 @@ TEST(ApeTags, FailedWriteLeavesFileIdentical) {
     EXPECT_FALSE(WriteApeTags(dir.File("missing.ape"), f));
     const std::string audio(300, 'a');
     const std::string broken[] = {
-        audio + TagFrame(5000, 1, 0),                                           // size past the file
-        audio + ApeTag({Item("Title", "abc").substr(0, 11)}),                  // item past the area
-        audio + ApeTag({std::string("\0\0\0\0\0\0\0\0\0x", 10), Item("Album", "b")}),    // empty key
+        audio + TagFrame(5000, 1, 0),                                                  // size past the file
+        audio + ApeTag({Item("Title", "abc").substr(0, 11)}),                          // item past the area
+        audio + ApeTag({std::string("\0\0\0\0\0\0\0\0\0x", 10), Item("Album", "b")}),  // empty key
     };
     for (const std::string& bytes : broken) {
         const std::string path = dir.File("bad.ape");

@@ -19,15 +19,13 @@ using test::TempDir;
 
 // "fLaC" and one STREAMINFO block (flagged last) with the given values,
 // followed by `audioBytes` bytes of filler.
-std::string MakeFlac(uint32_t rate, unsigned channels, unsigned bits, uint64_t samples,
-                     size_t audioBytes) {
+std::string MakeFlac(uint32_t rate, unsigned channels, unsigned bits, uint64_t samples, size_t audioBytes) {
     std::string body(34, '\0');
     body[10] = char(rate >> 12);
     body[11] = char(rate >> 4);
     body[12] = char((rate & 0x0F) << 4 | (channels - 1) << 1 | (bits - 1) >> 4);
     body[13] = char(((bits - 1) & 0x0F) << 4 | (samples >> 32 & 0x0F));
-    for (int i = 0; i < 4; ++i)
-        body[14 + i] = char(samples >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i) body[14 + i] = char(samples >> (24 - 8 * i));
     std::string file = "fLaC";
     file += char(0x80);
     PutBe24(file, 34);
@@ -61,8 +59,9 @@ TEST(FlacTags, ReadsTaggedFileLikeMutagen) {
     EXPECT_EQ(f.Channels, "立体声");
     EXPECT_EQ(f.Duration, "00:02");
     // Bytes of the audio frames (after the metadata blocks) × 8 / 2 s.
-    std::istringstream sizes(test::RunCommand("ffprobe -v error -select_streams a -show_entries packet=size -of csv=p=0 " +
-                                              test::ShellQuote(test::FormatFixture("tagged.flac"))));
+    std::istringstream sizes(
+        test::RunCommand("ffprobe -v error -select_streams a -show_entries packet=size -of csv=p=0 " +
+                         test::ShellQuote(test::FormatFixture("tagged.flac"))));
     long long audioBytes = 0;
     for (long long size; sizes >> size;) audioBytes += size;
     EXPECT_EQ(f.Bitrate, std::to_string(std::llround(audioBytes * 8 / 2.0 / 1000)));

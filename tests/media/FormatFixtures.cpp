@@ -34,16 +34,13 @@ std::string ShellQuote(const std::string& text) {
 
 std::string RunCommand(const std::string& command, int* status) {
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("popen failed: " + command);
+    if (!pipe) throw std::runtime_error("popen failed: " + command);
     std::string out;
     char buf[65536];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
     int rc = ::pclose(pipe);
-    if (status)
-        *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return out;
 }
 
@@ -57,17 +54,14 @@ const std::string& FormatFixtureDir() {
         const std::string script = ZARVO_FORMAT_FIXTURE_SCRIPT;
         fs::create_directories(fs::path(root).parent_path());
         int lock = ::open((root + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (lock < 0 || ::flock(lock, LOCK_EX) != 0)
-            throw std::runtime_error("cannot lock the fixture folder");
+        if (lock < 0 || ::flock(lock, LOCK_EX) != 0) throw std::runtime_error("cannot lock the fixture folder");
         const fs::path stamp = fs::path(root) / "done";
         std::error_code ec;
         if (!fs::exists(stamp) || fs::last_write_time(stamp) < fs::last_write_time(script)) {
             fs::remove_all(root, ec);
             int status = 0;
-            RunCommand("/usr/bin/python3 " + ShellQuote(script) + " " + ShellQuote(root + ".new") + " >&2",
-                       &status);
-            if (status != 0)
-                throw std::runtime_error(script + " failed");
+            RunCommand("/usr/bin/python3 " + ShellQuote(script) + " " + ShellQuote(root + ".new") + " >&2", &status);
+            if (status != 0) throw std::runtime_error(script + " failed");
             fs::rename(root + ".new", root);
             WriteFile(stamp.string(), "");
         }
@@ -77,9 +71,7 @@ const std::string& FormatFixtureDir() {
     return dir;
 }
 
-std::string FormatFixture(const std::string& name) {
-    return FormatFixtureDir() + "/" + name;
-}
+std::string FormatFixture(const std::string& name) { return FormatFixtureDir() + "/" + name; }
 
 std::string CopyFixture(const TempDir& dir, const std::string& name) {
     const std::string target = dir.File(name);
@@ -90,22 +82,18 @@ std::string CopyFixture(const TempDir& dir, const std::string& name) {
 
 nlohmann::json MutagenTags(const std::string& path, const std::string& mode) {
     int status = 0;
-    std::string out = RunCommand("/usr/bin/python3 " ZARVO_SOURCE_DIR "/tests/media/mutagen_tags.py " +
-                                     ShellQuote(path) + " " + mode,
-                                 &status);
-    if (status != 0)
-        return nullptr;
+    std::string out = RunCommand(
+        "/usr/bin/python3 " ZARVO_SOURCE_DIR "/tests/media/mutagen_tags.py " + ShellQuote(path) + " " + mode, &status);
+    if (status != 0) return nullptr;
     return nlohmann::json::parse(out, nullptr, false);
 }
 
 std::string AudioChecksums(const std::string& path) {
-    std::string out = RunCommand("ffmpeg -v error -i " + ShellQuote(path) +
-                                 " -map 0:a -c copy -f framemd5 - 2>&1");
+    std::string out = RunCommand("ffmpeg -v error -i " + ShellQuote(path) + " -map 0:a -c copy -f framemd5 - 2>&1");
     std::istringstream lines(out);
     std::string line, kept;
     while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         // Stream, times, size and checksum; side data (such as the
         // codec headers that carry the tags) is left out.
         size_t cut = 0;

@@ -27,8 +27,8 @@ TEST(FormatTablesTest, GenreNamesByByte) {
 // order (first three groups little-endian).
 AsfGuid FromText(const char* text) {
     unsigned d1, d2, d3, d4[8];
-    std::sscanf(text, "%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x", &d1, &d2, &d3, &d4[0], &d4[1],
-                &d4[2], &d4[3], &d4[4], &d4[5], &d4[6], &d4[7]);
+    std::sscanf(text, "%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x", &d1, &d2, &d3, &d4[0], &d4[1], &d4[2], &d4[3], &d4[4],
+                &d4[5], &d4[6], &d4[7]);
     AsfGuid g{};
     for (int i = 0; i < 4; ++i) g[i] = static_cast<std::uint8_t>(d1 >> (8 * i));
     for (int i = 0; i < 2; ++i) g[4 + i] = static_cast<std::uint8_t>(d2 >> (8 * i));
@@ -57,8 +57,8 @@ TEST(FormatTablesTest, OggCrc) {
 }
 
 TEST(FormatTablesTest, MpegTables) {
-    EXPECT_EQ(kMpegBitrateTable[3][1][9], 128);  // MPEG 1 Layer III
-    EXPECT_EQ(kMpegBitrateTable[2][1][9], 80);   // MPEG 2 Layer III
+    EXPECT_EQ(kMpegBitrateTable[3][1][9], 128);   // MPEG 1 Layer III
+    EXPECT_EQ(kMpegBitrateTable[2][1][9], 80);    // MPEG 2 Layer III
     EXPECT_EQ(kMpegBitrateTable[3][3][14], 448);  // MPEG 1 Layer I
     EXPECT_EQ(kMpegBitrateTable[3][2][14], 384);  // MPEG 1 Layer II
     EXPECT_EQ(kMpegBitrateTable[0][3][14], 256);  // MPEG 2.5 Layer I

@@ -42,8 +42,8 @@ TEST(Id3v1Test, ParsesFields) {
         {"space padded", Block("  Abcd    ", "", 0, 0, 0), "Abcd", "", "0", "Blues"},
         {"gbk text", Block("\xD6\xD0\xCE\xC4", "", 0, 1, 147), "中文", "", "1", "Synthpop"},
         // Byte 125 not zero: a 30-byte comment and no track.
-        {"v1.0 comment", Block("T", std::string(28, 'c'), 'd', 'e', 255),
-         "T", std::string(28, 'c') + "de", "keep", "keep"},
+        {"v1.0 comment", Block("T", std::string(28, 'c'), 'd', 'e', 255), "T", std::string(28, 'c') + "de", "keep",
+         "keep"},
     };
     for (const auto& c : cases) {
         TagFields record;

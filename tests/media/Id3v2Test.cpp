@@ -31,8 +31,7 @@ std::string Frame22(const std::string& id, const std::string& body) {
 }
 std::string Tag(int version, const std::string& frames, char flags = 0, size_t padding = 0) {
     return "ID3"s + static_cast<char>(version) + '\0' + flags +
-           id3v2::EncodeSyncsafe(static_cast<uint32_t>(frames.size() + padding)) + frames +
-           std::string(padding, '\0');
+           id3v2::EncodeSyncsafe(static_cast<uint32_t>(frames.size() + padding)) + frames + std::string(padding, '\0');
 }
 
 TEST(Id3v2Test, NumbersAndLengths) {
@@ -47,17 +46,22 @@ TEST(Id3v2Test, NumbersAndLengths) {
 TEST(Id3v2Test, DecodesFrameText) {
     const std::pair<std::string, std::string> cases[] = {
         {"\0abc"s, "abc"},
-        {"\0english"s, "english"},                            // no language code in text frames
-        {"\0\xD6\xD0\xCE\xC4"s, "中文"},                        // encoding 0 as GBK
-        {"\x01\xFF\xFE\x2D\x4E\xFF\x4E"s, "中仿"},              // low byte 0xFF kept
+        {"\0english"s, "english"},                  // no language code in text frames
+        {"\0\xD6\xD0\xCE\xC4"s, "中文"},            // encoding 0 as GBK
+        {"\x01\xFF\xFE\x2D\x4E\xFF\x4E"s, "中仿"},  // low byte 0xFF kept
         {"\x01\xFE\xFF\x4E\x2D"s, "中"},
-        {"\x01\x2D\x4E"s, "中"},                                // no BOM: little-endian
-        {"\x01\xFF\xFE\x3D\xD8\x00\xDE\0\0"s, "😀"},            // surrogate pair, terminator
+        {"\x01\x2D\x4E"s, "中"},                     // no BOM: little-endian
+        {"\x01\xFF\xFE\x3D\xD8\x00\xDE\0\0"s, "😀"},  // surrogate pair, terminator
         {"\x02\x4E\x2D\0a"s, "中a"},
         {"\x03\xE4\xB8\xAD\0"s, "中"},
         {"\x03\xEF\xBB\xBFx"s, "x"},
-        {"\x03" "A\0B\0"s, "A/B"},                             // 2.4 list of values
-        {"\x01\xFF\xFE" "A\0\0\0\xFF\xFE" "B\0"s, "A/B"},
+        {"\x03"
+         "A\0B\0"s,
+         "A/B"},  // 2.4 list of values
+        {"\x01\xFF\xFE"
+         "A\0\0\0\xFF\xFE"
+         "B\0"s,
+         "A/B"},
         {"\x04xyz"s, ""},
         {""s, ""},
         {"\x03"s, ""},
@@ -67,20 +71,33 @@ TEST(Id3v2Test, DecodesFrameText) {
 
 TEST(Id3v2Test, ReadsFieldsByStructure) {
     const std::string png = "\x89PNG\r\n\x1a\nDATA"s;
-    const std::string frames =
-        Frame23("TIT2", "\x01\xFF\xFE\x07\x68\x98\x98"s) +                  // 标题
-        Frame23("TPE1", "\0Artist"s) +
-        Frame23("TRCK", "\0" "3/12"s) +
-        Frame23("TYER", "\0" "1999"s) +
-        Frame23("TCON", "\0(13)"s) +
-        Frame23("COMM", "\0eng" "iTunNORM\0 0000 1111"s) +
-        Frame23("COMM", "\x01" "chi\xFF\xFE\0\0\xFF\xFE" "c\0"s) +          // empty descriptor
-        Frame23("USLT", "\0XXX\0lyrics"s) +                                  // no real language
-        Frame23("WXXX", "\0desc\0http://a"s) +
-        Frame23("WXXX", "\0\0http://b"s) +
-        Frame23("APIC", "\0image/jpeg\0\x04\0" "back"s) +
-        Frame23("APIC", "\x01image/png\0\x03\xFF\xFE" "d\0\0\0"s + png) +
-        Frame23("PRIV", "owner\0data"s);
+    const std::string frames = Frame23("TIT2", "\x01\xFF\xFE\x07\x68\x98\x98"s) +  // 标题
+                               Frame23("TPE1", "\0Artist"s) +
+                               Frame23("TRCK",
+                                       "\0"
+                                       "3/12"s) +
+                               Frame23("TYER",
+                                       "\0"
+                                       "1999"s) +
+                               Frame23("TCON", "\0(13)"s) +
+                               Frame23("COMM",
+                                       "\0eng"
+                                       "iTunNORM\0 0000 1111"s) +
+                               Frame23("COMM",
+                                       "\x01"
+                                       "chi\xFF\xFE\0\0\xFF\xFE"
+                                       "c\0"s) +                    // empty descriptor
+                               Frame23("USLT", "\0XXX\0lyrics"s) +  // no real language
+                               Frame23("WXXX", "\0desc\0http://a"s) +
+                               Frame23("WXXX", "\0\0http://b"s) +
+                               Frame23("APIC",
+                                       "\0image/jpeg\0\x04\0"
+                                       "back"s) +
+                               Frame23("APIC",
+                                       "\x01image/png\0\x03\xFF\xFE"
+                                       "d\0\0\0"s +
+                                           png) +
+                               Frame23("PRIV", "owner\0data"s);
     TagFields record;
     record.Performer = "kept";
     ASSERT_TRUE(ParseId3v2Tags(Tag(3, frames, 0, 100), record));
@@ -97,7 +114,10 @@ TEST(Id3v2Test, ReadsFieldsByStructure) {
 
     // Only machine data in comments: no comment.
     TagFields itunes;
-    ASSERT_TRUE(ParseId3v2Tags(Tag(3, Frame23("COMM", "\0eng" "iTunNORM\0 00"s)), itunes));
+    ASSERT_TRUE(ParseId3v2Tags(Tag(3, Frame23("COMM",
+                                              "\0eng"
+                                              "iTunNORM\0 00"s)),
+                               itunes));
     EXPECT_EQ(itunes.Comment, "");
     // A comment without language and descriptor is the text alone.
     for (const std::string& body : {"\0hello"s, "\x01\xFF\xFEh\0i\0"s}) {
@@ -138,13 +158,18 @@ TEST(Id3v2Test, ReadsVersionVariants) {
         EXPECT_EQ(record.Artist, "Artist") << c.name;
     }
     // Tag-wide unsynchronisation of 2.3: FF 00 FE is FF FE.
-    std::string stuffed = "TIT2"s + Be32(5) + "\0\0"s + "\x01\xFF\x00\xFE" "T\0"s;
+    std::string stuffed = "TIT2"s + Be32(5) + "\0\0"s +
+                          "\x01\xFF\x00\xFE"
+                          "T\0"s;
     TagFields resynced;
     ASSERT_TRUE(ParseId3v2Tags(Tag(3, stuffed, static_cast<char>(0x80)), resynced));
     EXPECT_EQ(resynced.Title, "T");
     // 2.4 TDRC gives the year; 2.2 PIC the picture.
     TagFields dated;
-    ASSERT_TRUE(ParseId3v2Tags(Tag(4, Frame24("TDRC", "\x03" "2020-05-01"s)), dated));
+    ASSERT_TRUE(ParseId3v2Tags(Tag(4, Frame24("TDRC",
+                                              "\x03"
+                                              "2020-05-01"s)),
+                               dated));
     EXPECT_EQ(dated.Year, "2020-05-01");
     TagFields pic;
     ASSERT_TRUE(ParseId3v2Tags(Tag(2, Frame22("PIC", "\0PNG\x03\0\x89PNGxyz"s)), pic));
@@ -154,13 +179,13 @@ TEST(Id3v2Test, ReadsVersionVariants) {
 TEST(Id3v2Test, HostileTagsGivePartialRecords) {
     const std::string good = Frame23("TIT2", "\0Title"s);
     const std::string cases[] = {
-        Tag(3, good + "TPE1" + Be32(0xFFFFFFF0u) + "\0\0abc"s),  // size past the end
-        Tag(3, good + "TPE1" + Be32(3) + "\0\0"s),               // body cut off
-        Tag(3, good).substr(0, 15) + good,                       // declared size past the bytes
+        Tag(3, good + "TPE1" + Be32(0xFFFFFFF0u) + "\0\0abc"s),           // size past the end
+        Tag(3, good + "TPE1" + Be32(3) + "\0\0"s),                        // body cut off
+        Tag(3, good).substr(0, 15) + good,                                // declared size past the bytes
         Tag(3, good + Frame23("APIC", "\0"s) + Frame23("COMM", "\0e"s)),  // short bodies
-        Tag(2, good),                                            // wrong layout for the version
-        Tag(9, good),                                            // unknown version
-        Tag(3, "", 0x40),                                        // extended header without bytes
+        Tag(2, good),                                                     // wrong layout for the version
+        Tag(9, good),                                                     // unknown version
+        Tag(3, "", 0x40),                                                 // extended header without bytes
     };
     for (const auto& tag : cases) {
         TagFields record;
@@ -190,7 +215,9 @@ TEST(Id3v2Test, WritesNewTag) {
     const std::string bytes = ReadFile(path);
     EXPECT_NE(bytes.find("TIT2\0\0\0\x04\0\0\0abc"s), std::string::npos);
     EXPECT_NE(bytes.find("TPE1\0\0\0\x07\0\0\x01\xFF\xFE\x4C\x6B\x4B\x62"s), std::string::npos);
-    EXPECT_NE(bytes.find("COMM\0\0\0\x0E\0\0\x01" "eng\xFF\xFE\0\0\xFF\xFE"s), std::string::npos);
+    EXPECT_NE(bytes.find("COMM\0\0\0\x0E\0\0\x01"
+                         "eng\xFF\xFE\0\0\xFF\xFE"s),
+              std::string::npos);
     EXPECT_NE(bytes.find("\0\0http://x/%E6%AD%8C"s), std::string::npos);
     EXPECT_NE(bytes.find("APIC"s), std::string::npos);
     EXPECT_NE(bytes.find("\0image/png\0\x03\0\x89PNG"s), std::string::npos);
@@ -210,8 +237,11 @@ TEST(Id3v2Test, RewriteKeepsForeignFramesAndIsStable) {
     const std::string audio = std::string(300, '\x77');
     const std::string foreign = Frame23("PRIV", "owner\0data"s) + Frame23("TXXX", "\0key\0value"s) +
                                 Frame23("COMM", "\0engiTunNORM\0 0001"s) + Frame23("APIC", "\0image/jpeg\0\x04\0back"s);
-    WriteFile(path, Tag(3, Frame23("TIT2", "\0Old"s) + Frame23("APIC", "\0image/png\0\x03\0front"s) + foreign +
-                               Frame23("COMM", "\0eng\0old comment"s), 0, 20) + audio);
+    WriteFile(path, Tag(3,
+                        Frame23("TIT2", "\0Old"s) + Frame23("APIC", "\0image/png\0\x03\0front"s) + foreign +
+                            Frame23("COMM", "\0eng\0old comment"s),
+                        0, 20) +
+                        audio);
     TagFields record;
     record.Title = "New";
     record.Comment = "new comment";
@@ -234,8 +264,11 @@ TEST(Id3v2Test, RewriteKeepsForeignFramesAndIsStable) {
     // comment stays empty although a described comment is there.
     TagFields smaller;
     smaller.Title = "New";
-    const std::string old = Tag(3, Frame23("APIC", "\0image/jpeg\0\x04\0back"s) + Frame23("COMM", "\0engnote\0described"s) +
-                                       Frame23("COMM", "\0eng\0plain"s), 0, 100) + audio;
+    const std::string old = Tag(3,
+                                Frame23("APIC", "\0image/jpeg\0\x04\0back"s) +
+                                    Frame23("COMM", "\0engnote\0described"s) + Frame23("COMM", "\0eng\0plain"s),
+                                0, 100) +
+                            audio;
     WriteFile(path, old);
     ASSERT_TRUE(WriteId3v2Tags(path, smaller));
     const std::string shrunk = ReadFile(path);
@@ -252,9 +285,19 @@ TEST(Id3v2Test, RewriteConvertsOlderAndNewerTags) {
     TempDir dir;
     const std::string path = dir.File("a.mp3");
     const std::string audio = std::string(64, '\x11');
-    WriteFile(path, Tag(4, Frame24("TDRC", "\x03" "2021"s) + Frame24("TXXX", "\x03" "键\0值1\0值2"s) +
-                               Frame24("TPE2", "\x03" "A\0B"s) + Frame24("PRIV", "o\0\xFF\0x"s, 0x02),
-                        static_cast<char>(0x10)) + "3DI\x04\0\x10\0\0\0\0"s + audio);
+    WriteFile(path, Tag(4,
+                        Frame24("TDRC",
+                                "\x03"
+                                "2021"s) +
+                            Frame24("TXXX",
+                                    "\x03"
+                                    "键\0值1\0值2"s) +
+                            Frame24("TPE2",
+                                    "\x03"
+                                    "A\0B"s) +
+                            Frame24("PRIV", "o\0\xFF\0x"s, 0x02),
+                        static_cast<char>(0x10)) +
+                        "3DI\x04\0\x10\0\0\0\0"s + audio);
     TagFields record;
     record.Year = "2021";
     ASSERT_TRUE(WriteId3v2Tags(path, record));
@@ -262,8 +305,14 @@ TEST(Id3v2Test, RewriteConvertsOlderAndNewerTags) {
     EXPECT_EQ(bytes.substr(0, 4), "ID3\x03");
     EXPECT_EQ(bytes.find("TDRC"), std::string::npos);
     EXPECT_EQ(bytes.find("3DI"), std::string::npos);  // the old footer went with the old tag
-    EXPECT_NE(bytes.find("TYER\0\0\0\x05\0\0\0" "2021"s), std::string::npos);
-    EXPECT_NE(bytes.find(Frame23("TXXX", "\x01\xFF\xFE\x2E\x95\0\0\xFF\xFE\x3C\x50" "1\0/\0\x3C\x50" "2\0"s)), std::string::npos);
+    EXPECT_NE(bytes.find("TYER\0\0\0\x05\0\0\0"
+                         "2021"s),
+              std::string::npos);
+    EXPECT_NE(bytes.find(Frame23("TXXX",
+                                 "\x01\xFF\xFE\x2E\x95\0\0\xFF\xFE\x3C\x50"
+                                 "1\0/\0\x3C\x50"
+                                 "2\0"s)),
+              std::string::npos);
     EXPECT_NE(bytes.find(Frame23("TPE2", "\0A/B"s)), std::string::npos);
     EXPECT_NE(bytes.find(Frame23("PRIV", "o\0\xFFx"s)), std::string::npos);  // unsynchronisation undone
     EXPECT_EQ(bytes.substr(bytes.size() - audio.size()), audio);
@@ -318,16 +367,52 @@ TEST(Id3v2Test, DatesSplitIntoYearDayAndTime) {
         std::string readBack;
     };
     const Case cases[] = {
-        {"2021", Frame23("TYER", "\0" "2021"s), "2021"},
-        {"2021-05-06", Frame23("TYER", "\0" "2021"s) + Frame23("TDAT", "\0" "0605"s), "2021-05-06"},
-        {"2021-05-06T07:08:09", Frame23("TYER", "\0" "2021"s) + Frame23("TDAT", "\0" "0605"s) +
-                                    Frame23("TIME", "\0" "0708"s), "2021-05-06T07:08"},
-        {"2021-05", Frame23("TYER", "\0" "2021"s), "2021"},
-        {"1990年", Frame23("TYER", "\x01\xFF\xFE" "1\0" "9\0" "9\0" "0\0\x74\x5E"s), "1990年"},
+        {"2021",
+         Frame23("TYER",
+                 "\0"
+                 "2021"s),
+         "2021"},
+        {"2021-05-06",
+         Frame23("TYER",
+                 "\0"
+                 "2021"s) +
+             Frame23("TDAT",
+                     "\0"
+                     "0605"s),
+         "2021-05-06"},
+        {"2021-05-06T07:08:09",
+         Frame23("TYER",
+                 "\0"
+                 "2021"s) +
+             Frame23("TDAT",
+                     "\0"
+                     "0605"s) +
+             Frame23("TIME",
+                     "\0"
+                     "0708"s),
+         "2021-05-06T07:08"},
+        {"2021-05",
+         Frame23("TYER",
+                 "\0"
+                 "2021"s),
+         "2021"},
+        {"1990年",
+         Frame23("TYER",
+                 "\x01\xFF\xFE"
+                 "1\0"
+                 "9\0"
+                 "9\0"
+                 "0\0\x74\x5E"s),
+         "1990年"},
     };
     for (const Case& c : cases) {
         // The old tag's TDRC and stray day and time frames go: the year field covers them.
-        const std::string old = Tag(4, Frame24("TDRC", "\x03" "1999-01-01"s) + Frame24("TDAT", "\x03" "0101"s));
+        const std::string old = Tag(4, Frame24("TDRC",
+                                               "\x03"
+                                               "1999-01-01"s) +
+                                           Frame24("TDAT",
+                                                   "\x03"
+                                                   "0101"s));
         TagFields record;
         record.Year = c.year;
         const std::string tag = BuildId3v2Tag(record, old, 0);

@@ -61,8 +61,9 @@ TEST(MediaFileTest, ReplacesRanges) {
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0640u) << c.name;
         // Nothing left beside the file.
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                                std::filesystem::directory_iterator()), 1) << c.name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+                  1)
+            << c.name;
     }
 }
 
@@ -77,8 +78,9 @@ TEST(MediaFileTest, FailureLeavesFileIdentical) {
         base::FailWritesAfterForTesting(-1);
         EXPECT_FALSE(ok) << failAfter;
         EXPECT_EQ(ReadFile(path), original) << failAfter;
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                                std::filesystem::directory_iterator()), 1) << failAfter;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+                  1)
+            << failAfter;
     }
     WriteFile(path, "0123");
     EXPECT_FALSE(ReplaceFileRange(path, 3, 2, "x"));  // range past the end

@@ -24,9 +24,8 @@ using nlohmann::json;
 
 json Mutagen(const std::string& path) {
     int status = 0;
-    const std::string out = RunCommand("/usr/bin/python3 " ZARVO_SOURCE_DIR "/tests/media/mp3_oracle.py " +
-                                           ShellQuote(path),
-                                       &status);
+    const std::string out =
+        RunCommand("/usr/bin/python3 " ZARVO_SOURCE_DIR "/tests/media/mp3_oracle.py " + ShellQuote(path), &status);
     EXPECT_EQ(status, 0) << path;
     return json::parse(out, nullptr, false);
 }
@@ -52,10 +51,12 @@ TagFields ReadOurs(const std::string& path) {
 }
 
 const std::map<std::string, std::string TagFields::*> kFields = {
-    {"Title", &TagFields::Title},     {"Artist", &TagFields::Artist},   {"Album", &TagFields::Album},
-    {"Track", &TagFields::Track},     {"Year", &TagFields::Year},       {"Genre", &TagFields::Genre},
+    {"Title", &TagFields::Title},       {"Artist", &TagFields::Artist},
+    {"Album", &TagFields::Album},       {"Track", &TagFields::Track},
+    {"Year", &TagFields::Year},         {"Genre", &TagFields::Genre},
     {"Composer", &TagFields::Composer}, {"Copyright", &TagFields::Copyright},
-    {"Comment", &TagFields::Comment}, {"Lyrics", &TagFields::Lyrics},   {"Url", &TagFields::Url},
+    {"Comment", &TagFields::Comment},   {"Lyrics", &TagFields::Lyrics},
+    {"Url", &TagFields::Url},
 };
 
 const char* const kChannelNames[] = {"立体声", "立体声(Joint)", "双通道", "单声道"};
@@ -75,8 +76,11 @@ void ExpectSameAsMutagen(const std::string& path, const TagFields& ours) {
     EXPECT_NEAR(std::stoi(ours.Bitrate), info["bitrate"].get<int>(), 2) << path;
     EXPECT_EQ(ours.Channels, kChannelNames[info["mode"].get<int>()]) << path;
     const double version = info["version"].get<double>();
-    EXPECT_EQ(ours.Encoding, std::string(version == 1 ? "MPEG 1" : version == 2 ? "MPEG 2" : "MPEG 2.5") +
-                                 " Layer III") << path;
+    EXPECT_EQ(ours.Encoding, std::string(version == 1   ? "MPEG 1"
+                                         : version == 2 ? "MPEG 2"
+                                                        : "MPEG 2.5") +
+                                 " Layer III")
+        << path;
 }
 
 void ExpectSameAsTaglib(const std::string& path, const TagFields& ours) {
@@ -125,8 +129,8 @@ TEST(Mp3Oracle, ReadsGbkId3v1) {
 TEST(Mp3Oracle, VbrWithoutInfoFrameIsWalked) {
     for (const char* name : {"vbr_walk.mp3", "vbr_noxing.mp3"}) {
         const std::string path = FormatFixtureDir() + "/" + name;
-        std::istringstream sizes(RunCommand("ffprobe -v error -select_streams a -show_entries packet=size -of csv=p=0 " +
-                                            ShellQuote(path)));
+        std::istringstream sizes(
+            RunCommand("ffprobe -v error -select_streams a -show_entries packet=size -of csv=p=0 " + ShellQuote(path)));
         long long packets = 0, bytes = 0;
         for (long long size; sizes >> size; ++packets) bytes += size;
         ASSERT_GT(packets, 0) << name;

@@ -37,9 +37,7 @@ std::string Data(uint32_t typeIndicator, const std::string& value) {
     return AtomOf("data", body + value);
 }
 
-std::string TextItem(const std::string& type, const std::string& text) {
-    return AtomOf(type, Data(1, text));
-}
+std::string TextItem(const std::string& type, const std::string& text) { return AtomOf(type, Data(1, text)); }
 
 std::string Freeform(const std::string& name, const std::string& data) {
     return AtomOf("----", AtomOf("mean", std::string(4, '\0') + "com.apple.iTunes") +
@@ -48,8 +46,8 @@ std::string Freeform(const std::string& name, const std::string& data) {
 
 // ftyp, then moov/udta/meta(version, hdlr, ilst) with the given items.
 std::string Mp4(const std::string& items, bool largeMoov = false) {
-    const std::string meta = AtomOf("meta", std::string(4, '\0') + AtomOf("hdlr", std::string(25, '\0')) +
-                                                AtomOf("ilst", items));
+    const std::string meta =
+        AtomOf("meta", std::string(4, '\0') + AtomOf("hdlr", std::string(25, '\0')) + AtomOf("ilst", items));
     const std::string moovBody = AtomOf("mvhd", std::string(100, '\0')) + AtomOf("udta", meta);
     return AtomOf("ftyp", "M4A \0\0\0\0isom") + AtomOf("mdat", std::string(50, 'a')) +
            (largeMoov ? LargeAtom("moov", moovBody) : AtomOf("moov", moovBody));
@@ -89,12 +87,10 @@ TEST(Mp4Tags, ReadsTaggedFileLikeMutagenAndTaglib) {
 }
 
 TEST(Mp4Tags, AtomCases) {
-    const std::string items = TextItem("\xA9nam", "\xEF\xBB\xBFtitle") +
-                              AtomOf("trkn", Data(0, std::string("\0\0\0\x05\0\x0c\0\0", 8))) +
-                              Freeform("lyrics", Data(1, "words")) +
-                              Freeform("count", Data(0, std::string("\0\0\x01\0", 4))) +
-                              Freeform("blank", Data(1, "  ")) + std::string(4, '\0') +
-                              AtomOf("covr", Data(13, "JPEG1") + Data(13, "JPEG2"));
+    const std::string items =
+        TextItem("\xA9nam", "\xEF\xBB\xBFtitle") + AtomOf("trkn", Data(0, std::string("\0\0\0\x05\0\x0c\0\0", 8))) +
+        Freeform("lyrics", Data(1, "words")) + Freeform("count", Data(0, std::string("\0\0\x01\0", 4))) +
+        Freeform("blank", Data(1, "  ")) + std::string(4, '\0') + AtomOf("covr", Data(13, "JPEG1") + Data(13, "JPEG2"));
     TempDir dir;
     for (bool large : {false, true}) {
         WriteFile(dir.File("a.m4a"), Mp4(items, large));
@@ -126,9 +122,10 @@ TEST(Mp4Tags, HostileAndMissingStructure) {
     std::string huge = AtomOf("ftyp", "M4A ") + LargeAtom("moov", "");
     SetLe64(huge, huge.size() - 8, ~uint64_t(0));
     const std::string cases[] = {
-        AtomOf("mdat", "x") + good,                  // does not start with ftyp
-        good.substr(0, good.size() - 5),             // cut short
-        pastEnd, huge,
+        AtomOf("mdat", "x") + good,       // does not start with ftyp
+        good.substr(0, good.size() - 5),  // cut short
+        pastEnd,
+        huge,
         AtomOf("ftyp", "M4A ") + AtomOf("moov", AtomOf("udta", "") + AtomOf("udta", AtomOf("meta", ""))),
     };
     for (const std::string& bytes : cases) {

@@ -21,13 +21,12 @@ TEST(MpegAudioInfoTest, FrameHeaders) {
         int rate;
     };
     const Case cases[] = {
-        {"\xFF\xFB\x90\x00"s, 417, 128, 44100},  // MPEG 1 Layer III
-        {"\xFF\xFB\x92\x00"s, 418, 128, 44100},  // padded
-        {"\xFF\xFB\x94\x00"s, 384, 128, 48000},
-        {"\xFF\xF3\x80\x00"s, 208, 64, 22050},   // MPEG 2 Layer III
-        {"\xFF\xF7\x12\x00"s, 72, 32, 22050},    // MPEG 2 Layer I, padded (slots of 4 bytes)
+        {"\xFF\xFB\x90\x00"s, 417, 128, 44100},                                          // MPEG 1 Layer III
+        {"\xFF\xFB\x92\x00"s, 418, 128, 44100},                                          // padded
+        {"\xFF\xFB\x94\x00"s, 384, 128, 48000},  {"\xFF\xF3\x80\x00"s, 208, 64, 22050},  // MPEG 2 Layer III
+        {"\xFF\xF7\x12\x00"s, 72, 32, 22050},     // MPEG 2 Layer I, padded (slots of 4 bytes)
         {"\xFF\xFD\xE0\x00"s, 1253, 384, 44100},  // MPEG 1 Layer II
-        {"\xFF\xE3\x88\xC0"s, 576, 64, 8000},    // MPEG 2.5 Layer III, mono
+        {"\xFF\xE3\x88\xC0"s, 576, 64, 8000},     // MPEG 2.5 Layer III, mono
     };
     for (const auto& c : cases) {
         MpegFrameHeader h;

@@ -21,8 +21,7 @@ using test::TempDir;
 
 std::string Join(const std::vector<std::string>& pages) {
     std::string out;
-    for (const std::string& p : pages)
-        out += p;
+    for (const std::string& p : pages) out += p;
     return out;
 }
 
@@ -53,8 +52,7 @@ std::string MakeOgg(unsigned channels, uint32_t rate, uint64_t granule, uint8_t 
 bool OgginfoAccepts(const std::string& path) {
     int status = 0;
     const std::string out = test::RunCommand("ogginfo " + ShellQuote(path) + " 2>&1", &status);
-    return status == 0 && out.find("WARNING") == std::string::npos &&
-           out.find("ERROR") == std::string::npos;
+    return status == 0 && out.find("WARNING") == std::string::npos && out.find("ERROR") == std::string::npos;
 }
 
 TEST(OggPages, PaginationLacesAndSplitsPackets) {
@@ -64,15 +62,14 @@ TEST(OggPages, PaginationLacesAndSplitsPackets) {
         std::vector<uint8_t> continued;
     };
     const Case cases[] = {
-        {{255}, {2}, {0}},                  // 255, then 0 ends the packet
+        {{255}, {2}, {0}},  // 255, then 0 ends the packet
         {{254, 10}, {2}, {0}},
         {{300 * 255, 5}, {255, 47}, {0, 1}},  // a packet over two pages
         {{255 * 255 - 1}, {255}, {0}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> packets;
-        for (size_t n : c.packetSizes)
-            packets.push_back(std::string(n, 'p'));
+        for (size_t n : c.packetSizes) packets.push_back(std::string(n, 'p'));
         const auto pages = PaginateOggPackets(packets, 9, 4, 0);
         ASSERT_EQ(pages.size(), c.segmentsPerPage.size());
         for (size_t i = 0; i < pages.size(); ++i) {
@@ -193,8 +190,7 @@ TEST(OggTags, WriteKeepsWhatItDoesNotManage) {
     EXPECT_EQ(after["tags"]["TITLE"][0], "新标题");
     EXPECT_FALSE(after["tags"].contains("ARTIST"));
     EXPECT_FALSE(after["tags"].contains("ENCODER"));
-    for (const char* kept : {"ALBUM", "LYRICS", "PERFORMER", "COPYRIGHT", "ORGANIZATION",
-                             "REPLAYGAIN_TRACK_GAIN"})
+    for (const char* kept : {"ALBUM", "LYRICS", "PERFORMER", "COPYRIGHT", "ORGANIZATION", "REPLAYGAIN_TRACK_GAIN"})
         EXPECT_EQ(after["tags"][kept], before["tags"][kept]) << kept;
     EXPECT_EQ(after["vendor"], before["vendor"]);
     EXPECT_EQ(ReadFile(path).substr(0, 58), firstPage);

@@ -15,11 +15,10 @@ using media::test::TempDir;
 
 TEST(TagDispatchTest, HandledExtensions) {
     const std::pair<const char*, bool> cases[] = {
-        {"a.mp3", true}, {"a.Mp3", true}, {"a.MP3", true}, {"song.mp3.wma", true},
-        {"a.ape", true}, {"a.aac", true}, {"a.wav", true}, {"a.ogg", true},
-        {"a.oga", true}, {"a.flac", true}, {"a.fla", true},
-        {"a.m4a", false}, {"a.mp4", false}, {"a.wv", false}, {"noext", false},
-        {"dir.mp3/noext", false},
+        {"a.mp3", true},  {"a.Mp3", true},  {"a.MP3", true},  {"song.mp3.wma", true},
+        {"a.ape", true},  {"a.aac", true},  {"a.wav", true},  {"a.ogg", true},
+        {"a.oga", true},  {"a.flac", true}, {"a.fla", true},  {"a.m4a", false},
+        {"a.mp4", false}, {"a.wv", false},  {"noext", false}, {"dir.mp3/noext", false},
     };
     TempDir dir;
     for (const auto& [name, handled] : cases) {

@@ -37,7 +37,7 @@ TEST(TagSave, ListsOfValuesSurviveUnchangedFields) {
         const char* file;
         const char* titleKey;  // as mutagen names them
         const char* key;
-        json kept;         // mutagen's values after the title alone was edited
+        json kept;  // mutagen's values after the title alone was edited
         std::string TagFields::*listField;
     };
     const Case cases[] = {
@@ -81,7 +81,11 @@ TEST(TagSave, Id3DateKeepsDayAndTime) {
         ASSERT_TRUE(ReadTagsByExtension(path, back));
         EXPECT_EQ(back.Year, "2021-05-06T07:08") << file;
         const std::string bytes = test::ReadFile(path);
-        EXPECT_NE(bytes.find(std::string("TYER\0\0\0\x05\0\0\0" "2021", 15)), std::string::npos) << file;
+        EXPECT_NE(bytes.find(std::string("TYER\0\0\0\x05\0\0\0"
+                                         "2021",
+                                         15)),
+                  std::string::npos)
+            << file;
     }
 }
 
@@ -90,8 +94,8 @@ TEST(TagSave, TagdumpSetsFields) {
     test::TempDir dir;
     const std::string path = test::CopyFixture(dir, "multi.flac");
     int status = -1;
-    const std::string out = test::RunCommand(std::string(ZARVO_TAGDUMP) + " --set Title=新 --set Year=2020 " +
-                                                 test::ShellQuote(path), &status);
+    const std::string out = test::RunCommand(
+        std::string(ZARVO_TAGDUMP) + " --set Title=新 --set Year=2020 " + test::ShellQuote(path), &status);
     EXPECT_EQ(status, 0);
     const json printed = json::parse(out);
     EXPECT_EQ(printed["Title"], "新");
@@ -99,11 +103,9 @@ TEST(TagSave, TagdumpSetsFields) {
     EXPECT_EQ(test::MutagenTags(path)["tags"]["ARTIST"], json({"A1", "A2"}));
 
     const std::pair<std::string, int> refused[] = {
-        {"--set Bitrate=1 " + test::ShellQuote(path), 1},   // not saved for any file
-        {"--set Nope=1 " + test::ShellQuote(path), 2},
-        {"--set Title " + test::ShellQuote(path), 2},
-        {"--bogus " + test::ShellQuote(path), 2},
-        {"--help", 0},
+        {"--set Bitrate=1 " + test::ShellQuote(path), 1},  // not saved for any file
+        {"--set Nope=1 " + test::ShellQuote(path), 2},    {"--set Title " + test::ShellQuote(path), 2},
+        {"--bogus " + test::ShellQuote(path), 2},         {"--help", 0},
     };
     for (const auto& [args, expected] : refused) {
         test::RunCommand(std::string(ZARVO_TAGDUMP) + " " + args + " 2>/dev/null", &status);

@@ -13,8 +13,7 @@ using namespace media;
 
 TEST(TagTextTest, FormatMinutesSeconds) {
     const std::pair<long long, const char*> cases[] = {
-        {0, "00:00"}, {59, "00:59"}, {60, "01:00"}, {605, "10:05"},
-        {3600, "60:00"}, {6000, "100:00"}, {-5, "00:00"},
+        {0, "00:00"}, {59, "00:59"}, {60, "01:00"}, {605, "10:05"}, {3600, "60:00"}, {6000, "100:00"}, {-5, "00:00"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatMinutesSeconds(seconds), text) << seconds;
 }

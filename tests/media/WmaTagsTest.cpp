@@ -18,9 +18,7 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-std::string Guid(const AsfGuid& g) {
-    return std::string(reinterpret_cast<const char*>(g.data()), g.size());
-}
+std::string Guid(const AsfGuid& g) { return std::string(reinterpret_cast<const char*>(g.data()), g.size()); }
 
 std::string Object(const std::string& guid, const std::string& body) {
     std::string o = guid;
@@ -32,17 +30,14 @@ std::string Object(const std::string& guid, const std::string& body) {
 std::string Asf(const std::vector<std::string>& objects) {
     std::string h = Guid(kAsfHeaderGuid);
     std::string body;
-    for (const std::string& o : objects)
-        body += o;
+    for (const std::string& o : objects) body += o;
     PutLe64(h, 30 + body.size());
     PutLe32(h, uint32_t(objects.size()));
     h += "\x01\x02";
     return h + body + std::string(64, 'd');
 }
 
-std::string Wide(const std::string& text) {
-    return TextToWide(text);
-}
+std::string Wide(const std::string& text) { return TextToWide(text); }
 
 std::string Descriptor(const std::string& name, uint16_t type, const std::string& value) {
     std::string d;
@@ -56,8 +51,7 @@ std::string Descriptor(const std::string& name, uint16_t type, const std::string
 std::string Extended(const std::vector<std::string>& descriptors) {
     std::string body;
     PutLe16(body, uint32_t(descriptors.size()));
-    for (const std::string& d : descriptors)
-        body += d;
+    for (const std::string& d : descriptors) body += d;
     return Object(Guid(kAsfExtendedContentDescriptionGuid), body);
 }
 
@@ -271,8 +265,9 @@ TEST(WmaTags, WriteLayout) {
         Object(std::string("\xEA\xCB\xF8\xC5\xAF\x5B\x77\x48\x84\x67\xAA\x8C\x44\xFA\x4C\xCA", 16),
                std::string("\x01\x00", 2) + record);
     PutLe32(extension, uint32_t(metadata.size()));
-    WriteFile(path, Asf({Extended({}), Object(std::string("\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65", 16),
-                                               extension + metadata)}));
+    WriteFile(path, Asf({Extended({}),
+                         Object(std::string("\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65", 16),
+                                extension + metadata)}));
     ASSERT_TRUE(ReadWmaTags(path, back));
     EXPECT_EQ(back.Album, "old");
     ASSERT_TRUE(WriteWmaTags(path, f));
@@ -284,8 +279,7 @@ TEST(WmaTags, WriteLayout) {
     WriteFile(path, Asf({Content({"a", "b", "c", "d", ""}),
                          Extended({Descriptor("WM/Genre", 0, Wide("g")), Descriptor("Mine", 0, Wide("m"))})}));
     ASSERT_TRUE(WriteWmaTags(path, TagFields{}));
-    EXPECT_TRUE(ReadFile(path) ==
-                Asf({Content({"", "", "", "", ""}), Extended({Descriptor("Mine", 0, Wide("m"))})}));
+    EXPECT_TRUE(ReadFile(path) == Asf({Content({"", "", "", "", ""}), Extended({Descriptor("Mine", 0, Wide("m"))})}));
 }
 
 TEST(WmaTags, FailedWriteLeavesFileIdentical) {

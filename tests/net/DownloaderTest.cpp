@@ -27,8 +27,7 @@ using testing_net::ScriptedServer;
 using testing_net::SimpleReply;
 using testing_net::Step;
 
-std::string Body(size_t size)
-{
+std::string Body(size_t size) {
     std::string body(size, '\0');
     uint32_t state = 12345;
     for (char& c : body) {
@@ -38,35 +37,29 @@ std::string Body(size_t size)
     return body;
 }
 
-std::string ReadFile(const fs::path& path)
-{
+std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
 
-void WriteFile(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteFile(const fs::path& path, std::string_view bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // The Range start a request asks for, or -1 without a Range line.
-long RangeStart(const Request& request)
-{
+long RangeStart(const Request& request) {
     const std::string range = request.Header("Range");
     return range.empty() ? -1 : std::stol(range.substr(range.find('=') + 1));
 }
 
 // A server that serves one file as a real one would: the whole file, or
 // the asked-for tail as 206 with its Content-Range.
-Reply ServeFile(const Request& request, const std::string& file)
-{
+Reply ServeFile(const Request& request, const std::string& file) {
     const long start = RangeStart(request);
-    if (start < 0)
-        return SimpleReply("HTTP/1.1 200 OK", {}, file);
+    if (start < 0) return SimpleReply("HTTP/1.1 200 OK", {}, file);
     if (static_cast<size_t>(start) >= file.size())
-        return SimpleReply("HTTP/1.1 416 Range Not Satisfiable", {"Content-Range: bytes */" + std::to_string(file.size())});
+        return SimpleReply("HTTP/1.1 416 Range Not Satisfiable",
+                           {"Content-Range: bytes */" + std::to_string(file.size())});
     return SimpleReply("HTTP/1.1 206 Partial Content",
                        {"Content-Range: bytes " + std::to_string(start) + "-" + std::to_string(file.size() - 1) + "/" +
                         std::to_string(file.size())},
@@ -75,11 +68,9 @@ Reply ServeFile(const Request& request, const std::string& file)
 
 class Downloader : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() /
-                 ("zarvo-download-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("zarvo-download-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         target = (folder / "song.mp3").string();
@@ -87,8 +78,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    int Download(const std::string& url, net::DownloadOptions options = {})
-    {
+    int Download(const std::string& url, net::DownloadOptions options = {}) {
         return net::HttpDownloadToFile(socket, cancel, url, target, progress, options);
     }
 
@@ -100,8 +90,7 @@ protected:
     net::DownloadProgress progress;
 };
 
-TEST_F(Downloader, FreshDownloadSendsOneWellFormedRequestAndReplacesTheTarget)
-{
+TEST_F(Downloader, FreshDownloadSendsOneWellFormedRequestAndReplacesTheTarget) {
     const std::string file = Body(50000);
     ScriptedServer server([&](const Request& r) { return ServeFile(r, file); });
     WriteFile(target, "older file");
@@ -116,16 +105,18 @@ TEST_F(Downloader, FreshDownloadSendsOneWellFormedRequestAndReplacesTheTarget)
     const std::vector<Request> requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     const std::string host = "127.0.0.1:" + std::to_string(server.port());
-    EXPECT_EQ(requests[0].raw, "GET /music/a%20b.mp3?id=7 HTTP/1.1\r\n"
-                               "Accept: */*\r\n"
-                               "Accept-Language: zh-cn\r\n"
-                               "Host: " + host + "\r\n"
-                               "Connection: close\r\n"
-                               "\r\n");
+    EXPECT_EQ(requests[0].raw,
+              "GET /music/a%20b.mp3?id=7 HTTP/1.1\r\n"
+              "Accept: */*\r\n"
+              "Accept-Language: zh-cn\r\n"
+              "Host: " +
+                  host +
+                  "\r\n"
+                  "Connection: close\r\n"
+                  "\r\n");
 }
 
-TEST_F(Downloader, ResumeAsksForTheMissingTailAndAppendsIt)
-{
+TEST_F(Downloader, ResumeAsksForTheMissingTailAndAppendsIt) {
     const std::string file = Body(1500);
     ScriptedServer server([&](const Request& r) { return ServeFile(r, file); });
     WriteFile(partial, file.substr(0, 1000));
@@ -142,8 +133,7 @@ TEST_F(Downloader, ResumeAsksForTheMissingTailAndAppendsIt)
     EXPECT_EQ(request.Header("Connection"), "close");
 }
 
-TEST_F(Downloader, ResumeAnsweredWithTheWholeFileStartsOver)
-{
+TEST_F(Downloader, ResumeAnsweredWithTheWholeFileStartsOver) {
     const std::string file = Body(3000);
     ScriptedServer server([&](const Request&) { return SimpleReply("HTTP/1.1 200 OK", {}, file); });
     WriteFile(partial, std::string(1000, 'z'));
@@ -153,8 +143,7 @@ TEST_F(Downloader, ResumeAnsweredWithTheWholeFileStartsOver)
     EXPECT_EQ(progress.total, 3000);
 }
 
-TEST_F(Downloader, RangeThatDoesNotFitThePartialFileDiscardsIt)
-{
+TEST_F(Downloader, RangeThatDoesNotFitThePartialFileDiscardsIt) {
     const std::string file = Body(3000);
     ScriptedServer server([&](const Request&) {
         return SimpleReply("HTTP/1.1 206 Partial Content", {"Content-Range: bytes 0-2999/3000"}, file);
@@ -167,8 +156,7 @@ TEST_F(Downloader, RangeThatDoesNotFitThePartialFileDiscardsIt)
     EXPECT_EQ(ReadFile(target), "kept");
 }
 
-TEST_F(Downloader, PartialFileThatIsAlreadyWholeBecomesTheTarget)
-{
+TEST_F(Downloader, PartialFileThatIsAlreadyWholeBecomesTheTarget) {
     const std::string file = Body(1000);
     ScriptedServer server([&](const Request& r) { return ServeFile(r, file); });
     WriteFile(partial, file);
@@ -181,13 +169,11 @@ TEST_F(Downloader, PartialFileThatIsAlreadyWholeBecomesTheTarget)
     EXPECT_FALSE(fs::exists(partial));
 }
 
-TEST_F(Downloader, BodyCutShortKeepsThePartialFileForTheNextCall)
-{
+TEST_F(Downloader, BodyCutShortKeepsThePartialFileForTheNextCall) {
     const std::string file = Body(20000);
     std::atomic<int> calls{0};
     ScriptedServer server([&](const Request& r) {
-        if (calls++ > 0)
-            return ServeFile(r, file);
+        if (calls++ > 0) return ServeFile(r, file);
         // Announces the whole file, sends 12000 bytes, then hangs up.
         const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 20000\r\n\r\n";
         return Reply{{Step{head + file.substr(0, 12000), {}}}, true};
@@ -204,8 +190,7 @@ TEST_F(Downloader, BodyCutShortKeepsThePartialFileForTheNextCall)
     EXPECT_EQ(RangeStart(server.requests().at(1)), 12000);
 }
 
-TEST_F(Downloader, ErrorStatusLeavesEverythingAsItWas)
-{
+TEST_F(Downloader, ErrorStatusLeavesEverythingAsItWas) {
     ScriptedServer server([](const Request&) { return SimpleReply("HTTP/1.1 404 Not Found", {}, "missing"); });
     WriteFile(partial, "partial");
     EXPECT_EQ(Download(server.Url("/f")), net::kDownloadBadReply);
@@ -213,8 +198,7 @@ TEST_F(Downloader, ErrorStatusLeavesEverythingAsItWas)
     EXPECT_FALSE(fs::exists(target));
 }
 
-TEST_F(Downloader, CancelEndsTheTransferAndKeepsWhatCame)
-{
+TEST_F(Downloader, CancelEndsTheTransferAndKeepsWhatCame) {
     const std::string file = Body(30000);
     ScriptedServer server([&](const Request&) {
         const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 30000\r\n\r\n";
@@ -239,8 +223,7 @@ TEST_F(Downloader, CancelEndsTheTransferAndKeepsWhatCame)
     EXPECT_FALSE(fs::exists(target));
 }
 
-TEST_F(Downloader, StalledReplyEndsAfterTheWait)
-{
+TEST_F(Downloader, StalledReplyEndsAfterTheWait) {
     const std::string file = Body(5000);
     ScriptedServer server([&](const Request&) {
         const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n";
@@ -254,12 +237,10 @@ TEST_F(Downloader, StalledReplyEndsAfterTheWait)
     EXPECT_EQ(ReadFile(partial), file.substr(0, 100));
 }
 
-TEST_F(Downloader, TricklingReplyEndsOnceBelowTheLowestAverageRate)
-{
+TEST_F(Downloader, TricklingReplyEndsOnceBelowTheLowestAverageRate) {
     ScriptedServer server([&](const Request&) {
         Reply reply{{Step{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"}}, true};
-        for (int i = 0; i < 100; ++i)
-            reply.steps.push_back(Step{"x", 100ms});
+        for (int i = 0; i < 100; ++i) reply.steps.push_back(Step{"x", 100ms});
         return reply;
     });
     const auto before = std::chrono::steady_clock::now();
@@ -274,21 +255,17 @@ TEST_F(Downloader, TricklingReplyEndsOnceBelowTheLowestAverageRate)
 
 // https through a TLS relay whose certificate was made for the test: it is
 // refused until the CA file names it, then a download cut short resumes.
-TEST_F(Downloader, HttpsTrustsTheCaFileAndResumes)
-{
+TEST_F(Downloader, HttpsTrustsTheCaFileAndResumes) {
     const std::string file = Body(40000);
     std::atomic<int> calls{0};
     ScriptedServer server([&](const Request& r) {
-        if (r.target == "/go")
-            return SimpleReply("HTTP/1.1 302 Found", {"Location: " + r.Header("X-Next")});
-        if (calls++ > 0)
-            return ServeFile(r, file);
+        if (r.target == "/go") return SimpleReply("HTTP/1.1 302 Found", {"Location: " + r.Header("X-Next")});
+        if (calls++ > 0) return ServeFile(r, file);
         const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 40000\r\n\r\n";
         return Reply{{Step{head + file.substr(0, 12000), {}}}, true};
     });
     testing_net::TlsRelay relay(server.port(), folder.string());
-    if (!relay.ok())
-        GTEST_SKIP() << "no openssl program to make a certificate";
+    if (!relay.ok()) GTEST_SKIP() << "no openssl program to make a certificate";
 
     net::SetHttpCaFile("");
     EXPECT_EQ(Download(relay.Url("/f")), net::kDownloadConnectFailed);
@@ -311,8 +288,7 @@ TEST_F(Downloader, HttpsTrustsTheCaFileAndResumes)
 }
 
 // Replies whose bytes are framed in other ways than one piece with a length.
-TEST_F(Downloader, ReplyFramings)
-{
+TEST_F(Downloader, ReplyFramings) {
     const std::string file = Body(9000);
     const std::string longLine = "X-Long: " + std::string(100000, 'v') + "\r\n";
     struct Case {
@@ -324,32 +300,48 @@ TEST_F(Downloader, ReplyFramings)
     };
     const Case cases[] = {
         {"head in pieces with a long line",
-         {Step{"HTTP/1.1 200 OK\r\nContent-Le"}, Step{"ngth: 9000\r\n" + longLine, 50ms},
-          Step{"\r\n" + file, 50ms}},
-         false, net::kDownloadDone, file},
+         {Step{"HTTP/1.1 200 OK\r\nContent-Le"}, Step{"ngth: 9000\r\n" + longLine, 50ms}, Step{"\r\n" + file, 50ms}},
+         false,
+         net::kDownloadDone,
+         file},
         {"interim head first",
-         {Step{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 9000\r\n\r\n" + file}}, false,
-         net::kDownloadDone, file},
+         {Step{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 9000\r\n\r\n" + file}},
+         false,
+         net::kDownloadDone,
+         file},
         {"bytes past the length are dropped",
-         {Step{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n" + file}}, false, net::kDownloadDone, file.substr(0, 10)},
-        {"no length, ended by the close",
-         {Step{"HTTP/1.0 200 OK\r\n\r\n" + file}}, true, net::kDownloadDone, file},
+         {Step{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n" + file}},
+         false,
+         net::kDownloadDone,
+         file.substr(0, 10)},
+        {"no length, ended by the close", {Step{"HTTP/1.0 200 OK\r\n\r\n" + file}}, true, net::kDownloadDone, file},
         {"chunked",
          {Step{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1F40;x=y\r\n" + file.substr(0, 8000)},
           Step{"\r\n3e8\r\n" + file.substr(8000) + "\r\n0\r\nX-Trailer: 1\r\n\r\n", 20ms}},
-         false, net::kDownloadDone, file},
+         false,
+         net::kDownloadDone,
+         file},
         {"chunked, cut before the last chunk",
-         {Step{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n" + file.substr(0, 16) + "\r\n"}}, true,
-         net::kDownloadIncomplete, file.substr(0, 16)},
+         {Step{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n" + file.substr(0, 16) + "\r\n"}},
+         true,
+         net::kDownloadIncomplete,
+         file.substr(0, 16)},
         {"chunked with a broken size line",
-         {Step{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\nzz\r\n"}}, true,
-         net::kDownloadIncomplete, "abcd"},
+         {Step{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\nzz\r\n"}},
+         true,
+         net::kDownloadIncomplete,
+         "abcd"},
         {"status line of another protocol", {Step{"ICY 200 OK\r\n\r\n" + file}}, true, net::kDownloadBadReply, ""},
         {"disagreeing lengths",
-         {Step{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nabcdef"}}, true,
-         net::kDownloadBadReply, ""},
+         {Step{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nabcdef"}},
+         true,
+         net::kDownloadBadReply,
+         ""},
         {"compressed transfer coding",
-         {Step{"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n"}}, true, net::kDownloadBadReply, ""},
+         {Step{"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n"}},
+         true,
+         net::kDownloadBadReply,
+         ""},
         {"closed before any head", {}, true, net::kDownloadBadReply, ""},
     };
     for (const Case& c : cases) {
@@ -369,16 +361,12 @@ TEST_F(Downloader, ReplyFramings)
     }
 }
 
-TEST_F(Downloader, RedirectsAreFollowedAFewTimes)
-{
+TEST_F(Downloader, RedirectsAreFollowedAFewTimes) {
     const std::string file = Body(700);
     ScriptedServer server([&](const Request& r) {
-        if (r.target == "/start")
-            return SimpleReply("HTTP/1.1 302 Found", {"Location: next?x=1"});
-        if (r.target == "/next?x=1")
-            return SimpleReply("HTTP/1.1 301 Moved", {"Location: /real/file.mp3"});
-        if (r.target == "/loop")
-            return SimpleReply("HTTP/1.1 307 Again", {"Location: /loop"});
+        if (r.target == "/start") return SimpleReply("HTTP/1.1 302 Found", {"Location: next?x=1"});
+        if (r.target == "/next?x=1") return SimpleReply("HTTP/1.1 301 Moved", {"Location: /real/file.mp3"});
+        if (r.target == "/loop") return SimpleReply("HTTP/1.1 307 Again", {"Location: /loop"});
         return ServeFile(r, file);
     });
     EXPECT_EQ(Download(server.Url("/start")), net::kDownloadDone);
@@ -389,8 +377,7 @@ TEST_F(Downloader, RedirectsAreFollowedAFewTimes)
     EXPECT_EQ(server.requests().size(), 3u + 4u);
 }
 
-TEST_F(Downloader, MemorySizeOnlyAndFreeName)
-{
+TEST_F(Downloader, MemorySizeOnlyAndFreeName) {
     const std::string file = Body(4000);
     ScriptedServer server([&](const Request& r) { return ServeFile(r, file); });
 
@@ -421,22 +408,18 @@ TEST_F(Downloader, MemorySizeOnlyAndFreeName)
 }
 
 // An IPv6 literal in the URL: served by a NetSocket listening on ::1.
-TEST_F(Downloader, Ipv6Literal)
-{
+TEST_F(Downloader, Ipv6Literal) {
     NetSocket listener;
-    if (!listener.Create() || !listener.Bind(0, "::1") || !listener.Listen())
-        GTEST_SKIP() << "no IPv6 loopback here";
+    if (!listener.Create() || !listener.Bind(0, "::1") || !listener.Listen()) GTEST_SKIP() << "no IPv6 loopback here";
     std::string ip;
     uint16_t port = 0;
     ASSERT_TRUE(listener.LocalAddress(ip, port));
     std::string request;
     std::thread server([&] {
         NetSocket connection;
-        if (!listener.Accept(connection))
-            return;
+        if (!listener.Accept(connection)) return;
         std::string piece;
-        while (request.find("\r\n\r\n") == std::string::npos && connection.Receive(piece, 5))
-            request += piece;
+        while (request.find("\r\n\r\n") == std::string::npos && connection.Receive(piece, 5)) request += piece;
         connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nsix6");
     });
     EXPECT_EQ(Download("http://[::1]:" + std::to_string(port) + "/v6"), net::kDownloadDone);
@@ -445,8 +428,7 @@ TEST_F(Downloader, Ipv6Literal)
     EXPECT_NE(request.find("Host: [::1]:" + std::to_string(port) + "\r\n"), std::string::npos);
 }
 
-TEST_F(Downloader, EarlyFailures)
-{
+TEST_F(Downloader, EarlyFailures) {
     EXPECT_EQ(Download("https://127.0.0.1/f"), net::kDownloadConnectFailed);
     EXPECT_EQ(Download("http://127.0.0.1:0/f"), net::kDownloadConnectFailed);
     NetSocket listener;
@@ -462,8 +444,7 @@ TEST_F(Downloader, EarlyFailures)
     EXPECT_EQ(socket.Handle(), NetSocket::kNoHandle);
 }
 
-TEST(DownloadUrl, Split)
-{
+TEST(DownloadUrl, Split) {
     struct Case {
         const char* url;
         bool ok;
@@ -494,8 +475,7 @@ TEST(DownloadUrl, Split)
         SCOPED_TRACE(c.url);
         net::DownloadAddress address;
         ASSERT_EQ(net::SplitDownloadUrl(c.url, address), c.ok);
-        if (!c.ok)
-            continue;
+        if (!c.ok) continue;
         EXPECT_EQ(address.host, c.host);
         EXPECT_EQ(address.port, c.port);
         EXPECT_EQ(address.hostHeader, c.hostHeader);
@@ -503,8 +483,7 @@ TEST(DownloadUrl, Split)
     }
 }
 
-TEST(DownloadUrl, Redirects)
-{
+TEST(DownloadUrl, Redirects) {
     const char* base = "http://h:81/dir/file.mp3?q=1";
     const std::pair<const char*, const char*> cases[] = {
         {"http://other/x", "http://other/x"},
@@ -518,13 +497,11 @@ TEST(DownloadUrl, Redirects)
         EXPECT_EQ(net::ResolveRedirect(base, location), expected) << location;
 }
 
-TEST(ChunkedBody, DecodesWhateverThePieces)
-{
+TEST(ChunkedBody, DecodesWhateverThePieces) {
     const std::string wire = "5;ext=1\r\nhello\r\n6\r\n world\r\n0\r\nTrailer: x\r\n\r\nignored";
     net::ChunkedBody chunks;
     std::string out;
-    for (const char c : wire)
-        ASSERT_TRUE(chunks.Feed(std::string_view(&c, 1), out));
+    for (const char c : wire) ASSERT_TRUE(chunks.Feed(std::string_view(&c, 1), out));
     EXPECT_TRUE(chunks.Done());
     EXPECT_EQ(out, "hello world");
 

@@ -76,8 +76,8 @@ TEST(HttpRequestTest, ExactRequestBytesPerRoutine) {
                   "Cache-Control: no-cache\r\nCookie: x=1\r\nContent-Length: 0\r\n\r\n");
     EXPECT_EQ(requests[1].raw, "GET /p?q=1 HTTP/1.1\r\nHost: " + host +
                                    "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)\r\n"
-                                   "Accept: */*\r\nReferer: " + winInet.url +
-                                   "\r\nAccept-Language: zh-cn\r\nCookie: x=1\r\n\r\n");
+                                   "Accept: */*\r\nReferer: " +
+                                   winInet.url + "\r\nAccept-Language: zh-cn\r\nCookie: x=1\r\n\r\n");
     EXPECT_EQ(requests[2].raw, "GET /p?q=1 HTTP/1.1\r\nHost: " + host + "\r\nAccept: */*\r\nReferer: " + winInet.url +
                                    "\r\nAccept-Language: zh-cn\r\n"
                                    "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)\r\n\r\n");
@@ -264,8 +264,10 @@ TEST(HttpRequestTest, ChunkedAndCompressedBodies) {
                           Step{"6\r\n world\r\n0\r\n\r\n", 50ms}}};
         }
         if (r.target == "/gzip") return SimpleReply("HTTP/1.1 200 OK", {"Content-Encoding: gzip"}, Compress(text, 31));
-        if (r.target == "/zlib") return SimpleReply("HTTP/1.1 200 OK", {"Content-Encoding: deflate"}, Compress(text, 15));
-        if (r.target == "/raw") return SimpleReply("HTTP/1.1 200 OK", {"Content-Encoding: Deflate"}, Compress(text, -15));
+        if (r.target == "/zlib")
+            return SimpleReply("HTTP/1.1 200 OK", {"Content-Encoding: deflate"}, Compress(text, 15));
+        if (r.target == "/raw")
+            return SimpleReply("HTTP/1.1 200 OK", {"Content-Encoding: Deflate"}, Compress(text, -15));
         if (r.target == "/other") return SimpleReply("HTTP/1.1 200 OK", {"Content-Encoding: br"}, "opaque");
         return SimpleReply("HTTP/1.1 200 OK", {"Content-Encoding: gzip"}, "not gzip at all");
     });
@@ -465,8 +467,9 @@ TEST(HttpRequestTest, RequestObjectKeepsItsSettings) {
 }
 
 TEST(HttpRequestTest, PageCharsetBecomesUtf8) {
-    const std::string gbkPage = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
-                                "</head>\xD6\xD0\xCE\xC4</html>";
+    const std::string gbkPage =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
+        "</head>\xD6\xD0\xCE\xC4</html>";
     const std::string utf8Page = "<meta charset=\"utf-8\">中文\xff";
     const std::string big5Page = "<META content='text/html; charset=big5'>\xA4\xA4";
     const std::string json = "{\"name\":\"中文\"}";

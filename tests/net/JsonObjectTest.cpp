@@ -10,7 +10,8 @@ using namespace std::string_literals;
 
 namespace {
 
-const char* kSearchReply = R"({"result":{"songs":[{"name":"a","id":5,"artists":[{"name":"歌手"}]}],"songCount":1},"code":200})";
+const char* kSearchReply =
+    R"({"result":{"songs":[{"name":"a","id":5,"artists":[{"name":"歌手"}]}],"songCount":1},"code":200})";
 
 TEST(JsonObjectTest, ReadsReplyMembersByPath) {
     net::JsonObject doc;
@@ -32,9 +33,13 @@ TEST(JsonObjectTest, ReadsReplyMembersByPath) {
     EXPECT_EQ(doc.GetText("result.songs.length"), "1");
 
     const std::pair<const char*, int> types[] = {
-        {"result.songs", net::kJsonArray}, {"result", net::kJsonObject},
-        {"result.songs[0].name", net::kJsonString}, {"code", net::kJsonNumber},
-        {"missing", net::kJsonNull}, {"missing.deeper", net::kJsonNull}, {"", net::kJsonObject},
+        {"result.songs", net::kJsonArray},
+        {"result", net::kJsonObject},
+        {"result.songs[0].name", net::kJsonString},
+        {"code", net::kJsonNumber},
+        {"missing", net::kJsonNull},
+        {"missing.deeper", net::kJsonNull},
+        {"", net::kJsonObject},
     };
     for (const auto& [path, type] : types) EXPECT_EQ(doc.GetType(path), type) << path;
 
@@ -102,7 +107,10 @@ TEST(JsonObjectTest, ParseAcceptsDamagedTextAndRejectsNonJson) {
     EXPECT_EQ(doc.GetText("t"), "x\xEF\xBF\xBD y");
     EXPECT_EQ(doc.GetText("n"), "1");
     ASSERT_TRUE(doc.Parse(R"({"t":"a\ud800b\udc00c\ud83d\ude00\\ud800","n":2})"));
-    EXPECT_EQ(doc.GetText("t"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c😀\\ud800");
+    EXPECT_EQ(doc.GetText("t"),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD"
+              "c😀\\ud800");
     EXPECT_EQ(doc.GetText("n"), "2");
     ASSERT_TRUE(doc.Parse("/* note */ {\"a\":true}"));
     EXPECT_EQ(doc.GetText("a"), "true");
@@ -112,7 +120,8 @@ TEST(JsonObjectTest, ParseAcceptsDamagedTextAndRejectsNonJson) {
 
 TEST(JsonObjectTest, StrictSyntax) {
     const std::pair<std::string, std::string> accepted[] = {
-        {" [1, -2.5e1, true, false, null, \"\\/\\b\\f\\t\\r\\n\\u0041\"] ", "[1,-25,true,false,null,\"/\\b\\f\\t\\r\\nA\"]"},
+        {" [1, -2.5e1, true, false, null, \"\\/\\b\\f\\t\\r\\n\\u0041\"] ",
+         "[1,-25,true,false,null,\"/\\b\\f\\t\\r\\nA\"]"},
         {"{\"a\":1,\"b\":2,\"a\":3}", "{\"a\":3,\"b\":2}"},
         {"// line\n[0] /* end */", "[0]"},
         {"18446744073709551615", "18446744073709551615"},
@@ -126,9 +135,9 @@ TEST(JsonObjectTest, StrictSyntax) {
         EXPECT_EQ(doc.ToText(), printed) << text;
     }
     const std::string rejected[] = {
-        "01", "[1,]", "{\"a\" 1}", "{\"a\":1,}", "\"tab\there\"", "\"\\x\"", "tru", "\"open",
-        "[1 2]", "{a:1}", "'single'", "1.", ".5", "-", "1e", "/* open", "[\"\\u12\"]",
-        std::string(5000, '[') + std::string(5000, ']'),
+        "01",  "[1,]",   "{\"a\" 1}", "{\"a\":1,}", "\"tab\there\"", "\"\\x\"",
+        "tru", "\"open", "[1 2]",     "{a:1}",      "'single'",      "1.",
+        ".5",  "-",      "1e",        "/* open",    "[\"\\u12\"]",   std::string(5000, '[') + std::string(5000, ']'),
     };
     for (const auto& text : rejected) {
         net::JsonObject doc;
@@ -139,7 +148,8 @@ TEST(JsonObjectTest, StrictSyntax) {
 TEST(JsonObjectTest, NumbersPrintAsScriptNumbers) {
     net::JsonObject doc;
     ASSERT_TRUE(doc.Parse(R"([5, 5.0, 3.25, -0.5, 1e21, 1e20, 1e-7, 0.000001, 123456789012345678, 1.5e300, -0, 0.1])"));
-    EXPECT_EQ(doc.ToText(), "[5,5,3.25,-0.5,1e+21,100000000000000000000,1e-7,0.000001,123456789012345678,1.5e+300,0,0.1]");
+    EXPECT_EQ(doc.ToText(),
+              "[5,5,3.25,-0.5,1e+21,100000000000000000000,1e-7,0.000001,123456789012345678,1.5e+300,0,0.1]");
     EXPECT_EQ(doc.GetArrayItemText(1), "5");
     EXPECT_EQ(doc.GetArrayItemText(8), "123456789012345678");
     doc.SetNumber("[0]", 2.5);

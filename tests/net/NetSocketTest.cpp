@@ -9,8 +9,7 @@
 namespace {
 
 // A listening socket on a loopback address at a port the system picks.
-uint16_t ListenOnLoopback(NetSocket& listener, const char* ip = "127.0.0.1")
-{
+uint16_t ListenOnLoopback(NetSocket& listener, const char* ip = "127.0.0.1") {
     EXPECT_TRUE(listener.Create());
     EXPECT_TRUE(listener.Bind(0, ip));
     EXPECT_TRUE(listener.Listen());
@@ -21,8 +20,7 @@ uint16_t ListenOnLoopback(NetSocket& listener, const char* ip = "127.0.0.1")
     return port;
 }
 
-TEST(NetSocket, FreshObjectHoldsNoSocket)
-{
+TEST(NetSocket, FreshObjectHoldsNoSocket) {
     NetSocket socket;
     EXPECT_EQ(socket.Attach(), NetSocket::kNoHandle);
     socket.Close();
@@ -34,8 +32,7 @@ TEST(NetSocket, FreshObjectHoldsNoSocket)
     EXPECT_EQ(socket.LastError(), EBADF);
 }
 
-TEST(NetSocket, TcpExchangeOverLoopback)
-{
+TEST(NetSocket, TcpExchangeOverLoopback) {
     NetSocket listener;
     const uint16_t port = ListenOnLoopback(listener);
 
@@ -78,13 +75,11 @@ TEST(NetSocket, TcpExchangeOverLoopback)
     EXPECT_TRUE(server.PeerClosed());
     // Sending to a closed peer fails instead of raising a signal.
     bool sendFailed = false;
-    for (int i = 0; i < 50 && !sendFailed; ++i)
-        sendFailed = !server.Send(std::string(65536, 'y'), 1);
+    for (int i = 0; i < 50 && !sendFailed; ++i) sendFailed = !server.Send(std::string(65536, 'y'), 1);
     EXPECT_TRUE(sendFailed);
 }
 
-TEST(NetSocket, ConnectFailures)
-{
+TEST(NetSocket, ConnectFailures) {
     NetSocket socket;
     ASSERT_TRUE(socket.Create());
     EXPECT_FALSE(socket.Connect("no-such-host.invalid", 80));
@@ -105,8 +100,7 @@ TEST(NetSocket, ConnectFailures)
     EXPECT_EQ(socket.LastError(), EINVAL);
 }
 
-TEST(NetSocket, NamesAndIpv6Literals)
-{
+TEST(NetSocket, NamesAndIpv6Literals) {
     NetSocket listener;
     const uint16_t port = ListenOnLoopback(listener);
     NetSocket client;
@@ -114,8 +108,7 @@ TEST(NetSocket, NamesAndIpv6Literals)
     EXPECT_TRUE(client.Connect("localhost", port));
 
     NetSocket probe;
-    if (!probe.Create() || !probe.Bind(0, "::1"))
-        GTEST_SKIP() << "no IPv6 loopback here";
+    if (!probe.Create() || !probe.Bind(0, "::1")) GTEST_SKIP() << "no IPv6 loopback here";
     NetSocket listener6;
     const uint16_t port6 = ListenOnLoopback(listener6, "::1");
     NetSocket client6;
@@ -123,8 +116,7 @@ TEST(NetSocket, NamesAndIpv6Literals)
     EXPECT_TRUE(client6.Connect("[::1]", port6));
 }
 
-TEST(NetSocket, UdpDatagrams)
-{
+TEST(NetSocket, UdpDatagrams) {
     NetSocket receiver;
     ASSERT_TRUE(receiver.Create(true));
     ASSERT_TRUE(receiver.Bind(0, "127.0.0.1"));

@@ -32,8 +32,12 @@ TEST(TextHelpersTest, UrlEncode) {
 
 TEST(TextHelpersTest, Base64Padding) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""}, {"a", "YQ=="}, {"ab", "YWI="}, {"abc", "YWJj"},
-        {"user:pass", "dXNlcjpwYXNz"}, {"\xff\xfe\x00"s, "//4A"},
+        {"", ""},
+        {"a", "YQ=="},
+        {"ab", "YWI="},
+        {"abc", "YWJj"},
+        {"user:pass", "dXNlcjpwYXNz"},
+        {"\xff\xfe\x00"s, "//4A"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(net::Base64Encode(in), out) << in;
 }
@@ -44,7 +48,7 @@ TEST(TextHelpersTest, Utf16ConversionsStopAtNulAndRepairBadInput) {
     EXPECT_EQ(net::TextToUtf16(""), "");
     EXPECT_EQ(net::MultiByteToUtf16("\xD6\xD0", net::kCodePageGbk), "\x2d\x4e\0\0"s);
     EXPECT_EQ(net::Utf16ToText("a\0b\0\0\0c\0"s), "ab");
-    EXPECT_EQ(net::Utf16ToText("a\0b"s), "a");  // odd last byte ignored
+    EXPECT_EQ(net::Utf16ToText("a\0b"s), "a");                 // odd last byte ignored
     EXPECT_EQ(net::Utf16ToText("\x00\xD8"s), "\xEF\xBF\xBD");  // lone surrogate
     EXPECT_EQ(net::Utf16ToMultiByte("\x2d\x4e\0\0x\0"s, net::kCodePageGbk), "\xD6\xD0");
     EXPECT_EQ(net::Utf8BytesToText("ok\xff\0tail"s), "ok\xEF\xBF\xBD");

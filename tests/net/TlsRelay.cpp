@@ -30,9 +30,10 @@ int ConnectLoopback(int port) {
 }  // namespace
 
 TlsRelay::TlsRelay(int backendPort, const std::string& folder) : backendPort_(backendPort), folder_(folder) {
-    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1"
-                             " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-                             folder_ + "/key.pem' -out '" + certificate() + "' 2>/dev/null";
+    const std::string make =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1"
+        " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        folder_ + "/key.pem' -out '" + certificate() + "' 2>/dev/null";
     if (std::system(make.c_str()) != 0) return;
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
     if (SSL_CTX_use_certificate_file(context, certificate().c_str(), SSL_FILETYPE_PEM) != 1 ||

@@ -51,16 +51,17 @@ public:
     TlsServer() {
         dir_ = fs::temp_directory_path() / ("zarvo-tls-" + std::to_string(getpid()));
         fs::create_directories(dir_);
-        const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1"
-                                 " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-                                 (dir_ / "key.pem").string() + " -out " + cert() + " 2>/dev/null";
+        const std::string make =
+            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1"
+            " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+            (dir_ / "key.pem").string() + " -out " + cert() + " 2>/dev/null";
         if (std::system(make.c_str()) != 0) return;
         port_ = FreePort();
         const std::string accept = "127.0.0.1:" + std::to_string(port_);
         const std::string key = (dir_ / "key.pem").string();
         const std::string certificate = cert();
-        const char* argv[] = {"openssl", "s_server", "-quiet", "-www", "-accept", accept.c_str(),
-                              "-cert", certificate.c_str(), "-key", key.c_str(), nullptr};
+        const char* argv[] = {"openssl", "s_server",          "-quiet", "-www",      "-accept", accept.c_str(),
+                              "-cert",   certificate.c_str(), "-key",   key.c_str(), nullptr};
         if (posix_spawnp(&pid_, "openssl", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
         for (int i = 0; pid_ && i < 100 && !Connectable(port_); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -13,7 +13,8 @@ TEST(UrlHelpersTest, UrlParts) {
         const char* path;
     };
     const Case cases[] = {
-        {"https://Music.Example.COM:8443/Path/A?Q=B", "music.example.com", "music.example.com:8443", 8443, "/Path/A?Q=B"},
+        {"https://Music.Example.COM:8443/Path/A?Q=B", "music.example.com", "music.example.com:8443", 8443,
+         "/Path/A?Q=B"},
         {"HTTPS://x.org", "x.org", "x.org", 443, "/"},
         {"http://x.org", "x.org", "x.org", 80, "/"},
         {"Host.Org/a:b", "host.org", "host.org", 80, "/a:b"},

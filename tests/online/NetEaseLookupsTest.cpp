@@ -16,7 +16,10 @@ constexpr const char* kSearchTwoHits =
     R"({"result":{"songs":[{"id":186016,"name":"晴天"},{"id":5,"name":"other"}],"songCount":2},"code":200})";
 
 TEST(NetEaseReplies, SongIdIsTheFirstHitAndOnlyAPlainNumber) {
-    struct Case { const char* reply; const char* id; };
+    struct Case {
+        const char* reply;
+        const char* id;
+    };
     const Case cases[] = {
         {kSearchTwoHits, "186016"},
         {R"({"result":{"songCount":0},"code":200})", ""},
@@ -28,7 +31,11 @@ TEST(NetEaseReplies, SongIdIsTheFirstHitAndOnlyAPlainNumber) {
 }
 
 TEST(NetEaseReplies, LyricLines) {
-    struct Case { const char* name; const char* reply; const char* lrc; };
+    struct Case {
+        const char* name;
+        const char* reply;
+        const char* lrc;
+    };
     const Case cases[] = {
         // An empty karaoke part keeps the translated lines.
         {"translated kept",
@@ -55,8 +62,7 @@ TEST(NetEaseReplies, CoverUrlMustBeAWebAddress) {
 // One fake NetEase: search, lyric, detail and the picture itself.
 class FakeNetEase {
 public:
-    FakeNetEase()
-        : server_([this](const Request& r) { return Answer(r); }) {
+    FakeNetEase() : server_([this](const Request& r) { return Answer(r); }) {
         hosts.netEase = "http://127.0.0.1:" + std::to_string(server_.port());
     }
     std::vector<Request> requests() const { return server_.requests(); }

@@ -85,7 +85,9 @@ struct FakeService {
     }
 };
 
-Reply Ok(std::string body) { return SimpleReply("HTTP/1.1 200 OK", {"Content-Type: text/plain; charset=utf-8"}, std::move(body)); }
+Reply Ok(std::string body) {
+    return SimpleReply("HTTP/1.1 200 OK", {"Content-Type: text/plain; charset=utf-8"}, std::move(body));
+}
 
 constexpr const char* kQqSearchPath = "/soso/fcgi-bin/client_search_cp?";
 constexpr const char* kQqPlayPath = "/v8/playsong.html?";
@@ -191,8 +193,8 @@ TEST(SearchWorkersTest, NetEaseSearchNumbersEverySongAndKeepsNamesIntact) {
 TEST(SearchWorkersTest, NetEaseThirtySongsGiveThirtyNumberedRows) {
     std::string reply = R"({"result":{"songs":[)";
     for (int i = 0; i < 30; ++i) {
-        reply += (i ? "," : "") + std::string(R"({"name":"s)") + std::to_string(i) + R"(","id":)" + std::to_string(100 + i) +
-                 R"(,"artists":[{"name":"a"}]})";
+        reply += (i ? "," : "") + std::string(R"({"name":"s)") + std::to_string(i) + R"(","id":)" +
+                 std::to_string(100 + i) + R"(,"artists":[{"name":"a"}]})";
     }
     reply += "]}}";
     FakeService fake;

@@ -9,20 +9,17 @@
 namespace player {
 namespace {
 
-TEST(Conversion, PlayTimeText)
-{
+TEST(Conversion, PlayTimeText) {
     const struct {
         double seconds;
         const char* text;
     } cases[] = {{245.0, "04:05"}, {4503.9, "75:03"}, {0.4, "00:00"}, {59.99, "00:59"}, {-1.0, ""}};
-    for (const auto& c : cases)
-        EXPECT_EQ(FormatPlayTime(c.seconds), c.text) << c.seconds;
+    for (const auto& c : cases) EXPECT_EQ(FormatPlayTime(c.seconds), c.text) << c.seconds;
 }
 
 class ConversionFiles : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         home_ = new test::TempHome;
         ASSERT_TRUE(test::MakeSong(*home_ / "tagged.mp3", 2.5, "周杰伦", "晴天"));
         ASSERT_TRUE(test::MakeSong(*home_ / "title.flac", 1.5, "", "晴天"));
@@ -37,8 +34,7 @@ protected:
 };
 test::TempHome* ConversionFiles::home_ = nullptr;
 
-TEST_F(ConversionFiles, NamesAndDurationsOfEachKindOfFile)
-{
+TEST_F(ConversionFiles, NamesAndDurationsOfEachKindOfFile) {
     const struct {
         const char* file;
         const char* currentName;
@@ -61,18 +57,15 @@ TEST_F(ConversionFiles, NamesAndDurationsOfEachKindOfFile)
     }
 }
 
-TEST_F(ConversionFiles, M4aGetsItsTagsAndDuration)
-{
+TEST_F(ConversionFiles, M4aGetsItsTagsAndDuration) {
     ConversionResult r = ConvertEntry({1, File("song.m4a"), "song"});
     EXPECT_EQ(r.name, "A-T");
     EXPECT_EQ(r.duration, "00:01");
 }
 
-TEST_F(ConversionFiles, ResultsComeInBatchesAndOnceFinished)
-{
+TEST_F(ConversionFiles, ResultsComeInBatchesAndOnceFinished) {
     std::vector<ConversionJob> jobs;
-    for (uint64_t i = 1; i <= 7; ++i)
-        jobs.push_back({i, File("plain.wav"), "plain"});
+    for (uint64_t i = 1; i <= 7; ++i) jobs.push_back({i, File("plain.wav"), "plain"});
     std::vector<size_t> sizes;
     std::vector<uint64_t> ids;
     int finishedCalls = 0;
@@ -80,8 +73,7 @@ TEST_F(ConversionFiles, ResultsComeInBatchesAndOnceFinished)
         jobs,
         [&](std::vector<ConversionResult>&& batch, bool finished) {
             sizes.push_back(batch.size());
-            for (auto& r : batch)
-                ids.push_back(r.rowId);
+            for (auto& r : batch) ids.push_back(r.rowId);
             finishedCalls += finished;
         },
         {}, BatchPolicy{std::chrono::hours(1), 3});
@@ -90,8 +82,7 @@ TEST_F(ConversionFiles, ResultsComeInBatchesAndOnceFinished)
     EXPECT_EQ(finishedCalls, 1);
 }
 
-TEST_F(ConversionFiles, StopEndsTheRunWithAFinalCall)
-{
+TEST_F(ConversionFiles, StopEndsTheRunWithAFinalCall) {
     std::vector<ConversionJob> jobs(5, {1, File("plain.wav"), "plain"});
     int asked = 0;
     size_t delivered = 0;

@@ -30,28 +30,21 @@ namespace {
 
 using runtime::UnitEvent;
 
-std::string ReadFile(const std::string& path)
-{
+std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 class MainPagesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         InitArtwork();
-        if (!GlobalsBuilt())
-            ConstructAllGlobals();
+        if (!GlobalsBuilt()) ConstructAllGlobals();
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(home_.isValid());
         qputenv("ZARVO_HOME", home_.path().toUtf8());
         ResetAllState();
@@ -63,8 +56,7 @@ protected:
         window_->show();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         delete CurrentPromptWindow();
         window_.reset();
         ResetAllState();
@@ -73,8 +65,7 @@ protected:
 
     std::string Home() const { return home_.path().toStdString(); }
 
-    void Click(const char* unit, UnitEvent event = UnitEvent::LeftDown)
-    {
+    void Click(const char* unit, UnitEvent event = UnitEvent::LeftDown) {
         ASSERT_TRUE(window_->Raise(QString::fromUtf8(unit), event)) << unit;
     }
     void Tick(const char* timer) { Click(timer, UnitEvent::Tick); }
@@ -85,14 +76,12 @@ protected:
     QString Caption(const char* unit) const { return window_->Caption(QString::fromUtf8(unit)); }
     bool Shown(const char* unit) const { return !window_->Widget(QString::fromUtf8(unit))->isHidden(); }
     runtime::ListView* List(const char* unit) const { return window_->List(QString::fromUtf8(unit)); }
-    QColor TextColour(const char* unit) const
-    {
+    QColor TextColour(const char* unit) const {
         return window_->Widget(QString::fromUtf8(unit))->palette().color(QPalette::WindowText);
     }
 
     // Ticks the underline clock until it stops; the number of ticks.
-    int SlideToRest()
-    {
+    int SlideToRest() {
         int ticks = 0;
         while (Interval("时钟3") != 0 && ticks < 1000) {
             Tick("时钟3");
@@ -101,10 +90,10 @@ protected:
         return ticks;
     }
 
-    void AddSong(const std::string& path, const QString& name)
-    {
+    void AddSong(const std::string& path, const QString& name) {
         gPlaylist.songPaths.push_back(path);
-        List("播放列表框")->AddRow({QString::fromStdString(path), QStringLiteral("  1"), name, QStringLiteral("03:00"), {}});
+        List("播放列表框")
+            ->AddRow({QString::fromStdString(path), QStringLiteral("  1"), name, QStringLiteral("03:00"), {}});
     }
 
     QTemporaryDir home_;
@@ -114,20 +103,31 @@ protected:
 
 // ---- the underline ----
 
-TEST(UnderlineStepTest, StepsTenPixelsAndSnapsToTheRestingPlace)
-{
+TEST(UnderlineStepTest, StepsTenPixelsAndSnapsToTheRestingPlace) {
     struct Case {
         int page, x;
         player::UnderlineStep expected;
     };
     const Case cases[] = {
-        {0, 100, {90, false}}, {0, 10, {0, true}},   {0, 5, {0, true}},    {0, 0, {0, true}},
-        {2, 0, {10, false}},   {2, 450, {460, true}}, {2, 455, {460, true}}, {2, 460, {460, true}},
+        {0, 100, {90, false}},
+        {0, 10, {0, true}},
+        {0, 5, {0, true}},
+        {0, 0, {0, true}},
+        {2, 0, {10, false}},
+        {2, 450, {460, true}},
+        {2, 455, {460, true}},
+        {2, 460, {460, true}},
         // Coming from the right: the step that passes the target snaps back.
-        {3, 460, {450, false}}, {3, 100, {96, true}}, {3, 108, {98, false}},
+        {3, 460, {450, false}},
+        {3, 100, {96, true}},
+        {3, 108, {98, false}},
         // Coming from the left, and sitting at rest just left of the target.
-        {1, 0, {10, false}},   {1, 180, {190, false}}, {1, 190, {190, true}},
-        {4, 369, {369, true}}, {5, 277, {277, true}}, {5, 460, {450, false}},
+        {1, 0, {10, false}},
+        {1, 180, {190, false}},
+        {1, 190, {190, true}},
+        {4, 369, {369, true}},
+        {5, 277, {277, true}},
+        {5, 460, {450, false}},
     };
     for (const Case& c : cases) {
         const player::UnderlineStep step = player::NextUnderlineStep(c.page, c.x);
@@ -136,8 +136,7 @@ TEST(UnderlineStepTest, StepsTenPixelsAndSnapsToTheRestingPlace)
     }
 }
 
-TEST_F(MainPagesTest, LibraryFromTheSettingsRestRestsAt96After37Ticks)
-{
+TEST_F(MainPagesTest, LibraryFromTheSettingsRestRestsAt96After37Ticks) {
     window_->Get<runtime::TabControl>(QStringLiteral("选择夹1"))->setCurrentIndex(player::kPageSettings);
     PlaceUnderline(460);
     Click("曲库");
@@ -149,14 +148,13 @@ TEST_F(MainPagesTest, LibraryFromTheSettingsRestRestsAt96After37Ticks)
     EXPECT_EQ(UnderlineX(), 96);
 }
 
-TEST_F(MainPagesTest, EachLabelShowsItsPageAndTheUnderlineRestsUnderIt)
-{
+TEST_F(MainPagesTest, EachLabelShowsItsPageAndTheUnderlineRestsUnderIt) {
     struct Case {
         const char* label;
         int page, rest;
     };
-    const Case cases[] = {{"歌词1", 1, 190}, {"电台", 4, 369}, {"设置", 2, 460}, {"MV1", 5, 277},
-                          {"曲库", 3, 96},   {"我的", 0, 0}};
+    const Case cases[] = {{"歌词1", 1, 190}, {"电台", 4, 369}, {"设置", 2, 460},
+                          {"MV1", 5, 277},   {"曲库", 3, 96},  {"我的", 0, 0}};
     for (const Case& c : cases) {
         Click(c.label);
         EXPECT_EQ(Page(), c.page) << c.label;
@@ -173,8 +171,7 @@ TEST_F(MainPagesTest, EachLabelShowsItsPageAndTheUnderlineRestsUnderIt)
     EXPECT_EQ(Caption("歌词1"), QStringLiteral("歌词"));
 }
 
-TEST_F(MainPagesTest, ClickingTheShownPageRestartsTheClockForOneTick)
-{
+TEST_F(MainPagesTest, ClickingTheShownPageRestartsTheClockForOneTick) {
     for (const char* label : {"我的", "设置", "曲库", "歌词1"}) {
         Click(label);
         SlideToRest();
@@ -189,8 +186,7 @@ TEST_F(MainPagesTest, ClickingTheShownPageRestartsTheClockForOneTick)
 
 // ---- the page handlers ----
 
-TEST_F(MainPagesTest, ResultFrameShowsOnlyWhenBothResultListsHoldRows)
-{
+TEST_F(MainPagesTest, ResultFrameShowsOnlyWhenBothResultListsHoldRows) {
     Click("曲库");
     EXPECT_FALSE(Shown("蓝框"));
     List("超级列表框1")->AddRow({QStringLiteral("歌"), QStringLiteral("手"), {}, {}});
@@ -209,8 +205,7 @@ TEST_F(MainPagesTest, ResultFrameShowsOnlyWhenBothResultListsHoldRows)
     EXPECT_EQ(TextColour("曲库"), runtime::FromColorRef(gTheme.highlightColour));
 }
 
-TEST_F(MainPagesTest, PagesStopTheMemoryClockBlankTheViewsAndCarryTheSong)
-{
+TEST_F(MainPagesTest, PagesStopTheMemoryClockBlankTheViewsAndCarryTheSong) {
     auto* mv = window_->Get<runtime::HtmlView>(QStringLiteral("MV"));
     window_->Timer(QStringLiteral("内存优化"))->SetInterval(1000);
     mv->Navigate(QStringLiteral("http://127.0.0.1/mv"));
@@ -229,8 +224,7 @@ TEST_F(MainPagesTest, PagesStopTheMemoryClockBlankTheViewsAndCarryTheSong)
     EXPECT_EQ(window_->Get<runtime::PictureBox>(QStringLiteral("图片框3"))->Picture().toImage(), cover.toImage());
 }
 
-TEST_F(MainPagesTest, RadioPageOpensTheConfiguredAddressOrSaysNoneIsSet)
-{
+TEST_F(MainPagesTest, RadioPageOpensTheConfiguredAddressOrSaysNoneIsSet) {
     auto* radio = window_->Get<runtime::HtmlView>(QStringLiteral("超文本浏览框1"));
     Click("电台");
     EXPECT_EQ(radio->Address(), QStringLiteral("about:blank"));
@@ -249,16 +243,14 @@ TEST_F(MainPagesTest, RadioPageOpensTheConfiguredAddressOrSaysNoneIsSet)
 
 // ---- the spinner ----
 
-TEST_F(MainPagesTest, SpinnerShowsEachFrameThenPausesAndStartsOver)
-{
+TEST_F(MainPagesTest, SpinnerShowsEachFrameThenPausesAndStartsOver) {
     Tick("时钟2");
     EXPECT_EQ(Interval("时钟1"), player::kSpinnerFrameMs);
     EXPECT_EQ(Interval("时钟2"), 0);
     Tick("时钟1");
     EXPECT_EQ(Caption("圆圈"), QString(QChar(0xE052)));
     EXPECT_EQ(gOnline.spinnerGlyph, 0xE053);
-    for (int frame = 2; frame <= 121; ++frame)
-        Tick("时钟1");
+    for (int frame = 2; frame <= 121; ++frame) Tick("时钟1");
     EXPECT_EQ(Caption("圆圈"), QString(QChar(0xE0CA)));
     EXPECT_EQ(Interval("时钟1"), player::kSpinnerFrameMs);
     // The 122nd tick ends the round: blank label, a pause, then the first frame again.
@@ -272,11 +264,9 @@ TEST_F(MainPagesTest, SpinnerShowsEachFrameThenPausesAndStartsOver)
     EXPECT_EQ(Caption("圆圈"), QString(QChar(0xE052)));
 }
 
-TEST_F(MainPagesTest, SpinnerStoppedDuringThePauseStaysStopped)
-{
+TEST_F(MainPagesTest, SpinnerStoppedDuringThePauseStaysStopped) {
     player::StartBusySpinner();
-    for (int frame = 1; frame <= 122; ++frame)
-        Tick("时钟1");
+    for (int frame = 1; frame <= 122; ++frame) Tick("时钟1");
     ASSERT_EQ(Interval("时钟2"), player::kSpinnerPauseMs);
     player::StopBusySpinner();
     EXPECT_EQ(Interval("时钟1"), 0);
@@ -289,8 +279,7 @@ TEST_F(MainPagesTest, SpinnerStoppedDuringThePauseStaysStopped)
     EXPECT_EQ(Interval("时钟1"), 0);
 }
 
-TEST_F(MainPagesTest, SpinnerFramesArePaintedAsATurningArc)
-{
+TEST_F(MainPagesTest, SpinnerFramesArePaintedAsATurningArc) {
     QLabel* label = window_->Get<QLabel>(QStringLiteral("圆圈"));
     auto paint = [label] {
         QImage image = label->grab().toImage();
@@ -299,8 +288,7 @@ TEST_F(MainPagesTest, SpinnerFramesArePaintedAsATurningArc)
     const QImage blank = paint();
     Tick("时钟1");
     const QImage first = paint();
-    for (int i = 0; i < 10; ++i)
-        Tick("时钟1");
+    for (int i = 0; i < 10; ++i) Tick("时钟1");
     const QImage later = paint();
     EXPECT_NE(first, blank);
     EXPECT_NE(later, first);
@@ -308,8 +296,7 @@ TEST_F(MainPagesTest, SpinnerFramesArePaintedAsATurningArc)
 
 // ---- desktop lyrics switch ----
 
-TEST_F(MainPagesTest, LyricsButtonTogglesTheSwitchCheckBoxAndSetting)
-{
+TEST_F(MainPagesTest, LyricsButtonTogglesTheSwitchCheckBoxAndSetting) {
     auto* box = window_->Get<QCheckBox>(QStringLiteral("选择框1"));
     auto* button = window_->Image(QStringLiteral("歌词"));
     const QImage offPicture = button->NormalPicture().toImage();
@@ -327,8 +314,7 @@ TEST_F(MainPagesTest, LyricsButtonTogglesTheSwitchCheckBoxAndSetting)
 
 // ---- the play-list menu ----
 
-TEST_F(MainPagesTest, CopyNameTakesTheSelectedRowsDisplayName)
-{
+TEST_F(MainPagesTest, CopyNameTakesTheSelectedRowsDisplayName) {
     desktop_.fake.clipboard = QStringLiteral("old");
     Click("复制歌名", UnitEvent::Click);
     EXPECT_EQ(desktop_.fake.clipboard, QString());
@@ -339,8 +325,7 @@ TEST_F(MainPagesTest, CopyNameTakesTheSelectedRowsDisplayName)
     EXPECT_EQ(desktop_.fake.clipboard, QStringLiteral("歌手 - 乙"));
 }
 
-TEST_F(MainPagesTest, LocateShowsAnExistingFileAndPromptsForAMissingOne)
-{
+TEST_F(MainPagesTest, LocateShowsAnExistingFileAndPromptsForAMissingOne) {
     const std::string song = Home() + "/song.mp3";
     WriteFile(song, "ID3");
     AddSong(Home() + "/gone.mp3", QStringLiteral("不在了"));
@@ -366,8 +351,7 @@ TEST_F(MainPagesTest, LocateShowsAnExistingFileAndPromptsForAMissingOne)
     EXPECT_EQ(CurrentPromptWindow()->Caption(QStringLiteral("万能内容")), QStringLiteral("歌曲文件不存在！QAQ"));
 }
 
-TEST_F(MainPagesTest, DownloadCopiesIntoTheDefaultFolderWhenNoLocationIsSet)
-{
+TEST_F(MainPagesTest, DownloadCopiesIntoTheDefaultFolderWhenNoLocationIsSet) {
     const std::string song = Home() + "/song.flac";
     WriteFile(song, "fLaC bytes kept as they are");
     AddSong(song, QStringLiteral("歌手 - 歌名"));
@@ -380,8 +364,7 @@ TEST_F(MainPagesTest, DownloadCopiesIntoTheDefaultFolderWhenNoLocationIsSet)
     EXPECT_EQ(gPrompt.picture, kPromptNoticePicture);
 }
 
-TEST_F(MainPagesTest, DownloadUsesTheLocationReadAtThatMomentAndKeepsTheNameInsideIt)
-{
+TEST_F(MainPagesTest, DownloadUsesTheLocationReadAtThatMomentAndKeepsTheNameInsideIt) {
     const std::string song = Home() + "/song.mp3";
     WriteFile(song, "mp3");
     AddSong(song, QStringLiteral("../AC/DC|x"));
@@ -400,8 +383,7 @@ TEST_F(MainPagesTest, DownloadUsesTheLocationReadAtThatMomentAndKeepsTheNameInsi
     EXPECT_EQ(gPrompt.text, "../AC/DC|x  下载成功!!");
 }
 
-TEST_F(MainPagesTest, DownloadFailureAndTheDialogCaseAreToldApart)
-{
+TEST_F(MainPagesTest, DownloadFailureAndTheDialogCaseAreToldApart) {
     AddSong(Home() + "/missing.mp3", QStringLiteral("没有文件"));
     List("播放列表框")->SetCurrentRow(0);
     Click("下载此音乐", UnitEvent::Click);
@@ -421,8 +403,7 @@ TEST_F(MainPagesTest, DownloadFailureAndTheDialogCaseAreToldApart)
     delete CurrentDownloadDialog();
 }
 
-TEST_F(MainPagesTest, UpdateLinkRunsTheUpdaterOnlyWhenItIsThere)
-{
+TEST_F(MainPagesTest, UpdateLinkRunsTheUpdaterOnlyWhenItIsThere) {
     Click("透明标签16");
     EXPECT_TRUE(desktop_.fake.calls.isEmpty());
     WriteFile(player::UpdaterPath(), "#!/bin/sh\n");
@@ -433,8 +414,7 @@ TEST_F(MainPagesTest, UpdateLinkRunsTheUpdaterOnlyWhenItIsThere)
 
 // ---- the window frame ----
 
-TEST_F(MainPagesTest, MinimiseMinimises)
-{
+TEST_F(MainPagesTest, MinimiseMinimises) {
     Click("最小化1", UnitEvent::Click);
     EXPECT_TRUE(window_->windowState() & Qt::WindowMinimized);
     window_->showNormal();

@@ -58,11 +58,14 @@ bool Near(QRgb a, QRgb b, int tolerance) {
 }
 
 TEST(GdiImage, EveryFormatRoundTrips) {
-    struct Case { int format; std::string_view magic; int tolerance; };
+    struct Case {
+        int format;
+        std::string_view magic;
+        int tolerance;
+    };
     const Case cases[] = {
-        {GdiImage::kBmp, "BM", 0},         {GdiImage::kJpeg, "\xFF\xD8\xFF", 24},
-        {GdiImage::kGif, "GIF89a", 8},     {GdiImage::kTiff, "", 0},
-        {GdiImage::kPng, "\x89PNG", 0},    {9, "BM", 0},  // unknown numbers save a BMP
+        {GdiImage::kBmp, "BM", 0}, {GdiImage::kJpeg, "\xFF\xD8\xFF", 24}, {GdiImage::kGif, "GIF89a", 8},
+        {GdiImage::kTiff, "", 0},  {GdiImage::kPng, "\x89PNG", 0},        {9, "BM", 0},  // unknown numbers save a BMP
     };
     GdiImage image;
     ASSERT_TRUE(image.LoadFromBytes(Encode(Quarters(64, 48), "png")));
@@ -154,7 +157,10 @@ std::string PngClaiming(uint32_t width, uint32_t height) {
 
 TEST(GdiImage, HostileBytesAreRefused) {
     const std::string good = Encode(Quarters(8, 8), "png");
-    struct Case { const char* name; std::string bytes; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
     const Case cases[] = {
         {"empty", ""},
         {"four bytes", "\x89PNG"},
@@ -173,10 +179,17 @@ TEST(GdiImage, HostileBytesAreRefused) {
 }
 
 TEST(CoverCache, QualityFollowsTheDownloadSize) {
-    struct Case { int64_t size; int previous; int quality; };
+    struct Case {
+        int64_t size;
+        int previous;
+        int quality;
+    };
     const Case cases[] = {
-        {0, 0, 70}, {2 * 1048576, 20, 70}, {8 * 1048576 - 1, 0, 70},
-        {8 * 1048576, 33, 33}, {9 * 1048576 - 1, 33, 33},  // the 8 MB band keeps the last one
+        {0, 0, 70},
+        {2 * 1048576, 20, 70},
+        {8 * 1048576 - 1, 0, 70},
+        {8 * 1048576, 33, 33},
+        {9 * 1048576 - 1, 33, 33},  // the 8 MB band keeps the last one
         {9 * 1048576, 70, 20},
     };
     for (const Case& c : cases) EXPECT_EQ(player::CoverJpegQualityFor(c.size, c.previous), c.quality) << c.size;
@@ -185,7 +198,12 @@ TEST(CoverCache, QualityFollowsTheDownloadSize) {
 TEST(CoverCache, DownloadsBecomeDisplayCopies) {
     TempHome home;
     std::filesystem::create_directories(home / "Pic");
-    struct Case { const char* name; QSize size; bool large; int displayWidth; };
+    struct Case {
+        const char* name;
+        QSize size;
+        bool large;
+        int displayWidth;
+    };
     const Case cases[] = {
         {"歌手 - 歌名", {1500, 1500}, false, 1500},
         {"exactly", {2000, 2000}, false, 2000},

@@ -45,8 +45,8 @@ TEST(PlayOrder, FirstEntryOfEveryMoveAtBothEnds) {
         {Move::kNext, PlayMode::kShuffle, 0, 0, 0, false},
     };
     for (const MoveCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "move " << int(c.move) << " mode " << int(c.mode) << " at "
-                                        << c.current << "/" << c.count);
+        SCOPED_TRACE(testing::Message() << "move " << int(c.move) << " mode " << int(c.mode) << " at " << c.current
+                                        << "/" << c.count);
         Scan scan = ScanFor(c.move, c.mode, c.current, c.count, kLast);
         EXPECT_EQ(scan.first, c.first);
         if (c.first != 0) {

@@ -104,7 +104,7 @@ TEST_F(PlaybackSoundTest, PauseAndResumeGlideInsteadOfCutting) {
     const std::vector<float> paused = Heard(1000);
     sound.insert(sound.end(), paused.begin(), paused.end());
     EXPECT_GT(Peak(paused, 0, 40), 0.5f * kSineAmplitude);  // still sounding just after the press
-    EXPECT_EQ(Peak(paused, 2 * 441), 0.0f);                // silent within 10 ms
+    EXPECT_EQ(Peak(paused, 2 * 441), 0.0f);                 // silent within 10 ms
     EXPECT_LE(LargestStep(sound), natural * 1.3f);
 
     TogglePlayPause();

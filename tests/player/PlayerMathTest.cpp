@@ -85,11 +85,11 @@ TEST(ProgressMath, LongStreamsFitTheTrackBarAndEndByTheEngine) {
     } cases[] = {
         {1, threeGigabytes - (int64_t{1} << 31), threeGigabytes, false},  // low 32 bits would say "ended"
         {1, threeGigabytes, threeGigabytes, true},
-        {0, 100, threeGigabytes, true},    // the stream stopped by itself
-        {0, -1, -1, true},                 // no stream at all
-        {1, 500, -1, false},               // length not known yet
-        {3, 500, 1000, false},             // paused
-        {2, 500, 1000, false},             // stalled, waiting for data
+        {0, 100, threeGigabytes, true},  // the stream stopped by itself
+        {0, -1, -1, true},               // no stream at all
+        {1, 500, -1, false},             // length not known yet
+        {3, 500, 1000, false},           // paused
+        {2, 500, 1000, false},           // stalled, waiting for data
     };
     for (const Case& c : cases)
         EXPECT_EQ(SongHasEnded(c.state, c.position, c.length), c.ended) << c.state << " " << c.position;
@@ -102,11 +102,8 @@ TEST(ProgressMath, VolumeKnobLimits) {
         bool ends;
     } cases[] = {
         {700, 759, 0, true},  // past the left end: volume 0 and the drag ends
-        {758, 759, 0, true},
-        {759, 759, 0, false},
-        {809, 809, 50, false},
-        {859, 859, 100, false},
-        {990, 859, 100, false},  // past the right end the drag goes on at 100
+        {758, 759, 0, true},    {759, 759, 0, false},   {809, 809, 50, false},
+        {859, 859, 100, false}, {990, 859, 100, false},  // past the right end the drag goes on at 100
     };
     for (const Case& c : cases) {
         VolumeDrag drag = DragVolumeKnob(c.x);

@@ -28,7 +28,6 @@ void WriteBytes(const std::string& path, std::string_view bytes);
 
 // Writes a sine tone of `seconds` into `path` (format by its extension),
 // with artist and title tags when they are not empty. False when ffmpeg fails.
-bool MakeSong(const std::string& path, double seconds, std::string_view artist = {},
-              std::string_view title = {});
+bool MakeSong(const std::string& path, double seconds, std::string_view artist = {}, std::string_view title = {});
 
 }  // namespace player::test

@@ -17,28 +17,25 @@ using test::WriteBytes;
 
 const std::string kHeader(kPlaylistFileHeader);
 
-TEST(PlaylistFile, EmptyListIsTheHeaderAlone)
-{
+TEST(PlaylistFile, EmptyListIsTheHeaderAlone) {
     EXPECT_EQ(FormatPlaylistFile({}), kHeader);
     auto entries = ParsePlaylistFile(kHeader);
     ASSERT_TRUE(entries);
     EXPECT_TRUE(entries->empty());
 }
 
-TEST(PlaylistFile, WritesRowsAfterCrLfWithNumbersFromPositions)
-{
+TEST(PlaylistFile, WritesRowsAfterCrLfWithNumbersFromPositions) {
     std::vector<PlaylistEntry> rows = {{"/m/a.mp3", "歌手-歌名", "04:05", "真"}, {"/m/b.flac", "b", "", ""}};
     EXPECT_EQ(FormatPlaylistFile(rows), kHeader +
                                             "\r\n/m/a.mp3|  1|歌手-歌名|04:05|真"
                                             "\r\n/m/b.flac|  2|b||");
 }
 
-TEST(PlaylistFile, RoundTripKeepsEveryFieldAndOddPaths)
-{
+TEST(PlaylistFile, RoundTripKeepsEveryFieldAndOddPaths) {
     TempHome home;
     std::vector<PlaylistEntry> rows = {
         {"/m/a.mp3", "A-T", "04:05", "真"},
-        {"/m/pipe|in|path.mp3", "x", "75:03", "真"},   // "|" is legal in a Linux path
+        {"/m/pipe|in|path.mp3", "x", "75:03", "真"},       // "|" is legal in a Linux path
         {"/m/\xff\xfe-latin1.mp3", "raw", "00:01", "真"},  // not UTF-8: bytes kept
         {"/m/new.ogg", "new", "", ""},
     };
@@ -48,8 +45,7 @@ TEST(PlaylistFile, RoundTripKeepsEveryFieldAndOddPaths)
     EXPECT_EQ(*loaded, rows);
 }
 
-TEST(PlaylistFile, FieldsCannotSplitTheLine)
-{
+TEST(PlaylistFile, FieldsCannotSplitTheLine) {
     std::vector<PlaylistEntry> rows = {{"/m/a.mp3", "AC|DC-Back\r\nIn", "03:00", "真"},
                                        {"/m/bad\nname.mp3", "dropped", "", ""}};
     const std::string text = FormatPlaylistFile(rows);
@@ -60,13 +56,13 @@ TEST(PlaylistFile, FieldsCannotSplitTheLine)
     EXPECT_EQ((*loaded)[0].name, "AC｜DC-Back  In");
 }
 
-TEST(PlaylistFile, ReadsGbkFileOfTheWindowsProgram)
-{
+TEST(PlaylistFile, ReadsGbkFileOfTheWindowsProgram) {
     // As the Windows program writes it: GBK, CR LF, no trailing line break,
     // hand-edited numbers, and a "|" its worker let into a name.
-    const std::string windows = base::Utf8ToGbk(kHeader + "\r\nC:\\音乐\\a.mp3| 77|周杰伦-晴天|04:29|真"
-                                                          "\r\nC:\\音乐\\b.mp3|  2|A|B-C|03:00|真"
-                                                          "\r\nC:\\音乐\\c.wma|  3|c||");
+    const std::string windows = base::Utf8ToGbk(kHeader +
+                                                "\r\nC:\\音乐\\a.mp3| 77|周杰伦-晴天|04:29|真"
+                                                "\r\nC:\\音乐\\b.mp3|  2|A|B-C|03:00|真"
+                                                "\r\nC:\\音乐\\c.wma|  3|c||");
     auto loaded = ParsePlaylistFile(windows);
     ASSERT_TRUE(loaded);
     std::vector<PlaylistEntry> expected = {{"C:\\音乐\\a.mp3", "周杰伦-晴天", "04:29", "真"},
@@ -75,8 +71,7 @@ TEST(PlaylistFile, ReadsGbkFileOfTheWindowsProgram)
     EXPECT_EQ(*loaded, expected);
 }
 
-TEST(PlaylistFile, LooseLinesOfHandEditedFiles)
-{
+TEST(PlaylistFile, LooseLinesOfHandEditedFiles) {
     auto loaded = ParsePlaylistFile(kHeader + "\r\n/m/a.mp3\r\n\r\n/m/b.mp3|  2|b\n/m/c.mp3|3|c|01:00|真\r\n");
     ASSERT_TRUE(loaded);
     std::vector<PlaylistEntry> expected = {
@@ -84,16 +79,14 @@ TEST(PlaylistFile, LooseLinesOfHandEditedFiles)
     EXPECT_EQ(*loaded, expected);
 }
 
-TEST(PlaylistFile, WrongHeaderFailsToLoad)
-{
+TEST(PlaylistFile, WrongHeaderFailsToLoad) {
     for (const std::string& bytes : {std::string(), std::string("[other]\r\n/m/a.mp3|1|a||"),
-                                    std::string("\r\n") + kHeader, std::string(" ") + kHeader}) {
+                                     std::string("\r\n") + kHeader, std::string(" ") + kHeader}) {
         EXPECT_FALSE(ParsePlaylistFile(bytes)) << bytes;
     }
 }
 
-TEST(PlaylistFile, UnloadableFileIsMovedAsideNotOverwritten)
-{
+TEST(PlaylistFile, UnloadableFileIsMovedAsideNotOverwritten) {
     TempHome home;
     const std::string path = PlaylistFilePath();
     WriteBytes(path, "garbage 1");
@@ -111,8 +104,7 @@ TEST(PlaylistFile, UnloadableFileIsMovedAsideNotOverwritten)
 namespace player {
 namespace {
 
-TEST(PlaylistFile, FailedSaveLeavesTheOldFileWhole)
-{
+TEST(PlaylistFile, FailedSaveLeavesTheOldFileWhole) {
     test::TempHome home;
     const std::vector<PlaylistEntry> old = {{"/m/a.mp3", "a", "01:00", "真"}};
     ASSERT_TRUE(WritePlaylistFile(PlaylistFilePath(), old));

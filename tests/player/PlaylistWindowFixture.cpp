@@ -19,17 +19,13 @@
 #include <filesystem>
 #include <thread>
 
-static void InitArtwork()
-{
-    Q_INIT_RESOURCE(assets);
-}
+static void InitArtwork() { Q_INIT_RESOURCE(assets); }
 
 namespace player::test {
 
 namespace {
 
-std::string SongFolder()
-{
+std::string SongFolder() {
     static const std::string folder = [] {
         std::string dir = std::filesystem::temp_directory_path() / ("zarvo-songs-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
@@ -38,40 +34,30 @@ std::string SongFolder()
     return folder;
 }
 
-void RunQueuedWork()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+void RunQueuedWork() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 }  // namespace
 
-void PlaylistWindowTest::SetUpTestSuite()
-{
+void PlaylistWindowTest::SetUpTestSuite() {
     InitArtwork();
     audio::lib::SetDefaultOutput(audio::lib::OutputKind::kPull);
-    if (!GlobalsBuilt())
-        ConstructAllGlobals();
+    if (!GlobalsBuilt()) ConstructAllGlobals();
 }
 
-void PlaylistWindowTest::SetUp()
-{
+void PlaylistWindowTest::SetUp() {
     ResetAllState();
     base::CreateFolder(home_ / "data");
     ::setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
 }
 
-void PlaylistWindowTest::TearDown()
-{
-    Stop();
-}
+void PlaylistWindowTest::TearDown() { Stop(); }
 
-void PlaylistWindowTest::Stop()
-{
+void PlaylistWindowTest::Stop() {
     StopConversionWorkers();
     RunQueuedWork();
-    if (runtime::UnitWindow* prompt = CurrentPromptWindow())
-        delete prompt;
+    if (runtime::UnitWindow* prompt = CurrentPromptWindow()) delete prompt;
     window_.reset();
     if (gObjects.audio) {
         gObjects.audio->StopAndFree(gPlayback.stream);
@@ -84,15 +70,13 @@ void PlaylistWindowTest::Stop()
     RunQueuedWork();
 }
 
-void PlaylistWindowTest::Start()
-{
+void PlaylistWindowTest::Start() {
     window_ = std::make_unique<MainWindow>();
     ConnectPlaylistHandlers(*window_);
     window_->Load();
 }
 
-void PlaylistWindowTest::WaitForConversion()
-{
+void PlaylistWindowTest::WaitForConversion() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (PlaylistWorkerBusy() && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -102,8 +86,7 @@ void PlaylistWindowTest::WaitForConversion()
     ASSERT_FALSE(PlaylistWorkerBusy());
 }
 
-std::string PlaylistWindowTest::Song(const std::string& name, const std::string& artist, const std::string& title)
-{
+std::string PlaylistWindowTest::Song(const std::string& name, const std::string& artist, const std::string& title) {
     const std::string path = SongFolder() + "/" + name + (name.find('.') == std::string::npos ? ".wav" : "");
     if (!base::FileExists(path)) {
         EXPECT_TRUE(MakeSong(path, 1.5, artist, title)) << path;
@@ -111,52 +94,38 @@ std::string PlaylistWindowTest::Song(const std::string& name, const std::string&
     return path;
 }
 
-std::string PlaylistWindowTest::Cell(int row, int column) const
-{
+std::string PlaylistWindowTest::Cell(int row, int column) const {
     return window_->List(QStringLiteral("播放列表框"))->Cell(row, column).toStdString();
 }
 
-int PlaylistWindowTest::Rows() const
-{
-    return window_->List(QStringLiteral("播放列表框"))->RowCount();
-}
+int PlaylistWindowTest::Rows() const { return window_->List(QStringLiteral("播放列表框"))->RowCount(); }
 
-std::vector<std::string> PlaylistWindowTest::Names() const
-{
+std::vector<std::string> PlaylistWindowTest::Names() const {
     std::vector<std::string> names;
-    for (int row = 0; row < Rows(); ++row)
-        names.push_back(Cell(row, 2));
+    for (int row = 0; row < Rows(); ++row) names.push_back(Cell(row, 2));
     return names;
 }
 
-void PlaylistWindowTest::Select(int row)
-{
-    window_->List(QStringLiteral("播放列表框"))->SetCurrentRow(row);
-}
+void PlaylistWindowTest::Select(int row) { window_->List(QStringLiteral("播放列表框"))->SetCurrentRow(row); }
 
-void PlaylistWindowTest::Raise(const char* unit, runtime::UnitEvent event)
-{
+void PlaylistWindowTest::Raise(const char* unit, runtime::UnitEvent event) {
     window_->Raise(QString::fromUtf8(unit), event);
 }
 
-std::vector<PlaylistEntry> PlaylistWindowTest::SavedEntries() const
-{
+std::vector<PlaylistEntry> PlaylistWindowTest::SavedEntries() const {
     auto entries = ParsePlaylistFile(ReadBytes(PlaylistFilePath()));
     EXPECT_TRUE(entries) << "the play-list file does not load";
     return entries.value_or(std::vector<PlaylistEntry>{});
 }
 
-std::string PlaylistWindowTest::PromptText() const
-{
+std::string PlaylistWindowTest::PromptText() const {
     runtime::UnitWindow* prompt = CurrentPromptWindow();
-    if (!prompt)
-        return {};
+    if (!prompt) return {};
     return (prompt->Caption(QStringLiteral("万能标题")) + "|" + prompt->Caption(QStringLiteral("万能内容")))
         .toStdString();
 }
 
-void PlaylistWindowTest::ClosePrompt()
-{
+void PlaylistWindowTest::ClosePrompt() {
     OnPromptOk();
     RunQueuedWork();
 }

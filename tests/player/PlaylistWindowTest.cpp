@@ -29,19 +29,16 @@ const std::string kHeader(kPlaylistFileHeader);
 class PlaylistTest : public PlaylistWindowTest {
 protected:
     // Starts with a play list of already converted rows for these files.
-    void StartWith(const std::vector<std::string>& paths)
-    {
+    void StartWith(const std::vector<std::string>& paths) {
         std::vector<PlaylistEntry> rows;
-        for (const std::string& p : paths)
-            rows.push_back({p, "n-" + base::NameOfPath(p), "00:01", "真"});
+        for (const std::string& p : paths) rows.push_back({p, "n-" + base::NameOfPath(p), "00:01", "真"});
         ASSERT_TRUE(WritePlaylistFile(PlaylistFilePath(), rows));
         Start();
     }
     std::vector<std::string> Paths() const { return gPlaylist.songPaths; }
 };
 
-TEST_F(PlaylistTest, LoadShowsRowsAndConvertsTheNewOnes)
-{
+TEST_F(PlaylistTest, LoadShowsRowsAndConvertsTheNewOnes) {
     const std::string tagged = Song("tagged.mp3", "周杰伦", "晴天");
     const std::string title = Song("titleonly.mp3", "", "晴天");
     const std::string artist = Song("artistonly.mp3", "周杰伦", "");
@@ -60,16 +57,14 @@ TEST_F(PlaylistTest, LoadShowsRowsAndConvertsTheNewOnes)
                                                  "plain", "corrupt"}));
     EXPECT_EQ(Cell(1, 3), "00:01");
     EXPECT_EQ(Cell(5, 3), "") << "a file that cannot be decoded has no duration";
-    for (int row = 0; row < 6; ++row)
-        EXPECT_EQ(Cell(row, 4), "真") << row;
+    for (int row = 0; row < 6; ++row) EXPECT_EQ(Cell(row, 4), "真") << row;
     const auto saved = SavedEntries();
     ASSERT_EQ(saved.size(), 6u);
     EXPECT_EQ(saved[1], (PlaylistEntry{tagged, "周杰伦-晴天", "00:01", "真"}));
     EXPECT_EQ(window_->windowTitle().toStdString(), "正在转换列表： corrupt");
 }
 
-TEST_F(PlaylistTest, EmptyListFileIsTheHeaderAlone)
-{
+TEST_F(PlaylistTest, EmptyListFileIsTheHeaderAlone) {
     WriteBytes(PlaylistFilePath(), kHeader);
     Start();
     EXPECT_EQ(Rows(), 0);
@@ -78,8 +73,7 @@ TEST_F(PlaylistTest, EmptyListFileIsTheHeaderAlone)
     EXPECT_EQ(ReadBytes(PlaylistFilePath()), kHeader);
 }
 
-TEST_F(PlaylistTest, FileThatFailsToLoadIsMovedAsideAndNotOverwritten)
-{
+TEST_F(PlaylistTest, FileThatFailsToLoadIsMovedAsideAndNotOverwritten) {
     WriteBytes(PlaylistFilePath(), "not a play list");
     Start();
     EXPECT_EQ(PromptText(), "Zarvo提示您：|列表载入失败！");
@@ -90,14 +84,13 @@ TEST_F(PlaylistTest, FileThatFailsToLoadIsMovedAsideAndNotOverwritten)
     EXPECT_EQ(SavedEntries().size(), 1u);
 }
 
-TEST_F(PlaylistTest, RemoveSelectedKeepsThePlayingSongOrPlaysTheNextOne)
-{
+TEST_F(PlaylistTest, RemoveSelectedKeepsThePlayingSongOrPlaysTheNextOne) {
     const std::vector<std::string> songs = {Song("s1"), Song("s2"), Song("s3"), Song("s4")};
     const struct {
-        int playing;    // entry playing before
-        int selected;   // row removed
+        int playing;   // entry playing before
+        int selected;  // row removed
         int playingAfter;
-        bool plays;     // a song plays afterwards
+        bool plays;  // a song plays afterwards
     } cases[] = {
         {3, 0, 2, true},   // a row above: same song, one lower
         {2, 1, 2, true},   // the playing row: the next song takes its place
@@ -125,8 +118,7 @@ TEST_F(PlaylistTest, RemoveSelectedKeepsThePlayingSongOrPlaysTheNextOne)
     }
 }
 
-TEST_F(PlaylistTest, RemoveDuplicatesTakesEveryLaterCopyInOnePass)
-{
+TEST_F(PlaylistTest, RemoveDuplicatesTakesEveryLaterCopyInOnePass) {
     const std::string a = Song("s1"), b = Song("s2"), c = Song("s3");
     const std::string upper = base::FolderOfPath(a) + "/S1.wav";
     StartWith({a, b, a, c, a, b, upper});
@@ -150,8 +142,7 @@ TEST_F(PlaylistTest, RemoveDuplicatesTakesEveryLaterCopyInOnePass)
     EXPECT_EQ(gPlayback.stream, 0);
 }
 
-TEST_F(PlaylistTest, RemoveAllAsksFirst)
-{
+TEST_F(PlaylistTest, RemoveAllAsksFirst) {
     StartWith({Song("s1"), Song("s2")});
     gPlayback.currentTrackIndex = 2;
     desktop_.fake.messageAnswers = {MessageAnswer::No};
@@ -171,8 +162,7 @@ TEST_F(PlaylistTest, RemoveAllAsksFirst)
     EXPECT_EQ(Rows(), 0);
 }
 
-TEST_F(PlaylistTest, DeleteFileMovesSongAndLyricsToTheTrash)
-{
+TEST_F(PlaylistTest, DeleteFileMovesSongAndLyricsToTheTrash) {
     const std::string doomed = home_ / "doomed.wav";
     ASSERT_TRUE(base::CopyFile(Song("s1"), doomed));
     const std::string other = Song("s2");
@@ -212,8 +202,7 @@ TEST_F(PlaylistTest, DeleteFileMovesSongAndLyricsToTheTrash)
     EXPECT_EQ(PromptText(), "这就很尴尬了~~|歌曲文件不存在！QAQ");
 }
 
-TEST_F(PlaylistTest, DeletingThePlayingFileMovesToTheNextSong)
-{
+TEST_F(PlaylistTest, DeletingThePlayingFileMovesToTheNextSong) {
     const std::string doomed = home_ / "doomed.wav";
     ASSERT_TRUE(base::CopyFile(Song("s1"), doomed));
     StartWith({doomed, Song("s2")});
@@ -227,8 +216,7 @@ TEST_F(PlaylistTest, DeletingThePlayingFileMovesToTheNextSong)
     EXPECT_NE(gPlayback.stream, 0) << "the song that took its place plays";
 }
 
-TEST_F(PlaylistTest, RemovalsAreRefusedWhileAConversionRuns)
-{
+TEST_F(PlaylistTest, RemovalsAreRefusedWhileAConversionRuns) {
     Start();
     // An MP3 with bytes before its first frame is measured by a pass over
     // all its frames, which keeps the worker busy for a while.
@@ -243,8 +231,7 @@ TEST_F(PlaylistTest, RemovalsAreRefusedWhileAConversionRuns)
     std::atomic<bool> release{false};
     const int saved = gPlaylist.workerThread2;
     gPlaylist.workerThread2 = base::StartThread([&release] {
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     Select(0);
     for (const char* command : {"移除选中", "去除重复", "移除所有", "物理删除"}) {
@@ -259,17 +246,14 @@ TEST_F(PlaylistTest, RemovalsAreRefusedWhileAConversionRuns)
     WaitForConversion();
 }
 
-TEST_F(PlaylistTest, LateResultsOfRemovedRowsAreIgnored)
-{
+TEST_F(PlaylistTest, LateResultsOfRemovedRowsAreIgnored) {
     Start();
     std::vector<std::string> paths;
-    for (int i = 0; i < 300; ++i)
-        paths.push_back(i % 2 ? Song("tagged.mp3", "周杰伦", "晴天") : Song("plain"));
+    for (int i = 0; i < 300; ++i) paths.push_back(i % 2 ? Song("tagged.mp3", "周杰伦", "晴天") : Song("plain"));
     AddFilesToPlaylist(paths);
     // Rows go while the worker runs (as the playback's missing-file rule
     // may do): every result must land in its own row or nowhere.
-    for (int entry = 1; entry <= 100; ++entry)
-        RemovePlaylistEntry(entry);
+    for (int entry = 1; entry <= 100; ++entry) RemovePlaylistEntry(entry);
     WaitForConversion();
     ASSERT_EQ(Rows(), 200);
     for (int row = 0; row < Rows(); ++row) {
@@ -279,8 +263,7 @@ TEST_F(PlaylistTest, LateResultsOfRemovedRowsAreIgnored)
     }
 }
 
-TEST_F(PlaylistTest, SavesDuringConversionAreBatched)
-{
+TEST_F(PlaylistTest, SavesDuringConversionAreBatched) {
     Start();
     const int watch = ::inotify_init1(IN_NONBLOCK);
     ASSERT_GE(watch, 0);
@@ -294,8 +277,7 @@ TEST_F(PlaylistTest, SavesDuringConversionAreBatched)
     for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
         for (char* p = buffer; p < buffer + n;) {
             auto* event = reinterpret_cast<inotify_event*>(p);
-            if (event->len > 0 && std::string(event->name) == kPlaylistFileName)
-                ++saves;
+            if (event->len > 0 && std::string(event->name) == kPlaylistFileName) ++saves;
             p += sizeof(inotify_event) + event->len;
         }
     }
@@ -306,8 +288,7 @@ TEST_F(PlaylistTest, SavesDuringConversionAreBatched)
     EXPECT_EQ(SavedEntries().back().flag, "真");
 }
 
-TEST_F(PlaylistTest, DropAddsSupportedFilesAndExplainsOthers)
-{
+TEST_F(PlaylistTest, DropAddsSupportedFilesAndExplainsOthers) {
     Start();
     const std::string song = Song("plain");
     const std::string upper = home_ / "LOUD.FLAC";
@@ -316,7 +297,8 @@ TEST_F(PlaylistTest, DropAddsSupportedFilesAndExplainsOthers)
     window_->Raise(QStringLiteral("拖放对象1"), UnitEvent::FileDropped, {0, 0, 0, -1, QString::fromStdString(upper)});
     window_->Raise(QStringLiteral("拖放对象1"), UnitEvent::FileDropped,
                    {0, 0, 0, -1, QString::fromStdString(home_ / "notes.txt")});
-    window_->Raise(QStringLiteral("拖放对象1"), UnitEvent::FileDropped, {0, 0, 0, -1, QString::fromStdString(home_.Path())});
+    window_->Raise(QStringLiteral("拖放对象1"), UnitEvent::FileDropped,
+                   {0, 0, 0, -1, QString::fromStdString(home_.Path())});
     EXPECT_EQ(Paths(), (std::vector<std::string>{song, upper}));
     const QString calls = desktop_.fake.calls.join('\n');
     EXPECT_TRUE(calls.contains(QString::fromStdString(song) + QStringLiteral(" 添加成功！"))) << calls.toStdString();
@@ -325,8 +307,7 @@ TEST_F(PlaylistTest, DropAddsSupportedFilesAndExplainsOthers)
     WaitForConversion();
 }
 
-TEST_F(PlaylistTest, AddFilesAndFoldersFromTheDialogs)
-{
+TEST_F(PlaylistTest, AddFilesAndFoldersFromTheDialogs) {
     Start();
     Raise("添加文件", UnitEvent::Click);  // cancelled
     Raise("添加目录", UnitEvent::Click);  // cancelled

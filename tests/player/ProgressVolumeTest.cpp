@@ -27,7 +27,8 @@ void ClickTrack(int x) {
     runtime::EventArgs args;
     args.x = x;
     args.y = 5;
-    runtime::FindWindow(QStringLiteral("MainWindow"))->Raise(QStringLiteral("透明标签5"), runtime::UnitEvent::LeftDown, args);
+    runtime::FindWindow(QStringLiteral("MainWindow"))
+        ->Raise(QStringLiteral("透明标签5"), runtime::UnitEvent::LeftDown, args);
 }
 
 QAbstractSlider* Bar(MainWindow& window, const char* name) {
@@ -151,9 +152,9 @@ TEST_F(PlaybackTest, VolumeKnobLimits) {
         int knob, volume;
         bool dragGoesOn;
     } const steps[] = {
-        {817, 809, 50, true},   // the knob centres on the pointer
-        {2000, 859, 100, true}, // past the right end: 100, the drag goes on
-        {700, 759, 0, false},   // past the left end: 0, the drag ends
+        {817, 809, 50, true},    // the knob centres on the pointer
+        {2000, 859, 100, true},  // past the right end: 100, the drag goes on
+        {700, 759, 0, false},    // past the left end: 0, the drag ends
     };
     for (const Step& step : steps) {
         OnVolumeKnobDown();

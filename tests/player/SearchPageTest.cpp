@@ -48,8 +48,7 @@ using testing_net::Request;
 using testing_net::ScriptedServer;
 using testing_net::SimpleReply;
 
-std::string Fixture(const std::string& name)
-{
+std::string Fixture(const std::string& name) {
     std::ifstream in(std::string(ZARVO_FIXTURE_DIR) + "/online/" + name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -58,8 +57,7 @@ std::string Fixture(const std::string& name)
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-Reply ServeFixtures(const Request& request)
-{
+Reply ServeFixtures(const Request& request) {
     const std::pair<const char*, const char*> pages[] = {
         {"/soso/fcgi-bin/client_search_cp?", "qq_search.jsonp"},
         {"/v8/playsong.html?", "qq_playsong.html"},
@@ -68,24 +66,20 @@ Reply ServeFixtures(const Request& request)
         {"/music/", "proxy_search.json"},
     };
     for (const auto& [prefix, file] : pages) {
-        if (StartsWith(request.target, prefix))
-            return SimpleReply("HTTP/1.1 200 OK", {}, Fixture(file));
+        if (StartsWith(request.target, prefix)) return SimpleReply("HTTP/1.1 200 OK", {}, Fixture(file));
     }
     return SimpleReply("HTTP/1.1 404 Not Found", {}, "none");
 }
 
 class SearchPageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         InitArtwork();
-        if (!GlobalsBuilt())
-            ConstructAllGlobals();
+        if (!GlobalsBuilt()) ConstructAllGlobals();
         SongBytes();  // made before the tests set their own program folder
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(home_.isValid());
         qputenv("ZARVO_HOME", home_.path().toUtf8());
         for (const char* key : {"NetEaseBase", "QqSearchBase", "QqPlayBase", "ProxyBase"})
@@ -102,64 +96,64 @@ protected:
         window_->show();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         player::SetSearchInline(false);
         player::StopConversionWorkers();
         QCoreApplication::processEvents();
-        if (gObjects.audio)
-            gObjects.audio->StopAndFree(gPlayback.stream);
+        if (gObjects.audio) gObjects.audio->StopAndFree(gPlayback.stream);
         ResetAllState();
         window_.reset();
         gPlaylist.songPaths.clear();
         qunsetenv("ZARVO_HOME");
     }
 
-    void Key(const char* unit, int key)
-    {
+    void Key(const char* unit, int key) {
         EventArgs args;
         args.key = key;
         ASSERT_TRUE(window_->Raise(QString::fromUtf8(unit), UnitEvent::KeyDown, args));
     }
-    void Raise(const char* unit, UnitEvent event) { ASSERT_TRUE(window_->Raise(QString::fromUtf8(unit), event)) << unit; }
+    void Raise(const char* unit, UnitEvent event) {
+        ASSERT_TRUE(window_->Raise(QString::fromUtf8(unit), event)) << unit;
+    }
     QString Caption(const char* unit) const { return window_->Caption(QString::fromUtf8(unit)); }
-    void SetCaption(const char* unit, const char* text) { window_->SetCaption(QString::fromUtf8(unit), QString::fromUtf8(text)); }
+    void SetCaption(const char* unit, const char* text) {
+        window_->SetCaption(QString::fromUtf8(unit), QString::fromUtf8(text));
+    }
     runtime::ListView* List(const char* unit) const { return window_->List(QString::fromUtf8(unit)); }
-    int Page(const char* tabs) const { return window_->Get<runtime::TabControl>(QString::fromUtf8(tabs))->currentIndex(); }
+    int Page(const char* tabs) const {
+        return window_->Get<runtime::TabControl>(QString::fromUtf8(tabs))->currentIndex();
+    }
     int Interval(const char* timer) const { return window_->Timer(QString::fromUtf8(timer))->Interval(); }
     bool Shown(const char* unit) const { return !window_->Widget(QString::fromUtf8(unit))->isHidden(); }
 
     // Lets queued hand-overs run until `done` holds (at most ten seconds).
-    template <class Done> bool WaitFor(Done done)
-    {
+    template <class Done>
+    bool WaitFor(Done done) {
         QElapsedTimer clock;
         clock.start();
-        while (!done() && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!done() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
 
     // A double-click on the list's current row; the add runs on a worker,
     // whose result the UI thread takes here.
-    void AddCurrentRow(const char* list)
-    {
+    void AddCurrentRow(const char* list) {
         Raise(list, UnitEvent::DoubleClick);
         ASSERT_TRUE(WaitFor([] { return !player::SearchResultAddBusy(); })) << list;
     }
 
     // The fixtures, plus a song at /song.mp3 that the NetEase player-URL
     // reply points at.
-    Reply Serve(const Request& request)
-    {
+    Reply Serve(const Request& request) {
         if (request.target == "/song.mp3")
             return SimpleReply("HTTP/1.1 200 OK", {"Content-Type: audio/mpeg"}, SongBytes());
         if (StartsWith(request.target, "/api/song/enhance/player/url?"))
-            return SimpleReply("HTTP/1.1 200 OK", {},
-                               R"({"data":[{"id":1,"url":")" + server_.Url("/song.mp3") + R"(","br":128000,"size":1}]})");
+            return SimpleReply(
+                "HTTP/1.1 200 OK", {},
+                R"({"data":[{"id":1,"url":")" + server_.Url("/song.mp3") + R"(","br":128000,"size":1}]})");
         return ServeFixtures(request);
     }
-    static const std::string& SongBytes()
-    {
+    static const std::string& SongBytes() {
         static const std::string bytes = [] {
             player::test::TempHome folder;
             const std::string path = folder / "song.mp3";
@@ -167,8 +161,7 @@ protected:
         }();
         return bytes;
     }
-    runtime::ListView* FillList(const char* list, std::vector<QStringList> rows)
-    {
+    runtime::ListView* FillList(const char* list, std::vector<QStringList> rows) {
         runtime::ListView* view = List(list);
         view->Clear();
         view->AddRows(rows);
@@ -186,8 +179,7 @@ protected:
 
 // Which engine each trigger starts for each search source: the 选择夹2 page
 // it shows (-1: nothing started).
-TEST_F(SearchPageTest, TriggersDispatchOnTheSearchSource)
-{
+TEST_F(SearchPageTest, TriggersDispatchOnTheSearchSource) {
     struct Trigger {
         const char* name;
         std::function<void()> fire;
@@ -204,7 +196,7 @@ TEST_F(SearchPageTest, TriggersDispatchOnTheSearchSource)
         int pages[5];  // per trigger, in the order above
     };
     const Case cases[] = {
-        {"网易", {0, 0, -1, 0, 0}},     {"QQ音乐", {1, 1, -1, 1, 1}}, {"酷狗音乐", {2, 2, -1, 2, 2}},
+        {"网易", {0, 0, -1, 0, 0}},    {"QQ音乐", {1, 1, -1, 1, 1}}, {"酷狗音乐", {2, 2, -1, 2, 2}},
         {"AI引擎", {3, 3, -1, 3, -1}}, {"", {-1, -1, -1, -1, -1}},   {"qq音乐", {-1, -1, -1, -1, -1}},
     };
     const char* captions[] = {"网易云", "QQ音乐", "酷狗音乐", "ZarvoAI"};
@@ -228,8 +220,7 @@ TEST_F(SearchPageTest, TriggersDispatchOnTheSearchSource)
     }
 }
 
-TEST_F(SearchPageTest, EngineMenuSearchesOnceWithoutChangingTheSource)
-{
+TEST_F(SearchPageTest, EngineMenuSearchesOnceWithoutChangingTheSource) {
     gOnline.searchSource = "网易";
     Raise("QQ音乐", UnitEvent::Click);
     EXPECT_EQ(Page("选择夹2"), 1);
@@ -239,8 +230,7 @@ TEST_F(SearchPageTest, EngineMenuSearchesOnceWithoutChangingTheSource)
     EXPECT_EQ(Page("选择夹2"), 0);
 }
 
-TEST_F(SearchPageTest, KeywordBoxesPlaceholderAndMirroring)
-{
+TEST_F(SearchPageTest, KeywordBoxesPlaceholderAndMirroring) {
     EXPECT_EQ(Caption("搜索框"), QStringLiteral("   搜索"));
     for (auto [text, kept] : {std::pair{"   搜索", ""}, {"搜索", "搜索"}, {"晴天", "晴天"}}) {
         SetCaption("搜索框", text);
@@ -257,8 +247,7 @@ TEST_F(SearchPageTest, KeywordBoxesPlaceholderAndMirroring)
     EXPECT_EQ(Caption("搜索框1"), QStringLiteral("晴天"));
 }
 
-TEST_F(SearchPageTest, SearchesFillTheirListsAndEndWithTheDoneStatus)
-{
+TEST_F(SearchPageTest, SearchesFillTheirListsAndEndWithTheDoneStatus) {
     SetCaption("搜索框", "晴天");
     player::StartNetEaseSearch();
     runtime::ListView* netEase = List("超级列表框1");
@@ -289,8 +278,7 @@ TEST_F(SearchPageTest, SearchesFillTheirListsAndEndWithTheDoneStatus)
     EXPECT_EQ(window_->Get<runtime::HtmlView>(QStringLiteral("MV"))->Address(), QStringLiteral("about:blank"));
 }
 
-TEST_F(SearchPageTest, SearchesOnTheirOwnThreadsRunSideBySide)
-{
+TEST_F(SearchPageTest, SearchesOnTheirOwnThreadsRunSideBySide) {
     player::SetSearchInline(false);
     SetCaption("搜索框", "晴天");
     player::StartKugouSearch();
@@ -308,8 +296,7 @@ TEST_F(SearchPageTest, SearchesOnTheirOwnThreadsRunSideBySide)
 
 // A search belongs to the window: closing it stops a search that waits on
 // a silent server, at once, and nothing of it comes back.
-TEST_F(SearchPageTest, ClosingTheWindowStopsARunningSearch)
-{
+TEST_F(SearchPageTest, ClosingTheWindowStopsARunningSearch) {
     player::SetSearchInline(false);
     std::atomic<int> asked{0};
     ScriptedServer silent([&](const Request&) {
@@ -330,13 +317,13 @@ TEST_F(SearchPageTest, ClosingTheWindowStopsARunningSearch)
 
 // ---- adding a result to the play list ----
 
-TEST_F(SearchPageTest, ProxyResultIsDownloadedOnceThenTakenFromTheCache)
-{
+TEST_F(SearchPageTest, ProxyResultIsDownloadedOnceThenTakenFromTheCache) {
     ASSERT_FALSE(SongBytes().empty());
     FillList("歌曲列表", {{"0", "晴天", "周杰伦", QString::fromStdString(server_.Url("/song.mp3"))}});
     AddCurrentRow("歌曲列表");
     const std::string file = Cached("晴天-周杰伦.mp3");
-    EXPECT_TRUE(player::test::ReadBytes(file) == SongBytes()) << Caption("状态").toStdString() << desktop_.fake.calls.join(";").toStdString();
+    EXPECT_TRUE(player::test::ReadBytes(file) == SongBytes())
+        << Caption("状态").toStdString() << desktop_.fake.calls.join(";").toStdString();
     EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
     EXPECT_EQ(PlaylistRows(), 1);
     EXPECT_EQ(gOnline.songUrl, server_.Url("/song.mp3"));
@@ -351,8 +338,7 @@ TEST_F(SearchPageTest, ProxyResultIsDownloadedOnceThenTakenFromTheCache)
     EXPECT_EQ(gPlaylist.songPaths.back(), file);
 }
 
-TEST_F(SearchPageTest, EachListNamesItsCacheFileAndFindsItsUrl)
-{
+TEST_F(SearchPageTest, EachListNamesItsCacheFileAndFindsItsUrl) {
     const QString song = QString::fromStdString(server_.Url("/song.mp3"));
     struct Case {
         const char* list;
@@ -373,8 +359,7 @@ TEST_F(SearchPageTest, EachListNamesItsCacheFileAndFindsItsUrl)
     EXPECT_EQ(server_.requests()[0].target, "/api/song/enhance/player/url?id=186016&ids=[186016]&br=3200000");
 }
 
-TEST_F(SearchPageTest, FailedDownloadsAreReportedAndLeaveNothingBehind)
-{
+TEST_F(SearchPageTest, FailedDownloadsAreReportedAndLeaveNothingBehind) {
     struct Case {
         const char* list;
         QStringList row;
@@ -387,18 +372,16 @@ TEST_F(SearchPageTest, FailedDownloadsAreReportedAndLeaveNothingBehind)
         desktop_.fake.calls.clear();
         FillList(c.list, {c.row});
         AddCurrentRow(c.list);
-        EXPECT_EQ(desktop_.fake.calls,
-                  QStringList{QStringLiteral("MessageBox|") + QString::fromUtf8(c.message) + QStringLiteral("|Zarvo提醒您：|Ok|Error")});
+        EXPECT_EQ(desktop_.fake.calls, QStringList{QStringLiteral("MessageBox|") + QString::fromUtf8(c.message) +
+                                                   QStringLiteral("|Zarvo提醒您：|Ok|Error")});
         EXPECT_EQ(Caption("状态"), QStringLiteral("添加失败！"));
         EXPECT_EQ(Interval("时钟1"), 0);
     }
     EXPECT_EQ(PlaylistRows(), 0);
-    for (const auto& entry : std::filesystem::directory_iterator(Cached("")))
-        ADD_FAILURE() << entry.path();
+    for (const auto& entry : std::filesystem::directory_iterator(Cached(""))) ADD_FAILURE() << entry.path();
 }
 
-TEST_F(SearchPageTest, RowWithoutAddressAddsNothingAndStopsTheSpinner)
-{
+TEST_F(SearchPageTest, RowWithoutAddressAddsNothingAndStopsTheSpinner) {
     FillList("歌曲列表", {{"0", "a", "b", "未获取到下载链接"}});
     AddCurrentRow("歌曲列表");
     EXPECT_EQ(PlaylistRows(), 0);
@@ -410,8 +393,7 @@ TEST_F(SearchPageTest, RowWithoutAddressAddsNothingAndStopsTheSpinner)
 // Short limits for the hostile servers below, instead of 15 s without data.
 class SearchAddLimits {
 public:
-    SearchAddLimits() : saved_(player::SearchResultDownloadOptions())
-    {
+    SearchAddLimits() : saved_(player::SearchResultDownloadOptions()) {
         player::SetSearchResultDownloadOptions({.waitSeconds = 1, .minAverageRate = 2000, .rateGraceSeconds = 1});
     }
     ~SearchAddLimits() { player::SetSearchResultDownloadOptions(saved_); }
@@ -422,8 +404,7 @@ private:
 
 // Runs start, then the UI thread's events until no add is busy; gives the
 // longest gap between the ticks of a 10 ms timer on the UI thread.
-qint64 LongestTickGap(const std::function<void()>& start, const std::function<bool()>& done)
-{
+qint64 LongestTickGap(const std::function<void()>& start, const std::function<bool()>& done) {
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0;
@@ -436,20 +417,17 @@ qint64 LongestTickGap(const std::function<void()>& start, const std::function<bo
     });
     probe.start();
     start();
-    while (!done() && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!done() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return std::max(longest, clock.elapsed() - last);
 }
 
-TEST_F(SearchPageTest, HostileSongServersNeverHoldTheWindow)
-{
+TEST_F(SearchPageTest, HostileSongServersNeverHoldTheWindow) {
     SearchAddLimits limits;
     const std::string body(50000, 'x');
     ScriptedServer hostile([&](const Request& r) {
         if (r.target == "/trickle") {
             Reply reply{{testing_net::Step{"HTTP/1.1 200 OK\r\nContent-Length: 50000\r\n\r\n"}}, true};
-            for (int i = 0; i < 300; ++i)
-                reply.steps.push_back(testing_net::Step{"x", std::chrono::milliseconds(20)});
+            for (int i = 0; i < 300; ++i) reply.steps.push_back(testing_net::Step{"x", std::chrono::milliseconds(20)});
             return reply;
         }
         if (r.target == "/stall")
@@ -457,9 +435,9 @@ TEST_F(SearchPageTest, HostileSongServersNeverHoldTheWindow)
                           testing_net::Step{body, std::chrono::seconds(20)}},
                          true};
         // All of a body without a length, and the connection never closes.
-        return Reply{{testing_net::Step{"HTTP/1.0 200 OK\r\n\r\n" + body},
-                      testing_net::Step{"", std::chrono::seconds(20)}},
-                     false};
+        return Reply{
+            {testing_net::Step{"HTTP/1.0 200 OK\r\n\r\n" + body}, testing_net::Step{"", std::chrono::seconds(20)}},
+            false};
     });
     for (const char* path : {"/trickle", "/stall", "/open"}) {
         SCOPED_TRACE(path);
@@ -485,21 +463,19 @@ TEST_F(SearchPageTest, HostileSongServersNeverHoldTheWindow)
             << desktop_.fake.calls[0].toStdString();
     }
     EXPECT_EQ(PlaylistRows(), 0);
-    for (const auto& entry : std::filesystem::directory_iterator(Cached("")))
-        ADD_FAILURE() << entry.path();
+    for (const auto& entry : std::filesystem::directory_iterator(Cached(""))) ADD_FAILURE() << entry.path();
 }
 
-TEST_F(SearchPageTest, AddsWaitTheirTurnInTheOrderOfTheDoubleClicks)
-{
+TEST_F(SearchPageTest, AddsWaitTheirTurnInTheOrderOfTheDoubleClicks) {
     ScriptedServer songs([&](const Request& r) {
         // The first song is the slower one: side by side it would come last.
         Reply reply = SimpleReply("HTTP/1.1 200 OK", {}, SongBytes());
-        if (r.target == "/slow.mp3")
-            reply.steps.front().pauseBefore = std::chrono::milliseconds(400);
+        if (r.target == "/slow.mp3") reply.steps.front().pauseBefore = std::chrono::milliseconds(400);
         return reply;
     });
-    runtime::ListView* view = FillList("歌曲列表", {{"0", "slow", "a", QString::fromStdString(songs.Url("/slow.mp3"))},
-                                                  {"1", "quick", "b", QString::fromStdString(songs.Url("/quick.mp3"))}});
+    runtime::ListView* view =
+        FillList("歌曲列表", {{"0", "slow", "a", QString::fromStdString(songs.Url("/slow.mp3"))},
+                              {"1", "quick", "b", QString::fromStdString(songs.Url("/quick.mp3"))}});
     Raise("歌曲列表", UnitEvent::DoubleClick);
     view->SetCurrentRow(1);
     Raise("歌曲列表", UnitEvent::DoubleClick);
@@ -511,8 +487,7 @@ TEST_F(SearchPageTest, AddsWaitTheirTurnInTheOrderOfTheDoubleClicks)
     EXPECT_EQ(Caption("状态"), QStringLiteral("添加成功！"));
 }
 
-TEST_F(SearchPageTest, ClosingTheWindowCancelsARunningAddAndKeepsItsPartialFile)
-{
+TEST_F(SearchPageTest, ClosingTheWindowCancelsARunningAddAndKeepsItsPartialFile) {
     const std::string body(30000, 'y');
     ScriptedServer stalled([&](const Request&) {
         return Reply{{testing_net::Step{"HTTP/1.1 200 OK\r\nContent-Length: 30000\r\n\r\n" + body.substr(0, 12000)},
@@ -535,8 +510,7 @@ TEST_F(SearchPageTest, ClosingTheWindowCancelsARunningAddAndKeepsItsPartialFile)
 // An https song behind a TLS relay with a certificate made for the test:
 // trusted through the CA file, resumed after a dropped connection; refused
 // cleanly while untrusted.
-TEST_F(SearchPageTest, HttpsSongsNeedATrustedCertificateAndResume)
-{
+TEST_F(SearchPageTest, HttpsSongsNeedATrustedCertificateAndResume) {
     std::atomic<int> calls{0};
     ScriptedServer songs([&](const Request& r) {
         const std::string& song = SongBytes();
@@ -552,8 +526,7 @@ TEST_F(SearchPageTest, HttpsSongsNeedATrustedCertificateAndResume)
                            song.substr(start));
     });
     testing_net::TlsRelay relay(songs.port(), home_.path().toStdString());
-    if (!relay.ok())
-        GTEST_SKIP() << "no openssl program to make a certificate";
+    if (!relay.ok()) GTEST_SKIP() << "no openssl program to make a certificate";
 
     net::SetHttpCaFile(relay.certificate());
     FillList("歌曲列表", {{"0", "tls", "ok", QString::fromStdString(relay.Url("/s.mp3"))}});
@@ -578,8 +551,7 @@ TEST_F(SearchPageTest, HttpsSongsNeedATrustedCertificateAndResume)
 
 // ---- the music-video lookup ----
 
-TEST_F(SearchPageTest, FindMvShowsTheVideoSearchForTheCurrentRowAndPauses)
-{
+TEST_F(SearchPageTest, FindMvShowsTheVideoSearchForTheCurrentRowAndPauses) {
     player::WriteSetting(player::SettingKey{"Online", "MvBase"}, "http://127.0.0.1:9");
     runtime::ListView* songs = List("播放列表框");
     songs->AddRow({"/m/a.mp3", "  1", QStringLiteral("周杰伦-晴天"), "04:29", {}});
@@ -593,13 +565,13 @@ TEST_F(SearchPageTest, FindMvShowsTheVideoSearchForTheCurrentRowAndPauses)
         EXPECT_FALSE(Shown("MV框"));
         EXPECT_EQ(Interval("播放时钟"), 0);
         EXPECT_EQ(Caption("播放暂停按钮"), QStringLiteral("继续"));
-        EXPECT_EQ(window_->Get<runtime::HtmlView>(QStringLiteral("超文本浏览框1"))->Address(), QStringLiteral("about:blank"));
+        EXPECT_EQ(window_->Get<runtime::HtmlView>(QStringLiteral("超文本浏览框1"))->Address(),
+                  QStringLiteral("about:blank"));
     }
     EXPECT_EQ(CurrentPromptWindow(), nullptr);
 }
 
-TEST_F(SearchPageTest, FindMvWithoutConfiguredSiteSaysSo)
-{
+TEST_F(SearchPageTest, FindMvWithoutConfiguredSiteSaysSo) {
     Raise("查找此歌曲MV", UnitEvent::Click);
     EXPECT_EQ(Page("选择夹1"), 5);
     EXPECT_TRUE(Shown("MV框"));

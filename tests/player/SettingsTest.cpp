@@ -7,8 +7,7 @@
 namespace player {
 namespace {
 
-TEST(Settings, MissingFileReadsAsNoKeys)
-{
+TEST(Settings, MissingFileReadsAsNoKeys) {
     test::TempHome home;
     EXPECT_EQ(ReadSetting(kOtherSearch), "");
     EXPECT_FALSE(ReadFlag(kVisionSpectrum));
@@ -16,14 +15,14 @@ TEST(Settings, MissingFileReadsAsNoKeys)
     EXPECT_EQ(ReadInt32(kOrtherNextPlay), 0);
 }
 
-TEST(Settings, FlagsAreExactlyTOrF)
-{
+TEST(Settings, FlagsAreExactlyTOrF) {
     test::TempHome home;
     const struct {
         const char* stored;
         std::optional<bool> read;
-    } cases[] = {{"T", true}, {"F", false}, {"t", std::nullopt}, {"f", std::nullopt}, {"True", std::nullopt},
-                 {"", std::nullopt}, {"1", std::nullopt}};
+    } cases[] = {{"T", true},         {"F", false},           {"t", std::nullopt},
+                 {"f", std::nullopt}, {"True", std::nullopt}, {"", std::nullopt},
+                 {"1", std::nullopt}};
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteSetting(kVisionEffects, c.stored));
         EXPECT_EQ(ReadFlag(kVisionEffects), c.read) << c.stored;
@@ -32,8 +31,7 @@ TEST(Settings, FlagsAreExactlyTOrF)
     EXPECT_EQ(test::ReadBytes(SettingsFilePath()), "[Vision]\nEffects=1\n[Orther]\nLyricOn=T\n");
 }
 
-TEST(Settings, OrtherAndOtherAreDifferentSections)
-{
+TEST(Settings, OrtherAndOtherAreDifferentSections) {
     test::TempHome home;
     test::WriteBytes(SettingsFilePath(), "[Other]\r\nMode=3\r\n[Orther]\r\nSearch=网易\r\n");
     EXPECT_EQ(ReadSetting(kOrtherMode), "");
@@ -44,15 +42,20 @@ TEST(Settings, OrtherAndOtherAreDifferentSections)
               "[Other]\r\nMode=3\r\nSearch=QQ音乐\r\n[Orther]\r\nSearch=网易\r\nMode=2\r\n");
 }
 
-TEST(Settings, NumbersAndColours)
-{
+TEST(Settings, NumbersAndColours) {
     test::TempHome home;
     const struct {
         const char* stored;
         int colour;
         int32_t integer;
-    } cases[] = {{"12615935", 12615935, 12615935}, {"255.9", 255, 255}, {"", 0, 0}, {"abc", 0, 0},
-                 {" 7", 7, 7}, {"-3", -3, -3}, {"99999999999", 0, 0}, {"1e300", 0, 1}};
+    } cases[] = {{"12615935", 12615935, 12615935},
+                 {"255.9", 255, 255},
+                 {"", 0, 0},
+                 {"abc", 0, 0},
+                 {" 7", 7, 7},
+                 {"-3", -3, -3},
+                 {"99999999999", 0, 0},
+                 {"1e300", 0, 1}};
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteSetting(kThemeDefaultColor, c.stored));
         ASSERT_TRUE(WriteSetting(kOrtherNextPlay, c.stored));

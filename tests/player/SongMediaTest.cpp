@@ -121,8 +121,8 @@ TEST_F(SongMediaTest, FailedLookupsKeepNoEmptyFilesAndAskAgain) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    for (const std::string& path : {player::LyricFilePath(name), player::CoverDisplayPath(name),
-                                    player::CoverDownloadPath(name)})
+    for (const std::string& path :
+         {player::LyricFilePath(name), player::CoverDisplayPath(name), player::CoverDownloadPath(name)})
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
     EXPECT_EQ(Caption("歌词显示"), QStringLiteral("暂无歌词"));
 }

@@ -37,9 +37,10 @@ using runtime::UnitEvent;
 class StartupTest : public PlaylistWindowTest {
 protected:
     QString Caption(const char* unit) const { return window_->Caption(QString::fromUtf8(unit)); }
-    QImage Picture(const char* unit) const { return window_->Image(QString::fromUtf8(unit))->NormalPicture().toImage(); }
-    QImage Art(const char* name, const char* unit) const
-    {
+    QImage Picture(const char* unit) const {
+        return window_->Image(QString::fromUtf8(unit))->NormalPicture().toImage();
+    }
+    QImage Art(const char* name, const char* unit) const {
         return runtime::LoadPicture(QStringLiteral(":/zarvo/%1.svg").arg(QLatin1String(name)),
                                     window_->Widget(QString::fromUtf8(unit))->size())
             .toImage();
@@ -48,8 +49,7 @@ protected:
     bool Checked(const char* item) const { return window_->MenuItem(QString::fromUtf8(item))->isChecked(); }
 };
 
-TEST_F(StartupTest, FirstStartWithNoFiles)
-{
+TEST_F(StartupTest, FirstStartWithNoFiles) {
     Start();
     EXPECT_TRUE(window_->isVisible());
     EXPECT_EQ(PromptText(), "");
@@ -90,8 +90,7 @@ TEST_F(StartupTest, FirstStartWithNoFiles)
 
 // A save killed mid-way (a crash, a power cut) left its temporary file in
 // the program folder: start-up removes it and nothing else.
-TEST_F(StartupTest, StartUpRemovesTempFilesOfKilledSaves)
-{
+TEST_F(StartupTest, StartUpRemovesTempFilesOfKilledSaves) {
     ASSERT_TRUE(base::WriteWholeFile(home_ / ".keep", "mine"));
     // Written directly: a save would sweep it away at once.
     std::ofstream(home_ / ".ZarvoMusic.lst.zarvo-Ab12Cd") << "half a play list";
@@ -101,16 +100,15 @@ TEST_F(StartupTest, StartUpRemovesTempFilesOfKilledSaves)
     EXPECT_TRUE(base::FileExists(home_ / ".keep"));
 }
 
-TEST_F(StartupTest, RestoresEverySetting)
-{
+TEST_F(StartupTest, RestoresEverySetting) {
     WriteBytes(SettingsFilePath(),
                "[Theme]\r\nDefault Color=255\r\nIgnite Colors=65280\r\nBar Color=16711680\r\n"
                "[Download]\r\nLocation=/srv/歌/\r\n[Lyric]\r\nFont=文泉驿微米黑\r\n"
                "[Vision]\r\nSpectrum=F\r\nEffects=T\r\n"
                "[Other]\r\nSearch=酷狗音乐\r\nLocationReminder=F\r\n"
                "[Orther]\r\nLyricOn=T\r\nMode=1\r\nNextPlay=2\r\n");
-    ASSERT_TRUE(WritePlaylistFile(PlaylistFilePath(),
-                                  {{"/m/a.mp3", "a", "01:00", "真"}, {"/m/b.mp3", "b", "01:00", "真"}}));
+    ASSERT_TRUE(
+        WritePlaylistFile(PlaylistFilePath(), {{"/m/a.mp3", "a", "01:00", "真"}, {"/m/b.mp3", "b", "01:00", "真"}}));
     Start();
     EXPECT_EQ(gTheme.labelColour, 255);
     EXPECT_EQ(window_->Widget(QStringLiteral("设置"))->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -139,11 +137,11 @@ TEST_F(StartupTest, RestoresEverySetting)
     EXPECT_EQ(gPlayback.stream, 0) << "nothing plays at start";
 }
 
-TEST_F(StartupTest, OddSettingsRestoreNothing)
-{
+TEST_F(StartupTest, OddSettingsRestoreNothing) {
     // Lower-case flags, the play mode in the wrong section, a row past the end.
-    WriteBytes(SettingsFilePath(), "[Vision]\nEffects=t\nSpectrum=f\n[Other]\nMode=3\nSearch=网易\n"
-                                   "[Orther]\nNextPlay=99\nLyricOn=x\n");
+    WriteBytes(SettingsFilePath(),
+               "[Vision]\nEffects=t\nSpectrum=f\n[Other]\nMode=3\nSearch=网易\n"
+               "[Orther]\nNextPlay=99\nLyricOn=x\n");
     ASSERT_TRUE(WritePlaylistFile(PlaylistFilePath(), {{"/m/a.mp3", "a", "01:00", "真"}}));
     Start();
     EXPECT_FALSE(gTheme.pageEffectsOn);
@@ -155,8 +153,7 @@ TEST_F(StartupTest, OddSettingsRestoreNothing)
     EXPECT_EQ(gPlayback.stream, 0);
 }
 
-TEST_F(StartupTest, ShutdownKeepsTheEntryToSelectNextTime)
-{
+TEST_F(StartupTest, ShutdownKeepsTheEntryToSelectNextTime) {
     const struct {
         int rows;
         int playing;
@@ -175,8 +172,7 @@ TEST_F(StartupTest, ShutdownKeepsTheEntryToSelectNextTime)
     }
 }
 
-TEST_F(StartupTest, SecondInstanceOnlyShowsItsPromptAndEndsOnOk)
-{
+TEST_F(StartupTest, SecondInstanceOnlyShowsItsPromptAndEndsOnOk) {
     const int other = ::open(SingleInstanceLockPath().c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
@@ -192,14 +188,14 @@ TEST_F(StartupTest, SecondInstanceOnlyShowsItsPromptAndEndsOnOk)
     ::close(other);
 }
 
-TEST_F(StartupTest, FailedAudioStartIsToldAndStartUpGoesOn)
-{
+TEST_F(StartupTest, FailedAudioStartIsToldAndStartUpGoesOn) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     audio::lib::SetDefaultOutput(audio::lib::OutputKind::kSdl);
     ASSERT_TRUE(WritePlaylistFile(PlaylistFilePath(), {{"/m/a.mp3", "a", "01:00", "真"}}));
     Start();
-    EXPECT_EQ(PromptText(), "出错啦~~~~ QAQ|Zarvo音乐无法初始化，可能是您的的电脑声卡故障导致无法播放声音，"
-                            "也有可能是声卡驱动问题，重启电脑试试！");
+    EXPECT_EQ(PromptText(),
+              "出错啦~~~~ QAQ|Zarvo音乐无法初始化，可能是您的的电脑声卡故障导致无法播放声音，"
+              "也有可能是声卡驱动问题，重启电脑试试！");
     EXPECT_EQ(gPrompt.picture, kPromptNoticePicture);
     EXPECT_TRUE(window_->isVisible());
     EXPECT_EQ(Rows(), 1) << "the play list still loads";
@@ -207,16 +203,14 @@ TEST_F(StartupTest, FailedAudioStartIsToldAndStartUpGoesOn)
     audio::lib::SetDefaultOutput(audio::lib::OutputKind::kPull);
 }
 
-TEST_F(StartupTest, StaleLockFileDoesNotBlock)
-{
+TEST_F(StartupTest, StaleLockFileDoesNotBlock) {
     WriteBytes(SingleInstanceLockPath(), std::string(1, '\0'));
     Start();
     EXPECT_TRUE(window_->isVisible());
     EXPECT_EQ(PromptText(), "");
 }
 
-TEST_F(StartupTest, QuittingMidConversionLeavesALoadableList)
-{
+TEST_F(StartupTest, QuittingMidConversionLeavesALoadableList) {
     Start();
     AddFilesToPlaylist(std::vector<std::string>(500, Song("plain")));
     ASSERT_TRUE(PlaylistWorkerBusy());
@@ -228,8 +222,7 @@ TEST_F(StartupTest, QuittingMidConversionLeavesALoadableList)
     EXPECT_EQ(runtime::RunMessageLoop(), 0);
 }
 
-TEST_F(StartupTest, SettingsPageHandlersWriteTheirKeys)
-{
+TEST_F(StartupTest, SettingsPageHandlersWriteTheirKeys) {
     Start();
     auto* sources = window_->Get<QComboBox>(QStringLiteral("组合框1"));
     const char* stored[] = {"QQ音乐", "网易", "酷狗音乐", "AI引擎"};
@@ -270,8 +263,7 @@ TEST_F(StartupTest, SettingsPageHandlersWriteTheirKeys)
     }
 }
 
-TEST_F(StartupTest, PromptLayoutAndUpdates)
-{
+TEST_F(StartupTest, PromptLayoutAndUpdates) {
     Start();
     ShowPrompt("标题一", "内容一", true, kPromptNoticePicture);
     runtime::UnitWindow* prompt = CurrentPromptWindow();

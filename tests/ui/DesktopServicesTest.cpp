@@ -15,8 +15,7 @@ using namespace runtime;
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
+void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
@@ -25,12 +24,11 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 // Points the environment variable at `value` for the scope.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
-    {
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
         qputenv(name, value);
     }
-    ~ScopedEnv()
-    {
+    ~ScopedEnv() {
         if (had_)
             qputenv(name_, old_);
         else
@@ -43,10 +41,9 @@ private:
     bool had_;
 };
 
-} // namespace
+}  // namespace
 
-TEST(FakeDesktop, RecordsCallsAndAnswersAsScripted)
-{
+TEST(FakeDesktop, RecordsCallsAndAnswersAsScripted) {
     ScopedFakeDesktop scoped;
     RecordingDesktopServices& fake = scoped.fake;
     EXPECT_EQ(&Desktop(), &fake);
@@ -87,8 +84,7 @@ TEST(FakeDesktop, RecordsCallsAndAnswersAsScripted)
                           }));
 }
 
-TEST(FakeDesktop, TrashRemovesTheFileOnlyWhenItSucceeds)
-{
+TEST(FakeDesktop, TrashRemovesTheFileOnlyWhenItSucceeds) {
     QTemporaryDir dir;
     const QString song = dir.filePath(QStringLiteral("歌.mp3"));
     WriteFile(song, "ID3");
@@ -101,8 +97,7 @@ TEST(FakeDesktop, TrashRemovesTheFileOnlyWhenItSucceeds)
     EXPECT_FALSE(QFile::exists(song));
 }
 
-TEST(FakeDesktop, LeavingTheScopeRestoresTheRealDesktop)
-{
+TEST(FakeDesktop, LeavingTheScopeRestoresTheRealDesktop) {
     DesktopServices* real = &Desktop();
     {
         ScopedFakeDesktop scoped;
@@ -114,8 +109,7 @@ TEST(FakeDesktop, LeavingTheScopeRestoresTheRealDesktop)
 
 // The real trash puts the file under the data folder's Trash, also when that
 // folder does not exist yet, and never anything into the working folder.
-TEST(QtDesktop, MovesToTheTrashOfAMissingDataFolder)
-{
+TEST(QtDesktop, MovesToTheTrashOfAMissingDataFolder) {
     QTemporaryDir root;
     const QString work = root.filePath(QStringLiteral("work"));
     const QString dataHome = root.filePath(QStringLiteral("home/.local/share"));

@@ -46,28 +46,21 @@ namespace fs = std::filesystem;
 using runtime::EventArgs;
 using runtime::UnitEvent;
 
-std::string ReadFile(const std::string& path)
-{
+std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 class DialogsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         InitArtwork();
-        if (!GlobalsBuilt())
-            ConstructAllGlobals();
+        if (!GlobalsBuilt()) ConstructAllGlobals();
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(home_.isValid());
         qputenv("ZARVO_HOME", home_.path().toUtf8());
         ResetAllState();
@@ -78,8 +71,7 @@ protected:
         main_->show();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         delete CurrentExitDialog();
         delete CurrentTrayPanel();
         delete CurrentDownloadDialog();
@@ -93,19 +85,16 @@ protected:
 
     runtime::ListView* Playlist() { return main_->List(QStringLiteral("播放列表框")); }
 
-    void AddSong(const std::string& path, const QString& name)
-    {
+    void AddSong(const std::string& path, const QString& name) {
         Playlist()->AddRow({QString::fromStdString(path), QStringLiteral("  1"), name, QStringLiteral("03:00"), {}});
     }
 
-    QColor LabelColour(const char* unit)
-    {
+    QColor LabelColour(const char* unit) {
         auto* label = main_->Get<QLabel>(QString::fromUtf8(unit));
         return label ? label->palette().color(QPalette::WindowText) : QColor();
     }
 
-    QColor Background(const char* unit)
-    {
+    QColor Background(const char* unit) {
         auto* box = main_->Get<runtime::PictureBox>(QString::fromUtf8(unit));
         return box ? box->Background() : QColor();
     }
@@ -119,24 +108,21 @@ protected:
 
 class ExitDialogTest : public DialogsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DialogsTest::SetUp();
         main_->On(QStringLiteral("MainWindow"), UnitEvent::AboutToDestroy,
                   [this](const EventArgs&) { destroyed_ = true; });
         CreateExitDialog()->Load();
     }
 
-    bool Checked(const char* unit)
-    {
+    bool Checked(const char* unit) {
         return CurrentExitDialog()->Get<QRadioButton>(QString::fromUtf8(unit))->isChecked();
     }
 
     bool destroyed_ = false;
 };
 
-TEST_F(ExitDialogTest, CloseMarkLeavesTheMainWindowAsItWas)
-{
+TEST_F(ExitDialogTest, CloseMarkLeavesTheMainWindowAsItWas) {
     ASSERT_TRUE(CurrentExitDialog()->Raise(QStringLiteral("透明标签1"), UnitEvent::LeftDown));
     EXPECT_EQ(CurrentExitDialog(), nullptr);
     EXPECT_TRUE(main_->isVisible());
@@ -144,8 +130,7 @@ TEST_F(ExitDialogTest, CloseMarkLeavesTheMainWindowAsItWas)
     EXPECT_FALSE(destroyed_);
 }
 
-TEST_F(ExitDialogTest, DefaultChoiceKeepsTheProgramRunningWithoutATrayByMinimising)
-{
+TEST_F(ExitDialogTest, DefaultChoiceKeepsTheProgramRunningWithoutATrayByMinimising) {
     EXPECT_TRUE(Checked("单选框1"));
     OnExitDialogOk();
     EXPECT_EQ(CurrentExitDialog(), nullptr);
@@ -155,8 +140,7 @@ TEST_F(ExitDialogTest, DefaultChoiceKeepsTheProgramRunningWithoutATrayByMinimisi
     EXPECT_TRUE(main_->windowState() & Qt::WindowMinimized);
 }
 
-TEST_F(ExitDialogTest, QuitTextSelectsQuitAndOkClosesTheMainWindow)
-{
+TEST_F(ExitDialogTest, QuitTextSelectsQuitAndOkClosesTheMainWindow) {
     ASSERT_TRUE(CurrentExitDialog()->Raise(QStringLiteral("标签1"), UnitEvent::LeftDown));
     EXPECT_TRUE(Checked("单选框2"));
     EXPECT_FALSE(Checked("单选框1"));
@@ -179,33 +163,29 @@ struct ExitAnswer {
     bool shadowed = false;
 };
 
-void AnswerExitDialogWhenAsked(ExitAnswer& answer)
-{
+void AnswerExitDialogWhenAsked(ExitAnswer& answer) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, &answer] {
         runtime::UnitWindow* dialog = CurrentExitDialog();
-        if (dialog == nullptr || !dialog->isVisible() || desktop::IsAnimating(dialog))
-            return;
+        if (dialog == nullptr || !dialog->isVisible() || desktop::IsAnimating(dialog)) return;
         answer.asked = true;
         answer.modal = QApplication::activeModalWidget() == dialog;
-        answer.blinds = gWindows.lastShowEffect.target.window == dialog && gWindows.lastShowEffect.effect == desktop::kBlindsEffect &&
+        answer.blinds = gWindows.lastShowEffect.target.window == dialog &&
+                        gWindows.lastShowEffect.effect == desktop::kBlindsEffect &&
                         gWindows.lastShowEffect.delayMs == 3;
         answer.shadowed = desktop::ShadowOf(dialog) != nullptr;
-        if (answer.quit)
-            dialog->Raise(QStringLiteral("标签1"), UnitEvent::LeftDown);
+        if (answer.quit) dialog->Raise(QStringLiteral("标签1"), UnitEvent::LeftDown);
         dialog->Raise(QStringLiteral("图形按钮1"), UnitEvent::Click);
         poll->deleteLater();
     });
     poll->start(5);
     QTimer::singleShot(5000, poll, [poll] {
-        if (runtime::UnitWindow* dialog = CurrentExitDialog())
-            dialog->close();
+        if (runtime::UnitWindow* dialog = CurrentExitDialog()) dialog->close();
         poll->deleteLater();
     });
 }
 
-TEST_F(DialogsTest, CloseButtonAndTrayPanelExitAskModallyAndFollowTheAnswer)
-{
+TEST_F(DialogsTest, CloseButtonAndTrayPanelExitAskModallyAndFollowTheAnswer) {
     for (const bool fromTray : {false, true})
         for (const bool quit : {false, true}) {
             SCOPED_TRACE(std::string(fromTray ? "tray panel" : "close button") + (quit ? ", quit" : ", keep running"));
@@ -244,59 +224,51 @@ TEST_F(DialogsTest, CloseButtonAndTrayPanelExitAskModallyAndFollowTheAnswer)
 
 // The texts a unit cannot show in full: wider than the unit, or (wrapped,
 // or broken into lines) taller than it.
-QStringList ClippedTexts(const QWidget& window)
-{
+QStringList ClippedTexts(const QWidget& window) {
     QStringList clipped;
     const auto widest = [](const QFontMetrics& metrics, const QString& text) {
         int width = 0;
-        for (const QString& line : text.split('\n'))
-            width = std::max(width, metrics.horizontalAdvance(line));
+        for (const QString& line : text.split('\n')) width = std::max(width, metrics.horizontalAdvance(line));
         return width;
     };
     for (const QLabel* label : window.findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(&window) || label->text().isEmpty() || !label->pixmap().isNull())
-            continue;
+        if (!label->isVisibleTo(&window) || label->text().isEmpty() || !label->pixmap().isNull()) continue;
         const QRect box = label->contentsRect();
         const QFontMetrics metrics = label->fontMetrics();
         const bool fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
                                             : widest(metrics, label->text()) <= box.width() &&
                                                   metrics.tightBoundingRect(label->text()).height() <= box.height();
-        if (!fits)
-            clipped << label->objectName() + ": " + label->text();
+        if (!fits) clipped << label->objectName() + ": " + label->text();
     }
     for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
-        if (!button->isVisibleTo(&window) || button->text().isEmpty())
-            continue;
+        if (!button->isVisibleTo(&window) || button->text().isEmpty()) continue;
         const QFontMetrics metrics = button->fontMetrics();
         const bool fits = qobject_cast<const QPushButton*>(button)
                               ? widest(metrics, button->text()) <= button->width() - 4 &&
                                     int(button->text().count('\n') + 1) * metrics.lineSpacing() <= button->height()
                               : button->sizeHint().width() <= button->width() + 2;
-        if (!fits)
-            clipped << button->objectName() + ": " + button->text();
+        if (!fits) clipped << button->objectName() + ": " + button->text();
     }
     return clipped;
 }
 
-TEST_F(DialogsTest, NoTextIsClipped)
-{
+TEST_F(DialogsTest, NoTextIsClipped) {
     AddSong(Home() + "/a.mp3", QStringLiteral("歌手 - 歌名"));
     Playlist()->SetCurrentRow(0);
     ShowPrompt("Zarvo提示您：", "播放列表工作人员正在火速工作中，请稍后重试！", false);
-    for (runtime::UnitWindow* window : {OpenThemeWindow(), OpenDownloadDialog(), CreateExitDialog(), CurrentPromptWindow()}) {
+    for (runtime::UnitWindow* window :
+         {OpenThemeWindow(), OpenDownloadDialog(), CreateExitDialog(), CurrentPromptWindow()}) {
         ASSERT_NE(window, nullptr);
         window->show();
         window->ensurePolished();
-        for (QWidget* child : window->findChildren<QWidget*>())
-            child->ensurePolished();
+        for (QWidget* child : window->findChildren<QWidget*>()) child->ensurePolished();
         EXPECT_EQ(ClippedTexts(*window), QStringList()) << window->objectName().toStdString();
     }
 }
 
 // ---- prompt ----
 
-TEST_F(DialogsTest, PromptOpensAnimatedWithAShadowAndEachButtonClosesItWithTheReverse)
-{
+TEST_F(DialogsTest, PromptOpensAnimatedWithAShadowAndEachButtonClosesItWithTheReverse) {
     for (const char* button : {"确定", "取消", "图形按钮8"}) {
         SCOPED_TRACE(button);
         ShowPrompt("Zarvo提示您：", "列表载入失败！", false);
@@ -306,7 +278,8 @@ TEST_F(DialogsTest, PromptOpensAnimatedWithAShadowAndEachButtonClosesItWithTheRe
         // It comes into view at its first activation.
         QElapsedTimer clock;
         clock.start();
-        while ((gWindows.lastShowEffect.target.window != prompt || desktop::IsAnimating(prompt)) && clock.elapsed() < 3000)
+        while ((gWindows.lastShowEffect.target.window != prompt || desktop::IsAnimating(prompt)) &&
+               clock.elapsed() < 3000)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_EQ(gWindows.lastShowEffect.target.window, prompt);
         EXPECT_GE(gWindows.lastShowEffect.effect, 1);
@@ -328,8 +301,7 @@ TEST_F(DialogsTest, PromptOpensAnimatedWithAShadowAndEachButtonClosesItWithTheRe
 
 class DownloadDialogTest : public DialogsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DialogsTest::SetUp();
         source_ = Home() + "/cache-song.mp3";
         WriteFile(source_, "ID3 song bytes");
@@ -343,8 +315,7 @@ protected:
     std::string source_;
 };
 
-TEST_F(DownloadDialogTest, OpensOnTheSelectedSongWithTheDefaultFolderCreated)
-{
+TEST_F(DownloadDialogTest, OpensOnTheSelectedSongWithTheDefaultFolderCreated) {
     ASSERT_NE(OpenDownloadDialog(), nullptr);
     // Opened with a shadow and one of the twelve patterns, 1 ms a step.
     EXPECT_NE(desktop::ShadowOf(CurrentDownloadDialog()), nullptr);
@@ -367,8 +338,7 @@ TEST_F(DownloadDialogTest, OpensOnTheSelectedSongWithTheDefaultFolderCreated)
     EXPECT_EQ(gDownload.location, Home() + "/Music/");
 }
 
-TEST_F(DownloadDialogTest, CopiesTheSongSelectedAtOpeningUnderItsOwnName)
-{
+TEST_F(DownloadDialogTest, CopiesTheSongSelectedAtOpeningUnderItsOwnName) {
     WriteFile(Home() + "/other.mp3", "other song bytes");
     Playlist()->SetCurrentRow(1);
     OpenDownloadDialog();
@@ -386,16 +356,14 @@ TEST_F(DownloadDialogTest, CopiesTheSongSelectedAtOpeningUnderItsOwnName)
     EXPECT_EQ(gPrompt.title, "Zarvo提醒您：");
     EXPECT_EQ(CurrentDownloadDialog(), nullptr);
     std::vector<std::string> copied;
-    for (const auto& entry : fs::directory_iterator(target))
-        copied.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(target)) copied.push_back(entry.path().filename().string());
     ASSERT_EQ(copied.size(), 1u);
     EXPECT_EQ(copied[0].find('/'), std::string::npos);
     EXPECT_NE(copied[0].find("Thunder"), std::string::npos);
     EXPECT_EQ(ReadFile(target + "/" + copied[0]), "other song bytes");
 }
 
-TEST_F(DownloadDialogTest, FailedCopyIsReportedAndTheDialogStays)
-{
+TEST_F(DownloadDialogTest, FailedCopyIsReportedAndTheDialogStays) {
     fs::remove(source_);
     OpenDownloadDialog();
     OnDownloadNow();
@@ -403,11 +371,10 @@ TEST_F(DownloadDialogTest, FailedCopyIsReportedAndTheDialogStays)
     EXPECT_NE(CurrentDownloadDialog(), nullptr);
 }
 
-TEST_F(DownloadDialogTest, FolderBrowserCancelKeepsTheFolderAndRootGetsNoSecondSlash)
-{
+TEST_F(DownloadDialogTest, FolderBrowserCancelKeepsTheFolderAndRootGetsNoSecondSlash) {
     OpenDownloadDialog();
     const std::string before = BoxText();
-    OnDownloadDialogChangeFolder();   // the fake answers "": cancelled
+    OnDownloadDialogChangeFolder();  // the fake answers "": cancelled
     EXPECT_EQ(BoxText(), before);
     EXPECT_TRUE(gDownload.folder.empty());
     ASSERT_EQ(desktop_.fake.calls.size(), 1);
@@ -419,8 +386,7 @@ TEST_F(DownloadDialogTest, FolderBrowserCancelKeepsTheFolderAndRootGetsNoSecondS
     EXPECT_EQ(gDownload.folder, "/");
 }
 
-TEST_F(DownloadDialogTest, NoPromptBoxWritesTheReminderFlag)
-{
+TEST_F(DownloadDialogTest, NoPromptBoxWritesTheReminderFlag) {
     OpenDownloadDialog();
     OnDownloadDialogNoPrompt(true);
     EXPECT_FALSE(gDownload.remind);
@@ -430,8 +396,7 @@ TEST_F(DownloadDialogTest, NoPromptBoxWritesTheReminderFlag)
     EXPECT_EQ(player::ReadSetting(player::kOtherLocationReminder), "T");
 }
 
-TEST_F(DownloadDialogTest, SettingsLinkShowsTheSettingsPageAndCloses)
-{
+TEST_F(DownloadDialogTest, SettingsLinkShowsTheSettingsPageAndCloses) {
     OpenDownloadDialog();
     ASSERT_TRUE(CurrentDownloadDialog()->Raise(QStringLiteral("下载设置"), UnitEvent::LeftDown));
     EXPECT_EQ(main_->Get<QStackedWidget>(QStringLiteral("选择夹1"))->currentIndex(), player::kPageSettings);
@@ -442,32 +407,29 @@ TEST_F(DownloadDialogTest, SettingsLinkShowsTheSettingsPageAndCloses)
 
 class ThemeWindowTest : public DialogsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DialogsTest::SetUp();
         ASSERT_NE(OpenThemeWindow(), nullptr);
     }
 
     std::string Setting(player::SettingKey key) { return player::ReadSetting(key); }
 
-    void Choose(const char* list, int index)
-    {
+    void Choose(const char* list, int index) {
         auto* combo = CurrentThemeWindow()->Get<QComboBox>(QString::fromUtf8(list));
         combo->setCurrentIndex(index);
-        ASSERT_TRUE(CurrentThemeWindow()->Raise(QString::fromUtf8(list), UnitEvent::Changed, EventArgs{0, 0, 0, index, {}}));
+        ASSERT_TRUE(
+            CurrentThemeWindow()->Raise(QString::fromUtf8(list), UnitEvent::Changed, EventArgs{0, 0, 0, index, {}}));
     }
 };
 
-TEST_F(ThemeWindowTest, OpeningChangesNothing)
-{
+TEST_F(ThemeWindowTest, OpeningChangesNothing) {
     EXPECT_NE(desktop::ShadowOf(CurrentThemeWindow()), nullptr);
     EXPECT_FALSE(fs::exists(player::SettingsFilePath()));
     EXPECT_EQ(gTheme.highlightColour, 0x123456);
     EXPECT_EQ(ThemeSwatchColour("标签2"), 0x123456);
 }
 
-TEST_F(ThemeWindowTest, PresetsApplyAndSaveTheirColours)
-{
+TEST_F(ThemeWindowTest, PresetsApplyAndSaveTheirColours) {
     struct Case {
         int index;
         const char* defaultColor;
@@ -487,8 +449,7 @@ TEST_F(ThemeWindowTest, PresetsApplyAndSaveTheirColours)
     }
 }
 
-TEST_F(ThemeWindowTest, WhiteLabelsKeepTheHighlight)
-{
+TEST_F(ThemeWindowTest, WhiteLabelsKeepTheHighlight) {
     Choose("组合框1", 1);
     OnThemeWhite();
     EXPECT_EQ(gTheme.labelColour, 0xFFFFFF);
@@ -496,8 +457,7 @@ TEST_F(ThemeWindowTest, WhiteLabelsKeepTheHighlight)
     EXPECT_EQ(Setting(player::kThemeIgniteColors), "255");
 }
 
-TEST_F(ThemeWindowTest, BarPresetAndCustomBarColour)
-{
+TEST_F(ThemeWindowTest, BarPresetAndCustomBarColour) {
     Choose("组合框2", 3);
     EXPECT_EQ(gTheme.barColour, 0);
     EXPECT_EQ(Setting(player::kThemeBarColor), "0");
@@ -516,12 +476,11 @@ TEST_F(ThemeWindowTest, BarPresetAndCustomBarColour)
     EXPECT_FALSE(CurrentThemeWindow()->Widget(QStringLiteral("分组框2"))->isVisible());
 }
 
-TEST_F(ThemeWindowTest, CustomThemeColoursFromTheColourDialog)
-{
+TEST_F(ThemeWindowTest, CustomThemeColoursFromTheColourDialog) {
     OnShowColourPanel();
     desktop_.fake.colourToChoose = QColor(1, 2, 3);
     OnPickColour("颜色选择器1");
-    OnPickColour("颜色选择器2");   // cancelled: keeps the highlight it showed
+    OnPickColour("颜色选择器2");  // cancelled: keeps the highlight it showed
     OnCustomThemeColours();
     EXPECT_EQ(gTheme.labelColour, 1 + 2 * 256 + 3 * 65536);
     EXPECT_EQ(gTheme.highlightColour, 0x123456);
@@ -530,8 +489,7 @@ TEST_F(ThemeWindowTest, CustomThemeColoursFromTheColourDialog)
     EXPECT_FALSE(CurrentThemeWindow()->Widget(QStringLiteral("分组框1"))->isVisible());
 }
 
-TEST_F(ThemeWindowTest, BackgroundPictureIsCheckedShownSavedAndReset)
-{
+TEST_F(ThemeWindowTest, BackgroundPictureIsCheckedShownSavedAndReset) {
     const std::string bad = Home() + "/not-a-picture.png";
     WriteFile(bad, "plain text");
     desktop_.fake.filesToOpen = {bad};
@@ -555,7 +513,7 @@ TEST_F(ThemeWindowTest, BackgroundPictureIsCheckedShownSavedAndReset)
     OnClearBackgroundPicture();
     EXPECT_EQ(Setting(player::kThemePicture), "");
     EXPECT_TRUE(main_->Get<runtime::PictureBox>(QStringLiteral("图片框9"))->Picture().isNull());
-    EXPECT_FALSE(preview->Picture().isNull());   // the preview keeps it until reopened
+    EXPECT_FALSE(preview->Picture().isNull());  // the preview keeps it until reopened
 
     // Reopened, the preview shows the saved picture only.
     OnThemeClose();

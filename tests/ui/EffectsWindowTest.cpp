@@ -31,8 +31,7 @@ namespace {
 
 // ---- arithmetic ----
 
-TEST(EffectsMath, BandRecordsFitTheEqualiserRanges)
-{
+TEST(EffectsMath, BandRecordsFitTheEqualiserRanges) {
     struct Case {
         EqBandRecord given;
         float rate;
@@ -41,9 +40,9 @@ TEST(EffectsMath, BandRecordsFitTheEqualiserRanges)
         {{250, 21, 15}, 44100, {250, 21, 15}},
         {{16000, 21, -15}, 44100, {14699, 21, -15}},  // centre below a third of the rate
         {{16000, 21, 3}, 96000, {16000, 21, 3}},
-        {{80, 0, 2}, 44100, {80, 1, 2}},              // bandwidth bar at its bottom
+        {{80, 0, 2}, 44100, {80, 1, 2}},  // bandwidth bar at its bottom
         {{80, 35, 2}, 44100, {80, 35, 2}},
-        {{0, 0, 0}, 44100, {0, 0, 0}},                // never set: stays as it is
+        {{0, 0, 0}, 44100, {0, 0, 0}},  // never set: stays as it is
     };
     for (const Case& c : cases) {
         const EqBandRecord fitted = effects::EngineBand(c.given, c.rate);
@@ -53,8 +52,7 @@ TEST(EffectsMath, BandRecordsFitTheEqualiserRanges)
     }
 }
 
-TEST(EffectsMath, ReverbAndEchoValuesFitTheEffects)
-{
+TEST(EffectsMath, ReverbAndEchoValuesFitTheEffects) {
     // Form defaults (all bars at the bottom) and all bars at the top.
     ReverbRecord low = effects::EngineReverb({0, 0, 0, 0});
     EXPECT_FLOAT_EQ(low.fReverbMix, -96);
@@ -76,19 +74,15 @@ TEST(EffectsMath, ReverbAndEchoValuesFitTheEffects)
     EXPECT_FLOAT_EQ(echo.fRightDelay, 500);
 }
 
-TEST(EffectsMath, BalanceMovesLowerOneChannel)
-{
+TEST(EffectsMath, BalanceMovesLowerOneChannel) {
     struct Step {
         int position;
         const char* label;
         int left, right;
         float pan;
     } const steps[] = {
-        {70, "偏左30", 100, 30, -0.7f},
-        {30, "偏右30", 30, 30, 0.0f},  // from 70 to 30: both channels now at 30
-        {50, "平衡", 50, 50, 0.0f},
-        {100, "偏左0", 50, 0, -1.0f},
-        {1, "偏右1", 1, 0, -1.0f},
+        {70, "偏左30", 100, 30, -0.7f}, {30, "偏右30", 30, 30, 0.0f},  // from 70 to 30: both channels now at 30
+        {50, "平衡", 50, 50, 0.0f},     {100, "偏左0", 50, 0, -1.0f}, {1, "偏右1", 1, 0, -1.0f},
     };
     effects::ChannelLevels levels;
     for (const Step& step : steps) {
@@ -103,8 +97,7 @@ TEST(EffectsMath, BalanceMovesLowerOneChannel)
     EXPECT_EQ(effects::PanOf({0, 0}), 0.0f);
 }
 
-TEST(EffectsMath, MeterScalesLevelsTo110)
-{
+TEST(EffectsMath, MeterScalesLevelsTo110) {
     EXPECT_EQ(effects::MeterValue(0), 0);
     EXPECT_EQ(effects::MeterValue(299), 0);
     EXPECT_EQ(effects::MeterValue(300), 1);
@@ -113,40 +106,36 @@ TEST(EffectsMath, MeterScalesLevelsTo110)
 
 // ---- the window ----
 
-std::string Fixture()
-{
+std::string Fixture() {
     // 3 s of a 1 kHz tone, the left channel four times as loud as the right.
     static const std::string path = [] {
         char pattern[] = "/tmp/zarvo-effects-XXXXXX";
         const char* made = mkdtemp(pattern);
         std::string file = std::string(made != nullptr ? made : "/tmp") + "/tone.wav";
-        const std::string command = "ffmpeg -v error -y -f lavfi -i sine=f=1000:d=3:sample_rate=44100 "
-                                    "-af 'pan=stereo|c0=c0|c1=0.25*c0' -c:a pcm_s16le '" +
-                                    file + "' </dev/null";
+        const std::string command =
+            "ffmpeg -v error -y -f lavfi -i sine=f=1000:d=3:sample_rate=44100 "
+            "-af 'pan=stereo|c0=c0|c1=0.25*c0' -c:a pcm_s16le '" +
+            file + "' </dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0);
         return file;
     }();
     return path;
 }
 
-void Pull(int frames)
-{
+void Pull(int frames) {
     std::vector<float> out(static_cast<size_t>(frames) * 2);
     audio::lib::PullOutput(out.data(), frames);
 }
 
 class EffectsWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         InitArtwork();
         audio::lib::SetDefaultOutput(audio::lib::OutputKind::kPull);
-        if (!GlobalsBuilt())
-            ConstructAllGlobals();
+        if (!GlobalsBuilt()) ConstructAllGlobals();
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(home_.isValid());
         qputenv("ZARVO_HOME", home_.path().toUtf8());
         ResetAllState();
@@ -160,12 +149,10 @@ protected:
         ASSERT_NE(window_, nullptr);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         OnEffectsClose();
         QApplication::processEvents();
-        if (gPlayback.stream != 0)
-            gObjects.audio->StopAndFree(gPlayback.stream);
+        if (gPlayback.stream != 0) gObjects.audio->StopAndFree(gPlayback.stream);
         ResetAllState();
         gObjects.audio->Free();
         gPlayback.resumeIniPath.clear();
@@ -178,15 +165,14 @@ protected:
     QString Caption(const char* unit) const { return window_->Caption(QString::fromUtf8(unit)); }
     std::string Saved(const char* key) const { return base::ReadIniItem(gPlayback.resumeIniPath, "效果设置", key); }
 
-    template <class Record> static Record EngineParams(int fx)
-    {
+    template <class Record>
+    static Record EngineParams(int fx) {
         Record record{};
         EXPECT_TRUE(audio::lib::FxGetParameters(static_cast<audio::lib::Handle>(fx), &record));
         return record;
     }
 
-    static float StreamPan(int stream)
-    {
+    static float StreamPan(int stream) {
         float pan = 99;
         audio::lib::ChannelGetAttribute(static_cast<audio::lib::Handle>(stream), audio::lib::kAttribPan, &pan);
         return pan;
@@ -196,8 +182,7 @@ protected:
     runtime::UnitWindow* window_ = nullptr;
 };
 
-TEST_F(EffectsWindowTest, OpensAtItsFormDefaults)
-{
+TEST_F(EffectsWindowTest, OpensAtItsFormDefaults) {
     EXPECT_EQ(window_->size(), QSize(352, 435));
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("均衡器"));
     EXPECT_NE(desktop::ShadowOf(window_), nullptr);
@@ -216,11 +201,9 @@ TEST_F(EffectsWindowTest, OpensAtItsFormDefaults)
     EXPECT_EQ(OpenEffectsWindow(false), window_);
 }
 
-TEST_F(EffectsWindowTest, BandBarsSetGainsOnTheEqualiser)
-{
+TEST_F(EffectsWindowTest, BandBarsSetGainsOnTheEqualiser) {
     Click("EQ选择框");
-    for (int handle : gObjects.audio->EqFxHandles)
-        EXPECT_NE(handle, 0);
+    for (int handle : gObjects.audio->EqFxHandles) EXPECT_NE(handle, 0);
     EXPECT_EQ(Saved("均衡器"), "真");
 
     Move("纵向滚动条15", 0);  // band 3 at the top
@@ -260,13 +243,11 @@ TEST_F(EffectsWindowTest, BandBarsSetGainsOnTheEqualiser)
     EXPECT_EQ(EngineParams<audio::lib::ParamEqParams>(gObjects.audio->EqFxHandles[0]).bandwidth, 35);
 
     Click("EQ选择框");
-    for (int handle : gObjects.audio->EqFxHandles)
-        EXPECT_EQ(handle, 0);
+    for (int handle : gObjects.audio->EqFxHandles) EXPECT_EQ(handle, 0);
     EXPECT_EQ(Saved("均衡器"), "假");
 }
 
-TEST_F(EffectsWindowTest, BandsMovedBeforeSwitchingOnAreApplied)
-{
+TEST_F(EffectsWindowTest, BandsMovedBeforeSwitchingOnAreApplied) {
     Move("纵向滚动条14", 3);  // band 4: +12 dB while the equaliser is off
     Click("EQ选择框");
     EXPECT_EQ(EngineParams<audio::lib::ParamEqParams>(gObjects.audio->EqFxHandles[3]).gain, 12);
@@ -274,12 +255,10 @@ TEST_F(EffectsWindowTest, BandsMovedBeforeSwitchingOnAreApplied)
     EXPECT_EQ(EngineParams<audio::lib::ParamEqParams>(gObjects.audio->EqFxHandles[0]).gain, 0);
 }
 
-TEST_F(EffectsWindowTest, EqualiserResetFlattensEveryBand)
-{
+TEST_F(EffectsWindowTest, EqualiserResetFlattensEveryBand) {
     Click("EQ选择框");
     Move("纵向滚动条3", 30);
-    for (const char* bar : {"纵向滚动条17", "纵向滚动条13", "纵向滚动条18"})
-        Move(bar, 2);
+    for (const char* bar : {"纵向滚动条17", "纵向滚动条13", "纵向滚动条18"}) Move(bar, 2);
     Click("均衡器重置按钮");
     EXPECT_EQ(gEffects.eqBandwidth, 21);
     EXPECT_EQ(Caption("透明标签18"), QStringLiteral("21"));
@@ -290,16 +269,14 @@ TEST_F(EffectsWindowTest, EqualiserResetFlattensEveryBand)
         EXPECT_EQ(record.fGain, 0) << band;
         EXPECT_EQ(EngineParams<audio::lib::ParamEqParams>(gObjects.audio->EqFxHandles[band - 1]).gain, 0) << band;
     }
-    for (const char* label : {"透明标签19", "透明标签25", "透明标签26"})
-        EXPECT_EQ(Caption(label), QStringLiteral("0"));
+    for (const char* label : {"透明标签19", "透明标签25", "透明标签26"}) EXPECT_EQ(Caption(label), QStringLiteral("0"));
     for (const char* bar : {"纵向滚动条17", "纵向滚动条13", "纵向滚动条18", "纵向滚动条3"}) {
         EXPECT_EQ(Bar(bar)->value(), 15) << bar;
         EXPECT_EQ(Saved(bar), "15") << bar;
     }
 }
 
-TEST_F(EffectsWindowTest, ReverbSwitchesOnWithTheBarsParameters)
-{
+TEST_F(EffectsWindowTest, ReverbSwitchesOnWithTheBarsParameters) {
     Move("纵向滚动条4", 0);     // mix at the top: full reverb
     Move("纵向滚动条5", 1000);  // 2000 ms
     Move("纵向滚动条6", 5);     // ratio 5 tenths
@@ -336,11 +313,10 @@ TEST_F(EffectsWindowTest, ReverbSwitchesOnWithTheBarsParameters)
     EXPECT_EQ(Saved("混响"), "假");
 }
 
-TEST_F(EffectsWindowTest, EchoSwitchesOnWithTheBarsParameters)
-{
-    Move("纵向滚动条8", 40);    // wet/dry 60
-    Move("纵向滚动条7", 70);    // feedback 30
-    Move("纵向滚动条19", 1750); // 250 ms
+TEST_F(EffectsWindowTest, EchoSwitchesOnWithTheBarsParameters) {
+    Move("纵向滚动条8", 40);     // wet/dry 60
+    Move("纵向滚动条7", 70);     // feedback 30
+    Move("纵向滚动条19", 1750);  // 250 ms
     EXPECT_EQ(gEffects.echo.fWetDryMix, 60);
     EXPECT_EQ(gEffects.echo.fFeedback, 30);
     EXPECT_EQ(gEffects.echo.fLeftDelay, 250);
@@ -360,10 +336,8 @@ TEST_F(EffectsWindowTest, EchoSwitchesOnWithTheBarsParameters)
     EXPECT_EQ(Saved("纵向滚动条20"), "1");
 
     Click("回声重置按钮");
-    for (const char* bar : {"纵向滚动条7", "纵向滚动条8"})
-        EXPECT_EQ(Saved(bar), "100") << bar;
-    for (const char* bar : {"纵向滚动条19", "纵向滚动条20"})
-        EXPECT_EQ(Saved(bar), "2000") << bar;
+    for (const char* bar : {"纵向滚动条7", "纵向滚动条8"}) EXPECT_EQ(Saved(bar), "100") << bar;
+    for (const char* bar : {"纵向滚动条19", "纵向滚动条20"}) EXPECT_EQ(Saved(bar), "2000") << bar;
     EXPECT_EQ(gEffects.echo.fWetDryMix, 0);
     EXPECT_EQ(gEffects.echo.fLeftDelay, 0);
     EXPECT_FLOAT_EQ(EngineParams<audio::lib::EchoParams>(gObjects.audio->EchoFx).wetDryMix, 0);
@@ -373,8 +347,7 @@ TEST_F(EffectsWindowTest, EchoSwitchesOnWithTheBarsParameters)
     EXPECT_EQ(Saved("回声"), "假");
 }
 
-TEST_F(EffectsWindowTest, EffectsStayWithTheirStream)
-{
+TEST_F(EffectsWindowTest, EffectsStayWithTheirStream) {
     Click("回声选择框");
     const int oldFx = gObjects.audio->EchoFx;
     ASSERT_NE(oldFx, 0);
@@ -389,8 +362,7 @@ TEST_F(EffectsWindowTest, EffectsStayWithTheirStream)
     EXPECT_EQ(gObjects.audio->EchoFx, 0);
 }
 
-TEST_F(EffectsWindowTest, BalancePansThePlayerAndFollowsSongChanges)
-{
+TEST_F(EffectsWindowTest, BalancePansThePlayerAndFollowsSongChanges) {
     Move("横向滚动条1", 70);
     EXPECT_EQ(Caption("平衡"), QStringLiteral("偏左30"));
     EXPECT_EQ(BalanceRightLevel(), 30);
@@ -424,8 +396,7 @@ TEST_F(EffectsWindowTest, BalancePansThePlayerAndFollowsSongChanges)
     EXPECT_EQ(Saved("横向滚动条1"), "");
 }
 
-TEST_F(EffectsWindowTest, LevelMeterShowsTheRightChannelOnTheUpperBar)
-{
+TEST_F(EffectsWindowTest, LevelMeterShowsTheRightChannelOnTheUpperBar) {
     Pull(4410);
     const LevelPair levels = gObjects.audio->GetLevelPair(gPlayback.stream);
     ASSERT_GT(levels.Left, levels.Right * 3);
@@ -444,8 +415,7 @@ TEST_F(EffectsWindowTest, LevelMeterShowsTheRightChannelOnTheUpperBar)
     EXPECT_EQ(window_->Get<QProgressBar>(QStringLiteral("进度条3"))->value(), 0);
 }
 
-TEST_F(EffectsWindowTest, TitleButtonsMinimiseAndClose)
-{
+TEST_F(EffectsWindowTest, TitleButtonsMinimiseAndClose) {
     Click("最小化");
     EXPECT_TRUE(window_->windowState() & Qt::WindowMinimized);
     Click("关闭");
@@ -456,11 +426,9 @@ TEST_F(EffectsWindowTest, TitleButtonsMinimiseAndClose)
     EXPECT_EQ(Bar("纵向滚动条15")->value(), 15);
 }
 
-TEST(EffectsWindowLinks, MainWindowLabelsOpenTheWindow)
-{
+TEST(EffectsWindowLinks, MainWindowLabelsOpenTheWindow) {
     InitArtwork();
-    if (!GlobalsBuilt())
-        ConstructAllGlobals();
+    if (!GlobalsBuilt()) ConstructAllGlobals();
     MainWindow main;
     ConnectEffectsLinks(main);
 

@@ -27,16 +27,14 @@ public slots:
     void ShowItems(const QStringList& uris, const QString&) { shown += uris; }
 };
 
-} // namespace
+}  // namespace
 
-TEST(FileManagerBus, ShowsTheFileSelectedThroughShowItems)
-{
+TEST(FileManagerBus, ShowsTheFileSelectedThroughShowItems) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        GTEST_SKIP() << "no session bus";
+    if (!bus.isConnected()) GTEST_SKIP() << "no session bus";
     FakeFileManager manager;
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
-                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(
+        bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
 
     QTemporaryDir dir;

@@ -10,8 +10,7 @@
 
 namespace {
 
-std::string LogOfOneWarning(const char* setting)
-{
+std::string LogOfOneWarning(const char* setting) {
     if (setting)
         ::setenv("ZARVO_LOG", setting, 1);
     else
@@ -24,8 +23,7 @@ std::string LogOfOneWarning(const char* setting)
     return ::testing::internal::GetCapturedStderr();
 }
 
-TEST(QtLoggingTest, CategoryFollowsTheSetting)
-{
+TEST(QtLoggingTest, CategoryFollowsTheSetting) {
     EXPECT_EQ(LogOfOneWarning("1"), "zarvo warning qt: cover 3 not shown\n");
     EXPECT_EQ(LogOfOneWarning("debug"), "zarvo warning qt: cover 3 not shown\nzarvo debug qt: details\n");
     EXPECT_EQ(LogOfOneWarning(nullptr), "");

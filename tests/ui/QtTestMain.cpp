@@ -22,8 +22,7 @@ namespace {
 //   makes Qt drop every cached engine; removing it again leaves the font set
 //   as it was.
 class StartEachTestAfresh : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override
-    {
+    void OnTestStart(const ::testing::TestInfo&) override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         static const QString kAnyFontFile = QStringLiteral("/usr/share/fonts/truetype/dseg/DSEG7Classic-Regular.ttf");
         QFontDatabase::removeApplicationFont(QFontDatabase::addApplicationFont(kAnyFontFile));
@@ -32,15 +31,12 @@ class StartEachTestAfresh : public ::testing::EmptyTestEventListener {
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Each test process has a runtime folder of its own, so the program's
     // single-instance lock never sees a test running beside it.
     std::string runtimeDir = (std::filesystem::temp_directory_path() / "zarvo-run-XXXXXX").string();
-    if (::mkdtemp(runtimeDir.data()) != nullptr)
-        ::setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+    if (::mkdtemp(runtimeDir.data()) != nullptr) ::setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);

@@ -29,30 +29,25 @@ const QString kNoSongName = QStringLiteral("  ");
 
 class RemoteControlsTest : public playertest::PlaybackTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PlaybackTest::SetUp();
         ConnectTrayEvents(*window_);
         ConnectMiniPlayerOpener(*window_);
         gWindows.miniPlayClicks = 0;
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         for (runtime::UnitWindow* open : {CurrentMiniPlayer(), CurrentTrayPanel()})
-            if (open)
-                open->close();
+            if (open) open->close();
         QApplication::processEvents();
         PlaybackTest::TearDown();
     }
 
-    void WriteSetting(const char* section, const char* key, const char* value)
-    {
+    void WriteSetting(const char* section, const char* key, const char* value) {
         base::WriteIniItem(home_.path().toStdString() + "/Setting.ini", section, key, value);
     }
 
-    static runtime::UnitWindow& Mini()
-    {
+    static runtime::UnitWindow& Mini() {
         runtime::UnitWindow* mini = CurrentMiniPlayer();
         EXPECT_NE(mini, nullptr);
         return *mini;
@@ -62,8 +57,7 @@ protected:
     static QAction* MiniItem(const char* item) { return Mini().MenuItem(QString::fromUtf8(item)); }
     QAction* MainItem(const char* item) const { return window_->MenuItem(QString::fromUtf8(item)); }
 
-    static runtime::UnitWindow& Panel()
-    {
+    static runtime::UnitWindow& Panel() {
         runtime::UnitWindow* panel = CurrentTrayPanel();
         EXPECT_NE(panel, nullptr);
         return *panel;
@@ -73,8 +67,7 @@ protected:
 
 // ---- mini player ----
 
-TEST_F(RemoteControlsTest, MiniPlayerTakesThePlaceOfTheMainWindowAtItsStoredPosition)
-{
+TEST_F(RemoteControlsTest, MiniPlayerTakesThePlaceOfTheMainWindowAtItsStoredPosition) {
     WriteSetting("Mini", "Left", "120");
     WriteSetting("Mini", "Top", "45");
     window_->SetCaption(QStringLiteral("歌曲名标签"), QStringLiteral("歌手 - 歌曲"));
@@ -99,20 +92,18 @@ TEST_F(RemoteControlsTest, MiniPlayerTakesThePlaceOfTheMainWindowAtItsStoredPosi
     EXPECT_TRUE(window_->isVisible());
 }
 
-TEST_F(RemoteControlsTest, MiniPlayerWithoutStoredPositionOpensAtTheCorner)
-{
+TEST_F(RemoteControlsTest, MiniPlayerWithoutStoredPositionOpensAtTheCorner) {
     OnOpenMiniPlayer();
     EXPECT_EQ(Mini().pos(), QPoint(0, 0));
 }
 
-TEST_F(RemoteControlsTest, MiniPlayerShowsTheStoredPlayMode)
-{
+TEST_F(RemoteControlsTest, MiniPlayerShowsTheStoredPlayMode) {
     struct Case {
         const char* stored;  // nullptr: no key
         const char* letter;
-        const char* checked; // nullptr: no item checked
+        const char* checked;  // nullptr: no item checked
     } const cases[] = {
-        {"1", "单", "单曲循环"}, {"2", "列", "列表循环"}, {"3", "随", "随机播放"},
+        {"1", "单", "单曲循环"},  {"2", "列", "列表循环"}, {"3", "随", "随机播放"},
         {nullptr, "列", nullptr}, {"4", "列", nullptr},
     };
     for (const Case& c : cases) {
@@ -130,8 +121,7 @@ TEST_F(RemoteControlsTest, MiniPlayerShowsTheStoredPlayMode)
     }
 }
 
-TEST_F(RemoteControlsTest, MiniPlayKeyFollowsItsOwnPressesAndMovingResetsTheCaption)
-{
+TEST_F(RemoteControlsTest, MiniPlayKeyFollowsItsOwnPressesAndMovingResetsTheCaption) {
     AddSines(2);
     ASSERT_TRUE(player::PlaySongAtIndex(1));
     OnOpenMiniPlayer();
@@ -166,8 +156,7 @@ TEST_F(RemoteControlsTest, MiniPlayKeyFollowsItsOwnPressesAndMovingResetsTheCapt
     EXPECT_EQ(MiniCaption("播放"), QStringLiteral("播放"));
 }
 
-TEST_F(RemoteControlsTest, MiniPreviousAndNextMoveThroughTheList)
-{
+TEST_F(RemoteControlsTest, MiniPreviousAndNextMoveThroughTheList) {
     AddSines(3);
     player::OnMenuListLoop();
     ASSERT_TRUE(player::PlaySongAtIndex(2));
@@ -186,8 +175,7 @@ TEST_F(RemoteControlsTest, MiniPreviousAndNextMoveThroughTheList)
     EXPECT_FALSE(MiniBold("上一曲"));
 }
 
-TEST_F(RemoteControlsTest, MiniModeItemsSetTheMainWindowsModeAndTheLetter)
-{
+TEST_F(RemoteControlsTest, MiniModeItemsSetTheMainWindowsModeAndTheLetter) {
     OnOpenMiniPlayer();
     struct Case {
         const char* item;
@@ -209,8 +197,7 @@ TEST_F(RemoteControlsTest, MiniModeItemsSetTheMainWindowsModeAndTheLetter)
     EXPECT_TRUE(MiniItem("列表循环")->isChecked());
 }
 
-TEST_F(RemoteControlsTest, MiniAlwaysOnTopFollowsItsCheckMark)
-{
+TEST_F(RemoteControlsTest, MiniAlwaysOnTopFollowsItsCheckMark) {
     OnOpenMiniPlayer();
     QAction* item = MiniItem("总在前面");
     item->trigger();
@@ -222,8 +209,7 @@ TEST_F(RemoteControlsTest, MiniAlwaysOnTopFollowsItsCheckMark)
     EXPECT_FALSE(Mini().windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
-TEST_F(RemoteControlsTest, ClosingTheMiniPlayerOtherwiseBringsTheMainWindowBack)
-{
+TEST_F(RemoteControlsTest, ClosingTheMiniPlayerOtherwiseBringsTheMainWindowBack) {
     OnOpenMiniPlayer();
     ASSERT_TRUE(window_->isHidden());
     Mini().close();  // the window manager's close
@@ -234,8 +220,7 @@ TEST_F(RemoteControlsTest, ClosingTheMiniPlayerOtherwiseBringsTheMainWindowBack)
 
 // ---- tray panel ----
 
-TEST_F(RemoteControlsTest, TrayEventsShowTheMainWindowOrOpenThePanel)
-{
+TEST_F(RemoteControlsTest, TrayEventsShowTheMainWindowOrOpenThePanel) {
     window_->hide();
     window_->Raise(window_->objectName(), runtime::UnitEvent::TrayEvent, runtime::EventArgs{0, 0, 0, 2, {}});
     EXPECT_TRUE(window_->isVisible());
@@ -246,8 +231,7 @@ TEST_F(RemoteControlsTest, TrayEventsShowTheMainWindowOrOpenThePanel)
     EXPECT_EQ(gWindows.trayPanelHandle, static_cast<std::uintptr_t>(Panel().winId()));
 }
 
-TEST_F(RemoteControlsTest, TrayPanelShowsTheSongOrSaysThatNothingPlays)
-{
+TEST_F(RemoteControlsTest, TrayPanelShowsTheSongOrSaysThatNothingPlays) {
     window_->SetCaption(QStringLiteral("歌曲名标签"), kNoSongName);
     OpenTrayPanel();
     EXPECT_EQ(Panel().Caption(QStringLiteral("透明标签3")), QStringLiteral("无正在播放曲目。"));
@@ -265,8 +249,7 @@ TEST_F(RemoteControlsTest, TrayPanelShowsTheSongOrSaysThatNothingPlays)
     EXPECT_NE(Panel().Caption(QStringLiteral("透明标签3")), kNoSongName);
 }
 
-TEST_F(RemoteControlsTest, TrayPanelKeysControlPlayback)
-{
+TEST_F(RemoteControlsTest, TrayPanelKeysControlPlayback) {
     AddSines(3);
     player::OnMenuListLoop();
     ASSERT_TRUE(player::PlaySongAtIndex(1));
@@ -281,8 +264,7 @@ TEST_F(RemoteControlsTest, TrayPanelKeysControlPlayback)
     EXPECT_EQ(State(), 1);
 }
 
-TEST_F(RemoteControlsTest, TrayPanelVolumeStripSetsTheMainWindowsVolume)
-{
+TEST_F(RemoteControlsTest, TrayPanelVolumeStripSetsTheMainWindowsVolume) {
     OpenTrayPanel();
     EXPECT_EQ(PanelFillWidth(), Width("音量白条"));
     struct Case {
@@ -301,8 +283,7 @@ TEST_F(RemoteControlsTest, TrayPanelVolumeStripSetsTheMainWindowsVolume)
     EXPECT_EQ(player::BarVolume(), 60);
 }
 
-TEST_F(RemoteControlsTest, TrayPanelOpensAboveAndLeftOfTheMouseWithinTheScreen)
-{
+TEST_F(RemoteControlsTest, TrayPanelOpensAboveAndLeftOfTheMouseWithinTheScreen) {
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     const QRect area = screen->availableGeometry();
@@ -317,8 +298,7 @@ TEST_F(RemoteControlsTest, TrayPanelOpensAboveAndLeftOfTheMouseWithinTheScreen)
     };
     for (const Case& c : cases) {
         QCursor::setPos(c.mouse);
-        if (QCursor::pos() != c.mouse)
-            GTEST_SKIP() << "this platform does not move the pointer";
+        if (QCursor::pos() != c.mouse) GTEST_SKIP() << "this platform does not move the pointer";
         OpenTrayPanel();
         EXPECT_EQ(Panel().pos(), c.panel) << c.mouse.x() << "," << c.mouse.y();
         Panel().close();
@@ -326,8 +306,7 @@ TEST_F(RemoteControlsTest, TrayPanelOpensAboveAndLeftOfTheMouseWithinTheScreen)
     }
 }
 
-TEST_F(RemoteControlsTest, TrayPanelClosesOnceAnotherWindowHasTheFocus)
-{
+TEST_F(RemoteControlsTest, TrayPanelClosesOnceAnotherWindowHasTheFocus) {
     OpenTrayPanel();
     QApplication::setActiveWindow(window_.get());
     OnTrayPanelFocusTimer();

@@ -30,20 +30,17 @@
 
 namespace {
 
-QStringList FilesUnder(const QString& folder)
-{
+QStringList FilesUnder(const QString& folder) {
     QStringList files;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
+    while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
     files.sort();
     return files;
 }
 
-} // namespace
+}  // namespace
 
-TEST(ProgramStart, BuildsGlobalsRunsInitialisersShowsTheWindowAndDestroysOnExit)
-{
+TEST(ProgramStart, BuildsGlobalsRunsInitialisersShowsTheWindowAndDestroysOnExit) {
     QTemporaryDir home;
     qputenv("ZARVO_HOME", home.path().toUtf8());
     bool checked = false;
@@ -60,10 +57,10 @@ TEST(ProgramStart, BuildsGlobalsRunsInitialisersShowsTheWindowAndDestroysOnExit)
         ASSERT_NE(gObjects.netStartup, nullptr);
         EXPECT_TRUE(gObjects.netStartup->Started());
         // The picture start-ups ran in table order: A, C, main, then the lyrics module's.
-        EXPECT_EQ((std::vector{gObjects.gdiplusTokenA, gObjects.gdiplusTokenC, gObjects.gdiplusTokenMain, gObjects.gdiplusTokenB}),
+        EXPECT_EQ((std::vector{gObjects.gdiplusTokenA, gObjects.gdiplusTokenC, gObjects.gdiplusTokenMain,
+                               gObjects.gdiplusTokenB}),
                   (std::vector{1, 2, 3, 4}));
-        for (ThumbButtonCallback callback : gWindows.thumbButtonCallbacks)
-            EXPECT_EQ(callback, &NoOpCallback);
+        for (ThumbButtonCallback callback : gWindows.thumbButtonCallbacks) EXPECT_EQ(callback, &NoOpCallback);
         EXPECT_TRUE(gObjects.cursorArrow.has_value());
 
         EXPECT_TRUE(window.isVisible());
@@ -88,24 +85,25 @@ TEST(ProgramStart, BuildsGlobalsRunsInitialisersShowsTheWindowAndDestroysOnExit)
     qunsetenv("ZARVO_HOME");
 }
 
-TEST(ProgramStart, MainWindowHasEveryUnitItsHandlersUse)
-{
+TEST(ProgramStart, MainWindowHasEveryUnitItsHandlersUse) {
     MainWindow window;
     const char* names[] = {
-        "歌曲名标签", "歌曲名标签1", "歌手名标签", "时间标签", "标签总时间", "音量标签", "圆圈", "透明标签1",
-        "透明标签2", "透明标签3", "透明标签4", "透明标签5", "透明标签8", "透明标签16", "我的", "歌词1", "设置",
-        "曲库", "电台", "MV1", "上一曲按钮", "播放暂停", "下一曲按钮1", "循环", "歌词", "图形按钮6", "进度钮",
-        "音量钮", "音量白条", "可视开", "最小化1", "关闭1", "播放暂停按钮", "图片框2", "图片框3", "图片框10",
-        "进度白条", "封面中转", "蓝框", "MV框", "频谱画板", "画板1", "进度条", "音量条", "歌词读入", "搜索框",
-        "搜索框1", "选择框1", "选择夹1", "播放列表框", "超文本浏览框1", "MV", "播放时钟", "频谱时钟", "歌词控制",
-        "内存优化", "进度调节", "音量钮控制", "时钟1", "时钟2", "时钟3", "单曲循环", "列表循环", "随机播放",
-        "播放此音乐", "复制歌名", "下载此音乐", "文件定位", "移除选中", "去除重复", "移除所有", "物理删除",
-        "查找此歌曲MV", "图片框9", "组合框1", "字体", "透明标签15", "页面效果", "总是提醒", "下载路径", "更改目录",
-        "超级列表框1", "超级列表框2", "拖放对象1"};
-    for (const char* name : names)
-        EXPECT_NE(window.Find(QString::fromUtf8(name)), nullptr) << name;
+        "歌曲名标签", "歌曲名标签1",   "歌手名标签",   "时间标签",   "标签总时间",   "音量标签",    "圆圈",
+        "透明标签1",  "透明标签2",     "透明标签3",    "透明标签4",  "透明标签5",    "透明标签8",   "透明标签16",
+        "我的",       "歌词1",         "设置",         "曲库",       "电台",         "MV1",         "上一曲按钮",
+        "播放暂停",   "下一曲按钮1",   "循环",         "歌词",       "图形按钮6",    "进度钮",      "音量钮",
+        "音量白条",   "可视开",        "最小化1",      "关闭1",      "播放暂停按钮", "图片框2",     "图片框3",
+        "图片框10",   "进度白条",      "封面中转",     "蓝框",       "MV框",         "频谱画板",    "画板1",
+        "进度条",     "音量条",        "歌词读入",     "搜索框",     "搜索框1",      "选择框1",     "选择夹1",
+        "播放列表框", "超文本浏览框1", "MV",           "播放时钟",   "频谱时钟",     "歌词控制",    "内存优化",
+        "进度调节",   "音量钮控制",    "时钟1",        "时钟2",      "时钟3",        "单曲循环",    "列表循环",
+        "随机播放",   "播放此音乐",    "复制歌名",     "下载此音乐", "文件定位",     "移除选中",    "去除重复",
+        "移除所有",   "物理删除",      "查找此歌曲MV", "图片框9",    "组合框1",      "字体",        "透明标签15",
+        "页面效果",   "总是提醒",      "下载路径",     "更改目录",   "超级列表框1",  "超级列表框2", "拖放对象1"};
+    for (const char* name : names) EXPECT_NE(window.Find(QString::fromUtf8(name)), nullptr) << name;
     // Page labels 64 x 40 at y 15, the underline 102 x 3 at y 63.
-    for (auto [name, x] : {std::pair{"我的", 23}, {"歌词1", 208}, {"设置", 478}, {"曲库", 114}, {"电台", 388}, {"MV1", 298}})
+    for (auto [name, x] :
+         {std::pair{"我的", 23}, {"歌词1", 208}, {"设置", 478}, {"曲库", 114}, {"电台", 388}, {"MV1", 298}})
         EXPECT_EQ(window.Widget(QString::fromUtf8(name))->geometry(), QRect(x, 15, 64, 40)) << name;
     EXPECT_EQ(window.Widget(QStringLiteral("图片框10"))->geometry(), QRect(0, 63, 102, 3));
     EXPECT_EQ(window.Widget(QStringLiteral("透明标签5"))->geometry(), QRect(0, 483, 901, 13));
@@ -124,14 +122,14 @@ TEST(ProgramStart, MainWindowHasEveryUnitItsHandlersUse)
 // Every orderly way out ends the loop with code 0 and runs the exit routine:
 // the window closing, an end asked for before the loop runs (a start-up that
 // gives up), and one asked for from a modal window inside the loop.
-TEST(ProgramStart, EveryOrderlyExitDestroysTheGlobals)
-{
+TEST(ProgramStart, EveryOrderlyExitDestroysTheGlobals) {
     QTemporaryDir home;
     qputenv("ZARVO_HOME", home.path().toUtf8());
     const std::vector<std::pair<const char*, std::function<void(MainWindow&)>>> exits = {
         {"window closed", [](MainWindow& w) { QTimer::singleShot(0, &w, [&w] { w.close(); }); }},
         {"before the loop", [](MainWindow&) { runtime::EndProcess(0); }},
-        {"from a modal window", [](MainWindow& w) {
+        {"from a modal window",
+         [](MainWindow& w) {
              QTimer::singleShot(0, &w, [] {
                  runtime::WindowSpec spec;
                  spec.name = QStringLiteral("PromptWindow");
@@ -155,13 +153,11 @@ TEST(ProgramStart, EveryOrderlyExitDestroysTheGlobals)
 
 // Exit asks every worker to stop and joins it before the globals go: one
 // of the window, whose result then comes too late, and one of the program.
-TEST(ProgramStart, ExitStopsAndJoinsRunningWorkers)
-{
+TEST(ProgramStart, ExitStopsAndJoinsRunningWorkers) {
     QTemporaryDir home;
     qputenv("ZARVO_HOME", home.path().toUtf8());
     auto waitForStop = [] {
-        while (!base::StopRequested())
-            QThread::msleep(1);
+        while (!base::StopRequested()) QThread::msleep(1);
     };
     int ofWindow = 0;
     int ofProgram = 0;
@@ -185,13 +181,12 @@ TEST(ProgramStart, ExitStopsAndJoinsRunningWorkers)
 // The program itself: started with a fresh program folder and asked to end,
 // it leaves through the orderly path with exit code 0 and writes nothing
 // outside its program folder.
-TEST(ProgramStart, ProgramEndsWithCodeZeroAndLeavesNoStrayFiles)
-{
+TEST(ProgramStart, ProgramEndsWithCodeZeroAndLeavesNoStrayFiles) {
     QTemporaryDir root;
     QDir dir(root.path());
-    for (const char* sub : {"zarvo-home", "home", "work", "runtime"})
-        ASSERT_TRUE(dir.mkdir(QString::fromUtf8(sub)));
-    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char* sub : {"zarvo-home", "home", "work", "runtime"}) ASSERT_TRUE(dir.mkdir(QString::fromUtf8(sub)));
+    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -199,8 +194,7 @@ TEST(ProgramStart, ProgramEndsWithCodeZeroAndLeavesNoStrayFiles)
     env.insert(QStringLiteral("ZARVO_HOME"), dir.filePath(QStringLiteral("zarvo-home")));
     env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        env.remove(QString::fromUtf8(name));
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) env.remove(QString::fromUtf8(name));
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(dir.filePath(QStringLiteral("work")));
     program.start(QStringLiteral(ZARVO_PROGRAM), {});
@@ -216,8 +210,7 @@ TEST(ProgramStart, ProgramEndsWithCodeZeroAndLeavesNoStrayFiles)
     EXPECT_EQ(FilesUnder(dir.filePath(QStringLiteral("home"))), QStringList());
 }
 
-TEST(ProgramStart, QtsOwnDialogTextsAreChinese)
-{
+TEST(ProgramStart, QtsOwnDialogTextsAreChinese) {
     ASSERT_TRUE(InstallChineseQtTranslations()) << "Qt's translations (qt6-translations-l10n) are not installed";
     QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::Cancel);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));

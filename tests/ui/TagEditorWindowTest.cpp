@@ -31,23 +31,19 @@ namespace {
 namespace fs = std::filesystem;
 using runtime::UnitWindow;
 
-std::string MakeTemp(const char* pattern)
-{
+std::string MakeTemp(const char* pattern) {
     std::string dir = (fs::temp_directory_path() / pattern).string();
-    if (::mkdtemp(dir.data()) == nullptr)
-        return {};
+    if (::mkdtemp(dir.data()) == nullptr) return {};
     return dir;
 }
 
 // The generated songs, made on first use and removed at exit.
-const std::string& FixtureDir()
-{
+const std::string& FixtureDir() {
     static const std::string dir = [] {
         std::string made = MakeTemp("zarvo-tag-editor-XXXXXX");
-        const std::string command = "/usr/bin/python3 '" ZARVO_SOURCE_DIR "/tests/ui/make_tag_editor_fixtures.py' '" +
-                                    made + "'";
-        if (std::system(command.c_str()) != 0)
-            ADD_FAILURE() << "fixture generation failed: " << command;
+        const std::string command =
+            "/usr/bin/python3 '" ZARVO_SOURCE_DIR "/tests/ui/make_tag_editor_fixtures.py' '" + made + "'";
+        if (std::system(command.c_str()) != 0) ADD_FAILURE() << "fixture generation failed: " << command;
         std::atexit([] {
             std::error_code ignored;
             fs::remove_all(FixtureDir(), ignored);
@@ -57,44 +53,33 @@ const std::string& FixtureDir()
     return dir;
 }
 
-std::string Bytes(const std::string& path)
-{
-    return base::ReadWholeFile(path);
-}
+std::string Bytes(const std::string& path) { return base::ReadWholeFile(path); }
 
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 class TagEditorTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (gObjects.tagAudio == nullptr)
-            ConstructTagEditorGlobals();
+    void SetUp() override {
+        if (gObjects.tagAudio == nullptr) ConstructTagEditorGlobals();
         dir_ = MakeTemp("zarvo-tag-edit-XXXXXX");
         ASSERT_FALSE(dir_.empty());
         ASSERT_TRUE(fs::exists(FixtureDir() + "/tagged.mp3"));
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         delete editor_;
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
 
     // A private copy of a generated song under `name`.
-    std::string Copy(const std::string& fixture, const std::string& name)
-    {
+    std::string Copy(const std::string& fixture, const std::string& name) {
         const std::string to = dir_ + "/" + name;
         fs::copy_file(FixtureDir() + "/" + fixture, to);
         return to;
     }
 
-    UnitWindow& Open(const std::string& path)
-    {
+    UnitWindow& Open(const std::string& path) {
         delete editor_;
         editor_ = ShowTagEditor(path);
         editor_->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -105,15 +90,13 @@ protected:
     void Type(const char* box, const std::string& value) { editor_->SetCaption(QString::fromUtf8(box), Q(value)); }
 
     QComboBox& Genres() const { return *editor_->Get<QComboBox>(QStringLiteral("组合框1")); }
-    bool ShowsCover() const
-    {
+    bool ShowsCover() const {
         return !editor_->Get<runtime::PictureBox>(QStringLiteral("图片框1"))->Picture().isNull();
     }
 
     void Click(const char* button) { editor_->Raise(QString::fromUtf8(button), runtime::UnitEvent::Click); }
 
-    media::TagFields ReadBack(const std::string& path)
-    {
+    media::TagFields ReadBack(const std::string& path) {
         media::TagFields record;
         EXPECT_TRUE(gObjects.tagAudio->ReadTagsByExtension(path, record)) << path;
         return record;
@@ -127,8 +110,7 @@ protected:
 const QString kSaved = QStringLiteral("MessageBox|保存成功||Ok|None");
 const QString kNotSaved = QStringLiteral("MessageBox|保存失败||Ok|None");
 
-TEST_F(TagEditorTest, WindowHasItsUnitsAndTheGenreList)
-{
+TEST_F(TagEditorTest, WindowHasItsUnitsAndTheGenreList) {
     UnitWindow& editor = Open(Copy("tagged.mp3", "a.mp3"));
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("音乐文件信息"));
     EXPECT_EQ(editor.size(), QSize(535, 340));
@@ -144,8 +126,7 @@ TEST_F(TagEditorTest, WindowHasItsUnitsAndTheGenreList)
     EXPECT_EQ(Genres().itemData(147).toInt(), 148);
 }
 
-TEST_F(TagEditorTest, OpeningFillsTheBoxesFromEachType)
-{
+TEST_F(TagEditorTest, OpeningFillsTheBoxesFromEachType) {
     struct Case {
         const char* fixture;
         const char* genre;
@@ -185,30 +166,27 @@ TEST_F(TagEditorTest, OpeningFillsTheBoxesFromEachType)
     }
 }
 
-TEST_F(TagEditorTest, ReopeningAnotherFileLeavesNothingOfTheFirst)
-{
+TEST_F(TagEditorTest, ReopeningAnotherFileLeavesNothingOfTheFirst) {
     Open(Copy("tagged.mp3", "a.mp3"));
     const std::string m4a = Copy("tagged.m4a", "b.m4a");
     FillTagEditorWindow(*editor_, m4a);
     EXPECT_EQ(Text("文件名编辑框"), Q(m4a));
-    for (const char* box : {"歌名编辑框", "歌手编辑框", "歌词编辑框", "网址编辑框", "组合框1", "采样率编辑框", "编码编辑框"})
+    for (const char* box :
+         {"歌名编辑框", "歌手编辑框", "歌词编辑框", "网址编辑框", "组合框1", "采样率编辑框", "编码编辑框"})
         EXPECT_EQ(Text(box), QString()) << box;
     EXPECT_EQ(Genres().currentIndex(), -1);
     EXPECT_FALSE(ShowsCover());
 }
 
-TEST_F(TagEditorTest, SavedEditsReadBackPerType)
-{
+TEST_F(TagEditorTest, SavedEditsReadBackPerType) {
     struct Case {
         const char* fixture;
         const char* name;
         bool lyrics, url, composer;  // saved for this type
     };
     const Case cases[] = {
-        {"tagged.mp3", "upper.MP3", true, true, true},
-        {"tagged.wma", "a.wma", true, true, true},
-        {"tagged.flac", "a.flac", true, true, false},
-        {"tagged.ogg", "a.ogg", true, false, false},
+        {"tagged.mp3", "upper.MP3", true, true, true}, {"tagged.wma", "a.wma", true, true, true},
+        {"tagged.flac", "a.flac", true, true, false},  {"tagged.ogg", "a.ogg", true, false, false},
         {"tagged.ape", "a.ape", true, false, false},
     };
     for (const Case& c : cases) {
@@ -251,13 +229,11 @@ TEST_F(TagEditorTest, SavedEditsReadBackPerType)
 }
 
 // Standard output of a shell command.
-std::string CommandOutput(const std::string& command)
-{
+std::string CommandOutput(const std::string& command) {
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-            out += buffer;
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
         ::pclose(pipe);
     }
     return out;
@@ -265,11 +241,11 @@ std::string CommandOutput(const std::string& command)
 
 // The window shows one artist of a list; saved with only the title
 // changed, the file keeps the whole list. A changed artist replaces it.
-TEST_F(TagEditorTest, UnchangedFieldsKeepEveryValueOfTheirList)
-{
+TEST_F(TagEditorTest, UnchangedFieldsKeepEveryValueOfTheirList) {
     const std::string path = Copy("tagged.flac", "list.flac");
     const std::string quoted = "'" + path + "'";
-    ASSERT_EQ(std::system(("metaflac --remove-tag=ARTIST --set-tag=ARTIST=A1 --set-tag=ARTIST=A2 " + quoted).c_str()), 0);
+    ASSERT_EQ(std::system(("metaflac --remove-tag=ARTIST --set-tag=ARTIST=A1 --set-tag=ARTIST=A2 " + quoted).c_str()),
+              0);
     Open(path);
     EXPECT_EQ(Text("歌手编辑框"), QStringLiteral("A2"));
     Type("歌名编辑框", "新标题");
@@ -283,16 +259,15 @@ TEST_F(TagEditorTest, UnchangedFieldsKeepEveryValueOfTheirList)
 }
 
 // What mutagen reads for one WMA attribute, as "['value']" ("None" when absent).
-std::string MutagenWmaAttribute(const std::string& path, const std::string& name)
-{
-    const std::string command = "/usr/bin/python3 -c \"import sys; from mutagen.asf import ASF; "
-                                "print([str(v) for v in ASF(sys.argv[1]).tags.get(sys.argv[2], [])])\" '" +
-                                path + "' '" + name + "'";
+std::string MutagenWmaAttribute(const std::string& path, const std::string& name) {
+    const std::string command =
+        "/usr/bin/python3 -c \"import sys; from mutagen.asf import ASF; "
+        "print([str(v) for v in ASF(sys.argv[1]).tags.get(sys.argv[2], [])])\" '" +
+        path + "' '" + name + "'";
     return CommandOutput(command);
 }
 
-TEST_F(TagEditorTest, SavesKeepTheEncoderTheBoxDoesNotShow)
-{
+TEST_F(TagEditorTest, SavesKeepTheEncoderTheBoxDoesNotShow) {
     const std::string mp3 = Copy("tagged.mp3", "a.mp3");
     Open(mp3);
     EXPECT_NE(Text("编码编辑框"), QStringLiteral("编码者"));  // the stream's format
@@ -309,8 +284,7 @@ TEST_F(TagEditorTest, SavesKeepTheEncoderTheBoxDoesNotShow)
     EXPECT_EQ(ReadBack(path).Title, "新标题");
 }
 
-TEST_F(TagEditorTest, SaveChoosesTheWriterByTheLastCharactersOnly)
-{
+TEST_F(TagEditorTest, SaveChoosesTheWriterByTheLastCharactersOnly) {
     // No dot before "mp3": saved as an ID3v2 tag all the same.
     const std::string path = Copy("tagged.mp3", "songmp3");
     Open(path);
@@ -323,12 +297,12 @@ TEST_F(TagEditorTest, SaveChoosesTheWriterByTheLastCharactersOnly)
     EXPECT_EQ(ReadBack(renamed).Title, "无点");
 }
 
-TEST_F(TagEditorTest, TypesWithoutAWriterAreNeitherSavedNorReported)
-{
+TEST_F(TagEditorTest, TypesWithoutAWriterAreNeitherSavedNorReported) {
     for (const char* name : {"a.m4a", "a.oga", "a.fla"}) {
         SCOPED_TRACE(name);
-        const std::string path = Copy(std::string(name) == "a.m4a" ? "tagged.m4a"
-                                      : std::string(name) == "a.oga" ? "tagged.ogg" : "tagged.flac",
+        const std::string path = Copy(std::string(name) == "a.m4a"   ? "tagged.m4a"
+                                      : std::string(name) == "a.oga" ? "tagged.ogg"
+                                                                     : "tagged.flac",
                                       name);
         Open(path);
         const std::string bytes = Bytes(path);
@@ -344,8 +318,7 @@ TEST_F(TagEditorTest, TypesWithoutAWriterAreNeitherSavedNorReported)
     EXPECT_EQ(Text("歌名编辑框"), QStringLiteral("标题"));
 }
 
-TEST_F(TagEditorTest, CoverIsReplacedClearedAndSaved)
-{
+TEST_F(TagEditorTest, CoverIsReplacedClearedAndSaved) {
     const std::string mp3 = Copy("tagged.mp3", "a.mp3");
     const std::string other = FixtureDir() + "/other.jpg";
     Open(mp3);
@@ -376,8 +349,7 @@ TEST_F(TagEditorTest, CoverIsReplacedClearedAndSaved)
     EXPECT_EQ(ReadBack(mp3).Picture, "");
 }
 
-TEST_F(TagEditorTest, FailedSavesAreReportedAndLeaveTheFileAsItWas)
-{
+TEST_F(TagEditorTest, FailedSavesAreReportedAndLeaveTheFileAsItWas) {
     // Not a FLAC file at all: its writer refuses it.
     const std::string bogus = dir_ + "/bogus.flac";
     base::WriteWholeFile(bogus, std::string(2000, 'x'));
@@ -412,8 +384,7 @@ TEST_F(TagEditorTest, FailedSavesAreReportedAndLeaveTheFileAsItWas)
     }
 }
 
-TEST_F(TagEditorTest, OpenFolderSelectsTheFileOrSaysItIsGone)
-{
+TEST_F(TagEditorTest, OpenFolderSelectsTheFileOrSaysItIsGone) {
     const std::string path = Copy("tagged.flac", "a.flac");
     Open(path);
     Click("按钮1");
@@ -427,8 +398,7 @@ TEST_F(TagEditorTest, OpenFolderSelectsTheFileOrSaysItIsGone)
     EXPECT_EQ(Bytes(path), "");
 }
 
-TEST_F(TagEditorTest, PlayListMenuOpensTheEditorForTheSelectedRow)
-{
+TEST_F(TagEditorTest, PlayListMenuOpensTheEditorForTheSelectedRow) {
     runtime::WindowSpec spec;
     spec.name = QStringLiteral("PlayListHost");
     spec.units.push_back(runtime::Unit(runtime::UnitKind::ListView, QStringLiteral("播放列表框"), 0, 0, 200, 100)

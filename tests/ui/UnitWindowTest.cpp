@@ -32,8 +32,7 @@ using namespace runtime;
 
 namespace {
 
-WindowSpec SampleWindow()
-{
+WindowSpec SampleWindow() {
     WindowSpec spec;
     spec.name = QStringLiteral("样例窗口");
     spec.title = QStringLiteral("样例");
@@ -56,19 +55,19 @@ WindowSpec SampleWindow()
         Unit(UnitKind::DropTarget, QStringLiteral("拖放对象1")),
     };
     spec.menus = {{QStringLiteral("菜单1"),
-                   {{QStringLiteral("项目1"), QStringLiteral("项目一")}, {}, {QStringLiteral("模式1"), QStringLiteral("模式"), true}}}};
+                   {{QStringLiteral("项目1"), QStringLiteral("项目一")},
+                    {},
+                    {QStringLiteral("模式1"), QStringLiteral("模式"), true}}}};
     return spec;
 }
 
-void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, QPoint at)
-{
+void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, QPoint at) {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
-void RunEventsFor(int ms)
-{
+void RunEventsFor(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
@@ -76,8 +75,7 @@ void RunEventsFor(int ms)
 
 // Runs events until done() holds or two seconds pass; a loaded machine may
 // deliver a fast timer's ticks late but must deliver them.
-bool RunEventsUntil(const std::function<bool()>& done)
-{
+bool RunEventsUntil(const std::function<bool()>& done) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < 2000) RunEventsFor(5);
@@ -86,19 +84,23 @@ bool RunEventsUntil(const std::function<bool()>& done)
 
 struct Recorded {
     QStringList events;
-    Handler Record(const QString& what)
-    {
+    Handler Record(const QString& what) {
         return [this, what](const EventArgs& a) {
             events << QStringLiteral("%1 x=%2 y=%3 key=%4 index=%5 %6")
-                          .arg(what).arg(a.x).arg(a.y).arg(a.key).arg(a.index).arg(a.path).trimmed();
+                          .arg(what)
+                          .arg(a.x)
+                          .arg(a.y)
+                          .arg(a.key)
+                          .arg(a.index)
+                          .arg(a.path)
+                          .trimmed();
         };
     }
 };
 
-} // namespace
+}  // namespace
 
-TEST(UnitWindow, BuildsUnitsByNameAtTheirGeometry)
-{
+TEST(UnitWindow, BuildsUnitsByNameAtTheirGeometry) {
     UnitWindow window(SampleWindow());
     EXPECT_EQ(window.objectName(), QStringLiteral("样例窗口"));
     EXPECT_EQ(window.size(), QSize(400, 300));
@@ -130,8 +132,7 @@ TEST(UnitWindow, BuildsUnitsByNameAtTheirGeometry)
 
 // Find may ask whether a unit exists; every other lookup by name treats a
 // name the window lacks as a programming error and stops a debug build.
-TEST(UnitWindowDeathTest, LookupOfAMissingUnitStopsADebugBuild)
-{
+TEST(UnitWindowDeathTest, LookupOfAMissingUnitStopsADebugBuild) {
 #ifdef QT_NO_DEBUG
     GTEST_SKIP() << "assertions are compiled out of this build";
 #else
@@ -143,8 +144,7 @@ TEST(UnitWindowDeathTest, LookupOfAMissingUnitStopsADebugBuild)
 #endif
 }
 
-TEST(UnitWindow, WindowSettingsOfTheTable)
-{
+TEST(UnitWindow, WindowSettingsOfTheTable) {
     WindowSpec spec = SampleWindow();
     spec.left = 30;
     spec.top = 40;
@@ -163,14 +163,15 @@ TEST(UnitWindow, WindowSettingsOfTheTable)
     EXPECT_LE((centred.geometry().center() - screen.center()).manhattanLength(), 2);
 }
 
-TEST(UnitWindow, DispatchesMouseKeyAndFocusEvents)
-{
+TEST(UnitWindow, DispatchesMouseKeyAndFocusEvents) {
     UnitWindow window(SampleWindow());
     window.show();
     Recorded r;
     const QString strip = QStringLiteral("标题条");
-    for (auto [event, what] : {std::pair{UnitEvent::LeftDown, "down"}, {UnitEvent::LeftUp, "up"},
-                               {UnitEvent::Click, "click"}, {UnitEvent::RightClick, "right"},
+    for (auto [event, what] : {std::pair{UnitEvent::LeftDown, "down"},
+                               {UnitEvent::LeftUp, "up"},
+                               {UnitEvent::Click, "click"},
+                               {UnitEvent::RightClick, "right"},
                                {UnitEvent::DoubleClick, "double"}})
         window.On(strip, event, r.Record(QString::fromUtf8(what)));
     window.On(QStringLiteral("编辑框1"), UnitEvent::KeyDown, r.Record(QStringLiteral("key")));
@@ -192,16 +193,14 @@ TEST(UnitWindow, DispatchesMouseKeyAndFocusEvents)
     QApplication::sendEvent(window.Widget(QStringLiteral("编辑框1")), &letter);
     window.Get<ImageButton>(QStringLiteral("图形按钮1"))->click();
 
-    EXPECT_EQ(r.events, (QStringList{
-                            "down x=12 y=7 key=0 index=-1", "up x=12 y=7 key=0 index=-1",
-                            "click x=12 y=7 key=0 index=-1", "double x=3 y=4 key=0 index=-1",
-                            "right x=5 y=6 key=0 index=-1", "down x=12 y=7 key=0 index=-1",
-                            "up x=500 y=7 key=0 index=-1", "key x=0 y=0 key=13 index=-1",
-                            "key x=0 y=0 key=65 index=-1", "button x=0 y=0 key=0 index=-1"}));
+    EXPECT_EQ(r.events, (QStringList{"down x=12 y=7 key=0 index=-1", "up x=12 y=7 key=0 index=-1",
+                                     "click x=12 y=7 key=0 index=-1", "double x=3 y=4 key=0 index=-1",
+                                     "right x=5 y=6 key=0 index=-1", "down x=12 y=7 key=0 index=-1",
+                                     "up x=500 y=7 key=0 index=-1", "key x=0 y=0 key=13 index=-1",
+                                     "key x=0 y=0 key=65 index=-1", "button x=0 y=0 key=0 index=-1"}));
 }
 
-TEST(UnitWindow, ChangedEventsFollowTheUnitKind)
-{
+TEST(UnitWindow, ChangedEventsFollowTheUnitKind) {
     UnitWindow window(SampleWindow());
     Recorded r;
     window.On(QStringLiteral("滑块条1"), UnitEvent::Changed, r.Record(QStringLiteral("track")));
@@ -221,13 +220,12 @@ TEST(UnitWindow, ChangedEventsFollowTheUnitKind)
     list->SetCurrentRow(1);
     list->SetCurrentRow(-1);
 
-    EXPECT_EQ(r.events, (QStringList{"track x=0 y=0 key=0 index=640", "check x=0 y=0 key=0 index=0",
-                                     "page x=0 y=0 key=0 index=1", "row x=0 y=0 key=0 index=1",
-                                     "row x=0 y=0 key=0 index=-1"}));
+    EXPECT_EQ(r.events,
+              (QStringList{"track x=0 y=0 key=0 index=640", "check x=0 y=0 key=0 index=0", "page x=0 y=0 key=0 index=1",
+                           "row x=0 y=0 key=0 index=1", "row x=0 y=0 key=0 index=-1"}));
 }
 
-TEST(UnitWindow, BindingAnEventAgainReplacesTheHandler)
-{
+TEST(UnitWindow, BindingAnEventAgainReplacesTheHandler) {
     UnitWindow window(SampleWindow());
     int first = 0, second = 0;
     window.On(QStringLiteral("图形按钮1"), UnitEvent::Click, [&](const EventArgs&) { ++first; });
@@ -238,16 +236,14 @@ TEST(UnitWindow, BindingAnEventAgainReplacesTheHandler)
     EXPECT_EQ(second, 1);
 }
 
-TEST(UnitWindow, LoadRaisesCreatedAndKeepsAWindowTheHandlerHid)
-{
+TEST(UnitWindow, LoadRaisesCreatedAndKeepsAWindowTheHandlerHid) {
     for (const bool hide : {false, true}) {
         UnitWindow window(SampleWindow());
         bool created = false;
         window.On(window.objectName(), UnitEvent::Created, [&](const EventArgs&) {
             created = true;
             EXPECT_FALSE(window.isVisible());
-            if (hide)
-                window.hide();
+            if (hide) window.hide();
         });
         window.Load();
         EXPECT_TRUE(created);
@@ -255,8 +251,7 @@ TEST(UnitWindow, LoadRaisesCreatedAndKeepsAWindowTheHandlerHid)
     }
 }
 
-TEST(UnitWindow, MenuItemsAndDroppedFilesRaiseEvents)
-{
+TEST(UnitWindow, MenuItemsAndDroppedFilesRaiseEvents) {
     UnitWindow window(SampleWindow());
     Recorded r;
     window.On(QStringLiteral("项目1"), UnitEvent::Click, r.Record(QStringLiteral("item")));
@@ -276,8 +271,7 @@ TEST(UnitWindow, MenuItemsAndDroppedFilesRaiseEvents)
                                      "drop x=0 y=0 key=0 index=-1 /音乐/二.flac"}));
 }
 
-TEST(UnitTimer, IntervalZeroStopsAndWorkersHandTheChangeOver)
-{
+TEST(UnitTimer, IntervalZeroStopsAndWorkersHandTheChangeOver) {
     UnitWindow window(SampleWindow());
     UnitTimer* timer = window.Timer(QStringLiteral("时钟1"));
     int ticks = 0;
@@ -305,14 +299,13 @@ TEST(UnitTimer, IntervalZeroStopsAndWorkersHandTheChangeOver)
     EXPECT_FALSE(timer->IsRunning());
 }
 
-TEST(ListView, CellsRowsAndCurrentRow)
-{
+TEST(ListView, CellsRowsAndCurrentRow) {
     ListView list;
     list.SetColumns({{QStringLiteral("路径"), 0}, {QStringLiteral("序号"), 40, true}, {QStringLiteral("名称"), 200}});
     EXPECT_EQ(list.CurrentRow(), -1);
     EXPECT_EQ(list.AddRow({"/a.mp3", "  1", "a"}), 0);
-    EXPECT_EQ(list.AddRow({"/b.mp3", "  2"}), 1);          // missing cells are empty
-    EXPECT_EQ(list.AddRow({"/c.mp3", "  3", "c", "extra"}), 2); // extra cells are dropped
+    EXPECT_EQ(list.AddRow({"/b.mp3", "  2"}), 1);                // missing cells are empty
+    EXPECT_EQ(list.AddRow({"/c.mp3", "  3", "c", "extra"}), 2);  // extra cells are dropped
     EXPECT_EQ(list.Cell(1, 2), QString());
     EXPECT_EQ(list.Cell(2, 2), QStringLiteral("c"));
     EXPECT_EQ(list.Cell(3, 0), QString());
@@ -322,7 +315,7 @@ TEST(ListView, CellsRowsAndCurrentRow)
 
     list.SetCurrentRow(2);
     EXPECT_EQ(list.CurrentRow(), 2);
-    list.SetCurrentRow(7); // past the end clears the selection
+    list.SetCurrentRow(7);  // past the end clears the selection
     EXPECT_EQ(list.CurrentRow(), -1);
 
     EXPECT_TRUE(list.RemoveRow(0));
@@ -335,8 +328,7 @@ TEST(ListView, CellsRowsAndCurrentRow)
     EXPECT_EQ(list.RowCount(), 0);
 }
 
-TEST(ListView, TenThousandRowsLoadQuickly)
-{
+TEST(ListView, TenThousandRowsLoadQuickly) {
     ListView list;
     list.SetColumns({{QStringLiteral("路径"), 0}, {QStringLiteral("名称"), 200}});
     list.resize(600, 400);
@@ -354,8 +346,7 @@ TEST(ListView, TenThousandRowsLoadQuickly)
     EXPECT_EQ(list.Cell(9999, 1), QStringLiteral("歌曲 9999"));
 }
 
-TEST(UnitWindow, TitleDragFollowsTheMouseWhereTheWindowManagerCannotMove)
-{
+TEST(UnitWindow, TitleDragFollowsTheMouseWhereTheWindowManagerCannotMove) {
     UnitWindow window(SampleWindow());
     window.move(100, 100);
     window.show();
@@ -377,8 +368,7 @@ TEST(UnitWindow, TitleDragFollowsTheMouseWhereTheWindowManagerCannotMove)
     EXPECT_EQ(window.pos(), dropped);
 }
 
-TEST(UnitWindow, ModalLoadReturnsWhenTheWindowCloses)
-{
+TEST(UnitWindow, ModalLoadReturnsWhenTheWindowCloses) {
     UnitWindow window(SampleWindow());
     bool closing = false;
     window.On(window.objectName(), UnitEvent::AboutToDestroy, [&](const EventArgs&) { closing = true; });
@@ -388,46 +378,47 @@ TEST(UnitWindow, ModalLoadReturnsWhenTheWindowCloses)
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST(UnitWindow, TrayIconOnlyWhereTheDesktopHasATray)
-{
+TEST(UnitWindow, TrayIconOnlyWhereTheDesktopHasATray) {
     UnitWindow window(SampleWindow());
     const bool shown = window.ShowTrayIcon(QIcon(), QStringLiteral("Zarvo音乐 7"));
     EXPECT_EQ(shown, QSystemTrayIcon::isSystemTrayAvailable());
     EXPECT_EQ(window.TrayIcon() != nullptr, shown);
 }
 
-TEST(UiThread, WorkersHandWorkToTheUiThread)
-{
+TEST(UiThread, WorkersHandWorkToTheUiThread) {
     ListView list;
     list.SetColumns({{QStringLiteral("名称"), 100}});
     std::vector<bool> ranOnUi;
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        PostToUiThread([&] { ranOnUi.push_back(OnUiThread()); list.AddRow({QStringLiteral("一")}); });
+        PostToUiThread([&] {
+            ranOnUi.push_back(OnUiThread());
+            list.AddRow({QStringLiteral("一")});
+        });
         // Runs after the posted work: both go through the same queue.
-        CallOnUiThread([&] { ranOnUi.push_back(OnUiThread()); list.AddRow({QStringLiteral("二")}); });
+        CallOnUiThread([&] {
+            ranOnUi.push_back(OnUiThread());
+            list.AddRow({QStringLiteral("二")});
+        });
         done = true;
     });
     QElapsedTimer clock;
     clock.start();
-    while (!done && clock.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 10);
     worker.join();
     EXPECT_EQ(ranOnUi, (std::vector<bool>{true, true}));
     EXPECT_EQ(list.Cell(0, 0), QStringLiteral("一"));
     EXPECT_EQ(list.Cell(1, 0), QStringLiteral("二"));
 }
 
-TEST(UnitPictures, BoardsAndImageButtonsShowWhatTheyHold)
-{
+TEST(UnitPictures, BoardsAndImageButtonsShowWhatTheyHold) {
     UnitWindow window(SampleWindow());
     window.show();
     auto* board = window.Get<DrawingBoard>(QStringLiteral("画板1"));
     ASSERT_EQ(board->Canvas().size(), QSize(100, 40));
     // The Paint handler draws into the board's canvas before it is shown.
-    window.On(QStringLiteral("画板1"), UnitEvent::Paint, [board](const EventArgs&) {
-        board->Canvas().fill(QColor(0x20, 0x40, 0x60));
-    });
+    window.On(QStringLiteral("画板1"), UnitEvent::Paint,
+              [board](const EventArgs&) { board->Canvas().fill(QColor(0x20, 0x40, 0x60)); });
     EXPECT_EQ(board->grab().toImage().pixelColor(50, 20), QColor(0x20, 0x40, 0x60));
 
     auto* button = window.Get<ImageButton>(QStringLiteral("图形按钮1"));

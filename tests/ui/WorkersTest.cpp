@@ -21,14 +21,11 @@ namespace {
 using runtime::ResultPort;
 using runtime::StartWorker;
 
-void RunQueued()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+void RunQueued() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-TEST(Workers, ResultsRunOnTheUiThreadWhileTheOwnerLives)
-{
+TEST(Workers, ResultsRunOnTheUiThreadWhileTheOwnerLives) {
     QObject owner;
     std::atomic<bool> posted{false};
     bool ranOnUi = false;
@@ -48,8 +45,7 @@ TEST(Workers, ResultsRunOnTheUiThreadWhileTheOwnerLives)
 // A result that comes after its receiver is gone, and one queued before it
 // went but not yet run: both are dropped, and nothing touches the
 // receiver's memory.
-TEST(Workers, LateResultsOfAGoneOwnerAreDropped)
-{
+TEST(Workers, LateResultsOfAGoneOwnerAreDropped) {
     struct Case {
         const char* name;
         bool postBeforeTheOwnerGoes;
@@ -64,15 +60,13 @@ TEST(Workers, LateResultsOfAGoneOwnerAreDropped)
                 ui.Post([ran] { ++*ran; });
                 return;
             }
-            while (!base::StopRequested())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (!base::StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             stopSeen = true;
             EXPECT_FALSE(ui.Open());
             ui.Post([ran] { ++*ran; });
         });
         ASSERT_NE(worker, 0);
-        if (c.postBeforeTheOwnerGoes)
-            ASSERT_TRUE(base::JoinThread(worker, 5000));
+        if (c.postBeforeTheOwnerGoes) ASSERT_TRUE(base::JoinThread(worker, 5000));
         owner.reset();
         EXPECT_EQ(base::GetThreadState(worker), base::kThreadEnded) << "the owner's end joins its worker";
         EXPECT_EQ(stopSeen, !c.postBeforeTheOwnerGoes);
@@ -81,15 +75,12 @@ TEST(Workers, LateResultsOfAGoneOwnerAreDropped)
     }
 }
 
-TEST(Workers, AnOwnerKeepsOneWayBackForAllItsWorkers)
-{
+TEST(Workers, AnOwnerKeepsOneWayBackForAllItsWorkers) {
     QObject owner;
     int count = 0;
     int workers[3] = {};
-    for (int& worker : workers)
-        worker = StartWorker(&owner, [&](const ResultPort& ui) { ui.Post([&] { ++count; }); });
-    for (int worker : workers)
-        ASSERT_TRUE(base::JoinThread(worker, 5000));
+    for (int& worker : workers) worker = StartWorker(&owner, [&](const ResultPort& ui) { ui.Post([&] { ++count; }); });
+    for (int worker : workers) ASSERT_TRUE(base::JoinThread(worker, 5000));
     RunQueued();
     EXPECT_EQ(count, 3);
     EXPECT_EQ(owner.children().size(), 1) << "one anchor, however many workers";

@@ -59,8 +59,7 @@ std::vector<double> Numbers(const std::string& text, size_t count, const char* o
         if (part.empty() || *end != '\0' || !std::isfinite(v)) break;
         values.push_back(v);
     }
-    if (values.size() != count || in.good())
-        Die(std::string("bad value for ") + option + ": " + text);
+    if (values.size() != count || in.good()) Die(std::string("bad value for ") + option + ": " + text);
     return values;
 }
 
@@ -86,7 +85,8 @@ Options Parse(int argc, char** argv) {
             o.volume = static_cast<int>(Numbers(value(), 1, "--volume")[0]);
         } else if (arg == "--eq") {
             auto v = Numbers(value(), 3, "--eq");
-            o.bands.push_back(EqBandRecord{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])});
+            o.bands.push_back(
+                EqBandRecord{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])});
         } else if (arg == "--reverb") {
             auto v = Numbers(value(), 4, "--reverb");
             o.reverb = ReverbRecord{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),

@@ -48,13 +48,26 @@ using Field = std::string media::TagFields::*;
 const std::vector<std::pair<const char*, Field>>& TextFields() {
     using T = media::TagFields;
     static const std::vector<std::pair<const char*, Field>> fields = {
-        {"Artist", &T::Artist},     {"Title", &T::Title},       {"Album", &T::Album},
-        {"Copyright", &T::Copyright}, {"Comment", &T::Comment}, {"Track", &T::Track},
-        {"Encoding", &T::Encoding}, {"Genre", &T::Genre},       {"Lyrics", &T::Lyrics},
-        {"Year", &T::Year},         {"Url", &T::Url},           {"Composer", &T::Composer},
-        {"Version", &T::Version},   {"Reserved", &T::Reserved}, {"Bitrate", &T::Bitrate},
-        {"SampleRate", &T::SampleRate}, {"Channels", &T::Channels}, {"Performer", &T::Performer},
-        {"Description", &T::Description}, {"Duration", &T::Duration},
+        {"Artist", &T::Artist},
+        {"Title", &T::Title},
+        {"Album", &T::Album},
+        {"Copyright", &T::Copyright},
+        {"Comment", &T::Comment},
+        {"Track", &T::Track},
+        {"Encoding", &T::Encoding},
+        {"Genre", &T::Genre},
+        {"Lyrics", &T::Lyrics},
+        {"Year", &T::Year},
+        {"Url", &T::Url},
+        {"Composer", &T::Composer},
+        {"Version", &T::Version},
+        {"Reserved", &T::Reserved},
+        {"Bitrate", &T::Bitrate},
+        {"SampleRate", &T::SampleRate},
+        {"Channels", &T::Channels},
+        {"Performer", &T::Performer},
+        {"Description", &T::Description},
+        {"Duration", &T::Duration},
     };
     return fields;
 }
@@ -71,8 +84,7 @@ nlohmann::ordered_json Dump(const std::string& path) {
     // MP4 files are not dispatched by extension: the play list sends
     // ".m4a" files to the MP4 reader itself.
     const std::string ext = media::AsciiUpper(media::GetPathPart(path, media::PathPart::Extension));
-    if (!handled && (ext == "M4A" || ext == "MP4"))
-        handled = media::ReadMp4Tags(path, &record);
+    if (!handled && (ext == "M4A" || ext == "MP4")) handled = media::ReadMp4Tags(path, &record);
     nlohmann::ordered_json out;
     out["path"] = path;
     out["result"] = handled;
@@ -97,8 +109,7 @@ std::string Save(const std::string& path, const std::vector<std::pair<Field, std
         const media::TagFields saved = media::SavedRecord(path, *type, read, shown);
         if (saved.*changes[i].first != changes[i].second) return names[i] + " is not saved for this type of file";
     }
-    if (!media::WriteSavedRecord(path, *type, media::SavedRecord(path, *type, read, shown)))
-        return "saving failed";
+    if (!media::WriteSavedRecord(path, *type, media::SavedRecord(path, *type, read, shown))) return "saving failed";
     return {};
 }
 

@@ -77,7 +77,8 @@ bool Mix(float* out, int frames, int rate) {
     if (playing.empty()) return false;
     for (auto& stream : playing)
         if (stream->Render(out, frames, rate)) stream->FireEndSyncs();
-    int64_t spent = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
+    int64_t spent =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
     int64_t nanos = mixNanos.fetch_add(spent) + spent;
     int64_t done = mixFrames.fetch_add(frames) + frames;
     if (done >= rate) {
@@ -139,9 +140,12 @@ std::unique_ptr<Output> OpenPullOutput(int rate) {
 std::unique_ptr<Output> OpenOutput(OutputKind kind, int rate) {
     MixFunction mix = [rate](float* out, int frames) { return Mix(out, frames, rate); };
     switch (kind) {
-    case OutputKind::kSdl: return OpenSdlOutput(rate, mix);
-    case OutputKind::kNull: return OpenNullOutput(rate, mix);
-    case OutputKind::kPull: return OpenPullOutput(rate);
+        case OutputKind::kSdl:
+            return OpenSdlOutput(rate, mix);
+        case OutputKind::kNull:
+            return OpenNullOutput(rate, mix);
+        case OutputKind::kPull:
+            return OpenPullOutput(rate);
     }
     return nullptr;
 }
@@ -276,9 +280,7 @@ int PullOutput(float* out, int frames) {
 
 float GetCpu() { return cpuPercent.load(); }
 
-float GetMasterVolume() {
-    return IsInitialised() ? 1.0f : Fail(Error::kInit, -1.0f);
-}
+float GetMasterVolume() { return IsInitialised() ? 1.0f : Fail(Error::kInit, -1.0f); }
 
 Handle StreamCreateFile(const std::string& path, int64_t offset, int64_t length, uint32_t flags) {
     auto source = OpenFileSource(path, offset, length);

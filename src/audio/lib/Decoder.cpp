@@ -37,7 +37,8 @@ int64_t SeekPacket(void* opaque, int64_t offset, int whence) {
     whence &= ~AVSEEK_FORCE;
     if (whence == AVSEEK_SIZE) return source->Size();
     int64_t target = offset;
-    if (whence == SEEK_CUR) target += source->Position();
+    if (whence == SEEK_CUR)
+        target += source->Position();
     else if (whence == SEEK_END) {
         if (source->Size() < 0) return -1;
         target += source->Size();
@@ -48,19 +49,31 @@ int64_t SeekPacket(void* opaque, int64_t offset, int whence) {
 template <typename T>
 float ToFloat(T v);
 template <>
-float ToFloat(uint8_t v) { return (v - 128) / 128.0f; }
+float ToFloat(uint8_t v) {
+    return (v - 128) / 128.0f;
+}
 template <>
-float ToFloat(int16_t v) { return v * (1.0f / 32768.0f); }
+float ToFloat(int16_t v) {
+    return v * (1.0f / 32768.0f);
+}
 // One rounding either way (the scale is a power of two), so float
 // arithmetic gives the same samples as double at twice the vector width.
 template <>
-float ToFloat(int32_t v) { return static_cast<float>(v) * (1.0f / 2147483648.0f); }
+float ToFloat(int32_t v) {
+    return static_cast<float>(v) * (1.0f / 2147483648.0f);
+}
 template <>
-float ToFloat(int64_t v) { return static_cast<float>(v / 9223372036854775808.0); }
+float ToFloat(int64_t v) {
+    return static_cast<float>(v / 9223372036854775808.0);
+}
 template <>
-float ToFloat(float v) { return v; }
+float ToFloat(float v) {
+    return v;
+}
 template <>
-float ToFloat(double v) { return static_cast<float>(v); }
+float ToFloat(double v) {
+    return static_cast<float>(v);
+}
 
 // One loop per sample type and layout, so that the inner loops carry no
 // per-sample branch.
@@ -94,13 +107,27 @@ void ConvertFrame(const AVFrame* frame, int channels, int offset, int count, flo
     auto format = static_cast<AVSampleFormat>(frame->format);
     bool planar = av_sample_fmt_is_planar(format);
     switch (av_get_packed_sample_fmt(format)) {
-    case AV_SAMPLE_FMT_U8: Interleave<uint8_t>(frame, planar, channels, offset, count, out); break;
-    case AV_SAMPLE_FMT_S16: Interleave<int16_t>(frame, planar, channels, offset, count, out); break;
-    case AV_SAMPLE_FMT_S32: Interleave<int32_t>(frame, planar, channels, offset, count, out); break;
-    case AV_SAMPLE_FMT_S64: Interleave<int64_t>(frame, planar, channels, offset, count, out); break;
-    case AV_SAMPLE_FMT_FLT: Interleave<float>(frame, planar, channels, offset, count, out); break;
-    case AV_SAMPLE_FMT_DBL: Interleave<double>(frame, planar, channels, offset, count, out); break;
-    default: std::fill_n(out, static_cast<size_t>(count) * channels, 0.0f); break;
+        case AV_SAMPLE_FMT_U8:
+            Interleave<uint8_t>(frame, planar, channels, offset, count, out);
+            break;
+        case AV_SAMPLE_FMT_S16:
+            Interleave<int16_t>(frame, planar, channels, offset, count, out);
+            break;
+        case AV_SAMPLE_FMT_S32:
+            Interleave<int32_t>(frame, planar, channels, offset, count, out);
+            break;
+        case AV_SAMPLE_FMT_S64:
+            Interleave<int64_t>(frame, planar, channels, offset, count, out);
+            break;
+        case AV_SAMPLE_FMT_FLT:
+            Interleave<float>(frame, planar, channels, offset, count, out);
+            break;
+        case AV_SAMPLE_FMT_DBL:
+            Interleave<double>(frame, planar, channels, offset, count, out);
+            break;
+        default:
+            std::fill_n(out, static_cast<size_t>(count) * channels, 0.0f);
+            break;
     }
 }
 

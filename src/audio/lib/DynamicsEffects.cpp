@@ -50,7 +50,8 @@ private:
         double centre = std::min<double>(params_.postEqCenterFrequency, rate_ * 0.45);
         double w0 = 2 * M_PI * centre / rate_;
         double alpha = std::sin(w0) / (2 * (centre / params_.postEqBandwidth));
-        band_.SetCoefficients(BiquadCoefficients::Normalised(alpha, 0, -alpha, 1 + alpha, -2 * std::cos(w0), 1 - alpha));
+        band_.SetCoefficients(
+            BiquadCoefficients::Normalised(alpha, 0, -alpha, 1 + alpha, -2 * std::cos(w0), 1 - alpha));
     }
 
     std::vector<float> lowpass_;

@@ -29,8 +29,8 @@ private:
         bool wasBypassed = bypass_;
         bypass_ = params_.gain == 0.0f || params_.center >= rate_ / 2.0;
         if (wasBypassed && !bypass_) filter_.Reset();
-        filter_.SetCoefficients(BiquadCoefficients::Peaking(rate_, params_.center, params_.bandwidth / 12.0,
-                                                            params_.gain));
+        filter_.SetCoefficients(
+            BiquadCoefficients::Peaking(rate_, params_.center, params_.bandwidth / 12.0, params_.gain));
     }
 
     BiquadFilter filter_;
@@ -48,8 +48,8 @@ private:
     bool Valid(const BiquadParams& p) const override {
         bool widthGiven = p.bandwidth > 0 || p.q > 0 || (p.s > 0 && (p.filter == kLowShelf || p.filter == kHighShelf));
         return InRange(p.filter, kLowpass, kHighShelf) && p.center > 0 && p.center < rate_ / 2.0 &&
-               InRange(p.gain, -60, 60) && InRange(p.bandwidth, 0, 10) && InRange(p.q, 0, 100) &&
-               InRange(p.s, 0, 1) && widthGiven && InRange(p.channel, -1, channels_ - 1);
+               InRange(p.gain, -60, 60) && InRange(p.bandwidth, 0, 10) && InRange(p.q, 0, 100) && InRange(p.s, 0, 1) &&
+               widthGiven && InRange(p.channel, -1, channels_ - 1);
     }
     void Allocate() override { filter_.Configure(channels_); }
     void Apply() override { filter_.SetCoefficients(Design(params_, rate_)); }
@@ -59,26 +59,40 @@ private:
         double cw = std::cos(w0), sw = std::sin(w0);
         double a = std::pow(10.0, p.gain / 40);
         double alpha;
-        if (p.bandwidth > 0) alpha = BiquadCoefficients::BandwidthAlpha(w0, p.bandwidth);
-        else if (p.q > 0) alpha = sw / (2 * p.q);
-        else alpha = sw / 2 * std::sqrt((a + 1 / a) * (1 / p.s - 1) + 2);
+        if (p.bandwidth > 0)
+            alpha = BiquadCoefficients::BandwidthAlpha(w0, p.bandwidth);
+        else if (p.q > 0)
+            alpha = sw / (2 * p.q);
+        else
+            alpha = sw / 2 * std::sqrt((a + 1 / a) * (1 / p.s - 1) + 2);
         double sa = 2 * std::sqrt(a) * alpha;
         switch (p.filter) {
-        case kLowpass: return BiquadCoefficients::Normalised((1 - cw) / 2, 1 - cw, (1 - cw) / 2, 1 + alpha, -2 * cw, 1 - alpha);
-        case kHighpass: return BiquadCoefficients::Normalised((1 + cw) / 2, -(1 + cw), (1 + cw) / 2, 1 + alpha, -2 * cw, 1 - alpha);
-        case kBandpass: return BiquadCoefficients::Normalised(sw / 2, 0, -sw / 2, 1 + alpha, -2 * cw, 1 - alpha);
-        case kBandpassQ: return BiquadCoefficients::Normalised(alpha, 0, -alpha, 1 + alpha, -2 * cw, 1 - alpha);
-        case kNotch: return BiquadCoefficients::Normalised(1, -2 * cw, 1, 1 + alpha, -2 * cw, 1 - alpha);
-        case kAllpass: return BiquadCoefficients::Normalised(1 - alpha, -2 * cw, 1 + alpha, 1 + alpha, -2 * cw, 1 - alpha);
-        case kLowShelf:
-            return BiquadCoefficients::Normalised(a * ((a + 1) - (a - 1) * cw + sa), 2 * a * ((a - 1) - (a + 1) * cw),
-                                                  a * ((a + 1) - (a - 1) * cw - sa), (a + 1) + (a - 1) * cw + sa,
-                                                  -2 * ((a - 1) + (a + 1) * cw), (a + 1) + (a - 1) * cw - sa);
-        case kHighShelf:
-            return BiquadCoefficients::Normalised(a * ((a + 1) + (a - 1) * cw + sa), -2 * a * ((a - 1) + (a + 1) * cw),
-                                                  a * ((a + 1) + (a - 1) * cw - sa), (a + 1) - (a - 1) * cw + sa,
-                                                  2 * ((a - 1) - (a + 1) * cw), (a + 1) - (a - 1) * cw - sa);
-        default: return BiquadCoefficients::Peaking(rate, p.center, p.bandwidth > 0 ? p.bandwidth : 1.0, p.gain);
+            case kLowpass:
+                return BiquadCoefficients::Normalised((1 - cw) / 2, 1 - cw, (1 - cw) / 2, 1 + alpha, -2 * cw,
+                                                      1 - alpha);
+            case kHighpass:
+                return BiquadCoefficients::Normalised((1 + cw) / 2, -(1 + cw), (1 + cw) / 2, 1 + alpha, -2 * cw,
+                                                      1 - alpha);
+            case kBandpass:
+                return BiquadCoefficients::Normalised(sw / 2, 0, -sw / 2, 1 + alpha, -2 * cw, 1 - alpha);
+            case kBandpassQ:
+                return BiquadCoefficients::Normalised(alpha, 0, -alpha, 1 + alpha, -2 * cw, 1 - alpha);
+            case kNotch:
+                return BiquadCoefficients::Normalised(1, -2 * cw, 1, 1 + alpha, -2 * cw, 1 - alpha);
+            case kAllpass:
+                return BiquadCoefficients::Normalised(1 - alpha, -2 * cw, 1 + alpha, 1 + alpha, -2 * cw, 1 - alpha);
+            case kLowShelf:
+                return BiquadCoefficients::Normalised(a * ((a + 1) - (a - 1) * cw + sa),
+                                                      2 * a * ((a - 1) - (a + 1) * cw),
+                                                      a * ((a + 1) - (a - 1) * cw - sa), (a + 1) + (a - 1) * cw + sa,
+                                                      -2 * ((a - 1) + (a + 1) * cw), (a + 1) + (a - 1) * cw - sa);
+            case kHighShelf:
+                return BiquadCoefficients::Normalised(a * ((a + 1) + (a - 1) * cw + sa),
+                                                      -2 * a * ((a - 1) + (a + 1) * cw),
+                                                      a * ((a + 1) + (a - 1) * cw - sa), (a + 1) - (a - 1) * cw + sa,
+                                                      2 * ((a - 1) - (a + 1) * cw), (a + 1) - (a - 1) * cw - sa);
+            default:
+                return BiquadCoefficients::Peaking(rate, p.center, p.bandwidth > 0 ? p.bandwidth : 1.0, p.gain);
         }
     }
 

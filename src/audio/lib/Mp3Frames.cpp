@@ -16,7 +16,7 @@ struct Header {
     int version;  // 3: MPEG 1, 2: MPEG 2, 0: MPEG 2.5
     int rateIndex;
     int rate;
-    int length;   // bytes of the whole frame
+    int length;  // bytes of the whole frame
     int samples;
 };
 

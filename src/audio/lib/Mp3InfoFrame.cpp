@@ -20,8 +20,8 @@ constexpr int kRates[3] = {44100, 48000, 32000};
 // A layer III frame header with a valid bit rate and sample rate.
 std::optional<FrameHeader> ReadHeader(const uint8_t* p) {
     if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return std::nullopt;
-    int version = (p[1] >> 3) & 3;   // 0: 2.5, 1: reserved, 2: 2, 3: 1
-    int layer = (p[1] >> 1) & 3;     // 1: layer III
+    int version = (p[1] >> 3) & 3;  // 0: 2.5, 1: reserved, 2: 2, 3: 1
+    int layer = (p[1] >> 1) & 3;    // 1: layer III
     int bitrate = p[2] >> 4;
     int rate = (p[2] >> 2) & 3;
     if (version == 1 || layer != 1 || bitrate == 0 || bitrate == 15 || rate == 3) return std::nullopt;
@@ -47,8 +47,7 @@ std::optional<Mp3InfoFrame> ParseMp3InfoFrame(const uint8_t* data, size_t size) 
     size_t sideInfo = header->mpeg1 ? (header->mono ? 17 : 32) : (header->mono ? 9 : 17);
     size_t tag = 4 + sideInfo;
     if (tag + 8 > size) return std::nullopt;
-    if (std::memcmp(data + tag, "Xing", 4) != 0 && std::memcmp(data + tag, "Info", 4) != 0)
-        return std::nullopt;
+    if (std::memcmp(data + tag, "Xing", 4) != 0 && std::memcmp(data + tag, "Info", 4) != 0) return std::nullopt;
     uint32_t flags = Be32(data + tag + 4);
     size_t field = tag + 8;
     if ((flags & 1) == 0 || field + 4 > size) return std::nullopt;
@@ -65,8 +64,7 @@ std::optional<Mp3InfoFrame> ParseMp3InfoFrame(const uint8_t* data, size_t size) 
     // replay gain (8), flags (1), bit rate (1), then delay and padding
     // as two 12-bit numbers.
     // FFmpeg's own muxer writes the same extension as "Lavf" or "Lavc".
-    if (field + 24 <= size && (std::memcmp(data + field, "LAME", 4) == 0 ||
-                               std::memcmp(data + field, "Lavf", 4) == 0 ||
+    if (field + 24 <= size && (std::memcmp(data + field, "LAME", 4) == 0 || std::memcmp(data + field, "Lavf", 4) == 0 ||
                                std::memcmp(data + field, "Lavc", 4) == 0)) {
         const uint8_t* gap = data + field + 21;
         info.hasEncoderGap = true;

@@ -9,11 +9,11 @@
 namespace audio::lib {
 
 struct Mp3InfoFrame {
-    int64_t frames = 0;           // MPEG frames after the info frame
-    int samplesPerFrame = 0;      // 1152 or 576
+    int64_t frames = 0;       // MPEG frames after the info frame
+    int samplesPerFrame = 0;  // 1152 or 576
     int sampleRate = 0;
-    bool variableBitrate = false; // "Xing"; "Info" marks a constant bit rate
-    bool hasEncoderGap = false;   // a LAME tag with delay and padding
+    bool variableBitrate = false;  // "Xing"; "Info" marks a constant bit rate
+    bool hasEncoderGap = false;    // a LAME tag with delay and padding
     int encoderDelay = 0;
     int encoderPadding = 0;
 

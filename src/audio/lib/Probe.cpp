@@ -29,10 +29,10 @@ struct Format {
 
 std::optional<Format> FormatOfExtension(const std::string& extension) {
     static const std::pair<const char*, Format> kFormats[] = {
-        {"mp3", {"mp3", false}},  {"mp2", {"mp3", false}},  {"m4a", {"mov", true}},  {"m4b", {"mov", true}},
-        {"mp4", {"mov", true}},   {"wav", {"wav", true}},   {"flac", {"flac", false}}, {"fla", {"flac", false}},
-        {"ogg", {"ogg", false}},  {"oga", {"ogg", false}},  {"opus", {"ogg", false}},  {"wma", {"asf", false}},
-        {"ape", {"ape", false}},  {"aac", {"aac", false}},
+        {"mp3", {"mp3", false}}, {"mp2", {"mp3", false}}, {"m4a", {"mov", true}},    {"m4b", {"mov", true}},
+        {"mp4", {"mov", true}},  {"wav", {"wav", true}},  {"flac", {"flac", false}}, {"fla", {"flac", false}},
+        {"ogg", {"ogg", false}}, {"oga", {"ogg", false}}, {"opus", {"ogg", false}},  {"wma", {"asf", false}},
+        {"ape", {"ape", false}}, {"aac", {"aac", false}},
     };
     for (const auto& [name, format] : kFormats)
         if (extension == name) return format;

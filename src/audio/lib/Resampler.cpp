@@ -9,9 +9,7 @@ namespace audio::lib {
 
 Resampler::~Resampler() { Free(); }
 
-void Resampler::Free() {
-    swr_free(&swr_);
-}
+void Resampler::Free() { swr_free(&swr_); }
 
 bool Resampler::Configure(int inRate, int inChannels, int outRate) {
     if (swr_ != nullptr && inRate == inRate_ && inChannels == inChannels_ && outRate == outRate_) return true;
@@ -24,8 +22,8 @@ bool Resampler::Configure(int inRate, int inChannels, int outRate) {
     AVChannelLayout inLayout{};
     AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
     av_channel_layout_default(&inLayout, swrDownmix_ ? inChannels : 2);
-    int rc = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_FLT, outRate, &inLayout, AV_SAMPLE_FMT_FLT,
-                                 inRate, 0, nullptr);
+    int rc = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_FLT, outRate, &inLayout, AV_SAMPLE_FMT_FLT, inRate, 0,
+                                 nullptr);
     av_channel_layout_uninit(&inLayout);
     if (rc < 0 || swr_init(swr_) < 0) {
         Free();

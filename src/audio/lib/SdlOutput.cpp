@@ -104,8 +104,7 @@ public:
         // now on are the new ones.
         uint64_t upTo = write_.load(std::memory_order_acquire);
         uint64_t old = dropUpTo_.load(std::memory_order_relaxed);
-        while (old < upTo && !dropUpTo_.compare_exchange_weak(old, upTo, std::memory_order_release)) {
-        }
+        while (old < upTo && !dropUpTo_.compare_exchange_weak(old, upTo, std::memory_order_release)) {}
     }
 
     bool Lost() const override { return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }

@@ -131,8 +131,7 @@ int64_t Stream::PositionFramesLocked() const {
     if (IsDecodeOnly()) return decoder_->PositionFrames();
     // Frames handed to the output minus those still waiting in the fifo (the
     // glide of a pause gives its frames back when it ends).
-    double pending =
-        static_cast<double>(fifo_.size() - fifoRead_ + fadeConsumed_ * 2) / 2.0 * frequency_ / outRate_;
+    double pending = static_cast<double>(fifo_.size() - fifoRead_ + fadeConsumed_ * 2) / 2.0 * frequency_ / outRate_;
     return std::max<int64_t>(0, decodedFrames_ - static_cast<int64_t>(std::llround(pending)));
 }
 
@@ -168,19 +167,23 @@ int64_t Stream::FilePosition(uint32_t mode) {
     std::lock_guard lock(mutex_);
     ByteSource& source = decoder_->Source();
     switch (mode) {
-    case kFilePosCurrent: return source.Position();
-    case kFilePosDownload:
-    case kFilePosBuffer: return source.Available();
-    case kFilePosEnd: return source.Size();
-    case kFilePosStart: return 0;
-    case kFilePosConnected: return source.IsLocal() ? Fail(Error::kNotAvailable, int64_t{-1}) : 1;
-    default: return Fail(Error::kIllegalType, int64_t{-1});
+        case kFilePosCurrent:
+            return source.Position();
+        case kFilePosDownload:
+        case kFilePosBuffer:
+            return source.Available();
+        case kFilePosEnd:
+            return source.Size();
+        case kFilePosStart:
+            return 0;
+        case kFilePosConnected:
+            return source.IsLocal() ? Fail(Error::kNotAvailable, int64_t{-1}) : 1;
+        default:
+            return Fail(Error::kIllegalType, int64_t{-1});
     }
 }
 
-int Stream::RampFrames(int ms) const {
-    return static_cast<int>(static_cast<int64_t>(ms) * outRate_ / 1000);
-}
+int Stream::RampFrames(int ms) const { return static_cast<int>(static_cast<int64_t>(ms) * outRate_ / 1000); }
 
 bool Stream::SetAttribute(uint32_t attribute, float value, int slideMs) {
     std::lock_guard lock(mutex_);
@@ -189,20 +192,21 @@ bool Stream::SetAttribute(uint32_t attribute, float value, int slideMs) {
     // its first sample. A playing one glides there, without a click.
     if (State() == kStopped) slideMs = 0;
     switch (attribute) {
-    case kAttribVol:
-        if (value < 0.0f) return Fail(Error::kIllegalParam, false);
-        volume_.Set(value, RampFrames(slideMs < 0 ? kDefaultRampMs : slideMs));
-        return true;
-    case kAttribPan:
-        if (value < -1.0f || value > 1.0f) return Fail(Error::kIllegalParam, false);
-        pan_.Set(value, RampFrames(slideMs < 0 ? kDefaultRampMs : slideMs));
-        return true;
-    case kAttribFreq:
-        if (value == 0.0f) value = static_cast<float>(rate_);
-        if (value < 100.0f || value > 768000.0f) return Fail(Error::kIllegalParam, false);
-        frequency_ = value;
-        return true;
-    default: return Fail(Error::kIllegalType, false);
+        case kAttribVol:
+            if (value < 0.0f) return Fail(Error::kIllegalParam, false);
+            volume_.Set(value, RampFrames(slideMs < 0 ? kDefaultRampMs : slideMs));
+            return true;
+        case kAttribPan:
+            if (value < -1.0f || value > 1.0f) return Fail(Error::kIllegalParam, false);
+            pan_.Set(value, RampFrames(slideMs < 0 ? kDefaultRampMs : slideMs));
+            return true;
+        case kAttribFreq:
+            if (value == 0.0f) value = static_cast<float>(rate_);
+            if (value < 100.0f || value > 768000.0f) return Fail(Error::kIllegalParam, false);
+            frequency_ = value;
+            return true;
+        default:
+            return Fail(Error::kIllegalType, false);
     }
 }
 
@@ -210,10 +214,17 @@ bool Stream::GetAttribute(uint32_t attribute, float* value) {
     std::lock_guard lock(mutex_);
     if (value == nullptr) return Fail(Error::kIllegalParam, false);
     switch (attribute) {
-    case kAttribVol: *value = volume_.target; return true;
-    case kAttribPan: *value = pan_.target; return true;
-    case kAttribFreq: *value = frequency_; return true;
-    default: return Fail(Error::kIllegalType, false);
+        case kAttribVol:
+            *value = volume_.target;
+            return true;
+        case kAttribPan:
+            *value = pan_.target;
+            return true;
+        case kAttribFreq:
+            *value = frequency_;
+            return true;
+        default:
+            return Fail(Error::kIllegalType, false);
     }
 }
 
@@ -222,9 +233,7 @@ int32_t Stream::Level() {
     int state = State();
     if (state != kPlaying && state != kStalled) return Fail(Error::kNotPlaying, int32_t{-1});
     int frames = std::max(1, rate_ * kLevelMs / 1000);
-    auto scaled = [](float peak) {
-        return static_cast<uint32_t>(std::min(32768.0f, std::round(peak * 32768.0f)));
-    };
+    auto scaled = [](float peak) { return static_cast<uint32_t>(std::min(32768.0f, std::round(peak * 32768.0f))); };
     uint32_t left = scaled(history_.Peak(0, frames));
     uint32_t right = scaled(history_.Peak(channels_ > 1 ? 1 : 0, frames));
     return static_cast<int32_t>((right << 16) | left);
@@ -314,8 +323,8 @@ bool Stream::AddEffect(Handle fx, uint32_t type, int priority) {
     effect->Configure(rate_, channels_);
     std::lock_guard lock(mutex_);
     // Higher priorities run first; equal ones in the order they were added.
-    auto at = std::find_if(effects_.begin(), effects_.end(),
-                           [&](const FxSlot& slot) { return slot.priority < priority; });
+    auto at =
+        std::find_if(effects_.begin(), effects_.end(), [&](const FxSlot& slot) { return slot.priority < priority; });
     effects_.insert(at, FxSlot{fx, priority, std::move(effect)});
     return true;
 }

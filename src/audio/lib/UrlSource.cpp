@@ -59,9 +59,8 @@ public:
     int Read(uint8_t* buffer, int size) override {
         std::unique_lock lock(mutex_);
         // Wait for bytes at the position; give up after the time-out.
-        bool ready = wake_.wait_for(lock, timeout_, [&] {
-            return finished_ || static_cast<int64_t>(bytes_.size()) > position_;
-        });
+        bool ready = wake_.wait_for(lock, timeout_,
+                                    [&] { return finished_ || static_cast<int64_t>(bytes_.size()) > position_; });
         if (!ready) return -1;
         int64_t left = static_cast<int64_t>(bytes_.size()) - position_;
         if (left <= 0) return failed_ ? -1 : 0;

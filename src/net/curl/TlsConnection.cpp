@@ -54,8 +54,7 @@ bool TlsConnection::Open(const std::string& host, uint16_t port, const std::stri
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, nullptr);
     curl_socket_t fd = CURL_SOCKET_BAD;
-    if (code != CURLE_OK || curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &fd) != CURLE_OK ||
-        fd == CURL_SOCKET_BAD) {
+    if (code != CURLE_OK || curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &fd) != CURLE_OK || fd == CURL_SOCKET_BAD) {
         error_ = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
         certificateRejected_ = IsCertificateFailure(code);
         Close();

@@ -58,8 +58,8 @@ struct Exchange {
     bool followRedirects = true;
     size_t maxDecodedBody = 0;
 
-    bool statusSeen = false;     // a status line of some response arrived
-    bool headerComplete = false; // the final response's header block ended
+    bool statusSeen = false;      // a status line of some response arrived
+    bool headerComplete = false;  // the final response's header block ended
     bool bodyStarted = false;
     bool decodeFailed = false;
     bool timedOut = false;
@@ -181,7 +181,8 @@ Stage FailedStage(const Exchange& x, CURLcode code) {
         case CURLE_TOO_MANY_REDIRECTS:
         case CURLE_UNSUPPORTED_PROTOCOL:
             return Stage::Response;
-        default: break;
+        default:
+            break;
     }
     curl_off_t sent = 0;
     curl_easy_getinfo(x.easy, CURLINFO_PRETRANSFER_TIME_T, &sent);
@@ -262,8 +263,7 @@ TransferResult RunTransfer(const TransferRequest& request) {
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     const bool secure = parts.scheme == "https";
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
-                     secure && !request.redirectToHttpAllowed ? "https" : "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure && !request.redirectToHttpAllowed ? "https" : "http,https");
 
     // Never a proxy from the environment: only the one given.
     curl_easy_setopt(e, CURLOPT_NOPROXY, "");
@@ -293,9 +293,9 @@ TransferResult RunTransfer(const TransferRequest& request) {
         return result;
     }
     result.stage = x.decodeFailed ? Stage::Body : FailedStage(x, code);
-    result.error = x.decodeFailed ? "the body could not be decoded"
-                   : x.timedOut   ? "timed out waiting for data"
-                   : x.cancelled  ? "the thread was asked to stop"
+    result.error = x.decodeFailed   ? "the body could not be decoded"
+                   : x.timedOut     ? "timed out waiting for data"
+                   : x.cancelled    ? "the thread was asked to stop"
                    : errorBuffer[0] ? errorBuffer
                                     : curl_easy_strerror(code);
     base::log::Warning("net") << request.verb << ' ' << url.substr(0, url.find('?')) << " failed: " << result.error;

@@ -16,18 +16,18 @@ namespace net::curl {
 void GlobalInit();
 
 struct TransferRequest {
-    std::string url;                    // http or https; escaped by EscapeRequestUrl
+    std::string url;  // http or https; escaped by EscapeRequestUrl
     std::string verb = "GET";
-    std::optional<std::string> body;    // request body bytes; nullopt sends none
-    std::vector<std::string> headers;   // "Name: value" lines, sent in this order
+    std::optional<std::string> body;   // request body bytes; nullopt sends none
+    std::vector<std::string> headers;  // "Name: value" lines, sent in this order
     bool followRedirects = true;
-    bool redirectToHttpAllowed = true;  // false: an https request does not follow to http
-    std::string proxy;                  // "host:port"; empty: no proxy at all
-    std::string proxyUser, proxyPassword;    // Basic, sent when proxyUser is not empty
-    std::string serverUser, serverPassword;  // Basic, sent when serverUser is not empty
+    bool redirectToHttpAllowed = true;                // false: an https request does not follow to http
+    std::string proxy;                                // "host:port"; empty: no proxy at all
+    std::string proxyUser, proxyPassword;             // Basic, sent when proxyUser is not empty
+    std::string serverUser, serverPassword;           // Basic, sent when serverUser is not empty
     std::chrono::milliseconds connectTimeout{30000};  // name lookup and connecting; 0: none
     std::chrono::milliseconds idleTimeout{30000};     // longest pause in sending or receiving; 0: none
-    std::string caFile;  // extra trust anchors in PEM, beside the system's
+    std::string caFile;                               // extra trust anchors in PEM, beside the system's
     // A gzip or deflate body may not unpack to more than this: a small reply
     // that inflates without end is refused instead of filling the memory.
     size_t maxDecodedBody = 512u * 1024 * 1024;

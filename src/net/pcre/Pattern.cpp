@@ -37,8 +37,7 @@ struct Pattern::Code {
                                          std::string* error) {
         // Script-style syntax: \uhhhh escapes, unset back references match
         // empty, "$" without multiline only at the very end, "." stops at LF.
-        uint32_t flags =
-            PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY | extraFlags;
+        uint32_t flags = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY | extraFlags;
         if (options.caseless) flags |= PCRE2_CASELESS;
         if (options.multiline) flags |= PCRE2_MULTILINE;
 
@@ -48,8 +47,8 @@ struct Pattern::Code {
         int errorCode = 0;
         PCRE2_SIZE offset = 0;
         auto compiled = std::make_unique<Code>();
-        compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags,
-                                       &errorCode, &offset, compileContext);
+        compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags, &errorCode,
+                                       &offset, compileContext);
         pcre2_compile_context_free(compileContext);
         if (!compiled->code) {
             if (error) *error = ErrorText(errorCode) + " at offset " + std::to_string(offset);

@@ -13,7 +13,8 @@ namespace lib = audio::lib;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* format : {"mov", "wav"}) {
-        if (auto source = lib::MakeMemorySource(data, static_cast<int64_t>(size), 0)) lib::ReadHeaderLength(*source, format);
+        if (auto source = lib::MakeMemorySource(data, static_cast<int64_t>(size), 0))
+            lib::ReadHeaderLength(*source, format);
     }
     lib::Handle h = lib::StreamCreateMemory(data, static_cast<int64_t>(size), 0, lib::kStreamDecode);
     if (h == 0) return 0;

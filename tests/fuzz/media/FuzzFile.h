@@ -56,8 +56,7 @@ inline const std::string& WriteScratch(const uint8_t* data, size_t size, const c
 // Reads the input as a file of the given type, then writes a changed
 // record back into it.
 template <typename Reader, typename Writer, typename Change>
-void ReadAndRewrite(const uint8_t* data, size_t size, const char* extension, Reader read, Writer write,
-                    Change change) {
+void ReadAndRewrite(const uint8_t* data, size_t size, const char* extension, Reader read, Writer write, Change change) {
     const std::string& path = WriteScratch(data, size, extension);
     TagFields fields;
     read(path, fields);

@@ -7,16 +7,12 @@
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view reply(reinterpret_cast<const char*>(data), size);
-    if (online::SongIdFromSearchReply(reply).size() > size)
-        __builtin_trap();
+    if (online::SongIdFromSearchReply(reply).size() > size) __builtin_trap();
     // Every LRC line is a piece of the reply plus CR LF.
     const std::string lrc = online::LrcFromLyricReply(reply);
-    if (lrc.size() > 2 * size + 2)
-        __builtin_trap();
-    if (online::CoverUrlFromDetailReply(reply).size() > size)
-        __builtin_trap();
+    if (lrc.size() > 2 * size + 2) __builtin_trap();
+    if (online::CoverUrlFromDetailReply(reply).size() > size) __builtin_trap();
     return 0;
 }

@@ -7,23 +7,17 @@
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view reply(reinterpret_cast<const char*>(data), size);
     if (const auto qq = online::ParseQqSearchReply(reply)) {
-        for (int k = 0; k < 5; ++k)
-            online::QqSongAt(*qq, k);
+        for (int k = 0; k < 5; ++k) online::QqSongAt(*qq, k);
     }
-    if (online::QqStreamUrlFromPlayPage(reply).size() > size)
-        __builtin_trap();
-    if (online::NetEaseStreamUrl(reply).size() > size)
-        __builtin_trap();
+    if (online::QqStreamUrlFromPlayPage(reply).size() > size) __builtin_trap();
+    if (online::NetEaseStreamUrl(reply).size() > size) __builtin_trap();
     for (const online::NetEaseSong& song : online::ParseNetEaseSongs(reply)) {
-        if (song.id.size() > size)
-            __builtin_trap();
+        if (song.id.size() > size) __builtin_trap();
     }
     const auto proxy = online::ParseProxySongs(reply, 3);
-    if (proxy.size() > 3)
-        __builtin_trap();
+    if (proxy.size() > 3) __builtin_trap();
     return 0;
 }

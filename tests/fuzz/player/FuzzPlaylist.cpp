@@ -7,16 +7,13 @@
 #include <cstdlib>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     auto entries = player::ParsePlaylistFile(bytes);
-    if (!entries)
-        return 0;
+    if (!entries) return 0;
     // The reader gives every field but the path in its stored form, so
     // the round trip is exact.
     auto again = player::ParsePlaylistFile(player::FormatPlaylistFile(*entries));
-    if (!again || *again != *entries)
-        std::abort();
+    if (!again || *again != *entries) std::abort();
     return 0;
 }
