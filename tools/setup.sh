@@ -6,7 +6,7 @@ packages=(
   # build and tests
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   # window-and-unit runtime
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6dbus6 libgl-dev
   # the desktop lyrics ask the X server whether a compositor runs and shape

@@ -8,8 +8,10 @@ bash tools/setup.sh
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 jobs=$(nproc)
 
-# The libraries include and link only downward, without a cycle.
+# The libraries include and link only downward, without a cycle, and every
+# source file has the one format.
 python3 tools/check-layers.py
+bash tools/check-format.sh
 
 cmake -S . -B build -G Ninja
 cmake --build build
