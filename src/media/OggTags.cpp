@@ -1,6 +1,7 @@
 #include "media/OggTags.h"
 
 #include <cmath>
+#include <iterator>
 #include <unistd.h>
 #include <vector>
 
@@ -17,37 +18,27 @@ namespace media {
 
 namespace {
 
+// The keys read and written alike, in the order they are written.
+constexpr VorbisKey kCommonKeys[] = {
+    {"TITLE", &TagFields::Title},     {"ARTIST", &TagFields::Artist},       {"ALBUM", &TagFields::Album},
+    {"DATE", &TagFields::Year},       {"TRACKNUMBER", &TagFields::Track},   {"GENRE", &TagFields::Genre},
+    {"COMMENT", &TagFields::Comment}, {"COPYRIGHT", &TagFields::Copyright}, {"DESCRIPTION", &TagFields::Description},
+};
+
 const std::vector<VorbisKey>& ReadKeys() {
-    static const std::vector<VorbisKey> keys = {
-        {"TITLE", &TagFields::Title},
-        {"ARTIST", &TagFields::Artist},
-        {"ALBUM", &TagFields::Album},
-        {"DATE", &TagFields::Year},
-        {"TRACKNUMBER", &TagFields::Track},
-        {"GENRE", &TagFields::Genre},
-        {"COMMENT", &TagFields::Comment},
-        {"COPYRIGHT", &TagFields::Copyright},
-        {"DESCRIPTION", &TagFields::Description},
-        {"LYRICS", &TagFields::Lyrics},
-        {"PERFORMER", &TagFields::Performer},
-    };
+    static const std::vector<VorbisKey> keys = [] {
+        std::vector<VorbisKey> all(std::begin(kCommonKeys), std::end(kCommonKeys));
+        all.push_back({"LYRICS", &TagFields::Lyrics});
+        all.push_back({"PERFORMER", &TagFields::Performer});
+        return all;
+    }();
     return keys;
 }
 
 // In the order they are written. PERFORMER is read but not written, so it
 // stays as it is in the file.
 std::vector<VorbisKey> WriteKeys(bool withEncoder) {
-    std::vector<VorbisKey> keys = {
-        {"TITLE", &TagFields::Title},
-        {"ARTIST", &TagFields::Artist},
-        {"ALBUM", &TagFields::Album},
-        {"DATE", &TagFields::Year},
-        {"TRACKNUMBER", &TagFields::Track},
-        {"GENRE", &TagFields::Genre},
-        {"COMMENT", &TagFields::Comment},
-        {"COPYRIGHT", &TagFields::Copyright},
-        {"DESCRIPTION", &TagFields::Description},
-    };
+    std::vector<VorbisKey> keys(std::begin(kCommonKeys), std::end(kCommonKeys));
     if (withEncoder) keys.push_back({"ENCODER", &TagFields::Encoding});
     keys.push_back({"LYRICS", &TagFields::Lyrics});
     return keys;
