@@ -154,17 +154,22 @@ bool NetSocket::Bind(uint16_t port, std::string_view ip) {
     return true;
 }
 
-bool NetSocket::WaitFor(short events, int milliseconds) {
+int WaitForDescriptor(int fd, short events, int milliseconds) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd entry{handle_, events, 0};
+        pollfd entry{fd, events, 0};
         const int rc = poll(&entry, 1, static_cast<int>(std::max<long long>(left, 0)));
-        if (rc > 0) return true;
-        if (rc == 0) return Fail(ETIMEDOUT);
-        if (errno != EINTR) return Fail(errno);
+        if (rc > 0) return 0;
+        if (rc == 0) return ETIMEDOUT;
+        if (errno != EINTR) return errno;
     }
+}
+
+bool NetSocket::WaitFor(short events, int milliseconds) {
+    const int error = WaitForDescriptor(handle_, events, milliseconds);
+    return error == 0 || Fail(error);
 }
 
 bool NetSocket::WaitReadable(int milliseconds) {

@@ -40,6 +40,11 @@ private:
 // Failures come back as results; LastError gives the system error number of
 // the last failure (EINVAL for an address that does not parse or a name that
 // does not resolve).
+// Waits until `fd` is ready for `events` (POLLIN, POLLOUT) within
+// `milliseconds`, waiting again for the time left after an interrupted wait;
+// 0 when ready, otherwise the error (ETIMEDOUT when the time ran out).
+int WaitForDescriptor(int fd, short events, int milliseconds);
+
 class NetSocket {
 public:
     static constexpr int kNoHandle = -1;

@@ -1,5 +1,6 @@
 #include "net/curl/TlsConnection.h"
 
+#include "net/NetSocket.h"
 #include "net/curl/Transfer.h"
 #include "net/curl/Trust.h"
 
@@ -12,8 +13,6 @@
 namespace net::curl {
 
 namespace {
-
-constexpr size_t kReceiveBlock = 8191;
 
 int OnConnectProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     const auto& cancelled = *static_cast<const std::function<bool()>*>(user);
@@ -65,9 +64,8 @@ bool TlsConnection::Open(const std::string& host, uint16_t port, const std::stri
 }
 
 bool TlsConnection::WaitFor(short events, std::chrono::milliseconds wait) {
-    pollfd entry{fd_, events, 0};
-    const int rc = poll(&entry, 1, static_cast<int>(std::clamp<int64_t>(wait.count(), 0, 24 * 3600 * 1000)));
-    return rc > 0 || (rc < 0 && errno == EINTR);
+    return WaitForDescriptor(fd_, events, static_cast<int>(std::clamp<int64_t>(wait.count(), 0, 24 * 3600 * 1000))) ==
+           0;
 }
 
 bool TlsConnection::Send(std::string_view bytes, std::chrono::milliseconds wait) {
@@ -96,7 +94,7 @@ TlsConnection::Read TlsConnection::Receive(std::string& bytes, std::chrono::mill
     bytes.clear();
     auto* easy = static_cast<CURL*>(easy_);
     if (!easy) return Read::Failed;
-    char buffer[kReceiveBlock];
+    char buffer[NetSocket::kReceiveBlock];
     size_t count = 0;
     // Bytes the TLS layer already holds come first; only then is the
     // socket waited for.

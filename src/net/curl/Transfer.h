@@ -58,7 +58,4 @@ TransferResult RunTransfer(const TransferRequest& request);
 // percent-escaped, the fragment left out.
 std::string EscapeRequestUrl(std::string_view url);
 
-// Where system trust anchors live; a configured CA file is added to them.
-inline constexpr const char* kSystemCaPath = "/etc/ssl/certs";
-
 }  // namespace net::curl

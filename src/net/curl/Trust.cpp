@@ -1,8 +1,12 @@
 #include "net/curl/Trust.h"
 
-#include "net/curl/Transfer.h"
-
 namespace net::curl {
+
+namespace {
+// Where system trust anchors live; a configured CA file is added to them.
+constexpr const char* kSystemCaPath = "/etc/ssl/certs";
+
+}  // namespace
 
 void SetTrust(CURL* easy, const std::string& caFile) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
