@@ -369,14 +369,7 @@ private:
     // the first frame; the demuxer's position is left as it was.
     std::optional<Mp3InfoFrame> ReadMp3InfoFrame() {
         int64_t saved = source_->Position();
-        std::optional<Mp3InfoFrame> info;
-        uint8_t head[10];
-        if (source_->SeekTo(0) && source_->Read(head, 10) == 10) {
-            int64_t start = Id3v2TagSize(head, 10);
-            std::vector<uint8_t> bytes(8192);
-            int got = source_->SeekTo(start) ? source_->Read(bytes.data(), static_cast<int>(bytes.size())) : 0;
-            if (got > 0) info = ParseMp3InfoFrame(bytes.data(), static_cast<size_t>(got));
-        }
+        std::optional<Mp3InfoFrame> info = lib::ReadMp3InfoFrame(*source_);
         source_->SeekTo(saved);
         return info;
     }

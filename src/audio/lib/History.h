@@ -35,8 +35,7 @@ public:
                     samples_.begin() + static_cast<std::ptrdiff_t>(write_) * channels_);
         std::copy_n(frames + static_cast<size_t>(first) * channels_, static_cast<size_t>(count - first) * channels_,
                     samples_.begin());
-        write_ = count - first > 0 ? count - first : write_ + first;
-        if (write_ == capacity_) write_ = 0;
+        write_ = (write_ + count) % capacity_;
         filled_ = std::min(capacity_, filled_ + count);
     }
 

@@ -1,6 +1,9 @@
 #include "audio/lib/Mp3InfoFrame.h"
 
+#include "audio/lib/ByteSource.h"
+
 #include <cstring>
+#include <vector>
 
 namespace audio::lib {
 namespace {
@@ -73,6 +76,16 @@ std::optional<Mp3InfoFrame> ParseMp3InfoFrame(const uint8_t* data, size_t size) 
     }
     if (info.frames == 0) return std::nullopt;
     return info;
+}
+
+std::optional<Mp3InfoFrame> ReadMp3InfoFrame(ByteSource& source) {
+    uint8_t head[10];
+    if (!source.SeekTo(0) || source.Read(head, 10) != 10) return std::nullopt;
+    std::vector<uint8_t> bytes(8192);
+    const int got =
+        source.SeekTo(Id3v2TagSize(head, 10)) ? source.Read(bytes.data(), static_cast<int>(bytes.size())) : 0;
+    if (got <= 0) return std::nullopt;
+    return ParseMp3InfoFrame(bytes.data(), static_cast<size_t>(got));
 }
 
 }  // namespace audio::lib

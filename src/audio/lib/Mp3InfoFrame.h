@@ -36,4 +36,10 @@ int64_t Id3v2TagSize(const uint8_t* data, size_t size);
 // describe what plays.
 std::optional<Mp3InfoFrame> ParseMp3InfoFrame(const uint8_t* data, size_t size);
 
+class ByteSource;
+
+// The info frame right after the ID3v2 tag of `source`, read from its start;
+// the source's position is left where the reads ended.
+std::optional<Mp3InfoFrame> ReadMp3InfoFrame(ByteSource& source);
+
 }  // namespace audio::lib

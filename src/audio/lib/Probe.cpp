@@ -44,14 +44,8 @@ double Seconds(int64_t frames, int rate) { return static_cast<double>(frames) / 
 // The decoder's own MP3 length: the frame count of an info frame right
 // after the ID3v2 tag, else the frames counted by their headers.
 std::optional<double> Mp3Seconds(ByteSource& source) {
-    uint8_t head[10];
-    if (!source.SeekTo(0) || source.Read(head, 10) != 10) return std::nullopt;
-    std::vector<uint8_t> bytes(8192);
-    int got = source.SeekTo(Id3v2TagSize(head, 10)) ? source.Read(bytes.data(), static_cast<int>(bytes.size())) : 0;
-    if (got > 0) {
-        auto info = ParseMp3InfoFrame(bytes.data(), static_cast<size_t>(got));
-        if (info && info->sampleRate > 0) return Seconds(info->DecodedSamples(), info->sampleRate);
-    }
+    auto info = ReadMp3InfoFrame(source);
+    if (info && info->sampleRate > 0) return Seconds(info->DecodedSamples(), info->sampleRate);
     auto frames = WalkMp3Frames(source);
     if (frames && frames->sampleRate > 0) return Seconds(frames->Samples(), frames->sampleRate);
     return std::nullopt;

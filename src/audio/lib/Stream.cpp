@@ -384,6 +384,12 @@ void Stream::FireEndSyncs() {
     for (const auto& s : syncs) s.proc(s.handle, handle_, 0, s.user);
 }
 
+void Stream::EndPauseGlide() {
+    fifoRead_ -= fadeConsumed_ * 2;
+    fadeConsumed_ = 0;
+    fadingOut_.store(false, std::memory_order_release);
+}
+
 bool Stream::Render(float* mix, int frames, int outRate) {
     std::lock_guard lock(mutex_);
     int state = State();
@@ -395,9 +401,7 @@ bool Stream::Render(float* mix, int frames, int outRate) {
         glideLeft = gate_.step < 0.0f ? static_cast<int>(std::ceil(gate_.current / -gate_.step)) : 0;
         frames = std::min(frames, glideLeft);
         if (frames <= 0) {
-            fifoRead_ -= fadeConsumed_ * 2;
-            fadeConsumed_ = 0;
-            fadingOut_.store(false, std::memory_order_release);
+            EndPauseGlide();
             return false;
         }
     }
@@ -405,9 +409,7 @@ bool Stream::Render(float* mix, int frames, int outRate) {
     // the output; it plays on by itself once the download catches up.
     if (!decoderDone_ && fifoRead_ == fifo_.size() && decoder_->Source().Starved()) {
         if (fadingOut) {
-            fifoRead_ -= fadeConsumed_ * 2;
-            fadeConsumed_ = 0;
-            fadingOut_.store(false, std::memory_order_release);
+            EndPauseGlide();
         } else
             state_.store(kStalled, std::memory_order_release);
         return false;
@@ -466,9 +468,7 @@ bool Stream::Render(float* mix, int frames, int outRate) {
         fadeConsumed_ += static_cast<size_t>(count);
         if (count >= glideLeft || gate_.current <= 0.0f) {
             gate_.Set(0.0f, 0);
-            fifoRead_ -= fadeConsumed_ * 2;
-            fadeConsumed_ = 0;
-            fadingOut_.store(false, std::memory_order_release);
+            EndPauseGlide();
         }
         return false;
     }

@@ -87,6 +87,9 @@ private:
 
     int DecodeProcessed(float* out, int maxFrames);
     void SeekLocked(int64_t frame);
+    // Ends the glide of a pause: what it played is given back to the fifo,
+    // so that the resume starts where the pause was asked for.
+    void EndPauseGlide();
     int64_t PositionFramesLocked() const;
     int RampFrames(int ms) const;
     FxSlot* FindEffect(Handle fx);
