@@ -87,19 +87,17 @@ bool FindVbrHeader(std::string_view frame, const MpegFrameHeader& header, VbrCou
 
 // Index in `head` of the first frame header that the next frame confirms
 // (or that ends where the audio does); npos when none is within reach.
-// `shortHead`, when given, is set when `head` ended before a candidate
-// frame (and what confirms it) did: a longer head may tell otherwise.
+// With `stopWhenShort`, the search gives up (npos) where `head` ended before
+// a candidate frame (and what confirms it) did: a longer head may tell
+// otherwise.
 size_t FindFirstFrame(std::string_view head, std::uint64_t audioStart, std::uint64_t audioEnd, MpegFrameHeader& header,
-                      bool* shortHead = nullptr) {
+                      bool stopWhenShort = false) {
     for (size_t pos = 0; pos < kSearchPositions && pos + 4 <= head.size(); ++pos) {
         if (!DecodeMpegFrameHeader(head.substr(pos, 4), header)) continue;
         // A header counts only when the next frame agrees with it (or the
         // file ends there), so stray sync bytes are passed over.
         const size_t next = pos + static_cast<size_t>(header.frameSize);
-        if (shortHead != nullptr && next + 4 > head.size() && audioStart + next + 4 <= audioEnd) {
-            *shortHead = true;
-            return std::string_view::npos;
-        }
+        if (stopWhenShort && next + 4 > head.size() && audioStart + next + 4 <= audioEnd) return std::string_view::npos;
         MpegFrameHeader following;
         if (audioStart + next + 4 > audioEnd ||
             (DecodeMpegFrameHeader(head.substr(std::min(next, head.size())), following) &&
@@ -269,8 +267,7 @@ std::string ReadAudioHead(InputFile& file, std::uint64_t audioStart, std::uint64
     constexpr size_t kFirstRead = 4096;
     std::string head = file.ReadAt(audioStart, kFirstRead);
     MpegFrameHeader header;
-    bool shortHead = false;
-    const size_t found = FindFirstFrame(head, audioStart, audioEnd, header, &shortHead);
+    const size_t found = FindFirstFrame(head, audioStart, audioEnd, header, true);
     if (found != std::string_view::npos && found + static_cast<size_t>(header.frameSize) <= head.size()) return head;
     if (head.size() < kFirstRead) return head;  // the whole audio
     return file.ReadAt(audioStart, kHeadBytes);
