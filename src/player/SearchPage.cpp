@@ -233,7 +233,6 @@ void OnMenuFindMv() {
     SetVisible(kMvPlaceholder, hosts.mv.empty());
     if (gObjects.audio) gObjects.audio->Pause(gPlayback.stream);
     StopSpectrumClock();
-    SetTimer(kSpectrumClock, 0);
     SetTimer(kPlayClock, 0);
     if (auto* radio = window->Get<runtime::HtmlView>(kRadioView)) radio->Navigate(QStringLiteral("about:blank"));
     if (hosts.mv.empty()) Notify(QStringLiteral("Zarvo提醒您："), Text(kMvHostUnsetText));

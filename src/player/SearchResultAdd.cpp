@@ -1,6 +1,7 @@
 #include "player/SearchResultAdd.h"
 
 #include "state/Globals.h"
+#include "base/Files.h"
 #include "base/ProgramFolder.h"
 #include "base/Threads.h"
 #include "net/HttpRequest.h"
@@ -72,12 +73,6 @@ bool HasAddress(const std::string& url) {
 
 bool Cancelled() { return std::atomic_ref<bool>(gDownload.cancel).load() || base::StopRequested(); }
 
-int64_t SizeOf(const std::string& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? -1 : static_cast<int64_t>(size);
-}
-
 // Worker: the song's address, the cache file, and the download when the
 // cache does not hold the song yet.
 AddOutcome FetchSong(const AddJob& job) {
@@ -117,12 +112,12 @@ AddOutcome FetchSong(const AddJob& job) {
     int code = net::kDownloadCancelled;
     net::DownloadProgress progress;
     for (int attempt = 0; attempt < kDownloadAttempts && !Cancelled(); ++attempt) {
-        const int64_t before = SizeOf(partial);
+        const int64_t before = base::FileSize(partial);
         // A socket of the worker's own: nothing else may share it.
         NetSocket socket;
         code = net::HttpDownloadToFile(socket, gDownload.cancel, outcome.url, outcome.file, progress, options);
         if (code != net::kDownloadIncomplete || !progress.error.empty() ||
-            SizeOf(partial) <= std::max<int64_t>(before, 0))
+            base::FileSize(partial) <= std::max<int64_t>(before, 0))
             break;
     }
     if (code == net::kDownloadDone) {

@@ -65,14 +65,10 @@ bool StillShowing(runtime::UnitWindow* window, const std::string& displayName) {
 // Lookups block for several requests: they run on a worker of the main
 // window, which hands the result to the UI thread. Closing the window stops
 // a lookup and drops its result.
-void RunLookup(runtime::UnitWindow* window, std::function<void(const runtime::ResultPort&)> lookup) {
-    runtime::StartWorker(window, std::move(lookup));
-}
-
 // An empty lyric or cover file (left by a failed lookup of an older
 // version) stands for nothing: it goes, and the lookup runs again.
 void RemoveEmptyFile(const std::string& path) {
-    if (base::FileExists(path) && base::FileSize(path) == 0) base::DeleteFile(path);
+    if (base::FileSize(path) == 0) base::DeleteFile(path);
 }
 
 void ShowLyricText(runtime::UnitWindow* window, const std::string& text) {
@@ -97,7 +93,7 @@ void ShowSongLyrics(const std::string& displayName) {
     // No lyric kept: ask NetEase and keep a lyric it has. A failed or empty
     // answer keeps nothing, so the next play asks again.
     RemoveEmptyFile(path);
-    RunLookup(window, [displayName, path, hosts = NetEaseHosts()](const runtime::ResultPort& ui) {
+    runtime::StartWorker(window, [displayName, path, hosts = NetEaseHosts()](const runtime::ResultPort& ui) {
         const std::string lrc = online::FetchLyricsNetEase(hosts, displayName);
         if (lrc.empty()) return;
         base::CreateFolder(base::FolderOfPath(path));
@@ -119,7 +115,7 @@ void ShowSongCover(const std::string& displayName) {
     // No display copy yet: download the cover, keep it and re-encode it. A
     // failed download keeps nothing, so the next play asks again.
     RemoveEmptyFile(displayPath);
-    RunLookup(window, [displayName, hosts = NetEaseHosts()](const runtime::ResultPort& ui) {
+    runtime::StartWorker(window, [displayName, hosts = NetEaseHosts()](const runtime::ResultPort& ui) {
         const std::string download = online::FetchCoverNetEase(hosts, displayName);
         if (download.empty()) return;
         base::CreateFolder(CoverCacheFolder());

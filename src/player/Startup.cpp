@@ -167,7 +167,6 @@ void OnMainWindowCreated(runtime::UnitWindow& window) {
         return;
     }
     RestoreTheme(window);
-    gOnline.searchSource = "网易";
     window.show();
     if (ReadSetting(kThemeBarColor).empty()) gTheme.barColour = kDefaultBarColour;
     SetBackground(window, kProgressFill, gTheme.barColour);
