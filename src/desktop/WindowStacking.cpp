@@ -1,8 +1,8 @@
 #include "desktop/WindowStacking.h"
 
-#include <QGuiApplication>
+#include "desktop/Compositing.h"
+
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -31,10 +31,9 @@ xcb_window_t TopLevelAncestor(xcb_connection_t* connection, xcb_window_t window)
 }  // namespace
 
 void StackBelow(QWidget* lower, QWidget* upper) {
-    if (lower == nullptr || upper == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    if (lower == nullptr || upper == nullptr) return;
     if (!lower->testAttribute(Qt::WA_WState_Created) || !upper->testAttribute(Qt::WA_WState_Created)) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = X11Connection();
     if (connection == nullptr) return;
     const xcb_window_t sibling = TopLevelAncestor(connection, static_cast<xcb_window_t>(upper->winId()));
     if (sibling == XCB_WINDOW_NONE) return;

@@ -1,9 +1,9 @@
 // The download dialog: copies the song selected in the play list (a file on
 // disk, usually in the song cache) into a download folder as
 // "<display name>.mp3" and reports the result through the prompt. The source
-// path is read from the row selected when the dialog opens, the name from the
-// row selected at the click. The folder chosen here lasts until the program
-// ends (gDownload.folder) and is not saved.
+// path and the name are both read from the row selected when the dialog
+// opens. The folder chosen here lasts until the program ends
+// (gDownload.folder) and is not saved.
 #pragma once
 
 namespace runtime {

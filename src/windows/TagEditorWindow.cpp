@@ -79,9 +79,6 @@ const FieldBox kFieldBoxes[] = {
     {"标签16", "声  道：", "声道编辑框", 400, 104, 120, 24, &TagFields::Channels, true},
 };
 
-// Fields the window has no box for. They are kept as read and handed back
-// to the writer, which would otherwise drop the ones it manages (the WMA
-// track attribute, the Vorbis description).
 QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
