@@ -1,5 +1,6 @@
-// The start that the WMA, APE, Ogg and FLAC readers share: a missing file
-// leaves the record untouched; an existing one clears it, then opens.
+// The start that the readers share: a missing file leaves the record
+// untouched; an existing one clears it, whether or not it opens. Opening
+// first spares the common case a separate status call.
 #pragma once
 
 #include <string>
@@ -11,9 +12,12 @@
 namespace media {
 
 inline bool ClearAndOpen(const std::string& path, TagFields& fields, InputFile& file) {
-    if (!base::FileExists(path)) return false;
-    ClearTagFields(fields);
-    return file.Open(path);
+    if (file.Open(path)) {
+        ClearTagFields(fields);
+        return true;
+    }
+    if (base::FileExists(path)) ClearTagFields(fields);
+    return false;
 }
 
 }  // namespace media

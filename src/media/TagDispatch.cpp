@@ -1,8 +1,8 @@
 #include "media/TagDispatch.h"
 
-#include "base/Files.h"
 #include "base/Log.h"
 #include "media/ApeTags.h"
+#include "media/ClearingOpen.h"
 #include "media/FlacTags.h"
 #include "media/Id3v1.h"
 #include "media/Id3v2.h"
@@ -46,14 +46,10 @@ void ReadMp3(const std::string& path, TagFields& record) {
     // bytes. A file that exists but cannot be opened clears the record,
     // as each reader would.
     InputFile file;
-    if (!file.Open(path)) {
-        if (base::FileExists(path)) ClearTagFields(record);
-        return;
-    }
+    if (!ClearAndOpen(path, record, file)) return;
     // An APEv2 tag first (over a cleared record), then ID3v2 over it, ID3v1
     // where ID3v2 is missing or has no title, stream information last.
     file.ExpectFewReads();
-    ClearTagFields(record);
     ReadApeTags(file, record);
     if (!ReadId3v2Tags(file, record)) ReadId3v1Tag(file, record);
     if (record.Title.empty()) ReadId3v1Tag(file, record);
