@@ -37,7 +37,7 @@ QGroupBox { background: #fff8fb; border: 1px solid #ffb3d6; border-radius: 6px; 
         .arg(window);
 }
 
-void BringForward(runtime::UnitWindow& window) {
+void BringForward(QWidget& window) {
     window.showNormal();
     window.raise();
     window.activateWindow();

@@ -12,12 +12,14 @@ QString DialogStyle(const QString& window);
 
 #include <QPointer>
 
+class QWidget;
+
 namespace runtime {
 class UnitWindow;
 }
 
 // Shows the open window again in front of the others.
-void BringForward(runtime::UnitWindow& window);
+void BringForward(QWidget& window);
 // Forgets the window first (so its handlers see it gone), then closes it,
 // which also ends a modal loop, and deletes it once control returns.
 void CloseAndForget(QPointer<runtime::UnitWindow>& window);

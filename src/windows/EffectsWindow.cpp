@@ -1,5 +1,6 @@
 #include "windows/EffectsWindow.h"
 
+#include "windows/DialogLook.h"
 #include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "audio/lib/AudioLibrary.h"
@@ -359,9 +360,7 @@ runtime::WindowSpec EffectsWindowSpec() {
 
 runtime::UnitWindow* OpenEffectsWindow(bool modal) {
     if (sWindow) {
-        sWindow->showNormal();
-        sWindow->raise();
-        sWindow->activateWindow();
+        BringForward(*sWindow);
         return sWindow;
     }
     auto* window = new runtime::UnitWindow(EffectsWindowSpec());

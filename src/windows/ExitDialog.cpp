@@ -56,11 +56,7 @@ void KeepRunningInBackground(runtime::UnitWindow& main) {
     if (!tray->property("zarvoRestores").toBool()) {
         tray->setProperty("zarvoRestores", true);
         QObject::connect(tray, &QSystemTrayIcon::activated, &main, [&main](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger && main.isHidden()) {
-                main.showNormal();
-                main.raise();
-                main.activateWindow();
-            }
+            if (reason == QSystemTrayIcon::Trigger && main.isHidden()) BringForward(main);
         });
     }
     main.hide();

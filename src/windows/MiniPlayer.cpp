@@ -1,5 +1,6 @@
 #include "windows/MiniPlayer.h"
 
+#include "windows/DialogLook.h"
 #include "state/Globals.h"
 #include "desktop/WindowPlatform.h"
 #include "player/MainUnitNames.h"
@@ -290,11 +291,7 @@ void OnMiniMenuAlwaysOnTop() {
 }
 
 void OnMiniMenuRestore() {
-    if (runtime::UnitWindow* main = player::MainUnits()) {
-        main->showNormal();
-        main->raise();
-        main->activateWindow();
-    }
+    if (runtime::UnitWindow* main = player::MainUnits()) BringForward(*main);
     if (sWindow) sWindow->close();
 }
 

@@ -1,5 +1,6 @@
 #include "windows/TrayPanel.h"
 
+#include "windows/DialogLook.h"
 #include "state/Globals.h"
 #include "desktop/WindowEffects.h"
 #include "desktop/WindowShadow.h"
@@ -124,11 +125,7 @@ runtime::WindowSpec TrayPanelSpec() {
 
 void OnTrayEvent(int kind) {
     if (kind == 2) {
-        if (runtime::UnitWindow* main = player::MainUnits()) {
-            main->showNormal();
-            main->raise();
-            main->activateWindow();
-        }
+        if (runtime::UnitWindow* main = player::MainUnits()) BringForward(*main);
     } else if (kind == 3) {
         OpenTrayPanel();
     }
