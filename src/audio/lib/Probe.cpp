@@ -51,8 +51,10 @@ std::optional<double> Mp3Seconds(ByteSource& source) {
     return std::nullopt;
 }
 
-double DecoderSeconds(const std::string& path, const char* formatName) {
-    auto decoder = Decoder::Open(OpenFileSource(path, 0, 0), formatName);
+// The length a decoder opened on `source` (from its start) reports.
+double DecoderSeconds(std::unique_ptr<ByteSource> source, const char* formatName) {
+    if (!source || !source->SeekTo(0)) return -1.0;
+    auto decoder = Decoder::Open(std::move(source), formatName);
     if (!decoder || decoder->SampleRate() <= 0 || decoder->LengthFrames() < 0) return -1.0;
     return Seconds(decoder->LengthFrames(), decoder->SampleRate());
 }
@@ -72,11 +74,12 @@ double ProbeLengthSeconds(const std::string& path) {
                 seconds = Seconds(length->frames, length->rate);
         }
         if (seconds) return *seconds;
-        double decoded = DecoderSeconds(path, format->demuxer);
+        double decoded = DecoderSeconds(std::move(source), format->demuxer);
         if (decoded >= 0) return decoded;
+        source = OpenFileSource(path, 0, 0);  // the decoder above took the first
     }
     // Unknown extensions and files that are not what theirs says.
-    return DecoderSeconds(path, nullptr);
+    return DecoderSeconds(std::move(source), nullptr);
 }
 
 }  // namespace audio::lib
