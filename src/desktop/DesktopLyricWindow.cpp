@@ -401,7 +401,7 @@ void DesktopLyricWindow::PushToWindow() {
         // else of a translucent window would be black.
         const QRegion shape(QBitmap::fromImage(canvas_.createAlphaMask(Qt::ThresholdAlphaDither)));
         // An empty mask would show the whole window; a region beside it shows none.
-        window_->setMask(shape.isEmpty() ? QRegion(-1, -1, 1, 1) : shape);
+        window_->setMask(desktop::MaskOrNothing(shape));
     }
     window_->update();
 }

@@ -46,6 +46,8 @@ void SetX11InputShape(xcb_connection_t* connection, xcb_window_t id, const QRegi
 
 }  // namespace
 
+QRegion MaskOrNothing(const QRegion& region) { return region.isEmpty() ? QRegion(-1, -1, 1, 1) : region; }
+
 QRegion PaintedRegion(const QImage& image) {
     const QImage argb = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied) : QImage();
     if (argb.isNull()) return image.isNull() ? QRegion() : QRegion(image.rect());
@@ -81,9 +83,8 @@ void SetInputRegion(QWidget* window, const QRegion& region) {
         if (HasShapeExtension(connection))
             SetX11InputShape(connection, static_cast<xcb_window_t>(id), NativeRegion(window, region));
     } else if (IsWaylandPlatform() && window->windowHandle()) {
-        // A Wayland window's mask is its input region; a rectangle beside
-        // the window stands for none, since an empty mask means all of it.
-        window->windowHandle()->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+        // A Wayland window's mask is its input region.
+        window->windowHandle()->setMask(MaskOrNothing(region));
     }
 }
 

@@ -13,6 +13,11 @@ class QWidget;
 
 namespace desktop {
 
+// A mask that means "this region": Qt and the window systems take an empty
+// mask for "no mask" (all of the window), so an empty region becomes a
+// one-pixel rectangle outside the window, which stands for nothing.
+QRegion MaskOrNothing(const QRegion& region);
+
 // The pixels of an image that carry any alpha.
 QRegion PaintedRegion(const QImage& image);
 

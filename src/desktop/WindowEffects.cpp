@@ -1,8 +1,10 @@
 #include "desktop/WindowEffects.h"
 
 #include "state/Globals.h"
+#include "desktop/InputRegion.h"
 #include "desktop/WindowPlatform.h"
 
+#include <QRandomGenerator>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
@@ -56,9 +58,7 @@ private:
 // gone or hidden (an event handled during the frame may have closed it).
 bool ShowFrame(const QPointer<QWidget>& window, const QRegion& region, int delayMs) {
     if (window == nullptr || window->isHidden()) return false;
-    // An empty mask would mean "no mask" to Qt: a one-pixel-free region
-    // outside the window stands for "nothing visible".
-    window->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+    window->setMask(MaskOrNothing(region));
     QCoreApplication::processEvents();
     if (delayMs > 0) QThread::msleep(static_cast<unsigned long>(delayMs));
     return window != nullptr && !window->isHidden();
@@ -149,6 +149,8 @@ QRegion BlindsRegion(int j, int steps, int width, int height) {
     for (int k = 0; k <= steps || (p > 0 && k * p < height); ++k) region += Corners(0, k * p, width, k * p + j);
     return region;
 }
+
+int RandomShowEffect() { return QRandomGenerator::global()->bounded(1, 13); }
 
 void ShowWindowAnimated(QWidget* target, int effect, int delayMs, int steps) {
     const QPointer<QWidget> window(target);

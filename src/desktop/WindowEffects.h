@@ -38,6 +38,8 @@ QRegion BlindsRegion(int j, int steps, int width, int height);
 // A window already in the middle of an animation (a click or timer handled
 // between two frames asked again) is left to the running one: the second
 // call does nothing.
+// An opening effect from 1 to 12 (the blinds included), at random.
+int RandomShowEffect();
 void ShowWindowAnimated(QWidget* window, int effect = kDefaultShowEffect, int delayMs = 1, int steps = 33);
 // Each omitted argument (the window too) is the one of the last show.
 void HideWindowAnimated(QWidget* window = nullptr, std::optional<int> effect = std::nullopt,

@@ -18,7 +18,6 @@
 #include "windows/PromptWindow.h"
 
 #include <QPointer>
-#include <QRandomGenerator>
 
 using runtime::EventArgs;
 using runtime::Unit;
@@ -113,7 +112,7 @@ runtime::UnitWindow* CurrentDownloadDialog() { return sDialog.data(); }
 void OnDownloadDialogCreated() {
     if (!sDialog) return;
     desktop::AttachWindowShadow(sDialog);
-    desktop::ShowWindowAnimated(sDialog, QRandomGenerator::global()->bounded(1, 13), 1);
+    desktop::ShowWindowAnimated(sDialog, desktop::RandomShowEffect(), 1);
     if (!sDialog) return;
     gDownload.location = player::ReadSetting(player::kDownloadLocation);
     sDialog->SetCaption(kFolderBox, runtime::PathToQString(gDownload.location));

@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QLabel>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QTimer>
 
 using runtime::Unit;
@@ -164,8 +163,7 @@ void OnPromptFirstActivated(runtime::UnitWindow& prompt) {
     // The animation lets events run between its frames: it starts from the
     // event loop rather than inside the activation being delivered.
     QTimer::singleShot(0, &prompt, [&prompt] {
-        if (&prompt == sPrompt)
-            desktop::ShowWindowAnimated(&prompt, QRandomGenerator::global()->bounded(1, 13), kShowDelayMs);
+        if (&prompt == sPrompt) desktop::ShowWindowAnimated(&prompt, desktop::RandomShowEffect(), kShowDelayMs);
     });
 }
 

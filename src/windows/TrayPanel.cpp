@@ -16,7 +16,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QScreen>
 
 #include <algorithm>
@@ -165,7 +164,7 @@ void OnTrayPanelCreated() {
     gWindows.foregroundWindow = ForegroundWindow();
     OnTrayPanelTitleTimer();
     // One of the twelve opening patterns, picked at random each time.
-    desktop::ShowWindowAnimated(sPanel, QRandomGenerator::global()->bounded(1, 13), 2);
+    desktop::ShowWindowAnimated(sPanel, desktop::RandomShowEffect(), 2);
 }
 
 void OnTrayPanelTitleTimer() {
