@@ -197,6 +197,7 @@ bool DesktopLyricWindow::Attach(QWidget* window) {
     window_ = window;
     width_ = window->width();
     height_ = window->height();
+    stale_ = true;
     if (!window->property(kPropSubclassed).toBool()) {
         window->installEventFilter(new LyricWindowFilter(window, this));
         window->setProperty(kPropSubclassed, true);
@@ -228,11 +229,13 @@ void DesktopLyricWindow::Init() {
 void DesktopLyricWindow::SetFont(const std::string& name, int pixelSize, bool bold, bool italic, bool underline) {
     const int style = (bold ? kBold : 0) | (italic ? kItalic : 0) | (underline ? kUnderline : 0);
     font_ = CreateFontFromList(name + kLyricFontList, pixelSize, style);
+    stale_ = true;
 }
 
 void DesktopLyricWindow::SetBackground(int colour, int alpha, bool redraw) {
     backgroundBrush_.reset();
     if (alpha > 0) backgroundBrush_ = QBrush(Argb(ColorToArgb(colour, alpha)));
+    stale_ = true;
     if (redraw && IsCreated()) Redraw();
 }
 
@@ -240,6 +243,7 @@ void DesktopLyricWindow::SetShadow(int colour, int alpha, int offset, bool redra
     shadowBrush_.reset();
     shadowOffset_ = std::max(offset, 0);
     if (alpha > 0 && shadowOffset_ > 0) shadowBrush_ = QBrush(Argb(ColorToArgb(colour, alpha)));
+    stale_ = true;
     if (redraw && IsCreated()) Redraw();
 }
 
@@ -259,12 +263,14 @@ void DesktopLyricWindow::SetNormalColors(int first, int second, int outline, int
     normalPen_ = OutlinePen(outline);
     normalColors_ = {ColorToArgb(first), ColorToArgb(second)};
     normalMode_ = mode;
+    stale_ = true;
 }
 
 void DesktopLyricWindow::SetKaraokeColors(int first, int second, int outline, int mode) {
     karaokePen_ = OutlinePen(outline);
     karaokeColors_ = {ColorToArgb(first), ColorToArgb(second)};
     karaokeMode_ = mode;
+    stale_ = true;
 }
 
 void DesktopLyricWindow::Show() {
@@ -285,6 +291,7 @@ void DesktopLyricWindow::Move(std::optional<int> left, std::optional<int> top, s
     // The drawing follows the window's size.
     width_ = window_->width();
     height_ = window_->height();
+    stale_ = true;
     if (!noRedraw) Redraw();
 }
 
@@ -311,8 +318,13 @@ void DesktopLyricWindow::SetNoClose(bool on) {
 }
 
 void DesktopLyricWindow::SetText(const std::string& text, int percent) {
-    text_ = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    sungPercent_ = std::clamp(percent, 0, 100);
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    percent = std::clamp(percent, 0, 100);
+    // The lyric clock sets the line every second, mostly the same one: a
+    // window that would draw exactly what it shows is left alone.
+    if (!stale_ && shown == text_ && percent == sungPercent_ && Composited() == composited_) return;
+    text_ = std::move(shown);
+    sungPercent_ = percent;
     Redraw();
 }
 
@@ -322,6 +334,7 @@ bool DesktopLyricWindow::Composited() const {
 
 void DesktopLyricWindow::Redraw() {
     composited_ = Composited();
+    stale_ = false;
     if (width_ <= 0 || height_ <= 0) {
         canvas_ = QImage();
         PushToWindow();

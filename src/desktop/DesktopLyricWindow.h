@@ -136,4 +136,5 @@ private:
     std::optional<QBrush> backgroundBrush_;
     std::optional<bool> compositedOverride_;
     bool composited_ = true;  // asked once per redraw
+    bool stale_ = true;       // a setting changed since the last redraw
 };

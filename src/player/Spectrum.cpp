@@ -144,12 +144,13 @@ void DrawSpectrum(runtime::DrawingBoard& board, int channel, int colour, int bar
     shown = std::move(bars);
     shownColour = colour;
     shownCanvas = canvas.cacheKey();
-    // Painted at once, within this tick: a posted update would wake the
-    // event loop a second time for every frame.
-    if (changed)
-        board.repaint(QRect(QPoint(changed->left, changed->top), QPoint(changed->right - 1, changed->bottom - 1)));
-    else
-        board.repaint();
+    // Shown at once, within this tick, straight from the canvas: a posted
+    // update would wake the event loop a second time for every frame, and a
+    // repaint costs several times the pixels it moves.
+    const QRect area = changed
+                           ? QRect(QPoint(changed->left, changed->top), QPoint(changed->right - 1, changed->bottom - 1))
+                           : board.rect();
+    if (!board.ShowNow(area)) board.repaint(area);
 }
 
 void OnSpectrumTimer() {

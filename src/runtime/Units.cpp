@@ -2,8 +2,12 @@
 
 #include "runtime/DesktopServices.h"
 
+#include <QBackingStore>
 #include <QDesktopServices>
 #include <QPainter>
+#include <QWindow>
+
+#include <cstring>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -104,6 +108,75 @@ void DrawingBoard::Clear() {
 }
 
 void DrawingBoard::resizeEvent(QResizeEvent*) { Clear(); }
+
+namespace {
+
+// The part of `area` (in `widget`'s coordinates) that the window shows,
+// in the window's coordinates: clipped by every ancestor. Empty when a
+// visible sibling above the widget or one of its ancestors overlaps it, or
+// when something between them changes pixels on the way (a mask, an effect).
+QRect UncoveredArea(const QWidget& widget, const QRect& area) {
+    const QWidget* top = widget.window();
+    QRect shown = area.intersected(widget.rect()).translated(widget.mapTo(top, QPoint()));
+    for (const QWidget* w = &widget; w != top; w = w->parentWidget()) {
+        if (!w->mask().isEmpty() || w->graphicsEffect() != nullptr) return {};
+        const QWidget* parent = w->parentWidget();
+        const QPoint parentOrigin = parent->mapTo(top, QPoint());
+        shown &= parent->rect().translated(parentOrigin);
+        const QObjectList& siblings = parent->children();
+        // Children later in the list are stacked above.
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(w)) + 1; i < siblings.size(); ++i) {
+            if (!siblings[i]->isWidgetType()) continue;
+            const auto* sibling = static_cast<const QWidget*>(siblings[i]);
+            if (sibling->isWindow() || !sibling->isVisible()) continue;
+            if (sibling->geometry().translated(parentOrigin).intersects(shown)) return {};
+        }
+    }
+    return shown;
+}
+
+bool CopyablePixels(const QImage& image) {
+    switch (image.format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            return image.devicePixelRatio() == 1.0;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool DrawingBoard::ShowNow(const QRect& area) {
+    QWidget* top = window();
+    if (!testAttribute(Qt::WA_OpaquePaintEvent) || !isVisible() || !updatesEnabled() || canvas_.size() != size())
+        return false;
+    if (top->devicePixelRatio() != 1.0 || nativeParentWidget() != top) return false;
+    QBackingStore* store = top->backingStore();
+    QWindow* handle = top->windowHandle();
+    if (store == nullptr || handle == nullptr || !handle->isExposed()) return false;
+    const QRect shown = UncoveredArea(*this, area);
+    if (shown.isEmpty()) return false;
+    // Some back ends change buffers in beginPaint: the device is asked for
+    // after it. A refused device leaves the area to the caller's repaint.
+    const QRegion region(shown);
+    store->beginPaint(region);
+    QPaintDevice* device = store->paintDevice();
+    auto* pixels = device != nullptr && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    if (pixels == nullptr || !CopyablePixels(*pixels) || !pixels->rect().contains(shown)) {
+        store->endPaint();
+        return false;
+    }
+    const QPoint from = shown.topLeft() - mapTo(top, QPoint());
+    const size_t rowBytes = size_t(shown.width()) * 4;
+    for (int y = 0; y < shown.height(); ++y)
+        std::memcpy(pixels->scanLine(shown.top() + y) + size_t(shown.left()) * 4,
+                    canvas_.constScanLine(from.y() + y) + size_t(from.x()) * 4, rowBytes);
+    store->endPaint();
+    store->flush(region, handle);
+    return true;
+}
 
 void DrawingBoard::paintEvent(QPaintEvent*) {
     emit aboutToPaint();

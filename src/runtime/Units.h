@@ -82,6 +82,14 @@ public:
     const QPixmap& BackgroundPicture() const { return background_; }
     // Clears the canvas to the background picture (transparent where there is none).
     void Clear();
+    // Puts `area` of an opaque board's canvas on screen at once, through the
+    // window's backing store, without a repaint: no paint event, no Paint
+    // raised. For a board redrawn many times a second, where Qt's repaint
+    // costs far more than the pixels. Returns false (nothing done) where the
+    // pixels cannot simply be copied: the board not opaque, hidden or
+    // covered by a sibling, a scaled display, an unknown pixel format. The
+    // caller then repaints.
+    bool ShowNow(const QRect& area);
 
 signals:
     void aboutToPaint();

@@ -309,3 +309,18 @@ TEST_F(LyricWindowTest, ALeftPressDragsTheWindowWhileDragMoveIsOn) {
 }
 
 }  // namespace
+
+TEST_F(LyricWindowTest, TheSameLineAgainIsNotRedrawnButAChangedSettingIs) {
+    ASSERT_TRUE(lyrics.Create(300, 100));
+    lyrics.SetText("歌词");
+    const qint64 first = lyrics.Canvas().cacheKey();
+    lyrics.SetText("歌词");
+    EXPECT_EQ(lyrics.Canvas().cacheKey(), first);
+    lyrics.SetText("歌词", 50);
+    const qint64 sung = lyrics.Canvas().cacheKey();
+    EXPECT_NE(sung, first);
+    lyrics.SetNormalColors(Rgb(0, 0, 255), Rgb(0, 0, 255), -1, DesktopLyricWindow::kSolid);
+    lyrics.SetText("歌词", 50);
+    EXPECT_NE(lyrics.Canvas().cacheKey(), sung);
+    EXPECT_GT(PixelsNear(lyrics.Canvas(), lyrics.Canvas().rect(), qRgb(0, 0, 255)), 20);
+}

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -19,6 +20,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include "QtPrinting.h"
 
@@ -434,4 +436,37 @@ TEST(UnitPictures, BoardsAndImageButtonsShowWhatTheyHold) {
     // Without a pressed picture a held button keeps the hover look.
     button->SetPressedPicture({});
     EXPECT_EQ(button->grab().toImage().pixel(10, 10), 0xff00ff00u);
+}
+
+// A board redrawn many times a second goes to the window's backing store
+// without a repaint, but never over a widget stacked above it.
+TEST(UnitPictures, AnOpaqueBoardShowsItsCanvasAtOnceWhereNothingCoversIt) {
+    QWidget window;
+    window.resize(200, 100);
+    auto* board = new DrawingBoard(&window);
+    board->setGeometry(10, 10, 100, 40);
+    window.show();
+    QElapsedTimer clock;
+    clock.start();
+    while (!window.windowHandle()->isExposed() && clock.elapsed() < 5000) QApplication::processEvents();
+    QApplication::processEvents();
+    const QColor ink(0x20, 0x40, 0x60);
+    board->Canvas().fill(ink);
+    EXPECT_FALSE(board->ShowNow(board->rect()));  // may be see-through: only a repaint blends it
+    board->setAttribute(Qt::WA_OpaquePaintEvent);
+    ASSERT_TRUE(board->ShowNow(QRect(0, 0, 50, 40)));
+    const auto* pixels = static_cast<const QImage*>(window.backingStore()->paintDevice());
+    EXPECT_EQ(pixels->pixelColor(30, 30), ink);
+    EXPECT_NE(pixels->pixelColor(80, 30), ink);  // outside the area shown
+
+    auto* label = new QLabel(&window);  // later child: stacked above the board
+    label->setGeometry(90, 20, 40, 10);
+    label->show();
+    board->Canvas().fill(Qt::red);
+    EXPECT_FALSE(board->ShowNow(board->rect()));
+    EXPECT_EQ(pixels->pixelColor(30, 30), ink);
+    ASSERT_TRUE(board->ShowNow(QRect(0, 0, 50, 40)));  // clear of the label
+    EXPECT_EQ(pixels->pixelColor(30, 30), QColor(Qt::red));
+    board->hide();
+    EXPECT_FALSE(board->ShowNow(QRect(0, 0, 50, 40)));
 }
