@@ -99,7 +99,7 @@ fi
 sleep "$warmup"
 
 # CPU time of a process so far, in nanoseconds, all its threads.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d\n", s}'; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f\n", s}'; }
 
 echo "round $names (percent of one core)" >"$work/rounds"
 for round in $(seq "$rounds"); do
