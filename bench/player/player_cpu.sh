@@ -17,8 +17,14 @@
 # The play key is pressed over MPRIS as a desktop would; the first seconds
 # after it (the new song's lyric and cover lookups) are left out.
 #
-# Usage: bench/player/player_cpu.sh [BUILD_DIR] [ROUNDS] [SECONDS]
-# Needs: Xvfb, dbus-run-session, dbus-send, ffmpeg, ffplay.
+# With ZARVO_BENCH_OUTPUT=pulse every player plays to the null sink of a
+# private PulseAudio instead, as on a desktop, and qmmp (when installed)
+# plays beside them with its default skinned window, whose analyser runs
+# while it plays: a player that also draws its sound.
+#
+# Usage: [ZARVO_BENCH_OUTPUT=pulse] bench/player/player_cpu.sh [BUILD_DIR] [ROUNDS] [SECONDS]
+# Needs: Xvfb, dbus-run-session, dbus-send, ffmpeg, ffplay (pulseaudio for
+# the PulseAudio run).
 set -eu
 
 build=$(cd "${1:-build}" && pwd)
@@ -37,10 +43,26 @@ cleanup() {
     for file in "$work"/*.pid "$work"/*.xvfb; do
         [ -f "$file" ] && kill "$(cat "$file")" 2>/dev/null
     done
+    [ -n "${PULSE_SERVER:-}" ] && XDG_RUNTIME_DIR=$work/pulse pulseaudio --kill 2>/dev/null
     sleep 0.5
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
+
+output=dummy
+if [ "${ZARVO_BENCH_OUTPUT:-}" = pulse ]; then
+    command -v pulseaudio >/dev/null || { echo "pulseaudio is missing" >&2; exit 1; }
+    mkdir -p "$work/pulse"
+    chmod 700 "$work/pulse"
+    XDG_RUNTIME_DIR=$work/pulse HOME=$work/pulse pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
+        --load="module-null-sink sink_name=bench" --load=module-native-protocol-unix >/dev/null 2>&1
+    export PULSE_SERVER=unix:$work/pulse/pulse/native
+    for _ in $(seq 50); do
+        pactl set-default-sink bench 2>/dev/null && break
+        sleep 0.1
+    done
+    output=pulseaudio
+fi
 
 length=$((warmup + rounds * seconds + 60))
 song=$work/pink.mp3
@@ -70,7 +92,7 @@ start_player() {
     printf '[Orther]\r\nNextPlay=1\r\nMode=2\r\nLyricOn=F\r\n[Vision]\r\nSpectrum=%s\r\nEffects=F\r\n' "$spectrum" \
         >"$home/Setting.ini"
     display=$(new_display "$name")
-    XDG_RUNTIME_DIR=$runtime ZARVO_HOME=$home DISPLAY=$display QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy \
+    XDG_RUNTIME_DIR=$runtime ZARVO_HOME=$home DISPLAY=$display QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=$output \
         program=$program pidfile=$work/$name.pid statusfile=$work/$name.status play=$play dbus-run-session -- sh -c '
         "$program" >/dev/null 2>&1 &
         echo $! >"$pidfile"
@@ -88,9 +110,22 @@ start_player spectrum T yes
 start_player plain F yes
 start_player idle T no
 sleep 3
-SDL_AUDIODRIVER=dummy ffplay -nodisp -autoexit -loglevel quiet "$song" &
+SDL_AUDIODRIVER=$output ffplay -nodisp -autoexit -loglevel quiet "$song" &
 echo $! >"$work/ffplay.pid"
 names="spectrum plain idle ffplay"
+if [ "$output" = pulseaudio ] && command -v qmmp >/dev/null; then
+    mkdir -p "$work/qmmp/.config/qmmp"
+    chmod 700 "$work/qmmp"
+    printf '[Output]\ncurrent_plugin=pulseaudio\n' >"$work/qmmp/.config/qmmp/qmmprc"
+    HOME=$work/qmmp XDG_RUNTIME_DIR=$work/qmmp DISPLAY=$(new_display qmmp) dbus-run-session -- \
+        qmmp "$song" >/dev/null 2>&1 &
+    for _ in $(seq 50); do
+        pid=$(pgrep -n -x qmmp) && break
+        sleep 0.1
+    done
+    echo "$pid" >"$work/qmmp.pid"
+    names="$names qmmp"
+fi
 if [ -x "$floor" ]; then
     DISPLAY=$(new_display floor) QT_QPA_PLATFORM=xcb "$floor" >/dev/null 2>&1 &
     echo $! >"$work/floor.pid"
@@ -137,12 +172,13 @@ awk -v rounds="$rounds" -v seconds="$seconds" '
     }
     END {
         printf "CPU of one core, medians of %d rounds of %d s, all programs at once\n", rounds, seconds
-        printf "(pink-noise MP3, SDL dummy driver, each zarvo on its own Xvfb; players: %s):\n", states
+        printf "(pink-noise MP3, SDL output %s, each zarvo on its own Xvfb; players: %s):\n", output, states
         show("spectrum", "zarvo playing, spectrum on", "(goal: at most 0.5)")
         show("plain", "zarvo playing, spectrum off", "")
         show("ffplay", "ffplay -nodisp", "")
+        show("qmmp", "qmmp, skinned window (analyser)", "")
         show("floor", "clock_floor (empty 30 ms clock)", "")
         show("idle", "zarvo, nothing playing", "(goal: at most 0.5 %)")
-    }' states="$(cat "$work"/spectrum.status "$work"/plain.status "$work"/idle.status 2>/dev/null | tr '\n' ' ')" "$work/rounds"
+    }' output="$output" states="$(cat "$work"/spectrum.status "$work"/plain.status "$work"/idle.status 2>/dev/null | tr '\n' ' ')" "$work/rounds"
 echo "per round:"
 column -t "$work/rounds" 2>/dev/null || cat "$work/rounds"

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 using desktop::ThumbButtonRecord;
@@ -60,6 +62,7 @@ struct TaskbarButtonList::Impl {
     int state = desktop::kTaskbarNoProgress;
     int64_t completed = 0;
     int64_t total = 0;
+    std::optional<long> sentPermille;  // the value the launcher was last sent, in thousandths
     // The playing song; every start gets the next track number.
     uint64_t trackNumber = 0;
     QString title;
@@ -150,6 +153,20 @@ struct TaskbarButtonList::Impl {
         bus.send(signal);
     }
 
+    // The launcher's bar is a few dozen pixels wide: a value that moved by
+    // less than a hundredth is not sent (every half second for the whole
+    // song otherwise); a change of state, the ends and a jump back are.
+    void SendProgressIfMoved() {
+        const long permille = std::lround(Fraction() * 1000);
+        if (sentPermille && permille >= *sentPermille && permille - *sentPermille < 10 && permille < 1000) return;
+        SendProgress();
+    }
+
+    double Fraction() const {
+        // A total of 0 (or a negative one) shows an empty bar.
+        return total > 0 ? std::clamp(double(completed) / double(total), 0.0, 1.0) : 0.0;
+    }
+
     void SendProgress() {
         if (!published) return;
         const QString app = QStringLiteral("application://%1.desktop").arg(QLatin1String(desktop::kDesktopEntry));
@@ -159,11 +176,11 @@ struct TaskbarButtonList::Impl {
         QVariantMap properties;
         const bool visible = state != desktop::kTaskbarNoProgress;
         properties.insert(QStringLiteral("progress-visible"), visible);
-        // A total of 0 (or a negative one) shows an empty bar.
-        const double fraction = total > 0 ? std::clamp(double(completed) / double(total), 0.0, 1.0) : 0.0;
+        const double fraction = Fraction();
         properties.insert(QStringLiteral("progress"), fraction);
         signal << app << properties;
         bus.send(signal);
+        sentPermille = std::lround(fraction * 1000);
     }
 };
 
@@ -310,7 +327,7 @@ int TaskbarButtonList::SetProgressValue(QWidget*, int64_t completed, int64_t tot
     if (!impl_->ready) return desktop::kNoInterface;
     impl_->completed = completed;
     impl_->total = total;
-    impl_->SendProgress();
+    impl_->SendProgressIfMoved();
     return desktop::kTaskbarOk;
 }
 

@@ -121,7 +121,7 @@ TEST_F(LyricWindowTest, SecondCreateFailsAndDestroyKeepsTheSettings) {
     lyrics.Destroy();
     EXPECT_FALSE(lyrics.IsCreated());
     EXPECT_EQ(lyrics.GetHandle(), 0u);
-    lyrics.SetText("没有窗口也不出错");  // renders into the canvas only
+    lyrics.SetText("没有窗口也不出错");  // kept for the next window
 
     ASSERT_TRUE(lyrics.Create(300, 100));
     EXPECT_EQ(lyrics.NormalColors()[0], 0xFF010203u);

@@ -40,6 +40,9 @@ public:
                     SLOT(OnPropertiesChanged(QDBusMessage)));
         bus.connect(QString(), QString::fromLatin1(desktop::kMprisPath), kPlayer, QStringLiteral("Seeked"), this,
                     SLOT(OnSeeked(qlonglong)));
+        bus.connect(QString(), QStringLiteral("/com/canonical/unity/launcherentry/zarvo"),
+                    QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"), this,
+                    SLOT(OnLauncherUpdate(QDBusMessage)));
     }
     ~Client() override { QDBusConnection::disconnectFromBus(QStringLiteral("mpris-client")); }
 
@@ -73,11 +76,21 @@ public:
     std::vector<QVariantMap> changes;
     // The positions of every Seeked signal so far.
     std::vector<qlonglong> seeks;
+    // The launcher bar of every launcher update so far (-1: no bar).
+    std::vector<double> launcherBars;
 
     QDBusConnection bus;
 
 private slots:
     void OnSeeked(qlonglong position) { seeks.push_back(position); }
+    void OnLauncherUpdate(const QDBusMessage& message) {
+        const QList<QVariant> args = message.arguments();
+        if (args.size() < 2) return;
+        const QVariantMap properties = qdbus_cast<QVariantMap>(args[1]);
+        launcherBars.push_back(properties.value(QStringLiteral("progress-visible")).toBool()
+                                   ? properties.value(QStringLiteral("progress")).toDouble()
+                                   : -1.0);
+    }
     void OnPropertiesChanged(const QDBusMessage& message) {
         const QList<QVariant> args = message.arguments();
         if (args.size() < 2 || args[0].toString() != kPlayer) return;

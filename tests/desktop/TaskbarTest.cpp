@@ -151,6 +151,22 @@ TEST_F(TaskbarBus, MetadataDescribesEachSongStartAndChangesGoOutTogether) {
     EXPECT_EQ(client.Property(QStringLiteral("Position")).toLongLong(), 0);
 }
 
+// The play clock sets the bar twice a second; the launcher hears of it
+// when it moved by a hundredth, went back, reached the end or changed state.
+TEST_F(TaskbarBus, TheLauncherBarIsSentWhenItMovesByAHundredth) {
+    ASSERT_EQ(desktop::SetupThumbnailToolbar(&window), desktop::kTaskbarOk);
+    Client client;
+    EXPECT_EQ(desktop::SetTaskbarProgressState(&window, desktop::kTaskbarNormal), desktop::kTaskbarOk);
+    for (int done = 0; done <= 30; ++done) desktop::SetTaskbarProgress(&window, done, 1000);
+    desktop::SetTaskbarProgress(&window, 5, 1000);  // a seek back
+    desktop::SetTaskbarProgress(&window, 1000, 1000);
+    EXPECT_EQ(desktop::SetTaskbarProgressState(&window, desktop::kTaskbarNoProgress), desktop::kTaskbarOk);
+    const std::vector<double> expected{0.0, 0.01, 0.02, 0.03, 0.005, 1.0, -1.0};
+    ASSERT_TRUE(WaitFor([&] { return client.launcherBars.size() >= expected.size(); }));
+    ASSERT_EQ(client.launcherBars.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_DOUBLE_EQ(client.launcherBars[i], expected[i]) << i;
+}
+
 TEST(TaskbarWithoutBus, EveryCallReportsNoInterface) {
     gObjects.taskbar = std::make_unique<TaskbarButtonList>();
     gObjects.taskbar->ConstructOn(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/zarvo-bus"),
