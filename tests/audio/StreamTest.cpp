@@ -466,4 +466,39 @@ TEST(EngineDevice, SdlOutputPlaysOnTheDummyDriver) {
     engine.Free();
 }
 
+// With nothing playing for a while the SDL output lets its device go (SDL
+// would write silence to it for ever); the next song opens it again, and a
+// pause long enough closes it too.
+TEST(EngineDevice, SdlOutputClosesItsDeviceWhileIdleAndReopensToPlay) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    lib::SetSdlIdleClose(std::chrono::milliseconds(100));
+    AudioEngine engine;
+    lib::SetDefaultOutput(lib::OutputKind::kSdl);
+    ASSERT_TRUE(engine.Init());
+    auto waitFor = [](bool open) {
+        for (int i = 0; i < 200 && lib::OutputDeviceOpen() != open; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return lib::OutputDeviceOpen() == open;
+    };
+    EXPECT_TRUE(waitFor(false));
+    int h = engine.Open(Fixture("sine.wav"));
+    ASSERT_TRUE(engine.Play(h));
+    ASSERT_TRUE(waitFor(true));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(lib::OutputDeviceOpen());  // playing: kept
+    EXPECT_GT(engine.GetLevel(h), 0);
+    ASSERT_TRUE(engine.Pause(h));
+    EXPECT_TRUE(waitFor(false));
+    const int64_t paused = engine.GetPosition(h);
+    ASSERT_TRUE(engine.Play(h, false));
+    EXPECT_TRUE(waitFor(true));
+    for (int i = 0; i < 100 && engine.GetPosition(h) <= paused; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(engine.GetPosition(h), paused);
+    EXPECT_FALSE(lib::OutputLost());
+    engine.StopAndFree(h);
+    engine.Free();
+    lib::SetSdlIdleClose(std::chrono::seconds(10));
+}
+
 }  // namespace

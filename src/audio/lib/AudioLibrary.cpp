@@ -253,6 +253,12 @@ bool OutputLost() {
     return d.current != nullptr && d.current->Lost();
 }
 
+bool OutputDeviceOpen() {
+    Device& d = TheDevice();
+    std::lock_guard lock(d.mutex);
+    return d.current != nullptr && d.current->DeviceOpen();
+}
+
 void LosePullOutput() { pullLostGeneration.store(pullGeneration.load()); }
 
 void RefusePullOutput(bool refuse) { pullRefused.store(refuse); }

@@ -8,6 +8,7 @@
 // a failing call sets the calling thread's LastError().
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -97,6 +98,11 @@ bool IsInitialised();
 // restarted, the device was unplugged): channels play on unheard until Init,
 // which then opens a new output for them.
 bool OutputLost();
+// False while the output has closed its device because nothing played for
+// a while (the SDL output, after SetSdlIdleClose's time, 10 s by default);
+// the next channel that plays opens it again.
+bool OutputDeviceOpen();
+void SetSdlIdleClose(std::chrono::milliseconds after);
 // The output that kDefaultDevice opens from now on (tests and tools choose
 // the pull output). Without a call, ZARVO_AUDIO_OUTPUT (sdl, null, pull)
 // decides, else SDL.

@@ -31,6 +31,8 @@ public:
     // The device went away (sound server ended, device unplugged): nothing
     // that is mixed is heard any more, and only a new output can help.
     virtual bool Lost() const { return false; }
+    // False while the output has let its device go for idleness.
+    virtual bool DeviceOpen() const { return true; }
 };
 
 // nullptr when no device opens. A failed open leaves SDL's audio shut, so the

@@ -15,11 +15,21 @@
 // little more, and grows when the device found it short while a channel
 // played. What is mixed ahead for a channel that is stopped or freed is
 // dropped, so that the next song does not wait behind it.
+//
+// Idle: SDL keeps writing silence to a device even while it is paused (a
+// sound server wakes the player a hundred times a second for it, and the
+// server cannot suspend its sink). When nothing has played for a while the
+// mixing thread closes the device; the next channel that plays opens it
+// again from the mixing thread. A device that then fails to open counts as
+// lost, so that the player's usual recovery takes over.
 #include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,6 +37,8 @@
 
 namespace audio::lib {
 namespace {
+
+std::atomic<int> idleCloseMs{10000};
 
 constexpr int kRingFrames = 16384;  // power of two
 constexpr int kBlockFrames = 256;
@@ -50,7 +62,7 @@ public:
 
     ~SdlOutput() override {
         Stop();
-        if (device_ != 0) SDL_CloseAudioDevice(device_);
+        CloseDevice();
         // Shut SDL's audio with its device, so that the next output chooses
         // the back-end afresh.
         if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -58,19 +70,7 @@ public:
 
     bool Open() {
         subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        if (!subsystem_) return false;
-        SDL_AudioSpec want{};
-        want.freq = rate_;
-        want.format = AUDIO_F32SYS;
-        want.channels = 2;
-        want.samples = kDeviceFrames;
-        want.callback = &SdlOutput::Callback;
-        want.userdata = this;
-        SDL_AudioSpec have{};
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (device_ == 0) return false;
-        fill_.store(std::min(kMaxFillFrames, static_cast<int>(have.samples) + kFillMarginFrames));
-        return true;
+        return subsystem_ && OpenDevice();
     }
 
     OutputKind Kind() const override { return OutputKind::kSdl; }
@@ -82,13 +82,21 @@ public:
         // A first round of mixing: channels may already be playing.
         Signal();
         thread_ = std::thread([this] { Produce(); });
-        SDL_PauseAudioDevice(device_, 0);
+        std::lock_guard lock(deviceMutex_);
+        if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
     }
 
     void Stop() override {
         if (!running_.exchange(false)) return;
         Signal();
         thread_.join();
+        // The mixing thread is gone: the device is ours alone. A device
+        // closed for idleness runs no callback either.
+        if (device_ == 0) {
+            read_.store(write_.load());
+            phase_.store(kResting);
+            return;
+        }
         SDL_PauseAudioDevice(device_, 1);
         // Paused: the callback no longer runs, so the ring can be emptied.
         SDL_LockAudioDevice(device_);
@@ -107,12 +115,88 @@ public:
         while (old < upTo && !dropUpTo_.compare_exchange_weak(old, upTo, std::memory_order_release)) {}
     }
 
-    bool Lost() const override { return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
+    bool Lost() const override {
+        if (reopenFailed_.load()) return true;
+        std::lock_guard lock(deviceMutex_);
+        return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+    }
+
+    bool DeviceOpen() const override {
+        std::lock_guard lock(deviceMutex_);
+        return device_ != 0;
+    }
 
 private:
+    // Opens the device paused; the ring starts empty.
+    bool OpenDevice() {
+        SDL_AudioSpec want{};
+        want.freq = rate_;
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = kDeviceFrames;
+        want.callback = &SdlOutput::Callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device == 0) return false;
+        read_.store(write_.load());
+        fill_.store(std::min(kMaxFillFrames, static_cast<int>(have.samples) + kFillMarginFrames));
+        std::lock_guard lock(deviceMutex_);
+        device_ = device;
+        return true;
+    }
+
+    void CloseDevice() {
+        std::lock_guard lock(deviceMutex_);
+        if (device_ != 0) SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+
     void Signal() {
-        signal_.fetch_add(1, std::memory_order_release);
+        signal_.fetch_add(1);
         signal_.notify_one();
+        // A mixing thread resting with a deadline waits on the condition.
+        if (restingTimed_.load()) {
+            std::lock_guard lock(restMutex_);
+            restCondition_.notify_one();
+        }
+    }
+
+    // Nothing plays: waits for a signal after `seen`. With the device open
+    // the wait has a deadline, after which the device is closed.
+    void Rest(uint32_t seen) {
+        bool open = false;
+        {
+            std::lock_guard lock(deviceMutex_);
+            open = device_ != 0;
+        }
+        if (!open) {
+            signal_.wait(seen);
+            return;
+        }
+        restingTimed_.store(true);
+        bool signalled = false;
+        {
+            std::unique_lock lock(restMutex_);
+            signalled = restCondition_.wait_for(lock, std::chrono::milliseconds(idleCloseMs.load()),
+                                                [&] { return signal_.load() != seen; });
+        }
+        restingTimed_.store(false);
+        if (!signalled) CloseDevice();
+    }
+
+    // A channel plays again after the device was closed for idleness.
+    void ReopenIfClosed() {
+        {
+            std::lock_guard lock(deviceMutex_);
+            if (device_ != 0) return;
+        }
+        if (!OpenDevice()) {
+            reopenFailed_.store(true);
+            return;
+        }
+        std::lock_guard lock(deviceMutex_);
+        SDL_PauseAudioDevice(device_, 0);
     }
 
     static void Callback(void* user, Uint8* stream, int bytes) {
@@ -162,9 +246,10 @@ private:
                 // Nothing plays: rest until a channel starts (or a signal
                 // came while mixing, which may mean the same).
                 phase_.store(kResting, std::memory_order_release);
-                signal_.wait(seen, std::memory_order_acquire);
+                Rest(seen);
                 continue;
             }
+            ReopenIfClosed();
             if (phase_.load(std::memory_order_relaxed) == kResting) phase_.store(kFilling, std::memory_order_release);
             for (int i = 0; i < kBlockFrames; ++i) {
                 size_t at = ((write + i) & (kRingFrames - 1)) * 2;
@@ -178,7 +263,12 @@ private:
     int rate_;
     MixFunction mix_;
     bool subsystem_ = false;
+    mutable std::mutex deviceMutex_;  // the device is opened and closed by the mixing thread
     SDL_AudioDeviceID device_ = 0;
+    std::atomic<bool> reopenFailed_{false};
+    std::mutex restMutex_;
+    std::condition_variable restCondition_;
+    std::atomic<bool> restingTimed_{false};
     std::vector<float> ring_;
     std::atomic<uint64_t> read_{0};
     std::atomic<uint64_t> write_{0};
@@ -191,6 +281,8 @@ private:
 };
 
 }  // namespace
+
+void SetSdlIdleClose(std::chrono::milliseconds after) { idleCloseMs.store(static_cast<int>(after.count())); }
 
 std::unique_ptr<Output> OpenSdlOutput(int rate, MixFunction mix) {
     auto output = std::make_unique<SdlOutput>(rate, std::move(mix));
