@@ -23,7 +23,7 @@
 # while it plays: a player that also draws its sound.
 #
 # Usage: [ZARVO_BENCH_OUTPUT=pulse] bench/player/player_cpu.sh [BUILD_DIR] [ROUNDS] [SECONDS]
-# Needs: Xvfb, dbus-run-session, dbus-send, ffmpeg, ffplay (pulseaudio for
+# Needs: Xvfb, dbus-run-session, dbus-send, ffmpeg, ffplay (pulseaudio and pactl for
 # the PulseAudio run).
 set -eu
 
