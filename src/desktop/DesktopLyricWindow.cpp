@@ -320,18 +320,15 @@ void DesktopLyricWindow::SetNoClose(bool on) {
 void DesktopLyricWindow::SetText(const std::string& text, int percent) {
     QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     percent = std::clamp(percent, 0, 100);
-    // The lyric clock sets the line every second. Without a window
-    // (desktop lyrics off) nobody sees it: the line is kept for the next
-    // window. A window that would draw exactly what it shows is left alone.
-    if (window_ == nullptr) {
-        stale_ = stale_ || shown != text_ || percent != sungPercent_;
-        text_ = std::move(shown);
-        sungPercent_ = percent;
-        return;
-    }
-    if (!stale_ && shown == text_ && percent == sungPercent_ && Composited() == composited_) return;
+    const bool same = shown == text_ && percent == sungPercent_;
     text_ = std::move(shown);
     sungPercent_ = percent;
+    // The lyric clock sets the line every second. Without a window
+    // (desktop lyrics off) nobody sees it: the line is kept, and the next
+    // window draws it (attaching marks the drawing stale). A window that
+    // would draw exactly what it shows is left alone.
+    if (window_ == nullptr) return;
+    if (!stale_ && same && Composited() == composited_) return;
     Redraw();
 }
 

@@ -5,11 +5,11 @@
 #include <QBackingStore>
 #include <QDesktopServices>
 #include <QPainter>
+#include <QThread>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <cstring>
-#include <QThread>
-#include <QVBoxLayout>
 
 namespace runtime {
 
