@@ -29,12 +29,17 @@ void Gave(size_t bytes) { gHeld.fetch_sub(static_cast<long long>(bytes), std::me
 
 #if defined(ZARVO_METER_ASAN)
 
-#include <sanitizer/allocator_interface.h>
+// AddressSanitizer's allocator interface (not every compiler ships its header).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                              void (*free_hook)(const volatile void*));
+size_t __sanitizer_get_allocated_size(const volatile void* p);
+}
 
 namespace {
 
 void OnMalloc(const volatile void*, size_t size) { Took(size); }
-void OnFree(const volatile void* ptr) { Gave(__sanitizer_get_allocated_size(const_cast<const void*>(ptr))); }
+void OnFree(const volatile void* ptr) { Gave(__sanitizer_get_allocated_size(ptr)); }
 
 [[maybe_unused]] const int gHooked = __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree);
 
