@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ModuleInit.h"
 #include "app/QuitSignals.h"
+#include "base/Memory.h"
 #include "base/Threads.h"
 #include "desktop/LyricClock.h"
 #include "desktop/WindowPlatform.h"
@@ -37,6 +38,8 @@ void ExitRoutine() {
     base::StopAllThreads(runtime::kWorkerStopWaitMs);
     DestroyAllGlobals();
 }
+
+bool gEndAtOnceWhenWorkersLinger = false;
 
 void RegisterExitRoutine() {
     // Runs if the process ends through exit() anywhere; the orderly paths
@@ -74,10 +77,17 @@ int RunProgram(const std::function<void(MainWindow&)>& loaded) {
         window.Load();
         if (loaded) loaded(window);
         code = runtime::RunMessageLoop();
+        // The exit handlers saved the state files. A worker still downloading
+        // or parsing is asked to stop; one that does not stop soon is left
+        // behind rather than waited for.
+        if (!base::StopAllThreads(runtime::kQuitWorkerWaitMs) && gEndAtOnceWhenWorkersLinger)
+            runtime::EndProcessNow(code);
     }
     ExitRoutine();
     return code;
 }
+
+void EndAtOnceWhenWorkersLinger() { gEndAtOnceWhenWorkersLinger = true; }
 
 namespace {
 
@@ -111,6 +121,8 @@ bool InstallChineseQtTranslations() {
 }
 
 int ProgramMain(int argc, char** argv) {
+    base::ReturnLargeBlocksAtOnce();
+    EndAtOnceWhenWorkersLinger();
     // A termination request before the window exists is kept and acted on
     // as soon as the message loop runs.
     InstallQuitSignalHandlers();

@@ -54,25 +54,25 @@ IniFile IniFile::Parse(std::string_view bytes) {
         ini.bom_ = true;
         bytes.remove_prefix(kBom.size());
     }
-    std::string text;
-    if (IsValidUtf8(bytes)) {
-        text.assign(bytes);
-    } else {
-        ini.wasGbk_ = true;
-        text = GbkToUtf8(bytes);
-    }
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t nl = text.find('\n', start);
+    // A line feed never stands inside a GBK character (its second byte is
+    // 0x40 or above), so the bytes split into lines before decoding.
+    while (!bytes.empty()) {
+        size_t nl = bytes.find('\n');
         Line line;
+        std::string_view raw;
         if (nl == npos) {
-            line.text = text.substr(start);
-            start = text.size();
+            raw = bytes;
+            bytes = {};
         } else {
-            bool crlf = nl > start && text[nl - 1] == '\r';
-            line.text = text.substr(start, nl - start - (crlf ? 1 : 0));
+            bool crlf = nl > 0 && bytes[nl - 1] == '\r';
+            raw = bytes.substr(0, nl - (crlf ? 1 : 0));
             line.end = crlf ? "\r\n" : "\n";
-            start = nl + 1;
+            bytes.remove_prefix(nl + 1);
+        }
+        line.text = DecodeOwnFileLine(raw);
+        if (line.text != raw) {
+            line.stored.assign(raw);
+            ini.wasGbk_ = true;
         }
         ini.lines_.push_back(std::move(line));
     }
@@ -135,7 +135,7 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     if (!ValidName(section) || !ValidName(key) || IsComment(key)) return false;
     section = TrimBlanks(section);
     key = TrimBlanks(key);
-    // Invalid UTF-8 would make the next reader take the whole file for GBK.
+    // A value in invalid UTF-8 would be read back as GBK.
     std::string cleanValue = SanitizeUtf8(value.substr(0, value.find_first_of("\r\n")));
     value = cleanValue;
     std::string item = std::string(key) + "=" + cleanValue;
@@ -153,9 +153,10 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
         std::string_view k, v;
         SplitItem(lines_[at].text, k, v);
         if (v != TrimBlanks(value)) {
-            // Keep the key as the file spells it.
+            // Keep the key as the file spells it; the line is UTF-8 from now on.
             std::string& text = lines_[at].text;
             text = text.substr(0, text.find('=') + 1) + std::string(value);
+            lines_[at].stored.clear();
         }
         return true;
     }
@@ -192,7 +193,7 @@ std::string IniFile::Serialize() const {
     std::string out;
     if (bom_) out.append(kBom);
     for (const Line& line : lines_) {
-        out += line.text;
+        out += line.stored.empty() ? line.text : line.stored;
         out += line.end;
     }
     return out;

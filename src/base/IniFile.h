@@ -27,9 +27,11 @@ namespace base {
 
 class IniFile {
 public:
-    // Bytes of a file: UTF-8 when valid (a BOM is kept for writing back),
-    // otherwise GBK converted to UTF-8. Serialize() always gives UTF-8, so
-    // a GBK file that is edited is rewritten as UTF-8 as a whole.
+    // Bytes of a file, each line decoded by itself: UTF-8 where the line is
+    // valid, otherwise GBK (a BOM is kept for writing back). Serialize()
+    // writes every line that no edit touched with the bytes it was read
+    // from, and the lines an edit writes in UTF-8; so a line another
+    // program wrote in GBK neither spoils the others nor changes itself.
     static IniFile Parse(std::string_view bytes);
 
     // The value, or nothing when the section or key is missing.
@@ -55,13 +57,14 @@ public:
     // The file's bytes.
     std::string Serialize() const;
 
-    // True when the text was read as GBK (and Serialize() converts it).
+    // True when some line was read as GBK.
     bool WasGbk() const { return wasGbk_; }
 
 private:
     struct Line {
-        std::string text;  // without its line ending
-        std::string end;   // "\r\n", "\n" or "" (last line)
+        std::string text;    // UTF-8, without its line ending
+        std::string end;     // "\r\n", "\n" or "" (last line)
+        std::string stored;  // the bytes read, for a line read as GBK until it is edited
     };
 
     // Index of the header line of the first matching section, or npos.

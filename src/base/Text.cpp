@@ -237,10 +237,25 @@ std::string Utf8ToUtf16LeBytes(std::string_view utf8) {
     return out;
 }
 
+std::string DecodeOwnFileLine(std::string_view line) {
+    if (IsValidUtf8(line)) return std::string(line);
+    return GbkToUtf8(line);
+}
+
 std::string DecodeOwnFileText(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     if (IsValidUtf8(bytes)) return std::string(bytes);
-    return GbkToUtf8(bytes);
+    // Line feeds never occur inside a GBK character (its second byte is
+    // 0x40 or above), so the file splits into lines before decoding.
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 2);
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        const size_t take = end == std::string_view::npos ? bytes.size() : end + 1;
+        text += DecodeOwnFileLine(bytes.substr(0, take));
+        bytes.remove_prefix(take);
+    }
+    return text;
 }
 
 size_t Utf8PrefixLength(std::string_view utf8, size_t maxBytes) {

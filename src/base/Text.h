@@ -40,8 +40,14 @@ bool IsValidUtf8(std::string_view bytes);
 // Well-formed UTF-8 copy: each invalid sequence becomes U+FFFD.
 std::string SanitizeUtf8(std::string_view bytes);
 
-// Text of one of the program's own files: UTF-8 when the bytes are valid
-// UTF-8 (a leading BOM is dropped), otherwise GBK.
+// One line of one of the program's own files (or one field of such a
+// line): UTF-8 when the bytes are valid UTF-8, otherwise GBK. A file holds
+// both when another program wrote a line of it: each line is read alone,
+// so one stray byte never turns the rest of the file into mojibake.
+std::string DecodeOwnFileLine(std::string_view line);
+
+// Text of one of the program's own files, each line decoded by itself as
+// DecodeOwnFileLine says (a leading BOM is dropped; line endings stay).
 std::string DecodeOwnFileText(std::string_view bytes);
 
 // Length in bytes of the longest prefix of at most maxBytes that does not

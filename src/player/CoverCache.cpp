@@ -49,13 +49,16 @@ bool ReencodeCover(GdiImage& image, std::string_view name, int quality) {
     const std::string downloadPath = CoverDownloadPath(name);
     const std::string download = base::ReadWholeFile(downloadPath);
     const QSize size = PictureSizeOf(download);
-    image.LoadFromBytes(download);
-    std::string display = image.SaveToBytes(GdiImage::kJpeg, quality);
-    image.Clear();
     const bool large = size.width() > kLargeCoverSide || size.height() > kLargeCoverSide;
+    std::string display;
     if (large) {
-        std::string thumbnail = Thumbnail(download);
-        if (!thumbnail.empty()) display = std::move(thumbnail);
+        // Only the thumbnail is kept: the picture is decoded straight to its
+        // size and never held whole (a 2500 x 2200 cover would take 22 MB).
+        display = Thumbnail(download);
+    } else {
+        image.LoadFromBytes(download);
+        display = image.SaveToBytes(GdiImage::kJpeg, quality);
+        image.Clear();
     }
     // A download that is no picture leaves no display copy behind.
     if (!display.empty()) base::WriteWholeFile(CoverDisplayPath(name), display);

@@ -26,7 +26,8 @@ std::string CoverDisplayPath(std::string_view name);   // Pic/d<safe name>.dpc
 int CoverJpegQualityFor(int64_t size, int previous);
 
 // Re-encodes the download of name into its display copy with image, then
-// deletes the download. A download that is no picture leaves an empty
+// deletes the download. A large cover is decoded straight to the
+// thumbnail's size, never whole. A download that is no picture leaves an empty
 // display copy (the next play downloads again). True when the cover was
 // large and the display copy is the thumbnail. Workers are serialised:
 // image is shared by all of them.

@@ -119,9 +119,11 @@ std::optional<std::vector<PlaylistEntry>> ParsePlaylistFile(std::string_view byt
         std::string_view line = TakeLine(rest);
         if (line.empty()) continue;
         PlaylistEntry entry = ParseLine(line, windowsFile);
-        entry.name = StorableField(entry.name);
-        entry.duration = StorableField(entry.duration);
-        entry.flag = StorableField(entry.flag);
+        // In our own file a field another program wrote in GBK reads as GBK,
+        // the others as UTF-8; paths are bytes and stay as they are.
+        entry.name = StorableField(base::DecodeOwnFileLine(entry.name));
+        entry.duration = StorableField(base::DecodeOwnFileLine(entry.duration));
+        entry.flag = StorableField(base::DecodeOwnFileLine(entry.flag));
         if (IsStorablePath(entry.path)) entries.push_back(std::move(entry));
     }
     return entries;

@@ -5,8 +5,9 @@
 // an empty list is the header alone.
 //
 // We write UTF-8; a file written by the Windows program is GBK, and its
-// header line tells the two apart. Paths are bytes and are kept as they
-// stand in a UTF-8 file.
+// header line tells the two apart. In a UTF-8 file, a name, duration or
+// flag that is not valid UTF-8 (a line another program wrote) is read as
+// GBK, each by itself; paths are bytes and are kept as they stand.
 #pragma once
 
 #include <optional>

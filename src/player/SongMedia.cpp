@@ -138,10 +138,16 @@ namespace {
 
 void ShowCoverFile(runtime::PictureBox* box, const std::string& displayName) {
     const std::string path = CoverDisplayPath(displayName);
-    std::string bytes = base::ReadWholeFile(path);
+    const std::string bytes = base::ReadWholeFile(path);
     QPixmap cover;
-    if (!bytes.empty())
-        cover = runtime::PictureFromBytes(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), box->size());
+    if (!bytes.empty()) {
+        // The box stretches its picture to its size: a larger picture is
+        // decoded straight to that size and never held whole.
+        const QSize boxPixels = box->size() * box->devicePixelRatioF();
+        const QSize stored = PictureSizeOf(bytes);
+        const bool larger = stored.width() > boxPixels.width() || stored.height() > boxPixels.height();
+        cover = QPixmap::fromImage(DecodePicture(bytes, larger ? boxPixels : QSize()));
+    }
     // Media controls show the same cover; the built-in picture is no file.
     desktop::ShowTaskbarCover(cover.isNull() ? std::string() : path);
     if (cover.isNull()) cover = runtime::LoadPicture(QStringLiteral(":/zarvo/cover-default.svg"), box->size());

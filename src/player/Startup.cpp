@@ -25,6 +25,7 @@
 #include "runtime/Process.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
+#include "runtime/Workers.h"
 #include "windows/PromptWindow.h"
 
 #include <QCheckBox>
@@ -205,7 +206,9 @@ void OnMainWindowCreated(runtime::UnitWindow& window) {
 }
 
 void OnMainWindowDestroy() {
-    StopConversionWorkers();
+    // Rows converted from now on are not shown any more: the workers need
+    // not end before the state is saved.
+    StopConversionWorkers(runtime::kQuitWorkerWaitMs);
     if (gObjects.audio) {
         gObjects.audio->StopAndFree(gPlayback.stream);
         gObjects.audio->Free();

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 namespace runtime {
 
@@ -17,6 +19,11 @@ std::optional<int> gExitRequest;
 void EndProcess(int code) {
     gExitRequest = code;
     QCoreApplication::exit(code);
+}
+
+void EndProcessNow(int code) {
+    std::fflush(nullptr);
+    ::_exit(code);
 }
 
 int RunMessageLoop() {

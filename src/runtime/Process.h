@@ -10,6 +10,10 @@ namespace runtime {
 // start routine then destroys the globals and returns the code. Asked for
 // before the loop runs, the loop ends as soon as it is entered.
 void EndProcess(int code);
+// Ends the process at once with `code`, whatever other threads are doing:
+// no destructors run and no thread is waited for. Only for leaving after
+// the program's state is saved, when workers would otherwise hold it.
+[[noreturn]] void EndProcessNow(int code);
 // Runs the message loop until EndProcess; gives its code.
 int RunMessageLoop();
 // Runs the events that are waiting, as long handlers do to keep the window alive.

@@ -1,10 +1,13 @@
 #include "runtime/Workers.h"
 
+#include "base/Memory.h"
 #include "base/Threads.h"
 
 #include <QCoreApplication>
 #include <QObject>
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -33,8 +36,14 @@ public:
             std::lock_guard lock(shared_->mutex);
             shared_->anchor = nullptr;
         }
+        // One wait for all of them: each has been asked to stop already.
         for (int worker : workers_) base::RequestThreadStop(worker);
-        for (int worker : workers_) base::JoinThread(worker, kWorkerStopWaitMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkerStopWaitMs);
+        for (int worker : workers_) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            base::JoinThread(worker, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+        }
     }
 
     const std::shared_ptr<ResultPort::Shared>& shared() const { return shared_; }
@@ -80,8 +89,12 @@ int StartWorker(QObject* owner, std::function<void(const ResultPort&)> routine) 
     if (owner == nullptr) owner = QCoreApplication::instance();
     if (owner == nullptr || !routine) return 0;
     WorkerAnchor* anchor = AnchorOf(owner);
-    const int worker =
-        base::StartThread([port = ResultPort(anchor->shared()), routine = std::move(routine)] { routine(port); });
+    const int worker = base::StartThread([port = ResultPort(anchor->shared()), routine = std::move(routine)] {
+        routine(port);
+        // What the worker freed (a decoded cover, a parsed reply) goes back
+        // to the system rather than staying in this thread's pool.
+        base::ReturnFreeMemory();
+    });
     if (worker != 0) anchor->Adopt(worker);
     return worker;
 }

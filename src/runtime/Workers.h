@@ -3,8 +3,9 @@
 // its results back through a ResultPort: each call runs on the UI thread
 // while the owner lives, and is dropped once the owner is gone, however
 // late it comes. When the owner goes, its running workers are asked to
-// stop (base::StopRequested, which curl transfers obey) and joined, with a
-// bounded wait.
+// stop (base::StopRequested, which curl transfers obey) and joined, with
+// one bounded wait for all of them. What a worker freed goes back to the
+// system when it ends (base::ReturnFreeMemory).
 //
 //   runtime::StartWorker(window, [](const runtime::ResultPort& ui) {
 //       std::string text = FetchText();
@@ -19,8 +20,12 @@ class QObject;
 
 namespace runtime {
 
-// How long an owner that goes waits for each of its workers to end.
+// How long an owner that goes waits for its workers to end, all together.
 inline constexpr int kWorkerStopWaitMs = 5000;
+// How long the program, once it has saved its state on quitting, waits for
+// its workers to end before it ends without them: a download or a parse
+// still under way never holds the program.
+inline constexpr int kQuitWorkerWaitMs = 500;
 
 class ResultPort {
 public:

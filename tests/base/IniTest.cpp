@@ -101,14 +101,51 @@ TEST(IniFileTest, EditsChangeOnlyTheirLine) {
     }
 }
 
-TEST(IniFileTest, GbkFileIsReadAndWrittenBackAsUtf8) {
-    const std::string gbk = Utf8ToGbk("[Other]\r\nSearch=酷狗音乐\r\n[Lyric]\r\nFont=黑体\r\n");
-    ASSERT_FALSE(IsValidUtf8(gbk));
-    IniFile ini = IniFile::Parse(gbk);
-    EXPECT_TRUE(ini.WasGbk());
-    EXPECT_EQ(ini.Get("Other", "Search"), "酷狗音乐");
-    ini.Set("Lyric", "Font", "楷体");
-    EXPECT_EQ(ini.Serialize(), "[Other]\r\nSearch=酷狗音乐\r\n[Lyric]\r\nFont=楷体\r\n");
+// Each line is decoded by itself: a line another program wrote in GBK, or
+// one stray byte, neither spoils the Chinese of the other lines nor is
+// changed by a save that does not set it.
+TEST(IniFileTest, EachLineIsDecodedAloneAndKeptThroughEdits) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::pair<std::string, std::string>> reads;  // "Section/Key", value
+    };
+    const std::string utf8Lines = "[Theme]\r\nPicture=/home/用户/背景.jpg\r\n[Other]\r\nSearch=网易\r\n";
+    const std::vector<Case> cases = {
+        {"one stray byte",
+         utf8Lines + "[Lyric]\r\nFont=Sans\xff\r\nName=粉色主题\r\n",
+         {{"Theme/Picture", "/home/用户/背景.jpg"}, {"Lyric/Name", "粉色主题"}, {"Lyric/Font", "Sans\xEF\xBF\xBD"}}},
+        {"one GBK line",
+         utf8Lines + "[Lyric]\r\n" + Utf8ToGbk("Font=黑体") + "\r\nName=粉色主题\r\n",
+         {{"Other/Search", "网易"}, {"Lyric/Font", "黑体"}, {"Lyric/Name", "粉色主题"}}},
+        {"a GBK file of the Windows program",
+         Utf8ToGbk("[Other]\r\nSearch=酷狗音乐\r\n[Lyric]\r\nName=粉色主题\r\n"),
+         {{"Other/Search", "酷狗音乐"}, {"Lyric/Name", "粉色主题"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(IsValidUtf8(c.file));
+        IniFile ini = IniFile::Parse(c.file);
+        EXPECT_TRUE(ini.WasGbk());
+        for (const auto& [item, value] : c.reads) {
+            const size_t slash = item.find('/');
+            EXPECT_EQ(ini.Get(item.substr(0, slash), item.substr(slash + 1)), value) << item;
+        }
+        EXPECT_EQ(ini.Serialize(), c.file) << "parsing alone must not change a byte";
+        // A new item and an unchanged value leave every line as it was read.
+        ini.Set("Lyric", "Name", "粉色主题");
+        ini.Set("Orther", "Mode", "2");
+        EXPECT_EQ(ini.Serialize(), c.file + "[Orther]\r\nMode=2\r\n");
+        // The line an edit sets is written in UTF-8; the others stay.
+        ini.Set("Lyric", "Name", "蓝色主题");
+        std::string expected = c.file + "[Orther]\r\nMode=2\r\n";
+        const std::string oldLine = c.name == std::string("a GBK file of the Windows program")
+                                        ? Utf8ToGbk("Name=粉色主题")
+                                        : std::string("Name=粉色主题");
+        expected.replace(expected.find(oldLine), oldLine.size(), "Name=蓝色主题");
+        EXPECT_EQ(ini.Serialize(), expected);
+        EXPECT_EQ(IniFile::Parse(ini.Serialize()).Get("Lyric", "Name"), "蓝色主题");
+    }
 }
 
 TEST(IniItemsTest, ReadWriteByPath) {
@@ -134,6 +171,27 @@ TEST(IniItemsTest, ReadWriteByPath) {
     EXPECT_FALSE(DeleteIniKey(path, "Orther", "Mode"));
     EXPECT_TRUE(DeleteIniSection(path, "orther"));
     EXPECT_EQ(ReadWholeFile(path), "");
+}
+
+// The settings file as another tool left it: one line that is not UTF-8.
+// Saving another item keeps every other line byte for byte, and the
+// Chinese values still read right afterwards.
+TEST(IniItemsTest, OneInvalidLineSpoilsNothingThroughASave) {
+    TempFolder dir;
+    const std::string path = dir / "Setting.ini";
+    const std::string original =
+        "[Theme]\r\nPicture=/home/用户/图片/背景.png\r\nSkin=粉色主题\r\n[Lyric]\r\nFont=" + Utf8ToGbk("楷体") +
+        "\r\n[Download]\r\nLocation=/home/用户/音乐/\r\n";
+    ASSERT_TRUE(WriteWholeFile(path, original));
+    EXPECT_EQ(ReadIniItem(path, "Theme", "Skin"), "粉色主题");
+    EXPECT_EQ(ReadIniItem(path, "Lyric", "Font"), "楷体");
+
+    ASSERT_TRUE(WriteIniItem(path, "Orther", "NextPlay", "3"));
+    EXPECT_EQ(ReadWholeFile(path), original + "[Orther]\r\nNextPlay=3\r\n");
+    ClearIniCache();
+    EXPECT_EQ(ReadIniItem(path, "Theme", "Picture"), "/home/用户/图片/背景.png");
+    EXPECT_EQ(ReadIniItem(path, "Download", "Location"), "/home/用户/音乐/");
+    EXPECT_EQ(ReadIniItem(path, "Lyric", "Font"), "楷体");
 }
 
 TEST(IniItemsTest, FailedSaveLeavesFileAndCacheUnchanged) {

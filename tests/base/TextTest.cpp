@@ -120,6 +120,12 @@ TEST(TextTest, OwnFilesReadAsUtf8OrGbk) {
     EXPECT_EQ(base::DecodeOwnFileText("\xEF\xBB\xBF[列表]"), "[列表]");
     EXPECT_EQ(base::DecodeOwnFileText("\xD6\xD0\xCE\xC4"), "中文");
     EXPECT_EQ(base::DecodeOwnFileText("中文"), "中文");
+    // Line by line: a GBK line (a lyric line another tool added) leaves the
+    // UTF-8 lines and the line endings as they are.
+    EXPECT_EQ(base::DecodeOwnFileText("[00:01]第一行\r\n[00:02]\xB5\xDA\xB6\xFE\r\n[00:03]第三行"),
+              "[00:01]第一行\r\n[00:02]第二\r\n[00:03]第三行");
+    EXPECT_EQ(base::DecodeOwnFileLine("\xD6\xD0\xCE\xC4"), "中文");
+    EXPECT_EQ(base::DecodeOwnFileLine("中文"), "中文");
 }
 
 TEST(TextTest, PrefixNeverCutsACharacter) {

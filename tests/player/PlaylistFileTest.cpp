@@ -71,6 +71,20 @@ TEST(PlaylistFile, ReadsGbkFileOfTheWindowsProgram) {
     EXPECT_EQ(*loaded, expected);
 }
 
+// Our own file with lines another program added: a name in GBK reads as
+// GBK, a path in GBK stays bytes, and the UTF-8 names around them are kept.
+TEST(PlaylistFile, OwnFileReadsEachFieldAsUtf8OrGbk) {
+    const std::string file = kHeader + "\r\n/m/a.mp3|  1|周杰伦-晴天|04:29|真" + "\r\n/m/b.mp3|  2|" +
+                             base::Utf8ToGbk("陈奕迅-十年") + "|03:25|真" + "\r\n/m/" + base::Utf8ToGbk("老歌") +
+                             ".mp3|  3|邓丽君-甜蜜蜜|03:30|真";
+    auto loaded = ParsePlaylistFile(file);
+    ASSERT_TRUE(loaded);
+    std::vector<PlaylistEntry> expected = {{"/m/a.mp3", "周杰伦-晴天", "04:29", "真"},
+                                           {"/m/b.mp3", "陈奕迅-十年", "03:25", "真"},
+                                           {"/m/" + base::Utf8ToGbk("老歌") + ".mp3", "邓丽君-甜蜜蜜", "03:30", "真"}};
+    EXPECT_EQ(*loaded, expected);
+}
+
 TEST(PlaylistFile, LooseLinesOfHandEditedFiles) {
     auto loaded = ParsePlaylistFile(kHeader + "\r\n/m/a.mp3\r\n\r\n/m/b.mp3|  2|b\n/m/c.mp3|3|c|01:00|真\r\n");
     ASSERT_TRUE(loaded);

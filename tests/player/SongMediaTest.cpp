@@ -16,6 +16,7 @@
 #include "player/SongMedia.h"
 #include "player/SongNames.h"
 #include "runtime/UnitWindow.h"
+#include "runtime/Units.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -125,6 +126,28 @@ TEST_F(SongMediaTest, FailedLookupsKeepNoEmptyFilesAndAskAgain) {
          {player::LyricFilePath(name), player::CoverDisplayPath(name), player::CoverDownloadPath(name)})
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
     EXPECT_EQ(Caption("歌词显示"), QStringLiteral("暂无歌词"));
+}
+
+// A kept cover larger than its box is decoded straight to the box's size,
+// not held whole.
+TEST_F(SongMediaTest, LargeKeptCoverIsDecodedAtTheBoxSize) {
+    QImage large(1800, 1600, QImage::Format_RGB32);
+    large.fill(Qt::darkMagenta);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    large.save(&buffer, "jpeg");
+    base::CreateFolder(player::CoverCacheFolder());
+    base::WriteWholeFile(player::CoverDisplayPath("歌手 - 大封面"), jpeg.toStdString());
+
+    player::ShowSongCover("歌手 - 大封面");
+    auto* box = window_->Get<runtime::PictureBox>(QStringLiteral("图片框2"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Picture().size(), box->size() * box->devicePixelRatioF());
+    const QColor shown = box->Picture().toImage().pixelColor(5, 5);
+    EXPECT_NEAR(shown.red(), 128, 4);
+    EXPECT_NEAR(shown.green(), 0, 4);
+    EXPECT_NEAR(shown.blue(), 128, 4);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ void Check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     base::IniFile ini = base::IniFile::Parse(bytes);
-    if (base::IsValidUtf8(bytes)) Check(ini.Serialize() == bytes);
+    // Every line is kept as read, whatever its encoding.
+    Check(ini.Serialize() == bytes);
 
     // Section and key names come from the first line of the input.
     std::string_view first = bytes.substr(0, bytes.find('\n'));
