@@ -143,6 +143,7 @@ std::string FetchCoverNetEase(const OnlineHosts& hosts, std::string_view name) {
     if (url.empty()) return {};
     net::WinHttpArgs args;
     args.url = url;
+    args.maxReplyBytes = net::kPictureReplyCap;
     net::HttpRequestWinHttp(args);
     if (args.statusText.substr(0, 1) != "2") {
         base::log::Info("online") << "cover " << url << " not fetched: status " << args.statusText;
