@@ -39,7 +39,7 @@ int StatusOfHead(std::string_view head) {
 Fetched FetchQqSearch(const OnlineHosts& hosts, std::string_view keyword, std::string_view page) {
     net::WinInetArgs args;
     args.url = QqSearchUrl(hosts, keyword, page);
-    Fetched reply{net::Utf8ToAnsi(net::HttpRequestWinInet(args))};
+    Fetched reply{net::Utf8ToAnsi(net::HttpRequestWinInet(args)), {}};
     reply.failure = StatusFailure(StatusOfHead(args.responseHeaders));
     return reply;
 }
@@ -48,7 +48,7 @@ Fetched FetchNetEaseSearch(const OnlineHosts& hosts, std::string_view keyword) {
     net::WinHttpArgs args;
     args.url = NetEaseSearchUrl(hosts, keyword);
     args.method = net::kHttpPost;
-    Fetched reply{net::Utf8ToAnsi(net::HttpRequestWinHttp(args))};
+    Fetched reply{net::Utf8ToAnsi(net::HttpRequestWinHttp(args)), {}};
     // The status text is the response's ("200 OK") or a numbered error.
     if (args.statusText.empty() || args.statusText.front() != '2') reply.failure = args.statusText;
     return reply;
@@ -60,7 +60,7 @@ Fetched FetchProxySearch(const OnlineHosts& hosts, std::string_view keyword) {
     args.method = net::kHttpPost;
     args.body = ProxySearchBody(keyword);
     args.headers = std::string(kProxyRequestHeader);
-    Fetched reply{net::Utf8BytesToText(net::HttpRequestWinHttpCom(args))};
+    Fetched reply{net::Utf8BytesToText(net::HttpRequestWinHttpCom(args)), {}};
     reply.failure = StatusFailure(args.status);
     return reply;
 }

@@ -3,8 +3,7 @@
 #include "online/NetEaseLookups.h"
 
 #include "../net/ScriptedServer.h"
-#include "net/RegexObject.h"
-#include "net/TextHelpers.h"
+#include "LrcByRescanning.h"
 
 #include <gtest/gtest.h>
 
@@ -55,29 +54,11 @@ TEST(NetEaseReplies, LyricLines) {
     for (const Case& c : cases) EXPECT_EQ(online::LrcFromLyricReply(c.reply), c.lrc) << c.name;
 }
 
-// The lyric conversion as it was first written: the line pattern, and the
-// escapes taken out of all the text gathered so far after every line. Its
-// time grows with the square of the lines; the real one must give the same.
-std::string LrcByRescanning(std::string_view reply) {
-    std::string text(reply);
-    if (net::TextBetween(text, ",\"klyric\":{\"version\":", "},\"tlyric\":") != "0")
-        text = net::RemoveTextBetween(text, ",\"klyric\":{\"version\":", ",\"code\":200}");
-    net::RegexObject regex;
-    if (!regex.Execute("\\[(.*?)\\\\n", text)) return {};
-    std::string lrc;
-    for (int i = 1; i <= regex.MatchCount(); ++i) {
-        lrc += regex.GetMatch(i);
-        lrc += "\r\n";
-        lrc = net::ReplacePairs(lrc, {{"\\n", ""}});
-    }
-    return lrc;
-}
-
 TEST(NetEaseReplies, LyricConversionGivesWhatRescanningGave) {
     const std::string replies[] = {
         R"({"lrc":{"version":3,"lyric":"[ti:晴天]\n[00:01.00]第一句\n[00:02.50]second \"q\" \t\n[00:03]\n"},"klyric":{"version":0},"tlyric":{"version":1,"lyric":"[00:01.00]译文\n"},"code":200})",
         R"({"lrc":{"lyric":"[00:01.00]a\n"},"klyric":{"version":2,"lyric":"[1,2]k\n"},"tlyric":{"lyric":"[00:01.00]t\n"},"code":200})",
-        // Escapes that meet once others are taken out, in either letter case.
+        // Backslashes before the escape, and escapes in either letter case.
         R"({"lrc":{"lyric":"[00:01]a\\\\nnb\n[00:02]\\\\\\nnnc\N[00:03]\\\nN\n[00:04]x\\n\n"},"code":200})",
         // A "[" that never reaches an escape, nested brackets, a real line feed.
         "[no escape here [00:01]inner\\n[00:02]before a\nline feed\\n[00:03]after\\n",
@@ -86,8 +67,11 @@ TEST(NetEaseReplies, LyricConversionGivesWhatRescanningGave) {
         "no bracket\\n",
         "",
     };
-    for (const std::string& reply : replies)
-        EXPECT_EQ(online::LrcFromLyricReply(reply), LrcByRescanning(reply)) << reply;
+    for (const std::string& reply : replies) {
+        std::string expected;
+        ASSERT_TRUE(testing_online::LrcByRescanning(reply, expected));
+        EXPECT_EQ(online::LrcFromLyricReply(reply), expected) << reply;
+    }
 }
 
 TEST(NetEaseReplies, LongLyricIsConvertedInOnePass) {
