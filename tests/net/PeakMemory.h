@@ -37,9 +37,12 @@ inline std::optional<int64_t> ProcStatusBytes(const std::string& key) {
 inline std::optional<int64_t> PeakMemoryGrowth(const std::function<void()>& work) {
     std::optional<int64_t> before;
     if (!kUnderAddressSanitizer) {
-        // "5" resets the peak to the present size.
+        // "5" resets the peak to the present size; where that is refused the
+        // old peak stays, and nothing can be told.
         std::ofstream("/proc/self/clear_refs") << "5";
         before = ProcStatusBytes("VmRSS");
+        const std::optional<int64_t> reset = ProcStatusBytes("VmHWM");
+        if (!reset || !before || *reset > *before + (int64_t{1} << 20)) before.reset();
     }
     work();
     const std::optional<int64_t> peak = before ? ProcStatusBytes("VmHWM") : std::nullopt;
