@@ -1,12 +1,14 @@
 // Timings of the online foundation against their budgets:
 //   JSON parse and path walk of a 2 MB search reply   <= 50 ms
 //   the lyric pattern over a 1 MB lyric reply         <= 20 ms
+//   a 150,000-line lyric reply into LRC text          <= 200 ms
 //   a 100 MB download over loopback through the transfer core
 //     within 1.5 x the time of `curl -o` on the same URL
 // Prints one line per measurement; exits 1 when a budget is missed.
 #include "net/JsonObject.h"
 #include "net/RegexObject.h"
 #include "net/curl/Transfer.h"
+#include "online/NetEaseLookups.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -174,10 +176,17 @@ int main() {
     });
     ok &= Report("lyric pattern, 1 MB lyric reply", regexMs, 20);
 
+    std::string longLyric = R"({"lrc":{"version":3,"lyric":")";
+    for (int i = 0; i < 150000; ++i) longLyric += "[00:01.00]第" + std::to_string(i) + "行\\n";
+    longLyric += R"("},"klyric":{"version":0},"code":200})";
+    const double lrcMs = BestMs(3, [&] { lines += online::LrcFromLyricReply(longLyric).size(); });
+    ok &= Report("LRC text of a 150,000-line lyric reply", lrcMs, 200);
+
     BodyServer server(100u * 1024 * 1024);
     net::curl::TransferRequest request;
     request.url = server.Url();
     request.headers = {"Accept: */*"};
+    request.maxBody = SIZE_MAX;
     size_t received = 0;
     const double coreMs = BestMs(3, [&] { received = net::curl::RunTransfer(request).body.size(); });
     const std::string file = "/tmp/zarvo-bench-" + std::to_string(getpid()) + ".bin";

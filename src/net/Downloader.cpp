@@ -29,6 +29,18 @@ constexpr size_t kLongestHead = 1 << 20;
 constexpr int kCancelCheckMilliseconds = 100;
 constexpr int kFreeNameTries = 100;
 
+// Why a download failed, in the user's words.
+constexpr const char* kNoConnectionText = "无法连接服务器";
+constexpr const char* kSendFailedText = "请求发送失败";
+constexpr const char* kNoDataText = "服务器没有发送数据";
+constexpr const char* kUnreadableText = "服务器的回复无法识别";
+constexpr const char* kCutShortText = "下载中断，文件不完整";
+constexpr const char* kTooManyRedirectsText = "重定向次数过多";
+constexpr const char* kRangeMismatchText = "服务器返回的数据与已下载的部分不符";
+constexpr const char* kDiskFullText = "磁盘空间不足";
+constexpr const char* kWriteFailedText = "无法写入文件";
+constexpr const char* kTooLargeText = "文件超过大小上限";
+
 using Clock = std::chrono::steady_clock;
 
 bool CancelRequested(bool& cancel) { return std::atomic_ref<bool>(cancel).load() || base::StopRequested(); }
@@ -147,7 +159,8 @@ public:
     // restart the file is emptied first.
     bool Open(const std::string& path, bool restart, int64_t offset) {
         fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) return false;
+        if (fd_ < 0) return Failed(errno);
+        if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return false;
         if (restart && ftruncate(fd_, 0) != 0) return false;
         struct stat info {};
         return fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == offset &&
@@ -158,7 +171,7 @@ public:
         while (!bytes.empty()) {
             const ssize_t written = write(fd_, bytes.data(), bytes.size());
             if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) return false;
+            if (written <= 0) return Failed(written == 0 ? ENOSPC : errno);
             bytes.remove_prefix(static_cast<size_t>(written));
         }
         return true;
@@ -166,14 +179,22 @@ public:
 
     // Flushed to the disk before it may replace the target.
     bool Close(bool sync) {
-        const bool synced = !sync || fdatasync(fd_) == 0;
-        const bool closed = close(fd_) == 0;
+        const bool synced = !sync || fdatasync(fd_) == 0 || Failed(errno);
+        const bool closed = close(fd_) == 0 || Failed(errno);
         fd_ = -1;
         return synced && closed;
     }
 
+    // What went wrong with the last write, for the user.
+    const char* ErrorText() const { return error_ == ENOSPC || error_ == EDQUOT ? kDiskFullText : kWriteFailedText; }
+
 private:
+    bool Failed(int error) {
+        error_ = error;
+        return false;
+    }
     int fd_ = -1;
+    int error_ = 0;
 };
 
 // Where the body of a success reply goes.
@@ -196,7 +217,16 @@ struct Transfer {
     int64_t bytesThisCall = 0;  // body bytes received by this call
 
     int Run(std::string_view url);
+    // Keeps the first reason given for a failure.
+    int Fail(int code, std::string_view why) {
+        if (progress.error.empty()) progress.error = why;
+        return code;
+    }
+    int FailStatus(int status);
     Piece Next(std::string& bytes);
+    int64_t MaxBytes() const {
+        return inMemory ? std::min(options.maxBytes, DownloadOptions::kMaxMemoryBody) : options.maxBytes;
+    }
     int ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::string firstBytes);
     int Finish(int64_t size);
 };
@@ -223,25 +253,38 @@ int Transfer::Finish(int64_t size) {
     progress.total = progress.received = size;
     if (std::rename(partialPath.c_str(), target.c_str()) != 0) {
         std::remove(partialPath.c_str());
-        return kDownloadIncomplete;
+        return Fail(kDownloadIncomplete, kWriteFailedText);
     }
     return kDownloadDone;
+}
+
+// A reply that is not a success: a 4xx status is the server refusing the
+// file, a 5xx one the server failing.
+int Transfer::FailStatus(int status) {
+    const std::string code = "（HTTP " + std::to_string(status) + "）";
+    if (status >= 400 && status < 500 && status != 408 && status != 429) {
+        progress.refused = true;
+        return Fail(kDownloadBadReply, "服务器拒绝提供此文件" + code);
+    }
+    if (status >= 500) return Fail(kDownloadBadReply, "服务器出错" + code);
+    return Fail(kDownloadBadReply, kUnreadableText + code);
 }
 
 int Transfer::Run(std::string_view firstUrl) {
     std::string url(firstUrl);
     for (int hop = 0;; ++hop) {
         DownloadAddress address;
-        if (!SplitDownloadUrl(url, address)) return kDownloadConnectFailed;
+        if (!SplitDownloadUrl(url, address)) return Fail(kDownloadConnectFailed, "下载地址无效");
         std::optional<int64_t> resumeFrom;
         if (!inMemory) {
             resumeFrom = PartialFileSize(partialPath);
             if (resumeFrom && *resumeFrom < 0) return kDownloadIncomplete;
         }
 
-        if (const int opened = connection.Open(address, cancel, options.waitSeconds, progress.error)) return opened;
+        if (const int opened = connection.Open(address, cancel, options.waitSeconds, progress.error))
+            return opened == kDownloadCancelled ? opened : Fail(opened, kNoConnectionText);
         if (!connection.Send(BuildDownloadRequest(address, resumeFrom, options.cookie), options.waitSeconds))
-            return kDownloadSendFailed;
+            return Fail(kDownloadSendFailed, kSendFailedText);
 
         // The head may come in several pieces; whatever follows it is body.
         // Interim "1xx" heads are passed over.
@@ -250,20 +293,20 @@ int Transfer::Run(std::string_view firstUrl) {
         do {
             size_t headEnd;
             while ((headEnd = FindReplyHeadEnd(bytes)) == std::string::npos) {
-                if (bytes.size() > kLongestHead) return kDownloadBadReply;
+                if (bytes.size() > kLongestHead) return Fail(kDownloadBadReply, kUnreadableText);
                 std::string piece;
                 const Piece got = Next(piece);
                 if (got == Piece::Cancelled) return kDownloadCancelled;
-                if (got != Piece::Data) return kDownloadBadReply;
+                if (got != Piece::Data) return Fail(kDownloadBadReply, bytes.empty() ? kNoDataText : kUnreadableText);
                 bytes += piece;
             }
             head = ParseReplyHead(std::string_view(bytes).substr(0, headEnd));
             bytes.erase(0, headEnd);
-            if (!head.valid) return kDownloadBadReply;
+            if (!head.valid) return Fail(kDownloadBadReply, kUnreadableText);
         } while (head.status < 200);
 
         if (head.Redirect()) {
-            if (hop >= options.maxRedirects) return kDownloadBadReply;
+            if (hop >= options.maxRedirects) return Fail(kDownloadBadReply, kTooManyRedirectsText);
             url = ResolveRedirect(url, head.location);
             connection.Close();
             continue;
@@ -275,24 +318,26 @@ int Transfer::Run(std::string_view firstUrl) {
             if (head.unsatisfiedComplete == *resumeFrom)
                 return options.sizeOnly ? (progress.total = *resumeFrom, kDownloadDone) : Finish(*resumeFrom);
             std::remove(partialPath.c_str());
-            return kDownloadIncomplete;
+            return Fail(kDownloadIncomplete, kRangeMismatchText);
         }
-        if (!head.Success() || head.unsupportedCoding) return kDownloadBadReply;
+        if (!head.Success()) return FailStatus(head.status);
+        if (head.unsupportedCoding) return Fail(kDownloadBadReply, kUnreadableText);
 
         BodyPlan plan;
         if (head.status == 206) {
             // Only the range that starts where the partial file ends fits.
             const int64_t expected = resumeFrom.value_or(0);
-            if (!head.contentRange) return kDownloadBadReply;
+            if (!head.contentRange) return Fail(kDownloadBadReply, kUnreadableText);
             if (head.contentRange->first != expected) {
-                if (!resumeFrom) return kDownloadBadReply;
+                if (!resumeFrom) return Fail(kDownloadBadReply, kRangeMismatchText);
                 std::remove(partialPath.c_str());
-                return kDownloadIncomplete;
+                return Fail(kDownloadIncomplete, kRangeMismatchText);
             }
             plan.start = expected;
             plan.length = head.contentRange->last - head.contentRange->first + 1;
             plan.total = head.contentRange->complete.value_or(head.contentRange->last + 1);
-            if (head.contentLength && *head.contentLength != *plan.length) return kDownloadBadReply;
+            if (head.contentLength && *head.contentLength != *plan.length)
+                return Fail(kDownloadBadReply, kUnreadableText);
         } else {
             // The whole file: a resumed download starts over.
             plan.restart = resumeFrom.has_value();
@@ -302,13 +347,19 @@ int Transfer::Run(std::string_view firstUrl) {
         progress.total = plan.total.value_or(plan.start);
         progress.received = plan.start;
         if (options.sizeOnly) return kDownloadDone;
+        if (plan.total && *plan.total > MaxBytes()) {
+            base::log::Warning("net") << "download announces " << *plan.total << " bytes, more than the " << MaxBytes()
+                                      << " taken";
+            return Fail(kDownloadBadReply, kTooLargeText);
+        }
         return ReceiveBody(head, plan, std::move(bytes));
     }
 }
 
 int Transfer::ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::string firstBytes) {
     PartialFile file;
-    if (!inMemory && !file.Open(partialPath, plan.restart, plan.restart ? 0 : plan.start)) return kDownloadIncomplete;
+    if (!inMemory && !file.Open(partialPath, plan.restart, plan.restart ? 0 : plan.start))
+        return Fail(kDownloadIncomplete, file.ErrorText());
 
     const size_t flushSize = options.flushSize > 0 ? static_cast<size_t>(options.flushSize) : 10240;
     ChunkedBody chunks;
@@ -317,6 +368,7 @@ int Transfer::ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::stri
     bool ended = plan.length == 0;  // the body as announced has come
     bool broken = false;
     bool writeFailed = false;
+    bool tooLarge = false;
 
     auto flush = [&] {
         if (inMemory)
@@ -335,6 +387,12 @@ int Transfer::ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::stri
             // Bytes past the announced length are not part of the file.
             piece = piece.substr(0, static_cast<size_t>(std::min<int64_t>(piece.size(), *plan.length - bodyReceived)));
         }
+        // Without an announced length the body may run on for ever: it is
+        // given up at the cap, before the bytes past it are kept.
+        if (progress.received + static_cast<int64_t>(piece.size()) > MaxBytes()) {
+            tooLarge = true;
+            return;
+        }
         bodyReceived += static_cast<int64_t>(piece.size());
         bytesThisCall += static_cast<int64_t>(piece.size());
         progress.received += static_cast<int64_t>(piece.size());
@@ -346,7 +404,7 @@ int Transfer::ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::stri
     take(firstBytes);
     bool cancelled = false;
     bool closed = false;
-    while (!ended && !broken && !writeFailed) {
+    while (!ended && !broken && !writeFailed && !tooLarge) {
         std::string piece;
         const Piece got = Next(piece);
         if (got == Piece::Data) {
@@ -361,13 +419,26 @@ int Transfer::ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::stri
     connection.Close();
     // A body without length or chunks ends with the server's orderly close.
     if (!plan.length && !head.chunked && closed) ended = true;
-    const bool whole = ended && !broken && (!plan.total || progress.received == *plan.total);
+    const bool whole = ended && !broken && !tooLarge && (!plan.total || progress.received == *plan.total);
     if (whole && !plan.total) progress.total = progress.received;
+    if (writeFailed) {
+        Fail(kDownloadIncomplete, file.ErrorText());
+    } else if (tooLarge) {
+        base::log::Warning("net") << "download passed the " << MaxBytes() << " bytes taken without an end";
+        Fail(kDownloadIncomplete, kTooLargeText);
+    } else if (broken) {
+        Fail(kDownloadIncomplete, kUnreadableText);
+    } else if (!whole && !cancelled && progress.error.empty()) {
+        // The server ended the connection early (a stall has said so already).
+        progress.cutShort = bodyReceived > 0;
+        Fail(kDownloadIncomplete, bodyReceived > 0 ? kCutShortText : kNoDataText);
+    }
 
     if (inMemory) return cancelled ? kDownloadCancelled : whole ? kDownloadDone : kDownloadIncomplete;
-    if (!file.Close(whole && !cancelled) || writeFailed) {
+    if (!file.Close(whole && !cancelled) || writeFailed || tooLarge) {
+        progress.cutShort = false;
         std::remove(partialPath.c_str());
-        return kDownloadIncomplete;
+        return Fail(kDownloadIncomplete, file.ErrorText());
     }
     if (cancelled) return kDownloadCancelled;
     // What came is a true beginning of the file: it stays for a resume.

@@ -38,13 +38,21 @@ struct DownloadOptions {
     // a server trickling bytes cannot hold a download for ever. 0: no bound.
     int64_t minAverageRate = 0;
     int rateGraceSeconds = 30;
+    // Largest file taken: a reply announcing more fails at once, and one
+    // without a length (chunked or ended by the server's close) fails once
+    // it passes this, so that an endless stream cannot fill the disk. A
+    // body kept in memory is held to kMaxMemoryBody as well.
+    int64_t maxBytes = int64_t{512} << 20;
+    static constexpr int64_t kMaxMemoryBody = int64_t{16} << 20;
 };
 
 struct DownloadProgress {
-    int64_t total = 0;     // size of the whole file as the reply announced it (0 while unknown)
-    int64_t received = 0;  // bytes of the file received so far, resumed ones included
-    std::string data;      // the body, when the target is ""
-    std::string error;     // why a transfer failed, for the user, where there is more to say than the code
+    int64_t total = 0;      // size of the whole file as the reply announced it (0 while unknown)
+    int64_t received = 0;   // bytes of the file received so far, resumed ones included
+    std::string data;       // the body, when the target is ""
+    std::string error;      // why a transfer failed, in a few words for the user
+    bool refused = false;   // the server answered that it will not give the file (a 4xx status)
+    bool cutShort = false;  // the connection ended in the body: a later call may resume from the partial file
 };
 
 // Fetches url into target ("" keeps the body in progress.data) over socket

@@ -8,6 +8,7 @@
 // the server declared gzip or deflate).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,13 @@ std::string HttpMethodVerb(int method);
 void SetHttpCaFile(std::string path);
 std::string HttpCaFile();
 
+// Caps on a reply kept in memory, counted on its decoded size. A reply
+// past its cap fails the way its routine fails (the reason goes to the
+// diagnostics log), so that a server sending without end cannot fill the
+// memory.
+inline constexpr size_t kTextReplyCap = 8u << 20;      // search, lyric, detail and page replies
+inline constexpr size_t kPictureReplyCap = 24u << 20;  // a cover picture
+
 // ---- HttpRequestWinHttp: page text with numbered error texts ----
 
 struct WinHttpArgs {
@@ -55,11 +63,13 @@ struct WinHttpArgs {
     std::string statusText;                  // out: "200 OK" or a numbered error
     std::string responseBody;                // out: the body bytes
     bool mergeCookies = true;
+    size_t maxReplyBytes = kTextReplyCap;
 };
 
 // Returns the page text: the body, converted to UTF-8 when an HTML page
 // declares another character set in a meta tag. "" on every failure before
-// a response arrived; statusText then holds the numbered error text.
+// a response arrived; statusText then holds the numbered error text. A body
+// past maxReplyBytes gives "" with the reading error (713).
 std::string HttpRequestWinHttp(WinHttpArgs& args);
 std::string HttpRequestWinHttp(std::string_view url, int method = kHttpGet);
 
@@ -94,9 +104,11 @@ struct WinInetArgs {
     std::string byteBody;  // in/out: body bytes; when empty, receives body as GBK
     std::string proxy;
     bool mergeCookies = true;
+    size_t maxReplyBytes = kTextReplyCap;
 };
 
-// Returns the response body; empty when nothing arrived.
+// Returns the response body; empty when nothing arrived, and (with empty
+// responseHeaders) when the body passed maxReplyBytes.
 std::string HttpRequestWinInet(WinInetArgs& args);
 
 // ---- HttpRequestWinHttpCom: body bytes and status code ----
@@ -127,9 +139,11 @@ struct WinHttpComArgs {
     int authMode = 1;  // 1: proxy credentials as Basic; other: none
     HttpRequestObject* request = nullptr;
     bool mergeCookies = true;
+    size_t maxReplyBytes = kTextReplyCap;
 };
 
-// Returns the response body; empty (and status 0) when the request failed.
+// Returns the response body; empty (and status 0) when the request failed,
+// a body past maxReplyBytes included.
 std::string HttpRequestWinHttpCom(WinHttpComArgs& args);
 
 }  // namespace net

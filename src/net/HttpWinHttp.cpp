@@ -74,8 +74,13 @@ std::string HttpRequestWinHttp(WinHttpArgs& args) {
     request.connectTimeout = timeout;
     request.idleTimeout = timeout;
     request.caFile = HttpCaFile();
+    request.maxBody = args.maxReplyBytes;
 
     curl::TransferResult result = curl::RunTransfer(request);
+    if (result.tooLarge) {
+        args.statusText = http_error::kRead;
+        return {};
+    }
     switch (result.stage) {
         case curl::Stage::Setup:
             args.statusText = http_error::kNoSession;

@@ -58,6 +58,7 @@ std::string HttpRequestWinHttpCom(WinHttpComArgs& args) {
     request.connectTimeout = std::chrono::milliseconds(object.connectTimeoutMs);
     request.idleTimeout = std::chrono::milliseconds(object.idleTimeoutMs);
     request.caFile = HttpCaFile();
+    request.maxBody = args.maxReplyBytes;
     if (!args.proxy.empty() && !args.proxyUser.empty() && args.authMode == 1) {
         // Basic proxy credentials over the GBK bytes of user and password.
         request.proxyUser = base::Utf8ToGbk(args.proxyUser);

@@ -57,10 +57,11 @@ std::string HttpRequestWinInet(WinInetArgs& args) {
     request.connectTimeout = kConnectTimeout;
     request.idleTimeout = kIdleTimeout;
     request.caFile = HttpCaFile();
+    request.maxBody = args.maxReplyBytes;
 
     curl::TransferResult result = curl::RunTransfer(request);
     if (result.stage == curl::Stage::Setup || result.stage == curl::Stage::Url) return {};
-    const bool responded = result.stage == curl::Stage::Body || result.ok();
+    const bool responded = (result.stage == curl::Stage::Body && !result.tooLarge) || result.ok();
     args.responseHeaders = responded ? result.rawHeaders : std::string();
     std::string cookies = args.cookies.value_or(std::string());
     http::TakeCookies(args.responseHeaders, cookies, args.receivedCookies,

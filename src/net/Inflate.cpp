@@ -13,6 +13,7 @@ struct Inflater::State {
     bool ready = false;
     bool ended = false;  // the current stream reached its end
     bool failed = false;
+    bool limitReached = false;
     std::string pending;  // deflate: bytes held until the header is known
 
     ~State() {
@@ -35,7 +36,7 @@ Inflater::Inflater(Kind kind) : state_(std::make_unique<State>()) {
 
 Inflater::~Inflater() = default;
 
-bool Inflater::Feed(std::string_view data, std::string& out) {
+bool Inflater::Feed(std::string_view data, std::string& out, size_t maxOut) {
     State& s = *state_;
     if (s.failed) return false;
     if (!s.started) {
@@ -49,7 +50,7 @@ bool Inflater::Feed(std::string_view data, std::string& out) {
         s.started = true;
         if (!s.Start(zlibHeader ? 15 : -15)) return !(s.failed = true);
         std::string held = std::move(s.pending);
-        return Feed(held, out);
+        return Feed(held, out, maxOut);
     }
     s.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     s.stream.avail_in = static_cast<uInt>(data.size());
@@ -64,7 +65,12 @@ bool Inflater::Feed(std::string_view data, std::string& out) {
         s.stream.next_out = buffer;
         s.stream.avail_out = sizeof buffer;
         const int rc = inflate(&s.stream, Z_NO_FLUSH);
-        out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - s.stream.avail_out);
+        const size_t produced = sizeof buffer - s.stream.avail_out;
+        if (produced > maxOut || out.size() > maxOut - produced) {
+            s.failed = s.limitReached = true;
+            return false;
+        }
+        out.append(reinterpret_cast<const char*>(buffer), produced);
         if (rc == Z_STREAM_END) {
             s.ended = true;
             continue;
@@ -80,6 +86,8 @@ bool Inflater::Feed(std::string_view data, std::string& out) {
 }
 
 bool Inflater::Finished() const { return !state_->failed && state_->ended; }
+
+bool Inflater::LimitReached() const { return state_->limitReached; }
 
 bool InflaterKindFor(std::string_view contentEncoding, Inflater::Kind& kind) {
     const std::string_view coding = TrimBlanks(contentEncoding);

@@ -1,6 +1,7 @@
 // Streaming decoder of gzip and deflate response bodies (zlib).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,10 +17,13 @@ public:
     Inflater& operator=(const Inflater&) = delete;
 
     // Decodes the next piece of the body, appending to out. False once the
-    // data turned out not to be valid for the coding.
-    bool Feed(std::string_view data, std::string& out);
+    // data turned out not to be valid for the coding, or once out would grow
+    // past maxOut bytes (LimitReached then tells): a small body that inflates
+    // without end is stopped as it inflates, holding at most maxOut bytes.
+    bool Feed(std::string_view data, std::string& out, size_t maxOut = SIZE_MAX);
     // True when the coded data ended properly.
     bool Finished() const;
+    bool LimitReached() const;
 
 private:
     struct State;

@@ -40,10 +40,10 @@ NetEaseSong NetEaseSongAt(const net::JsonObject& reply, int k) {
     return song;
 }
 
-std::vector<NetEaseSong> ParseNetEaseSongs(std::string_view reply) {
+std::optional<std::vector<NetEaseSong>> ParseNetEaseSongs(std::string_view reply) {
     net::JsonObject document;
     std::vector<NetEaseSong> songs;
-    if (!document.Parse(reply)) return songs;
+    if (!document.Parse(reply)) return std::nullopt;
     const int count = document.GetObject("result.songs").Count();
     if (document.GetType("result.songs") != net::kJsonArray) return songs;
     songs.reserve(static_cast<size_t>(count));
@@ -53,10 +53,10 @@ std::vector<NetEaseSong> ParseNetEaseSongs(std::string_view reply) {
 
 std::string NetEaseStreamUrl(std::string_view reply) { return net::TextBetween(reply, ",\"url\":\"", "\",\"br\":"); }
 
-std::vector<ProxySong> ParseProxySongs(std::string_view reply, int limit) {
+std::optional<std::vector<ProxySong>> ParseProxySongs(std::string_view reply, int limit) {
     net::JsonObject document;
     std::vector<ProxySong> songs;
-    if (!document.Parse(reply)) return songs;
+    if (!document.Parse(reply)) return std::nullopt;
     const int count = document.Count("data");
     for (int k = 0; k < count && (limit < 0 || k < limit); ++k) {
         ProxySong song;

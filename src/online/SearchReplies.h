@@ -28,8 +28,8 @@ struct NetEaseSong {
 };
 // Song k (0-based) of "result.songs"; empty fields when there is none.
 NetEaseSong NetEaseSongAt(const net::JsonObject& reply, int k);
-// Every song of a search reply.
-std::vector<NetEaseSong> ParseNetEaseSongs(std::string_view reply);
+// Every song of a search reply; nothing when the reply is not JSON.
+std::optional<std::vector<NetEaseSong>> ParseNetEaseSongs(std::string_view reply);
 // The stream URL in a player-URL reply ("" when it names none).
 std::string NetEaseStreamUrl(std::string_view reply);
 
@@ -37,7 +37,7 @@ struct ProxySong {
     std::string title, author, url;
 };
 // The songs of "data" up to the first one without title and author, at
-// most `limit` of them (negative: no limit).
-std::vector<ProxySong> ParseProxySongs(std::string_view reply, int limit = -1);
+// most `limit` of them (negative: no limit); nothing when the reply is not JSON.
+std::optional<std::vector<ProxySong>> ParseProxySongs(std::string_view reply, int limit = -1);
 
 }  // namespace online

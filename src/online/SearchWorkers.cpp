@@ -17,28 +17,63 @@ constexpr int kQqRowsPerPass = 5;
 constexpr char const* kQqPages[] = {"1", "2"};
 constexpr int kRowsPerEngine = 3;
 
-std::string FetchQqSearch(const OnlineHosts& hosts, std::string_view keyword, std::string_view page) {
-    net::WinInetArgs args;
-    args.url = QqSearchUrl(hosts, keyword, page);
-    return net::Utf8ToAnsi(net::HttpRequestWinInet(args));
+// A search reply, and why the request failed ("" when an answer came).
+struct Fetched {
+    std::string text;
+    std::string failure;
+};
+
+// "HTTP 404" for a status outside 2xx, "no reply" for none; "" for success.
+std::string StatusFailure(int status) {
+    if (status == 0) return "no reply";
+    return status >= 200 && status <= 299 ? std::string() : "HTTP " + std::to_string(status);
 }
 
-std::string FetchNetEaseSearch(const OnlineHosts& hosts, std::string_view keyword) {
+int StatusOfHead(std::string_view head) {
+    const size_t space = head.find(' ');
+    int status = 0;
+    if (space != std::string_view::npos) std::from_chars(head.data() + space + 1, head.data() + head.size(), status);
+    return status;
+}
+
+Fetched FetchQqSearch(const OnlineHosts& hosts, std::string_view keyword, std::string_view page) {
+    net::WinInetArgs args;
+    args.url = QqSearchUrl(hosts, keyword, page);
+    Fetched reply{net::Utf8ToAnsi(net::HttpRequestWinInet(args)), {}};
+    reply.failure = StatusFailure(StatusOfHead(args.responseHeaders));
+    return reply;
+}
+
+Fetched FetchNetEaseSearch(const OnlineHosts& hosts, std::string_view keyword) {
     net::WinHttpArgs args;
     args.url = NetEaseSearchUrl(hosts, keyword);
     args.method = net::kHttpPost;
-    return net::Utf8ToAnsi(net::HttpRequestWinHttp(args));
+    Fetched reply{net::Utf8ToAnsi(net::HttpRequestWinHttp(args)), {}};
+    // The status text is the response's ("200 OK") or a numbered error.
+    if (args.statusText.empty() || args.statusText.front() != '2') reply.failure = args.statusText;
+    return reply;
 }
 
-std::string FetchProxySearch(const OnlineHosts& hosts, std::string_view keyword) {
-    if (hosts.proxy.empty()) return {};
+Fetched FetchProxySearch(const OnlineHosts& hosts, std::string_view keyword) {
     net::WinHttpComArgs args;
     args.url = ProxySearchUrl(hosts);
     args.method = net::kHttpPost;
     args.body = ProxySearchBody(keyword);
     args.headers = std::string(kProxyRequestHeader);
-    return net::Utf8BytesToText(net::HttpRequestWinHttpCom(args));
+    Fetched reply{net::Utf8BytesToText(net::HttpRequestWinHttpCom(args)), {}};
+    reply.failure = StatusFailure(args.status);
+    return reply;
 }
+
+// Notes a request that got no readable answer; false then.
+bool Answered(const Fetched& reply, bool readable, std::string_view what, std::string_view keyword) {
+    if (reply.failure.empty() && readable) return true;
+    base::log::Warning("online") << what << " for " << keyword
+                                 << " failed: " << (reply.failure.empty() ? "the reply is not JSON" : reply.failure);
+    return false;
+}
+
+std::string_view EndText(bool answered) { return answered ? kSearchDoneText : kSearchFailedText; }
 
 }  // namespace
 
@@ -56,12 +91,13 @@ std::string FetchNetEaseStreamUrl(const OnlineHosts& hosts, std::string_view id)
 void SearchQqMusic(const OnlineHosts& hosts, std::string_view keyword, SearchSink& sink) {
     sink.ShowBusy();
     sink.ClearRows();
+    bool answered = false;
     for (const char* page : kQqPages) {
-        const std::optional<net::JsonObject> reply = ParseQqSearchReply(FetchQqSearch(hosts, keyword, page));
-        if (!reply) {
-            base::log::Info("online") << "QQ search for " << keyword << ", page " << page << ": no usable reply";
-            continue;
-        }
+        const Fetched fetched = FetchQqSearch(hosts, keyword, page);
+        const std::optional<net::JsonObject> reply =
+            fetched.failure.empty() ? ParseQqSearchReply(fetched.text) : std::nullopt;
+        if (!Answered(fetched, reply.has_value(), "QQ search, page " + std::string(page), keyword)) continue;
+        answered = true;
         // Five rows per pass, also when the reply holds fewer songs.
         for (int k = 0; k < kQqRowsPerPass; ++k) {
             QqSong song = QqSongAt(*reply, k);
@@ -69,15 +105,22 @@ void SearchQqMusic(const OnlineHosts& hosts, std::string_view keyword, SearchSin
             sink.AddRow({std::move(song.title), std::move(song.singer), std::move(song.album), std::move(url)});
         }
     }
-    sink.ShowDone(kSearchDoneText);
+    sink.ShowDone(EndText(answered));
 }
 
 void SearchNetEase(const OnlineHosts& hosts, std::string_view keyword, SearchSink& sink) {
     sink.ShowBusy();
-    const std::vector<NetEaseSong> songs = ParseNetEaseSongs(FetchNetEaseSearch(hosts, keyword));
-    if (songs.empty()) base::log::Info("online") << "NetEase search for " << keyword << " found no songs";
-    for (size_t i = 0; i < songs.size(); ++i) {
-        sink.AddRow({std::to_string(i + 1), songs[i].name, songs[i].artist, songs[i].id});
+    const Fetched fetched = FetchNetEaseSearch(hosts, keyword);
+    const std::optional<std::vector<NetEaseSong>> songs =
+        fetched.failure.empty() ? ParseNetEaseSongs(fetched.text) : std::nullopt;
+    if (!Answered(fetched, songs.has_value(), "NetEase search", keyword)) {
+        sink.ShowDone(kSearchFailedText);
+        return;
+    }
+    if (songs->empty()) base::log::Info("online") << "NetEase search for " << keyword << " found no songs";
+    for (size_t i = 0; i < songs->size(); ++i) {
+        const NetEaseSong& song = (*songs)[i];
+        sink.AddRow({std::to_string(i + 1), song.name, song.artist, song.id});
     }
     sink.ShowDone(kSearchDoneText);
 }
@@ -89,10 +132,16 @@ void SearchKugouProxy(const OnlineHosts& hosts, std::string_view keyword, Search
         sink.ShowDone(kProxyUnsetText);
         return;
     }
-    const std::vector<ProxySong> songs = ParseProxySongs(FetchProxySearch(hosts, keyword));
-    if (songs.empty()) base::log::Info("online") << "proxy search for " << keyword << " found no songs";
-    for (size_t k = 0; k < songs.size(); ++k) {
-        const ProxySong& song = songs[k];
+    const Fetched fetched = FetchProxySearch(hosts, keyword);
+    const std::optional<std::vector<ProxySong>> songs =
+        fetched.failure.empty() ? ParseProxySongs(fetched.text) : std::nullopt;
+    if (!Answered(fetched, songs.has_value(), "proxy search", keyword)) {
+        sink.ShowDone(kSearchFailedText);
+        return;
+    }
+    if (songs->empty()) base::log::Info("online") << "proxy search for " << keyword << " found no songs";
+    for (size_t k = 0; k < songs->size(); ++k) {
+        const ProxySong& song = (*songs)[k];
         sink.AddRow(
             {std::to_string(k), song.title, song.author, song.url.empty() ? std::string(kNoDownloadLink) : song.url});
     }
@@ -101,8 +150,10 @@ void SearchKugouProxy(const OnlineHosts& hosts, std::string_view keyword, Search
 
 void SearchAllEngines(const OnlineHosts& hosts, std::string_view keyword, SearchSink& sink) {
     // NetEase: always three rows; a failed search gives rows with empty cells.
+    const Fetched netEaseReply = FetchNetEaseSearch(hosts, keyword);
     net::JsonObject netEase;
-    netEase.Parse(FetchNetEaseSearch(hosts, keyword));
+    const bool netEaseRead = netEaseReply.failure.empty() && netEase.Parse(netEaseReply.text);
+    bool answered = Answered(netEaseReply, netEaseRead, "NetEase search", keyword);
     for (int k = 0; k < kRowsPerEngine; ++k) {
         NetEaseSong song = NetEaseSongAt(netEase, k);
         std::string url = FetchNetEaseStreamUrl(hosts, song.id);
@@ -110,19 +161,31 @@ void SearchAllEngines(const OnlineHosts& hosts, std::string_view keyword, Search
     }
 
     // QQ Music: first page only; three rows unless the search failed.
-    if (const std::optional<net::JsonObject> reply = ParseQqSearchReply(FetchQqSearch(hosts, keyword, "0"))) {
+    const Fetched qqReply = FetchQqSearch(hosts, keyword, "0");
+    const std::optional<net::JsonObject> qq = qqReply.failure.empty() ? ParseQqSearchReply(qqReply.text) : std::nullopt;
+    if (Answered(qqReply, qq.has_value(), "QQ search", keyword)) {
+        answered = true;
         for (int k = 0; k < kRowsPerEngine; ++k) {
-            QqSong song = QqSongAt(*reply, k);
+            QqSong song = QqSongAt(*qq, k);
             std::string url = FetchQqStreamUrl(hosts, song.mid);
             sink.AddRow({std::move(song.title), std::move(song.singer), std::move(url), std::string(kQqSource)});
         }
     }
 
-    // Proxy: up to three rows; an empty URL stays empty here.
-    for (ProxySong& song : ParseProxySongs(FetchProxySearch(hosts, keyword), kRowsPerEngine)) {
-        sink.AddRow({std::move(song.title), std::move(song.author), std::move(song.url), std::string(kProxySource)});
+    // Proxy, when one is set up: up to three rows; an empty URL stays empty here.
+    if (!hosts.proxy.empty()) {
+        const Fetched proxyReply = FetchProxySearch(hosts, keyword);
+        std::optional<std::vector<ProxySong>> songs =
+            proxyReply.failure.empty() ? ParseProxySongs(proxyReply.text, kRowsPerEngine) : std::nullopt;
+        if (Answered(proxyReply, songs.has_value(), "proxy search", keyword)) {
+            answered = true;
+            for (ProxySong& song : *songs) {
+                sink.AddRow(
+                    {std::move(song.title), std::move(song.author), std::move(song.url), std::string(kProxySource)});
+            }
+        }
     }
-    sink.ShowDone(kSearchDoneText);
+    sink.ShowDone(EndText(answered));
 }
 
 std::string QqM800Url(std::string_view url) {

@@ -23,6 +23,10 @@ using ResultRow = std::vector<std::string>;
 
 inline constexpr std::string_view kSearchingText = "正在搜索...";
 inline constexpr std::string_view kSearchDoneText = "搜索完成！";
+// A search whose service could not be asked or did not answer readably
+// (no network, an HTTP error, a reply that is not JSON or too long); the
+// reason goes to the diagnostics log.
+inline constexpr std::string_view kSearchFailedText = "搜索失败！";
 inline constexpr std::string_view kProxyUnsetText = "未设置酷狗搜索服务地址！";
 inline constexpr std::string_view kNoDownloadLink = "未获取到下载链接";
 inline constexpr std::string_view kNetEaseSource = "网易音乐";
@@ -41,6 +45,9 @@ public:
     virtual void ShowDone(std::string_view status) = 0;
 };
 
+// Each search ends with kSearchDoneText, or with kSearchFailedText when
+// no search request of it got a readable answer.
+//
 // QQ Music: two pages, five rows from each, each row with the stream URL
 // from the song's play page.
 void SearchQqMusic(const OnlineHosts& hosts, std::string_view keyword, SearchSink& sink);

@@ -1,7 +1,10 @@
 #include "player/SearchResultAdd.h"
 
 #include "state/Globals.h"
+#include "audio/lib/Probe.h"
 #include "base/Files.h"
+#include "base/Log.h"
+#include "base/Text.h"
 #include "base/ProgramFolder.h"
 #include "base/Threads.h"
 #include "net/HttpRequest.h"
@@ -26,6 +29,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -42,6 +46,9 @@ const QString kAddMessageTitle = QStringLiteral("Zarvo提醒您：");
 // more of the file came: the next attempt resumes from the partial file. A
 // stall or a transfer too slow ends the add at once.
 constexpr int kDownloadAttempts = 3;
+constexpr const char* kNotAudioText = "下载的内容不是音频";
+// Room for "~" and the hash within the 240 bytes of a safe name.
+constexpr size_t kHashedNameBytes = 240 - 9;
 
 // What a double-click asks for, read from the row on the UI thread.
 struct AddJob {
@@ -49,7 +56,8 @@ struct AddJob {
     Source source = Source::Url;
     std::string key;      // the NetEase song id, or the row's URL
     std::string name;     // the cache file's name without ".mp3"
-    QString failureText;  // the message after a failed download
+    QString refusedText;  // the message when the service refused the song
+    QString failureText;  // the message after any other failed download; the reason follows it
     online::OnlineHosts hosts;
 };
 
@@ -61,7 +69,8 @@ struct AddOutcome {
     std::string file;
     std::string replyText;  // the NetEase player-URL reply
     std::string url;        // the address that was (or would have been) fetched
-    std::string error;      // why the download failed, when there is more to say
+    std::string error;      // why the download failed
+    bool refused = false;   // the service answered that it will not give the song
 };
 
 std::mutex gOptionsMutex;
@@ -96,11 +105,16 @@ AddOutcome FetchSong(const AddJob& job) {
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
     }
-    outcome.file = MusicCacheFile(job.name);
+    outcome.file = MusicCacheFile(job.name, job.key);
     std::error_code error;
     if (std::filesystem::is_regular_file(outcome.file, error)) {
-        outcome.result = AddOutcome::Result::Ready;
-        return outcome;
+        if (audio::lib::DecodesAsAudio(outcome.file)) {
+            outcome.result = AddOutcome::Result::Ready;
+            return outcome;
+        }
+        // Something that is not the song (a saved error page): fetched anew.
+        base::log::Warning("player") << "cached " << outcome.file << " is not audio; fetching the song again";
+        std::filesystem::remove(outcome.file, error);
     }
     if (!HasAddress(outcome.url)) {
         outcome.result = AddOutcome::Result::NoAddress;
@@ -116,11 +130,17 @@ AddOutcome FetchSong(const AddJob& job) {
         // A socket of the worker's own: nothing else may share it.
         NetSocket socket;
         code = net::HttpDownloadToFile(socket, gDownload.cancel, outcome.url, outcome.file, progress, options);
-        if (code != net::kDownloadIncomplete || !progress.error.empty() ||
+        if (code != net::kDownloadIncomplete || !progress.cutShort ||
             base::FileSize(partial) <= std::max<int64_t>(before, 0))
             break;
     }
-    if (code == net::kDownloadDone) {
+    if (code == net::kDownloadDone && !audio::lib::DecodesAsAudio(outcome.file)) {
+        // A web page or an error text under the song's name is no song.
+        base::log::Warning("player") << "download of " << outcome.url << " is not audio";
+        std::filesystem::remove(outcome.file, error);
+        outcome.result = AddOutcome::Result::Failed;
+        outcome.error = kNotAudioText;
+    } else if (code == net::kDownloadDone) {
         outcome.result = AddOutcome::Result::Ready;
         outcome.downloaded = true;
     } else if (code == net::kDownloadCancelled || Cancelled()) {
@@ -131,6 +151,7 @@ AddOutcome FetchSong(const AddJob& job) {
         std::filesystem::remove(partial, error);
         outcome.result = AddOutcome::Result::Failed;
         outcome.error = progress.error;
+        outcome.refused = progress.refused;
     }
     return outcome;
 }
@@ -183,8 +204,10 @@ void TakeOutcome(const AddJob& job, const AddOutcome& outcome) {
             SetStatus(QStringLiteral("添加失败！"));
             return;
         case AddOutcome::Result::Failed: {
-            QString message = job.failureText;
-            if (!outcome.error.empty()) message += QStringLiteral("\n") + Text(outcome.error);
+            // The list's own words where the service refused the song; what
+            // happened otherwise.
+            QString message = outcome.refused ? job.refusedText : job.failureText;
+            if (!outcome.refused && !outcome.error.empty()) message += QStringLiteral("\n") + Text(outcome.error);
             runtime::Desktop().MessageBox(MainUnits(), message, kAddMessageTitle, runtime::MessageButtons::Ok,
                                           runtime::MessageIcon::Error);
             SetSpinner(false);
@@ -275,7 +298,7 @@ AddJob JoinedNames(const QStringList& row, int title, int singer, AddJob::Source
     job.source = source;
     job.key = std::move(key);
     job.name = Cell(row, title) + "-" + Cell(row, singer);
-    job.failureText = Text(job.name) + QStringLiteral("添加失败!!");
+    job.failureText = job.refusedText = Text(job.name) + QStringLiteral("添加失败!!");
     return job;
 }
 
@@ -283,7 +306,19 @@ AddJob JoinedNames(const QStringList& row, int title, int singer, AddJob::Source
 
 std::string MusicCacheFolder() { return base::ProgramFolder() + "/ZarvoMusicCache/"; }
 
-std::string MusicCacheFile(std::string_view name) { return MusicCacheFolder() + SafeFileName(name) + ".mp3"; }
+std::string MusicCacheFile(std::string_view name, std::string_view songKey) {
+    std::string safe = SafeFileName(name);
+    if (safe != name) {
+        // 64-bit FNV-1a: the same key gives the same name in every build.
+        uint64_t hash = 0xcbf29ce484222325ULL;
+        for (unsigned char c : songKey) hash = (hash ^ c) * 0x100000001b3ULL;
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "~%08x", static_cast<unsigned>(hash ^ (hash >> 32)));
+        safe.resize(base::Utf8PrefixLength(safe, kHashedNameBytes));
+        safe += suffix;
+    }
+    return MusicCacheFolder() + safe + ".mp3";
+}
 
 bool IsDirectory(const std::string& path) {
     std::error_code error;
@@ -302,7 +337,8 @@ void OnResultList2DoubleClick() {
     job.source = AddJob::Source::QqUrl;
     job.key = Cell(*row, 3);
     job.name = Cell(*row, 0) + " - " + Cell(*row, 1);
-    job.failureText = row->value(0) + row->value(1) + QStringLiteral("添加失败，此音乐无版权!!");
+    job.refusedText = row->value(0) + row->value(1) + QStringLiteral("添加失败，此音乐无版权!!");
+    job.failureText = row->value(0) + row->value(1) + QStringLiteral("添加失败!!");
     AddResult(std::move(job));
 }
 

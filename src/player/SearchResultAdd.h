@@ -23,8 +23,12 @@ namespace player {
 
 // <program folder>/ZarvoMusicCache/
 std::string MusicCacheFolder();
-// The cache file for a result named `name` (made safe as a file name).
-std::string MusicCacheFile(std::string_view name);
+// The cache file for a result named `name`, whose song is known by
+// `songKey` (its address, or its id at the service). A name that is a safe
+// file name as it stands is used as it is; one that had to be changed or
+// cut gets a short hash of the key, so that two songs whose names only
+// differ there never share a file.
+std::string MusicCacheFile(std::string_view name, std::string_view songKey);
 bool IsDirectory(const std::string& path);
 
 // 超级列表框1 (NetEase: the stream URL is asked for by the row's song id),

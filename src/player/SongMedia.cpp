@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QPixmap>
+#include <QPointer>
 
 #include <atomic>
+#include <set>
 
 #include "base/Files.h"
 #include "base/ProgramFolder.h"
@@ -79,9 +81,25 @@ void ShowLyricText(runtime::UnitWindow* window, const std::string& text) {
 
 void ShowCoverFile(runtime::PictureBox* box, const std::string& displayName);
 
+// The names whose lyric lookup runs (UI thread), so that playing a song
+// again while its lookup runs starts no second one. They belong to one
+// window: a new window starts with none.
+std::set<std::string> gLyricLookups;
+QPointer<QObject> gLyricLookupsWindow;
+
+bool BeginLyricLookup(runtime::UnitWindow* window, const std::string& displayName) {
+    if (gLyricLookupsWindow != window) {
+        gLyricLookups.clear();
+        gLyricLookupsWindow = window;
+    }
+    return gLyricLookups.insert(displayName).second;
+}
+
 }  // namespace
 
 void SetOnlineLookups(bool on) { gOnlineLookups = on; }
+
+int RunningLyricLookups() { return gLyricLookupsWindow == MainUnits() ? static_cast<int>(gLyricLookups.size()) : 0; }
 
 void ShowSongLyrics(const std::string& displayName) {
     runtime::UnitWindow* window = MainUnits();
@@ -93,16 +111,21 @@ void ShowSongLyrics(const std::string& displayName) {
     // No lyric kept: ask NetEase and keep a lyric it has. A failed or empty
     // answer keeps nothing, so the next play asks again.
     RemoveEmptyFile(path);
-    runtime::StartWorker(window, [displayName, path, hosts = NetEaseHosts()](const runtime::ResultPort& ui) {
-        const std::string lrc = online::FetchLyricsNetEase(hosts, displayName);
-        if (lrc.empty()) return;
-        base::CreateFolder(base::FolderOfPath(path));
-        base::WriteWholeFile(path, lrc);
-        ui.Post([displayName, lrc] {
-            runtime::UnitWindow* window = MainUnits();
-            if (StillShowing(window, displayName)) ShowLyricText(window, lrc);
+    if (!BeginLyricLookup(window, displayName)) return;
+    const int worker =
+        runtime::StartWorker(window, [displayName, path, hosts = NetEaseHosts()](const runtime::ResultPort& ui) {
+            const std::string lrc = online::FetchLyricsNetEase(hosts, displayName);
+            if (!lrc.empty()) {
+                base::CreateFolder(base::FolderOfPath(path));
+                base::WriteWholeFile(path, lrc);
+            }
+            ui.Post([displayName, lrc] {
+                gLyricLookups.erase(displayName);
+                runtime::UnitWindow* window = MainUnits();
+                if (!lrc.empty() && StillShowing(window, displayName)) ShowLyricText(window, lrc);
+            });
         });
-    });
+    if (worker == 0) gLyricLookups.erase(displayName);
 }
 
 void ShowSongCover(const std::string& displayName) {

@@ -15,8 +15,11 @@ namespace player {
 void SetOnlineLookups(bool on);
 
 // The lyric file's text into the hidden edit box 歌词读入, and the lyric
-// lines (without their time tags) onto the lyrics page.
+// lines (without their time tags) onto the lyrics page. A song shown again
+// while its lyric lookup runs starts no second lookup.
 void ShowSongLyrics(const std::string& displayName);
+// Lyric lookups that have not handed their result back yet (UI thread).
+int RunningLyricLookups();
 // The cover's display copy into 图片框2, or the default cover.
 void ShowSongCover(const std::string& displayName);
 

@@ -5,8 +5,12 @@
 
 #include "net/HttpRequest.h"
 
+#include "PeakMemory.h"
 #include "ScriptedServer.h"
 #include "TlsRelay.h"
+
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +200,91 @@ TEST_F(Downloader, ErrorStatusLeavesEverythingAsItWas) {
     EXPECT_EQ(Download(server.Url("/f")), net::kDownloadBadReply);
     EXPECT_EQ(ReadFile(partial), "partial");
     EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(Downloader, FailuresSayWhatHappened) {
+    ScriptedServer server([](const Request& r) {
+        if (r.target == "/404") return SimpleReply("HTTP/1.1 404 Not Found", {}, "missing");
+        if (r.target == "/451") return SimpleReply("HTTP/1.1 451 Unavailable For Legal Reasons");
+        if (r.target == "/503") return SimpleReply("HTTP/1.1 503 Service Unavailable", {}, "busy");
+        if (r.target == "/silent") return Reply{{}, true};
+        if (r.target == "/head-only") return Reply{{Step{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n"}}, true};
+        return Reply{{Step{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"}}, true};
+    });
+    struct Case {
+        const char* path;
+        int result;
+        const char* error;
+        bool refused;
+        bool cutShort;
+    };
+    const Case cases[] = {
+        {"/404", net::kDownloadBadReply, "服务器拒绝提供此文件（HTTP 404）", true, false},
+        {"/451", net::kDownloadBadReply, "服务器拒绝提供此文件（HTTP 451）", true, false},
+        {"/503", net::kDownloadBadReply, "服务器出错（HTTP 503）", false, false},
+        {"/silent", net::kDownloadBadReply, "服务器没有发送数据", false, false},
+        {"/head-only", net::kDownloadIncomplete, "服务器没有发送数据", false, false},
+        {"/cut", net::kDownloadIncomplete, "下载中断，文件不完整", false, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove(partial);
+        EXPECT_EQ(Download(server.Url(c.path)), c.result) << c.path;
+        EXPECT_EQ(progress.error, c.error) << c.path;
+        EXPECT_EQ(progress.refused, c.refused) << c.path;
+        EXPECT_EQ(progress.cutShort, c.cutShort) << c.path;
+        EXPECT_FALSE(fs::exists(target)) << c.path;
+    }
+}
+
+TEST_F(Downloader, BodiesPastTheCapStopThereAndLeaveNothing) {
+    const std::string block(1 << 20, 'x');
+    constexpr size_t kBlocks = 256;  // 256 MB, unless the client stops first
+    ScriptedServer server([&](const Request& r) {
+        if (r.target == "/announced")
+            return Reply{
+                {Step{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBlocks * block.size()) + "\r\n\r\n"},
+                 Step{block, {}, kBlocks}},
+                true};
+        if (r.target == "/chunks")
+            return Reply{{Step{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"},
+                          Step{"100000\r\n" + block + "\r\n", {}, kBlocks}},
+                         true};
+        return Reply{{Step{"HTTP/1.1 200 OK\r\n\r\n"}, Step{block, {}, kBlocks}}, true};
+    });
+    for (const char* path : {"/announced", "/chunks", "/endless"}) {
+        EXPECT_EQ(Download(server.Url(path), {.maxBytes = 4 << 20}),
+                  path == std::string("/announced") ? net::kDownloadBadReply : net::kDownloadIncomplete)
+            << path;
+        EXPECT_EQ(progress.error, "文件超过大小上限") << path;
+        EXPECT_LE(progress.received, 4 << 20) << path;
+        EXPECT_FALSE(fs::exists(partial)) << path;
+        EXPECT_FALSE(fs::exists(target)) << path;
+    }
+    // A body kept in memory stops at its own cap, with the memory flat.
+    const std::optional<int64_t> growth = testing_net::PeakMemoryGrowth([&] {
+        EXPECT_EQ(net::HttpDownloadToFile(socket, cancel, server.Url("/endless"), "", progress),
+                  net::kDownloadIncomplete);
+    });
+    EXPECT_LE(static_cast<int64_t>(progress.data.size()), net::DownloadOptions::kMaxMemoryBody);
+    if (growth) EXPECT_LT(*growth, int64_t{64} << 20);
+}
+
+// A file system of 256 KB, private to this process: the download of a
+// larger file fails for the full disk and says so.
+TEST_F(Downloader, FullDiskSaysSo) {
+    const fs::path small = folder / "small";
+    fs::create_directories(small);
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const std::string file = Body(1 << 20);
+    ScriptedServer server([&](const Request& r) { return ServeFile(r, file); });
+    target = (small / "song.mp3").string();
+    EXPECT_EQ(Download(server.Url("/f")), net::kDownloadIncomplete);
+    EXPECT_EQ(progress.error, "磁盘空间不足");
+    EXPECT_FALSE(progress.cutShort);
+    EXPECT_FALSE(fs::exists(target + ".tmp"));
+    umount(small.c_str());
 }
 
 TEST_F(Downloader, CancelEndsTheTransferAndKeepsWhatCame) {

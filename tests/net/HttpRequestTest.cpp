@@ -2,6 +2,7 @@
 #include "net/HttpRequest.h"
 #include "net/curl/Transfer.h"
 
+#include "PeakMemory.h"
 #include "ScriptedServer.h"
 #include "base/Text.h"
 
@@ -283,18 +284,96 @@ TEST(HttpRequestTest, ChunkedAndCompressedBodies) {
         inet.url = server.Url(path);
         EXPECT_EQ(net::HttpRequestWinInet(inet), body) << path;
     }
-    net::curl::TransferRequest bomb;
-    bomb.url = server.Url("/gzip");
-    bomb.maxDecodedBody = text.size() / 2;
-    const net::curl::TransferResult refused = net::curl::RunTransfer(bomb);
+    net::curl::TransferRequest capped;
+    capped.url = server.Url("/gzip");
+    capped.maxBody = text.size() / 2;
+    const net::curl::TransferResult refused = net::curl::RunTransfer(capped);
     EXPECT_EQ(refused.stage, net::curl::Stage::Body);
-    EXPECT_LE(refused.body.size(), text.size() / 2 + 64 * 1024);
+    EXPECT_TRUE(refused.tooLarge);
+    EXPECT_EQ(refused.body, "");
+    capped.maxBody = text.size();
+    EXPECT_EQ(net::curl::RunTransfer(capped).body, text);
 
     net::WinHttpArgs broken;
     broken.url = server.Url("/broken");
     net::HttpRequestWinHttp(broken);
     // A body that cannot be read still reports the response's status.
     EXPECT_EQ(broken.statusText, "200 OK");
+}
+
+// A gzip body of `zeros` zero bytes, compressed piece by piece.
+std::string GzipOfZeros(size_t zeros) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    const std::string block(1 << 20, '\0');
+    std::string out;
+    char buffer[64 * 1024];
+    for (size_t left = zeros; left > 0 || z.avail_in > 0;) {
+        const size_t take = std::min(left, block.size());
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.data()));
+        z.avail_in = static_cast<uInt>(take);
+        left -= take;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer, sizeof buffer - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+TEST(HttpRequestTest, RepliesPastTheirCapFailAndMemoryStaysFlat) {
+    // Every reply would bring 256 MB; the routines keep at most their cap.
+    constexpr size_t kSent = 256u << 20;
+    const std::string block(1 << 20, 'x');
+    const std::string bomb = GzipOfZeros(kSent);
+    ScriptedServer server([&](const Request& r) {
+        if (r.target == "/endless")  // no length: the body runs until the server closes
+            return Reply{
+                {Step{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", {}}, Step{block, {}, kSent / block.size()}},
+                true};
+        if (r.target == "/chunks") {
+            const std::string chunk = "100000\r\n" + block + "\r\n";
+            return Reply{{Step{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", {}},
+                          Step{chunk, {}, kSent / block.size()}, Step{"0\r\n\r\n", {}}}};
+        }
+        if (r.target == "/announced")
+            return Reply{{Step{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kSent) + "\r\n\r\n", {}},
+                          Step{block, {}, kSent / block.size()}}};
+        if (r.target == "/bomb") return SimpleReply("HTTP/1.1 200 OK", {"Content-Encoding: gzip"}, bomb);
+        return SimpleReply("HTTP/1.1 200 OK", {}, std::string(net::kTextReplyCap, 'y'));
+    });
+    for (const char* path : {"/endless", "/chunks", "/announced", "/bomb"}) {
+        const std::optional<int64_t> growth = testing_net::PeakMemoryGrowth([&] {
+            net::WinHttpArgs winHttp;
+            winHttp.url = server.Url(path);
+            EXPECT_EQ(net::HttpRequestWinHttp(winHttp), "") << path;
+            EXPECT_EQ(winHttp.statusText, net::http_error::kRead) << path;
+            EXPECT_EQ(winHttp.responseBody, "") << path;
+
+            net::WinInetArgs winInet;
+            winInet.url = server.Url(path);
+            EXPECT_EQ(net::HttpRequestWinInet(winInet), "") << path;
+            EXPECT_EQ(winInet.responseHeaders, "") << path;
+
+            net::WinHttpComArgs com;
+            com.url = server.Url(path);
+            EXPECT_EQ(net::HttpRequestWinHttpCom(com), "") << path;
+            EXPECT_EQ(com.status, 0) << path;
+        });
+        if (growth) EXPECT_LT(*growth, int64_t{64} << 20) << path;
+    }
+
+    // A reply of exactly the cap still comes whole; a caller may allow more.
+    net::WinHttpArgs atCap;
+    atCap.url = server.Url("/at-cap");
+    EXPECT_EQ(net::HttpRequestWinHttp(atCap).size(), net::kTextReplyCap);
+    net::WinHttpComArgs larger;
+    larger.url = server.Url("/bomb");
+    larger.maxReplyBytes = kSent;
+    EXPECT_EQ(net::HttpRequestWinHttpCom(larger).size(), kSent);
 }
 
 TEST(HttpRequestTest, StatusTextsAndNumberedErrors) {

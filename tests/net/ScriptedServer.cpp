@@ -178,7 +178,9 @@ void ScriptedServer::Serve(int fd) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
             }
-            if (stop_ || !SendAll(fd, step.bytes)) {
+            bool sent = true;
+            for (size_t i = 0; i < step.repeat && sent; ++i) sent = !stop_ && SendAll(fd, step.bytes);
+            if (!sent) {
                 open = false;
                 break;
             }

@@ -28,6 +28,9 @@ struct Request {
 struct Step {
     std::string bytes;
     std::chrono::milliseconds pauseBefore{0};
+    // Sent this many times over; a reply without end sends until the
+    // client goes away.
+    size_t repeat = 1;
 };
 
 struct Reply {

@@ -3,8 +3,11 @@
 #include "online/NetEaseLookups.h"
 
 #include "../net/ScriptedServer.h"
+#include "LrcByRescanning.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -49,6 +52,42 @@ TEST(NetEaseReplies, LyricLines) {
         {"nothing", "", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(online::LrcFromLyricReply(c.reply), c.lrc) << c.name;
+}
+
+TEST(NetEaseReplies, LyricConversionGivesWhatRescanningGave) {
+    const std::string replies[] = {
+        R"({"lrc":{"version":3,"lyric":"[ti:晴天]\n[00:01.00]第一句\n[00:02.50]second \"q\" \t\n[00:03]\n"},"klyric":{"version":0},"tlyric":{"version":1,"lyric":"[00:01.00]译文\n"},"code":200})",
+        R"({"lrc":{"lyric":"[00:01.00]a\n"},"klyric":{"version":2,"lyric":"[1,2]k\n"},"tlyric":{"lyric":"[00:01.00]t\n"},"code":200})",
+        // Backslashes before the escape, and escapes in either letter case.
+        R"({"lrc":{"lyric":"[00:01]a\\\\nnb\n[00:02]\\\\\\nnnc\N[00:03]\\\nN\n[00:04]x\\n\n"},"code":200})",
+        // A "[" that never reaches an escape, nested brackets, a real line feed.
+        "[no escape here [00:01]inner\\n[00:02]before a\nline feed\\n[00:03]after\\n",
+        std::string("[00:01]bad \xFF byte\\n[00:02]good\\n[00:03]\xE6\x99 cut\\n[00:04]\xE6\x99\xB4\\n"),
+        "[\\n[[\\n]\\n\\n\\n",
+        "no bracket\\n",
+        "",
+    };
+    for (const std::string& reply : replies) {
+        std::string expected;
+        ASSERT_TRUE(testing_online::LrcByRescanning(reply, expected));
+        EXPECT_EQ(online::LrcFromLyricReply(reply), expected) << reply;
+    }
+}
+
+TEST(NetEaseReplies, LongLyricIsConvertedInOnePass) {
+    // 150,000 lines: going over the gathered text per line would take
+    // minutes here; one pass takes a fraction of a second.
+    constexpr int kLines = 150000;
+    std::string reply = R"({"lrc":{"version":3,"lyric":")";
+    for (int i = 0; i < kLines; ++i) reply += "[00:" + std::to_string(i % 60) + ".00]第" + std::to_string(i) + "句\\n";
+    reply += R"("},"klyric":{"version":0},"code":200})";
+    const std::string lrc = online::LrcFromLyricReply(reply);
+    size_t lines = 0;
+    for (size_t at = lrc.find("\r\n"); at != std::string::npos; at = lrc.find("\r\n", at + 2)) ++lines;
+    EXPECT_EQ(lines, static_cast<size_t>(kLines));
+    EXPECT_EQ(lrc.rfind("[00:0.00]第0句\r\n[00:1.00]第1句\r\n", 0), 0u);
+    const std::string last = "\n[00:59.00]第149999句\r\n";
+    EXPECT_EQ(lrc.substr(lrc.size() - last.size()), last);
 }
 
 TEST(NetEaseReplies, CoverUrlMustBeAWebAddress) {

@@ -235,14 +235,17 @@ TEST(SearchWorkersTest, ProxySearchWithoutConfiguredHostSaysSo) {
     EXPECT_EQ(sink.events().back(), "done:未设置酷狗搜索服务地址！");
 }
 
-// Empty, garbled and failed replies: no rows (QQ and proxy) and still the
-// done status.
-TEST(SearchWorkersTest, UnreadableRepliesGiveNoRowsAndStillEnd) {
+// Empty, garbled, failed and over-long replies: no rows, and the status
+// says that the search failed.
+TEST(SearchWorkersTest, UnreadableRepliesGiveNoRowsAndSayTheSearchFailed) {
     const Reply unreadable[] = {
         Ok(""),
         Ok("callback({\"data\":{\"song\":{\"list\":[{\"title\":\"x\""),
         Ok("<html>\xff\xfe garbage</html>"),
         SimpleReply("HTTP/1.1 500 Internal Server Error", {}, "{\"error\":true}"),
+        SimpleReply("HTTP/1.1 404 Not Found", {}, "callback({\"data\":{}})"),
+        // Readable, but past the cap of a search reply.
+        Ok("callback({\"data\":{\"pad\":\"" + std::string(9 << 20, 'x') + "\"}})"),
     };
     for (const Reply& reply : unreadable) {
         FakeService fake;
@@ -253,13 +256,13 @@ TEST(SearchWorkersTest, UnreadableRepliesGiveNoRowsAndStillEnd) {
         online::SearchKugouProxy(fake.Hosts(), "x", proxy);
         for (const RecordingSink* sink : {&qq, &netEase, &proxy}) {
             EXPECT_TRUE(sink->rows().empty());
-            EXPECT_EQ(sink->events().back(), "done:搜索完成！");
+            EXPECT_EQ(sink->events().back(), "done:搜索失败！");
         }
         EXPECT_TRUE(fake.RequestsTo(kQqPlayPath).empty());
     }
 }
 
-TEST(SearchWorkersTest, UnreachableServiceEndsWithTheDoneStatus) {
+TEST(SearchWorkersTest, UnreachableServiceSaysTheSearchFailed) {
     online::OnlineHosts hosts;
     {
         FakeService gone;
@@ -268,7 +271,23 @@ TEST(SearchWorkersTest, UnreachableServiceEndsWithTheDoneStatus) {
     RecordingSink sink;
     online::SearchNetEase(hosts, "x", sink);
     EXPECT_TRUE(sink.rows().empty());
-    EXPECT_EQ(sink.events().back(), "done:搜索完成！");
+    EXPECT_EQ(sink.events().back(), "done:搜索失败！");
+}
+
+// An answer without songs is a search that found nothing, not a failure;
+// so is a QQ search of which one page answered.
+TEST(SearchWorkersTest, NothingFoundIsStillADoneSearch) {
+    FakeService fake;
+    fake.replies[kNetEaseSearchPath] = Ok(R"({"result":{"songCount":0},"code":200})");
+    fake.replies[kProxyPath] = Ok(R"({"data":[]})");
+    fake.replies[std::string(kQqSearchPath)] = Ok("callback({\"data\":{\"song\":{\"list\":[]}}})");
+    RecordingSink qq, netEase, proxy;
+    online::SearchNetEase(fake.Hosts(), "x", netEase);
+    online::SearchKugouProxy(fake.Hosts(), "x", proxy);
+    online::SearchQqMusic(fake.Hosts(), "x", qq);
+    for (const RecordingSink* sink : {&netEase, &proxy, &qq}) EXPECT_EQ(sink->events().back(), "done:搜索完成！");
+    EXPECT_TRUE(netEase.rows().empty());
+    EXPECT_TRUE(proxy.rows().empty());
 }
 
 TEST(SearchWorkersTest, CombinedEngineGivesNetEaseThenQqThenProxyRows) {
@@ -306,7 +325,14 @@ TEST(SearchWorkersTest, CombinedEngineAfterFailedSearchesKeepsThreeEmptyNetEaseR
     ASSERT_EQ(rows.size(), 3u);
     for (const auto& row : rows) EXPECT_EQ(row, (online::ResultRow{"", "", "", "网易音乐"}));
     EXPECT_EQ(fake.RequestsTo(kNetEasePlayerPath).size(), 3u);
-    EXPECT_EQ(sink.events().back(), "done:搜索完成！");
+    EXPECT_EQ(sink.events().back(), "done:搜索失败！");
+
+    // One engine answering is enough for a done search.
+    fake.replies[kProxyPath] = Ok(Fixture("proxy_search.json"));
+    RecordingSink partly;
+    online::SearchAllEngines(fake.Hosts(), "x", partly);
+    EXPECT_EQ(partly.rows().size(), 5u);
+    EXPECT_EQ(partly.events().back(), "done:搜索完成！");
 }
 
 TEST(SearchWorkersTest, SearchesRunningAtOnceEachFillTheirOwnRows) {

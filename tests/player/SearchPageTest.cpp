@@ -147,6 +147,9 @@ protected:
     Reply Serve(const Request& request) {
         if (request.target == "/song.mp3")
             return SimpleReply("HTTP/1.1 200 OK", {"Content-Type: audio/mpeg"}, SongBytes());
+        if (request.target == "/page.mp3")
+            return SimpleReply("HTTP/1.1 200 OK", {"Content-Type: text/html"}, "<html><body>登录后收听</body></html>");
+        if (request.target == "/busy.mp3") return SimpleReply("HTTP/1.1 503 Service Unavailable", {}, "busy");
         if (StartsWith(request.target, "/api/song/enhance/player/url?"))
             return SimpleReply(
                 "HTTP/1.1 200 OK", {},
@@ -347,7 +350,7 @@ TEST_F(SearchPageTest, EachListNamesItsCacheFileAndFindsItsUrl) {
     } cases[] = {
         {"超级列表框1", {"1", "晴天", "周杰伦", "186016"}, "晴天-周杰伦.mp3"},
         {"超级列表框2", {"晴天", "周杰伦", "叶惠美", song}, "晴天 - 周杰伦.mp3"},
-        {"歌曲列表1", {"a/b", "..", song, "酷狗音乐"}, "a_b-...mp3"},
+        {"歌曲列表1", {"a_b", "..", song, "酷狗音乐"}, "a_b-...mp3"},
     };
     for (const Case& c : cases) {
         FillList(c.list, {c.row});
@@ -355,6 +358,21 @@ TEST_F(SearchPageTest, EachListNamesItsCacheFileAndFindsItsUrl) {
         EXPECT_TRUE(player::test::ReadBytes(Cached(c.file)) == SongBytes()) << c.list;
     }
     EXPECT_EQ(PlaylistRows(), 3);
+
+    // A name that had to be changed or cut gets a short hash of the song's
+    // address, so that it never meets another song's file.
+    const std::string longName(300, 'n');
+    const std::string names[] = {player::MusicCacheFile("a/b-..", "http://h/1.mp3"),
+                                 player::MusicCacheFile("a/b-..", "http://h/2.mp3"),
+                                 player::MusicCacheFile(longName + "1", "http://h/1.mp3"),
+                                 player::MusicCacheFile(longName + "2", "http://h/2.mp3")};
+    EXPECT_EQ(names[0], player::MusicCacheFile("a/b-..", "http://h/1.mp3"));
+    EXPECT_EQ(names[0].rfind(Cached("a_b-..~"), 0), 0u);
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_NE(names[0], Cached("a_b-...mp3"));
+    EXPECT_NE(names[2], names[3]);
+    for (const std::string& name : names)
+        EXPECT_LE(name.size() - Cached("").size(), 244u) << name;  // with ".tmp", within a file name's 255 bytes
     // The QQ row was probed in its mp3 form before the download.
     EXPECT_EQ(server_.requests()[0].target, "/api/song/enhance/player/url?id=186016&ids=[186016]&br=3200000");
 }
@@ -367,6 +385,17 @@ TEST_F(SearchPageTest, FailedDownloadsAreReportedAndLeaveNothingBehind) {
     } cases[] = {
         {"歌曲列表", {"0", "a", "b", QString::fromStdString(server_.Url("/gone.mp3"))}, "a-b添加失败!!"},
         {"超级列表框2", {"a", "b", "", QString::fromStdString(server_.Url("/gone.mp3"))}, "ab添加失败，此音乐无版权!!"},
+        // Not a refusal: what happened is said instead.
+        {"超级列表框2",
+         {"a", "b", "", QString::fromStdString(server_.Url("/busy.mp3"))},
+         "ab添加失败!!\n服务器出错（HTTP 503）"},
+        {"歌曲列表",
+         {"0", "c", "d", QString::fromStdString(server_.Url("/busy.mp3"))},
+         "c-d添加失败!!\n服务器出错（HTTP 503）"},
+        // A web page where the song should be is never stored as the song.
+        {"歌曲列表",
+         {"0", "e", "f", QString::fromStdString(server_.Url("/page.mp3"))},
+         "e-f添加失败!!\n下载的内容不是音频"},
     };
     for (const Case& c : cases) {
         desktop_.fake.calls.clear();
@@ -379,6 +408,40 @@ TEST_F(SearchPageTest, FailedDownloadsAreReportedAndLeaveNothingBehind) {
     }
     EXPECT_EQ(PlaylistRows(), 0);
     for (const auto& entry : std::filesystem::directory_iterator(Cached(""))) ADD_FAILURE() << entry.path();
+}
+
+// A cached file that does not decode (a page saved by an older version) is
+// fetched again instead of being added.
+TEST_F(SearchPageTest, CachedFileThatIsNotAudioIsFetchedAgain) {
+    std::filesystem::create_directories(Cached(""));
+    std::ofstream(Cached("晴天-周杰伦.mp3"), std::ios::binary) << "<html>not a song</html>";
+    FillList("歌曲列表", {{"0", "晴天", "周杰伦", QString::fromStdString(server_.Url("/song.mp3"))}});
+    AddCurrentRow("歌曲列表");
+    EXPECT_TRUE(player::test::ReadBytes(Cached("晴天-周杰伦.mp3")) == SongBytes());
+    EXPECT_EQ(Caption("状态"), QStringLiteral("添加成功！"));
+    EXPECT_EQ(PlaylistRows(), 1);
+
+    // With the page still at the address, nothing is added at all.
+    std::ofstream(Cached("c-d.mp3"), std::ios::binary) << "<html>not a song</html>";
+    FillList("歌曲列表", {{"0", "c", "d", QString::fromStdString(server_.Url("/page.mp3"))}});
+    AddCurrentRow("歌曲列表");
+    EXPECT_EQ(Caption("状态"), QStringLiteral("添加失败！"));
+    EXPECT_EQ(PlaylistRows(), 1);
+    EXPECT_FALSE(std::filesystem::exists(Cached("c-d.mp3")));
+}
+
+// A search whose service fails says so, instead of looking like one that
+// found nothing.
+TEST_F(SearchPageTest, FailedSearchSaysSo) {
+    ScriptedServer failing(
+        [](const Request&) { return SimpleReply("HTTP/1.1 500 Internal Server Error", {}, "oops"); });
+    player::WriteSetting(player::SettingKey{"Online", "NetEaseBase"}, failing.Url(""));
+    SetCaption("搜索框", "晴天");
+    player::StartNetEaseSearch();
+    EXPECT_EQ(List("超级列表框1")->RowCount(), 0);
+    EXPECT_EQ(Caption("状态"), QStringLiteral("搜索失败！"));
+    EXPECT_FALSE(Shown("圆圈"));
+    EXPECT_EQ(Interval("时钟1"), 0);
 }
 
 TEST_F(SearchPageTest, RowWithoutAddressAddsNothingAndStopsTheSpinner) {

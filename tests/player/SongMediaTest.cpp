@@ -109,7 +109,8 @@ TEST_F(SongMediaTest, FailedLookupsKeepNoEmptyFilesAndAskAgain) {
     AddSines(1);
     player::PlaySongAtIndex(1);
     const std::string name = Caption("歌曲名标签").toStdString();
-    ASSERT_TRUE(WaitFor([&] { return lyricRequests == 1 && pictureRequests == 1; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return lyricRequests == 1 && pictureRequests == 1 && player::RunningLyricLookups() == 0; }));
     base::CreateFolder(player::CoverCacheFolder());
     // What an older version left after such a lookup.
     base::WriteWholeFile(player::LyricFilePath(name), "");
@@ -148,6 +149,33 @@ TEST_F(SongMediaTest, LargeKeptCoverIsDecodedAtTheBoxSize) {
     EXPECT_NEAR(shown.red(), 128, 4);
     EXPECT_NEAR(shown.green(), 0, 4);
     EXPECT_NEAR(shown.blue(), 128, 4);
+}
+
+// Playing a song again and again while its lyric lookup waits on a slow
+// service starts no further lookups.
+TEST_F(SongMediaTest, RepeatsWhileALyricLookupRunsStartNoOther) {
+    std::atomic<int> searches{0};
+    testing_net::ScriptedServer server([&](const Request& r) {
+        if (r.target.rfind("/api/search/pc?", 0) == 0) {
+            ++searches;
+            return testing_net::Reply{
+                {testing_net::Step{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}", std::chrono::milliseconds(500)}}};
+        }
+        return SimpleReply("HTTP/1.1 404 Not Found");
+    });
+    player::WriteSetting(player::SettingKey{"Online", "NetEaseBase"},
+                         "http://127.0.0.1:" + std::to_string(server.port()));
+    player::SetOnlineLookups(true);
+
+    const std::string name = "repeated song";
+    for (int i = 0; i < 5; ++i) player::ShowSongLyrics(name);
+    EXPECT_EQ(player::RunningLyricLookups(), 1);
+    ASSERT_TRUE(WaitFor([&] { return player::RunningLyricLookups() == 0; }));
+    EXPECT_EQ(searches, 1);
+    // Once it has ended, the next showing asks again.
+    player::ShowSongLyrics(name);
+    ASSERT_TRUE(WaitFor([&] { return player::RunningLyricLookups() == 0; }));
+    EXPECT_EQ(searches, 2);
 }
 
 }  // namespace

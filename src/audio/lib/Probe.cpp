@@ -82,4 +82,12 @@ double ProbeLengthSeconds(const std::string& path) {
     return DecoderSeconds(std::move(source), nullptr);
 }
 
+bool DecodesAsAudio(const std::string& path) {
+    auto decoder = Decoder::Open(OpenFileSource(path, 0, 0));
+    if (!decoder || decoder->SampleRate() <= 0 || decoder->Channels() <= 0) return false;
+    // A read goes on through packets until it has samples or the stream ends.
+    std::vector<float> samples(static_cast<size_t>(1024) * static_cast<size_t>(decoder->Channels()));
+    return decoder->Read(samples.data(), 1024) > 0;
+}
+
 }  // namespace audio::lib

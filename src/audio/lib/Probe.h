@@ -13,4 +13,9 @@ namespace audio::lib {
 // file, and one that is not what its extension says, opens a decoder.
 double ProbeLengthSeconds(const std::string& path);
 
+// True when the file's contents (whatever its name says) open as audio and
+// its first samples decode: a web page or an error reply saved under a
+// song's name is not audio.
+bool DecodesAsAudio(const std::string& path);
+
 }  // namespace audio::lib

@@ -42,6 +42,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr curl_off_t kMaxReserve = 256 * 1024 * 1024;
+// A response header block longer than this is not a reply we can use.
+constexpr size_t kLongestHeader = 1 << 20;
 
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -56,12 +58,13 @@ struct Exchange {
     TransferResult* result = nullptr;
     std::chrono::milliseconds idleTimeout{0};
     bool followRedirects = true;
-    size_t maxDecodedBody = 0;
+    size_t maxBody = 0;
 
     bool statusSeen = false;      // a status line of some response arrived
     bool headerComplete = false;  // the final response's header block ended
     bool bodyStarted = false;
     bool decodeFailed = false;
+    bool tooLarge = false;
     bool timedOut = false;
     bool cancelled = false;
     std::unique_ptr<Inflater> inflater;
@@ -92,13 +95,9 @@ struct Exchange {
         if (redirect) statusSeen = false;
     }
 
-    void StartBody() {
+    // False when the body announces more than the cap.
+    bool StartBody() {
         bodyStarted = true;
-        // One allocation for an announced length (bounded, since the
-        // length is the server's word) instead of repeated growth.
-        curl_off_t announced = -1;
-        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        if (announced > 0) result->body.reserve(static_cast<size_t>(std::min<curl_off_t>(announced, kMaxReserve)));
         Inflater::Kind kind;
         for (std::string_view line : SplitText(result->rawHeaders, "\r\n")) {
             if (EqualsIgnoreCase(HeaderLineName(line), "Content-Encoding") &&
@@ -106,6 +105,22 @@ struct Exchange {
                 inflater = std::make_unique<Inflater>(kind);
             }
         }
+        // One allocation for an announced length (bounded, since the
+        // length is the server's word) instead of repeated growth. A coded
+        // body's length says nothing about its decoded size.
+        curl_off_t announced = -1;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced <= 0 || inflater) return true;
+        if (static_cast<uint64_t>(announced) > maxBody) return false;
+        result->body.reserve(static_cast<size_t>(std::min<curl_off_t>(announced, kMaxReserve)));
+        return true;
+    }
+
+    size_t RefuseTooLarge() {
+        tooLarge = true;
+        result->body.clear();
+        result->body.shrink_to_fit();
+        return CURL_WRITEFUNC_ERROR;
     }
 };
 
@@ -115,6 +130,10 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
         x.StartResponse(line);
     } else {
+        if (x.result->rawHeaders.size() + line.size() > kLongestHeader) {
+            x.tooLarge = true;
+            return 0;
+        }
         x.result->rawHeaders.append(line);
         if (line == "\r\n" || line == "\n") x.EndHeader();
     }
@@ -123,11 +142,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& x = *static_cast<Exchange*>(user);
-    if (!x.bodyStarted) x.StartBody();
+    if (!x.bodyStarted && !x.StartBody()) return x.RefuseTooLarge();
     const std::string_view piece(data, size * count);
     if (!x.inflater) {
+        if (piece.size() > x.maxBody - std::min(x.maxBody, x.result->body.size())) return x.RefuseTooLarge();
         x.result->body.append(piece);
-    } else if (!x.inflater->Feed(piece, x.result->body) || x.result->body.size() > x.maxDecodedBody) {
+    } else if (!x.inflater->Feed(piece, x.result->body, x.maxBody)) {
+        if (x.inflater->LimitReached()) return x.RefuseTooLarge();
         x.decodeFailed = true;
         return CURL_WRITEFUNC_ERROR;
     }
@@ -215,7 +236,7 @@ TransferResult RunTransfer(const TransferRequest& request) {
     x.result = &result;
     x.idleTimeout = request.idleTimeout;
     x.followRedirects = request.followRedirects;
-    x.maxDecodedBody = request.maxDecodedBody;
+    x.maxBody = request.maxBody;
 
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
@@ -292,12 +313,18 @@ TransferResult RunTransfer(const TransferRequest& request) {
         result.stage = Stage::Done;
         return result;
     }
-    result.stage = x.decodeFailed ? Stage::Body : FailedStage(x, code);
-    result.error = x.decodeFailed   ? "the body could not be decoded"
-                   : x.timedOut     ? "timed out waiting for data"
-                   : x.cancelled    ? "the thread was asked to stop"
-                   : errorBuffer[0] ? errorBuffer
-                                    : curl_easy_strerror(code);
+    result.tooLarge = x.tooLarge;
+    result.stage = x.decodeFailed || x.tooLarge ? Stage::Body : FailedStage(x, code);
+    result.error =
+        x.tooLarge
+            ? (x.bodyStarted
+                   ? "the reply is larger than the " + std::to_string(request.maxBody) + " bytes kept for this request"
+                   : "the response header is longer than " + std::to_string(kLongestHeader) + " bytes")
+        : x.decodeFailed ? "the body could not be decoded"
+        : x.timedOut     ? "timed out waiting for data"
+        : x.cancelled    ? "the thread was asked to stop"
+        : errorBuffer[0] ? errorBuffer
+                         : curl_easy_strerror(code);
     base::log::Warning("net") << request.verb << ' ' << url.substr(0, url.find('?')) << " failed: " << result.error;
     return result;
 }

@@ -28,9 +28,12 @@ struct TransferRequest {
     std::chrono::milliseconds connectTimeout{30000};  // name lookup and connecting; 0: none
     std::chrono::milliseconds idleTimeout{30000};     // longest pause in sending or receiving; 0: none
     std::string caFile;                               // extra trust anchors in PEM, beside the system's
-    // A gzip or deflate body may not unpack to more than this: a small reply
-    // that inflates without end is refused instead of filling the memory.
-    size_t maxDecodedBody = 512u * 1024 * 1024;
+    // Largest body kept, counted as decoded (a gzip or deflate body is
+    // stopped as it inflates past it). A longer reply, or one announcing a
+    // longer length, fails with tooLarge set: whatever the server sends,
+    // memory stays within this.
+    size_t maxBody = kDefaultMaxBody;
+    static constexpr size_t kDefaultMaxBody = 8u << 20;
 };
 
 // How far an exchange got before it failed.
@@ -49,6 +52,7 @@ struct TransferResult {
     long status = 0;         // status code of the final response
     std::string rawHeaders;  // final response: status line, header lines, empty line, each ending CR LF
     std::string body;        // body bytes (decoded when gzip or deflate)
+    bool tooLarge = false;   // the body (or the header block) passed its cap; body is then empty
     bool ok() const { return stage == Stage::Done; }
 };
 

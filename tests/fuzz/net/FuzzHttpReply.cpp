@@ -25,9 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto kind : {net::Inflater::Kind::Gzip, net::Inflater::Kind::Deflate}) {
         net::Inflater inflater(kind);
         std::string out;
+        // Decoding stops at the limit, never past it.
         for (size_t at = 0; at < body.size(); at += 7) {
-            if (!inflater.Feed(body.substr(at, 7), out)) break;
+            if (!inflater.Feed(body.substr(at, 7), out, 1 << 16)) break;
         }
+        if (out.size() > (1 << 16)) __builtin_trap();
         (void)inflater.Finished();
     }
     (void)net::http::PageTextInUtf8(std::string(body));

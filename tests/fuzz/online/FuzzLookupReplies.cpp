@@ -3,8 +3,11 @@
 // reply (cover URL).
 #include "online/NetEaseLookups.h"
 
+#include "../../online/LrcByRescanning.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every LRC line is a piece of the reply plus CR LF.
     const std::string lrc = online::LrcFromLyricReply(reply);
     if (lrc.size() > 2 * size + 2) __builtin_trap();
+    // The one-pass conversion gives what going over the text per line gave.
+    std::string expected;
+    if (testing_online::LrcByRescanning(reply, expected) && lrc != expected) __builtin_trap();
     if (online::CoverUrlFromDetailReply(reply).size() > size) __builtin_trap();
     return 0;
 }

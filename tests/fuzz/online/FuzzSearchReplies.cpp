@@ -14,10 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (online::QqStreamUrlFromPlayPage(reply).size() > size) __builtin_trap();
     if (online::NetEaseStreamUrl(reply).size() > size) __builtin_trap();
-    for (const online::NetEaseSong& song : online::ParseNetEaseSongs(reply)) {
+    for (const online::NetEaseSong& song :
+         online::ParseNetEaseSongs(reply).value_or(std::vector<online::NetEaseSong>{})) {
         if (song.id.size() > size) __builtin_trap();
     }
     const auto proxy = online::ParseProxySongs(reply, 3);
-    if (proxy.size() > 3) __builtin_trap();
+    if (proxy && proxy->size() > 3) __builtin_trap();
     return 0;
 }
