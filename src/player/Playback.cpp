@@ -10,6 +10,7 @@
 #include "base/IniItems.h"
 #include "base/Random.h"
 #include "player/Conversion.h"
+#include "player/MainPages.h"
 #include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/PlaybackSettings.h"
@@ -132,6 +133,7 @@ Started StartEntry(runtime::UnitWindow& window, int n, bool fadeIn) {
     }
     ShowSongLyrics(name.toStdString());
     ShowSongCover(name.toStdString());
+    ShowSongOnLyricsPage();
     SetTimer(kLyricClock, 1000);
     gObjects.audio->Play(stream, true);
     ShowPlayPauseLook(true);

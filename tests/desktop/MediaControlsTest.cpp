@@ -124,6 +124,7 @@ TEST_F(MediaControlsTest, TaggedSongsShowTheirOwnTitleAndArtist) {
         EXPECT_EQ(Caption("歌曲名标签1"), QString::fromUtf8(c.title));
         EXPECT_EQ(Caption("歌手名标签"), QString::fromUtf8(c.artist));
         EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(c.name));
+        EXPECT_EQ(Caption("透明标签3"), QString::fromUtf8(c.name));  // the lyrics page follows each start
         const QVariantMap metadata = client_->Metadata();
         EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString(), QString::fromUtf8(c.title));
         EXPECT_EQ(metadata.value(QStringLiteral("xesam:artist")).toStringList(),
