@@ -260,6 +260,11 @@ bool AudioEngine::SetFxParamsA(int h, const I3dl2ReverbRecord& params) { return 
 bool AudioEngine::SetFxParamsB(int h, const I3dl2ReverbRecord& params) { return SetParams(h, I3dl2ReverbFx, &params); }
 bool AudioEngine::SetFxParamsC(int h, const I3dl2ReverbRecord& params) { return SetParams(h, I3dl2ReverbFx, &params); }
 
+bool AudioEngine::HasEffect(int h, int fx) { return h != 0 && fx != 0 && lib::FxGetChannel(H(fx)) == H(h); }
+bool AudioEngine::HasEqualizer(int h) { return HasEffect(h, EqFxHandles[0]); }
+bool AudioEngine::HasReverb(int h) { return HasEffect(h, ReverbFx); }
+bool AudioEngine::HasEcho(int h) { return HasEffect(h, EchoFx); }
+
 ReverbRecord AudioEngine::GetReverbParams(int h) {
     ReverbRecord record;
     if (h == 0) return record;

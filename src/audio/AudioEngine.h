@@ -155,6 +155,11 @@ public:
     bool SetFxParamsB(int h, const I3dl2ReverbRecord& params);
     bool SetFxParamsC(int h, const I3dl2ReverbRecord& params);
     ReverbRecord GetReverbParams(int h);
+    // Whether the equaliser, the reverb and the echo set through this engine
+    // are on stream h now (a freed stream takes its effects with it).
+    bool HasEqualizer(int h);
+    bool HasReverb(int h);
+    bool HasEcho(int h);
 
     // Add-ons of the original platform with no counterpart here: each returns
     // its failure result (false, 0, -1 or an empty text).
@@ -208,5 +213,6 @@ public:
 private:
     int AddEffect(int h, bool on, uint32_t type, int& field);
     bool RemoveEffect(int h, int& field);
+    bool HasEffect(int h, int fx);
     bool SetParams(int h, int fx, const void* params);
 };

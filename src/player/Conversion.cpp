@@ -22,13 +22,17 @@ std::string FormatPlayTime(double seconds) {
     return media::FormatMinutesSeconds(static_cast<long long>(std::floor(seconds)));
 }
 
-ConversionResult ConvertEntry(const ConversionJob& job) {
+media::TagFields ReadSongTags(const std::string& path) {
     media::TagFields tags;
-    // M4A metadata has its own reader; every other type goes by extension.
-    if (base::ToLowerAscii(base::RightText(job.path, 3)) == "m4a")
-        media::ReadMp4Tags(job.path, &tags);
+    if (base::ToLowerAscii(base::RightText(path, 3)) == "m4a")
+        media::ReadMp4Tags(path, &tags);
     else
-        media::ReadTagsByExtension(job.path, tags);
+        media::ReadTagsByExtension(path, tags);
+    return tags;
+}
+
+ConversionResult ConvertEntry(const ConversionJob& job) {
+    const media::TagFields tags = ReadSongTags(job.path);
     ConversionResult result;
     result.rowId = job.rowId;
     result.name = ConvertedDisplayName(tags, job.currentName);

@@ -5,6 +5,8 @@
 // the list itself, so a row removed meanwhile simply ignores its result.
 #pragma once
 
+#include "media/TagFields.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -28,6 +30,11 @@ struct ConversionResult {
 // "mm:ss" of a length in seconds (minutes may pass 59); "" for a negative
 // length (a file that cannot be decoded).
 std::string FormatPlayTime(double seconds);
+
+// The tags and stream information of one file: M4A files through their own
+// reader, every other type by its extension. A file that cannot be read
+// gives empty fields.
+media::TagFields ReadSongTags(const std::string& path);
 
 // Reads tags and length of one file. A file without tags keeps a name made
 // from its current name; a file that cannot be decoded gets no duration.

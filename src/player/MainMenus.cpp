@@ -74,27 +74,22 @@ void ShowDesktopLyricsState(runtime::UnitWindow& window, bool on) {
     }
 }
 
-void OnLyricsButtonClick() {
+void SetDesktopLyricsOn(bool on) {
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr) return;
-    if (gLyrics.desktopOn) {
-        ShowDesktopLyricsState(*window, false);
-        OnDesktopLyricsCheck();
-        WriteFlag(kOrtherLyricOn, false);
-    } else {
-        ShowDesktopLyricsState(*window, true);
-        desktop::OpenDesktopLyrics();
-        OnDesktopLyricsCheck();
-        WriteFlag(kOrtherLyricOn, true);
-    }
-}
-
-void OnDesktopLyricsCheck() {
-    if (LyricsChecked())
+    ShowDesktopLyricsState(*window, on);
+    if (on)
         desktop::OpenDesktopLyrics();
     else
         DestroyDesktopLyrics();
+    WriteFlag(kOrtherLyricOn, on);
 }
+
+void OnLyricsButtonClick() { SetDesktopLyricsOn(!gLyrics.desktopOn); }
+
+// The settings page's box switches the lyrics as the 词 button does, so the
+// button, the flag and the stored key never disagree with the window.
+void OnDesktopLyricsCheck() { SetDesktopLyricsOn(LyricsChecked()); }
 
 void OnMenuCopySongName() { runtime::Desktop().SetClipboardText(SelectedCell(kNameColumn)); }
 

@@ -11,6 +11,8 @@ class UnitWindow;
 
 namespace player {
 
+// The 词 button and the settings page's check box 在桌面上显示歌词 switch
+// the desktop lyrics the same way (SetDesktopLyricsOn).
 void OnLyricsButtonClick();
 void OnDesktopLyricsCheck();
 void OnMenuCopySongName();
@@ -26,6 +28,9 @@ void OnTitleDrag();
 // The desktop-lyrics switch as the window shows it: the flag, the lyrics
 // button's filled or outlined picture and the settings page's check box agree.
 void ShowDesktopLyricsState(runtime::UnitWindow& window, bool on);
+// Switches the desktop lyrics: the state above, the lyrics window opened or
+// destroyed, and `[Orther] LyricOn` stored as "T" or "F".
+void SetDesktopLyricsOn(bool on);
 
 // The folder songs are downloaded into, with a trailing "/": [Download]
 // Location as it stands in Setting.ini, or else the program folder's

@@ -159,13 +159,17 @@ void OnLyricsTabClick() {
     HighlightPageLabel();
     BlankHtmlView(kMvView);
     StartUnderlineSlide();
+    ShowSongOnLyricsPage();
+    ShowMvPlaceholder();
+}
+
+void ShowSongOnLyricsPage() {
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr) return;
     window->SetCaption(kLyricsPageTitle, window->Caption(kSongLabel));
     auto* cover = window->Get<runtime::PictureBox>(kCover);
     if (auto* large = window->Get<runtime::PictureBox>(kLargeCover); cover && large)
         large->SetPicture(cover->Picture());
-    ShowMvPlaceholder();
 }
 
 void OnSettingsTabClicked() {

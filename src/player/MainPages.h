@@ -27,6 +27,10 @@ void HighlightPageLabel();
 
 void OnMyTabClicked();
 void OnLyricsTabClick();
+// The lyrics page's song name and large cover from the window's song label
+// and cover, as its page label shows them; a song that starts and a cover
+// that arrives later refresh them, so the page never shows the song before.
+void ShowSongOnLyricsPage();
 void OnSettingsTabClicked();
 void OnLibraryTabClick();
 void OnRadioTabClicked();

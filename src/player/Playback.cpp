@@ -9,6 +9,8 @@
 #include "base/Files.h"
 #include "base/IniItems.h"
 #include "base/Random.h"
+#include "player/Conversion.h"
+#include "player/MainPages.h"
 #include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/PlaybackSettings.h"
@@ -27,6 +29,7 @@ namespace player {
 namespace {
 
 constexpr int kStatePlaying = 1;
+constexpr int kStateStalled = 2;
 constexpr int kSyncEnd = 2;
 
 runtime::ListView* Playlist() {
@@ -46,9 +49,11 @@ void NavigateBlank(runtime::UnitWindow& window) {
         if (auto* html = window.Get<runtime::HtmlView>(view)) html->Navigate(QStringLiteral("about:blank"));
 }
 
-void ShowSongLabels(runtime::UnitWindow& window, const QString& name) {
+// The display name in 歌曲名标签; title and singer from the file's own tags
+// where they give a title, otherwise cut from the name.
+void ShowSongLabels(runtime::UnitWindow& window, const QString& name, const std::string& path) {
     window.SetCaption(kSongLabel, name);
-    SongLabels labels = SplitDisplayName(name.toStdString());
+    const SongLabels labels = SongLabelsFor(name.toStdString(), ReadSongTags(path));
     window.SetCaption(kSideSongLabel, QString::fromStdString(labels.title));
     window.SetCaption(kSideSingerLabel, QString::fromStdString(labels.singer));
 }
@@ -120,7 +125,7 @@ Started StartEntry(runtime::UnitWindow& window, int n, bool fadeIn) {
 
     runtime::ListView* list = window.List(kPlaylist);
     const QString name = list ? list->Cell(n - 1, 2) : QString();
-    ShowSongLabels(window, name);
+    ShowSongLabels(window, name, path);
     desktop::ShowTaskbarTrack(window.Caption(kSideSongLabel), window.Caption(kSideSingerLabel), stream);
     if (list) {
         list->SetCurrentRow(n - 1);
@@ -128,6 +133,7 @@ Started StartEntry(runtime::UnitWindow& window, int n, bool fadeIn) {
     }
     ShowSongLyrics(name.toStdString());
     ShowSongCover(name.toStdString());
+    ShowSongOnLyricsPage();
     SetTimer(kLyricClock, 1000);
     gObjects.audio->Play(stream, true);
     ShowPlayPauseLook(true);
@@ -309,6 +315,13 @@ void ShowSongEndedWithoutAdvance() {
 void TogglePlayPause() {
     if (HandedToUiThread(&TogglePlayPause)) return;
     PlayPause(false);
+}
+
+void PausePlayback() {
+    runtime::UnitWindow* window = MainUnits();
+    if (window == nullptr || !gObjects.audio) return;
+    const int state = gObjects.audio->IsActive(gPlayback.stream);
+    if (state == kStatePlaying || state == kStateStalled) PauseStream(*window);
 }
 
 void OnPlayPauseClick() {

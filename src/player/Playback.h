@@ -37,6 +37,12 @@ void StopPlayback();
 void TogglePlayPause();
 void OnPlayPauseClick();
 
+// Pauses the song that plays as the pause button does: caption "继续", the
+// paused pictures, both clocks off, and the paused state on the taskbar
+// button and the media controls. A song that is paused or stopped already
+// is left as it is, so the window never shows a pause that did not happen.
+void PausePlayback();
+
 // Moves by play mode, skipping entries that cannot be played, then fades
 // in. Next and previous store NextPlay, the skip does not. When a whole
 // pass over the list finds nothing playable, playback stops with a message.

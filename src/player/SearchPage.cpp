@@ -1,7 +1,6 @@
 #include "player/SearchPage.h"
 
 #include "state/Globals.h"
-#include "audio/AudioEngine.h"
 #include "net/HttpRequest.h"
 #include "online/SearchRequests.h"
 #include "online/SearchWorkers.h"
@@ -9,8 +8,8 @@
 #include "player/MainPages.h"
 #include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
+#include "player/Playback.h"
 #include "player/PlaybackView.h"
-#include "player/Spectrum.h"
 #include "player/SearchResultAdd.h"
 #include "player/Settings.h"
 #include "runtime/ListView.h"
@@ -227,13 +226,10 @@ void OnMenuFindMv() {
     if (auto* pages = window->Get<runtime::TabControl>(kPages)) pages->setCurrentIndex(kPageMv);
     HighlightPageLabel();
 
-    // The video plays instead of the song: pause it.
-    window->SetCaption(kPlayStateButton, QStringLiteral("继续"));
-    ShowPlayPauseLook(false);
+    // The video plays instead of the song: pause it, on the taskbar and
+    // the media controls too.
     SetVisible(kMvPlaceholder, hosts.mv.empty());
-    if (gObjects.audio) gObjects.audio->Pause(gPlayback.stream);
-    StopSpectrumClock();
-    SetTimer(kPlayClock, 0);
+    PausePlayback();
     if (auto* radio = window->Get<runtime::HtmlView>(kRadioView)) radio->Navigate(QStringLiteral("about:blank"));
     if (hosts.mv.empty()) Notify(QStringLiteral("Zarvo提醒您："), Text(kMvHostUnsetText));
 }

@@ -63,9 +63,10 @@ void OnLyricFontClicked() {
     if (!chosen) return;
     gLyrics.fontName = Utf8(chosen->family());
     if (window) window->SetCaption(kLyricFontLabel, chosen->family());
-    // The desktop lyrics open again with the new font, whatever the switch says.
+    // Lyrics on the desktop open again with the new font; while the switch
+    // is off they stay closed, as the 词 button shows.
     if (gObjects.lyricWindow) gObjects.lyricWindow->Destroy();
-    desktop::OpenDesktopLyrics();
+    if (gLyrics.desktopOn) desktop::OpenDesktopLyrics();
     WriteSetting(kLyricFont, gLyrics.fontName);
 }
 

@@ -4,6 +4,12 @@
 
 namespace player {
 
+namespace {
+
+constexpr const char* kNoSinger = "未和艺术家";
+
+}  // namespace
+
 SongLabels SplitDisplayName(std::string_view name) {
     SongLabels labels;
     const size_t dash = name.rfind('-');
@@ -13,8 +19,15 @@ SongLabels SplitDisplayName(std::string_view name) {
     }
     if (labels.title.empty()) {
         labels.title = base::Trim(name);
-        labels.singer = "未和艺术家";
+        labels.singer = kNoSinger;
     }
+    return labels;
+}
+
+SongLabels SongLabelsFor(std::string_view name, const media::TagFields& tags) {
+    SongLabels labels{base::Trim(tags.Title), base::Trim(tags.Artist)};
+    if (labels.title.empty()) return SplitDisplayName(name);
+    if (labels.singer.empty()) labels.singer = kNoSinger;
     return labels;
 }
 

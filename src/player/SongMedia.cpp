@@ -14,6 +14,7 @@
 #include "online/NetEaseLookups.h"
 #include "player/CoverCache.h"
 #include "player/GdiImage.h"
+#include "player/MainPages.h"
 #include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/Settings.h"
@@ -153,6 +154,7 @@ void ShowSongCover(const std::string& displayName) {
             runtime::UnitWindow* window = MainUnits();
             if (!StillShowing(window, displayName)) return;
             if (auto* box = window->Get<runtime::PictureBox>(kCover)) ShowCoverFile(box, displayName);
+            ShowSongOnLyricsPage();
         });
     });
 }

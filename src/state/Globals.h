@@ -146,7 +146,7 @@ struct PromptState {
 struct EffectsState {
     EchoRecord echo{};                                 // gEchoParams
     std::array<EqBandRecord, kEqBandCount> eqBands{};  // gEqBands
-    int eqBandwidth = 0;                               // gEqBandwidth: semitones
+    int eqBandwidth = 21;                              // gEqBandwidth: semitones (the bar's default)
     ReverbRecord reverb{};                             // gReverbParams
 };
 

@@ -89,6 +89,9 @@ constexpr int kBandwidthMaximum = 36;
 QPointer<runtime::UnitWindow> sWindow;
 effects::ChannelLevels sLevels;
 int sPannedStream = 0;
+// Where the balance bar was left and what its label said.
+int sBalancePosition = kBalanceBar.start;
+QString sBalanceLabel = QStringLiteral("平衡");
 
 QString Name(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -232,22 +235,59 @@ runtime::UnitSpec Tick(const QString& name, int x, int y, int w, const QString& 
     return Unit(UnitKind::TransparentLabel, name, x, y, w, 16, text).Align(Qt::AlignCenter).Class("tick");
 }
 
-void SetStartPositions(runtime::UnitWindow& window) {
-    auto place = [&window](const BarSpec& bar) {
+// A bar's position for a value the window keeps (value = maximum - position).
+int PositionFor(const BarSpec& bar, float value) {
+    return std::clamp(bar.maximum - static_cast<int>(value), bar.minimum, bar.maximum);
+}
+
+// The three check boxes as the effects are on the playing stream: a new
+// song starts without them, and a switch that did not take shows off.
+void ShowSwitches(runtime::UnitWindow& window) {
+    const int stream = gPlayback.stream;
+    const std::array<std::pair<const QString*, bool>, 3> switches = {{
+        {&kEqCheck, gObjects.audio && gObjects.audio->HasEqualizer(stream)},
+        {&kReverbCheck, gObjects.audio && gObjects.audio->HasReverb(stream)},
+        {&kEchoCheck, gObjects.audio && gObjects.audio->HasEcho(stream)},
+    }};
+    for (const auto& [name, on] : switches) {
+        auto* box = window.Get<QCheckBox>(*name);
+        if (box == nullptr || box->isChecked() == on) continue;
+        const QSignalBlocker quiet(box);
+        box->setChecked(on);
+    }
+}
+
+// The window shows what is applied to the sound, not its form defaults:
+// the bars at the values the effects hold (the values they get when
+// switched on), the gain and bandwidth labels, the balance where it was
+// left with its label, and the switches. No handler runs.
+void ShowAppliedState(runtime::UnitWindow& window) {
+    auto place = [&window](const BarSpec& bar, int position) {
         if (auto* slider = window.Get<QAbstractSlider>(Name(bar.name))) {
             const QSignalBlocker quiet(slider);
             // A small page keeps every thumb the same short size and lets a
             // click beside it move a twentieth of the range.
             slider->setPageStep(std::max(1, (bar.maximum - bar.minimum) / 20));
-            slider->setValue(bar.start);
+            slider->setValue(position);
         }
     };
-    for (const BarSpec& bar : kBandBars) place(bar);
-    for (const BarSpec* bar : {&kBandwidthBar, &kReverbMixBar, &kReverbTimeBar, &kReverbRatioBar, &kEchoWetDryBar,
-                               &kEchoFeedbackBar, &kEchoLeftBar, &kEchoRightBar, &kBalanceBar})
-        place(*bar);
-    for (int band = 1; band <= effects::kBandCount; ++band)
-        window.SetCaption(Name(kGainLabels[band - 1]), QStringLiteral("0"));
+    for (int band = 1; band <= effects::kBandCount; ++band) {
+        const float gain = gEffects.eqBands[band - 1].fGain;
+        place(kBandBars[band - 1], std::clamp(15 - static_cast<int>(gain), 0, 30));
+        window.SetCaption(Name(kGainLabels[band - 1]), QString::number(static_cast<int>(gain)));
+    }
+    place(kBandwidthBar, PositionFor(kBandwidthBar, static_cast<float>(gEffects.eqBandwidth)));
+    window.SetCaption(kBandwidthValue, QString::number(gEffects.eqBandwidth));
+    place(kReverbMixBar, PositionFor(kReverbMixBar, gEffects.reverb.fReverbMix));
+    place(kReverbTimeBar, PositionFor(kReverbTimeBar, gEffects.reverb.fReverbTime));
+    place(kReverbRatioBar, PositionFor(kReverbRatioBar, gEffects.reverb.fHighFreqRTRatio));
+    place(kEchoWetDryBar, PositionFor(kEchoWetDryBar, gEffects.echo.fWetDryMix));
+    place(kEchoFeedbackBar, PositionFor(kEchoFeedbackBar, gEffects.echo.fFeedback));
+    place(kEchoLeftBar, PositionFor(kEchoLeftBar, gEffects.echo.fLeftDelay));
+    place(kEchoRightBar, PositionFor(kEchoRightBar, gEffects.echo.fRightDelay));
+    place(kBalanceBar, sBalancePosition);
+    window.SetCaption(kBalanceLabel, sBalanceLabel);
+    ShowSwitches(window);
 }
 
 void Bind(runtime::UnitWindow& window) {
@@ -365,7 +405,7 @@ runtime::UnitWindow* OpenEffectsWindow(bool modal) {
     }
     auto* window = new runtime::UnitWindow(EffectsWindowSpec());
     sWindow = window;
-    SetStartPositions(*window);
+    ShowAppliedState(*window);
     Bind(*window);
     if (!modal) {
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -504,7 +544,9 @@ void OnEchoReset() {
 void OnBalanceScroll(int position) {
     const effects::BalanceMove move = effects::MoveBalance(sLevels, position);
     sLevels = move.levels;
-    SetLabel(kBalanceLabel, QString::fromStdString(move.label));
+    sBalancePosition = position;
+    sBalanceLabel = QString::fromStdString(move.label);
+    SetLabel(kBalanceLabel, sBalanceLabel);
     ApplyBalance();
 }
 
@@ -515,6 +557,7 @@ void OnEqualizerMeterTimer() {
     // The upper bar shows the right channel, the lower one the left.
     SetProgress(kRightMeter, effects::MeterValue(levels.Right));
     SetProgress(kLeftMeter, effects::MeterValue(levels.Left));
+    if (sWindow) ShowSwitches(*sWindow);
 }
 
 void OnEffectsMinimise() {
@@ -538,6 +581,8 @@ int BalanceRightLevel() { return sLevels.right; }
 
 void ResetBalanceLevels() {
     sLevels = {};
+    sBalancePosition = kBalanceBar.start;
+    sBalanceLabel = QStringLiteral("平衡");
     BalanceFollower().stop();
     sPannedStream = 0;
 }

@@ -5,10 +5,12 @@
 // live in gEffects.eqBands, gEffects.eqBandwidth, gEffects.reverb and gEffects.echo. Each change
 // is also written to section "效果设置" of the resume file when one is named.
 //
-// The window always opens from its form defaults. Effects stay on the
-// stream they were put on: the next song starts without them. The balance
-// stands for the player's output as a whole and is carried over to every
-// song until it is moved again.
+// The window opens showing what is applied: the bars at the values the
+// effects hold, the balance where it was left, and each check box on while
+// its effect is on the playing stream. Effects stay on the stream they were
+// put on: the next song starts without them, and the check boxes follow at
+// the meter's next tick. The balance stands for the player's output as a
+// whole and is carried over to every song until it is moved again.
 #pragma once
 
 #include <QString>
@@ -58,5 +60,6 @@ void OnEffectsTitleDrag();
 // The balance as it stands (percent levels of the left and right channel).
 int BalanceLeftLevel();
 int BalanceRightLevel();
-// Back to both channels at full level (tests, and a fresh program start).
+// Back to both channels at full level and the bar at the centre (tests, and
+// a fresh program start).
 void ResetBalanceLevels();

@@ -65,15 +65,24 @@ void SetCaption(const QString& unit, const QString& text) {
     if (sWindow) sWindow->SetCaption(unit, text);
 }
 
+// The play key says what a press does, as the main window's play button
+// does: "暂停" while the song plays, "播放" otherwise, however the song was
+// paused or resumed.
+void ShowPlayKey() {
+    const bool playing = MainCaption(player::kPlayStateButton) == QStringLiteral("暂停");
+    SetCaption(kPlay, playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
+}
+
 void CopyMainLabels() {
     SetCaption(kTitle, MainCaption(player::kSongLabel));
     SetCaption(kTime, MainCaption(player::kTimeLabel));
+    ShowPlayKey();
 }
 
 void SetKeyCaptions() {
     SetCaption(kPrev, QStringLiteral("上一曲"));
     SetCaption(kNext, QStringLiteral("下一曲"));
-    SetCaption(kPlay, QStringLiteral("播放"));
+    ShowPlayKey();
 }
 
 // The pressed look of a key: bold while the button is down.
@@ -252,7 +261,7 @@ void OnMiniPlayDown() {
     SetPressed(kPlay, true);
     player::OnPlayPauseClick();
     ++gWindows.miniPlayClicks;
-    SetCaption(kPlay, gWindows.miniPlayClicks % 2 != 0 ? QStringLiteral("暂停") : QStringLiteral("播放"));
+    ShowPlayKey();
 }
 
 void OnMiniPlayUp() { SetPressed(kPlay, false); }

@@ -8,6 +8,8 @@
 #include "player/CoverCache.h"
 #include "player/Playback.h"
 #include "player/Progress.h"
+#include "player/SearchPage.h"
+#include "PlayerTestSupport.h"
 #include "player/Startup.h"
 
 #include <QApplication>
@@ -94,6 +96,66 @@ TEST_F(MediaControlsTest, MetadataAndPositionFollowThePlayingSong) {
     player::StopPlayback();
     EXPECT_EQ(client_->Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
     EXPECT_EQ(Position(), 0);
+}
+
+TEST_F(MediaControlsTest, TaggedSongsShowTheirOwnTitleAndArtist) {
+    // Converted rows are named artist-title; the labels and the media
+    // controls take title and artist from the file's tags, the row keeps
+    // its name (the lyric and cover files are named after it).
+    const std::string dir = home_.path().toStdString();
+    ASSERT_TRUE(player::test::MakeSong(dir + "/tagged.mp3", 1, "歌手甲", "第一首"));
+    ASSERT_TRUE(player::test::MakeSong(dir + "/title-only.ogg", 1, "", "只有歌名"));
+    AddSong(dir + "/tagged.mp3", QStringLiteral("歌手甲-第一首"));          // row 4
+    AddSong(dir + "/title-only.ogg", QStringLiteral("未知歌手-只有歌名"));  // row 5
+    struct Case {
+        int entry;
+        const char* name;
+        const char* title;
+        const char* artist;
+    } const cases[] = {
+        {4, "歌手甲-第一首", "第一首", "歌手甲"},
+        {5, "未知歌手-只有歌名", "只有歌名", "未和艺术家"},
+        {1, "晴天 - 周杰伦", "晴天", "周杰伦"},  // untagged, named title-artist as online results are
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(player::PlaySongAtIndex(c.entry));
+        EXPECT_EQ(Caption("歌曲名标签"), QString::fromUtf8(c.name));
+        EXPECT_EQ(Caption("歌曲名标签1"), QString::fromUtf8(c.title));
+        EXPECT_EQ(Caption("歌手名标签"), QString::fromUtf8(c.artist));
+        EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(c.name));
+        EXPECT_EQ(Caption("透明标签3"), QString::fromUtf8(c.name));  // the lyrics page follows each start
+        const QVariantMap metadata = client_->Metadata();
+        EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString(), QString::fromUtf8(c.title));
+        EXPECT_EQ(metadata.value(QStringLiteral("xesam:artist")).toStringList(),
+                  QStringList{QString::fromUtf8(c.artist)});
+    }
+}
+
+TEST_F(MediaControlsTest, FindMvPublishesThePause) {
+    ASSERT_TRUE(player::PlaySongAtIndex(1));
+    ASSERT_EQ(client_->Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+    client_->changes.clear();
+    player::OnMenuFindMv();
+    EXPECT_EQ(State(), 3);
+    EXPECT_EQ(Caption("播放暂停按钮"), QStringLiteral("继续"));
+    EXPECT_FALSE(Running("播放时钟"));
+    EXPECT_EQ(client_->Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+    EXPECT_EQ(gObjects.taskbar->Button(2).Tip, QStringLiteral("继续"));
+    ASSERT_TRUE(WaitFor([&] { return !client_->changes.empty(); }));
+    EXPECT_EQ(client_->changes.back().value(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+
+    // The media control's play resumes the song from there.
+    client_->Call(kPlayer, QStringLiteral("PlayPause"));
+    EXPECT_TRUE(WaitFor([&] { return State() == 1; }));
+    EXPECT_EQ(client_->Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+    EXPECT_EQ(Caption("播放暂停按钮"), QStringLiteral("暂停"));
+
+    // With nothing playing the search pauses nothing and shows no pause.
+    player::StopPlayback();
+    player::OnMenuFindMv();
+    EXPECT_EQ(Caption("播放暂停按钮"), QStringLiteral("播放"));
+    EXPECT_EQ(client_->Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
 }
 
 TEST_F(MediaControlsTest, ArtUrlIsTheCoverTheWindowShows) {

@@ -2,6 +2,7 @@
 // through the handlers and timer ticks of a main window.
 #include "state/Globals.h"
 #include "app/MainWindow.h"
+#include "desktop/DesktopLyricWindow.h"
 #include "player/BusySpinner.h"
 #include "player/MainMenus.h"
 #include "player/MainPages.h"
@@ -310,6 +311,32 @@ TEST_F(MainPagesTest, LyricsButtonTogglesTheSwitchCheckBoxAndSetting) {
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(player::ReadSetting(player::kOrtherLyricOn), "F");
     EXPECT_EQ(button->NormalPicture().toImage(), offPicture);
+}
+
+TEST_F(MainPagesTest, SettingsCheckBoxSwitchesLyricsAsTheButtonDoes) {
+    auto* box = window_->Get<QCheckBox>(QStringLiteral("选择框1"));
+    auto* button = window_->Image(QStringLiteral("歌词"));
+    const QImage offPicture = button->NormalPicture().toImage();
+    auto lyricsShown = [] { return gObjects.lyricWindow && gObjects.lyricWindow->IsCreated(); };
+    // Each step leaves the flag, the button's picture, the box, the stored
+    // key and the lyrics window agreeing, whichever of the two was used.
+    struct Step {
+        const char* unit;
+        bool on;
+    } const steps[] = {{"选择框1", true},  {"选择框1", false}, {"歌词", true},
+                       {"选择框1", false}, {"歌词", true},     {"歌词", false}};
+    for (const Step& step : steps) {
+        if (std::string(step.unit) == "选择框1")
+            box->click();
+        else
+            Click("歌词", UnitEvent::Click);
+        SCOPED_TRACE(std::string(step.unit) + (step.on ? " on" : " off"));
+        EXPECT_EQ(gLyrics.desktopOn, step.on);
+        EXPECT_EQ(box->isChecked(), step.on);
+        EXPECT_EQ(lyricsShown(), step.on);
+        EXPECT_EQ(player::ReadSetting(player::kOrtherLyricOn), step.on ? "T" : "F");
+        EXPECT_EQ(button->NormalPicture().toImage() == offPicture, !step.on);
+    }
 }
 
 // ---- the play-list menu ----

@@ -35,6 +35,31 @@ TEST(SongLabels, NameIsCutAtTheLastHyphen) {
     }
 }
 
+TEST(SongLabels, TagsGiveTitleAndSingerOfConvertedRows) {
+    // Converted rows are named artist-title; cutting them would swap the two.
+    struct Case {
+        const char* name;
+        const char* tagTitle;
+        const char* tagArtist;
+        const char* title;
+        const char* singer;
+    } cases[] = {
+        {"歌手甲-第一首", "第一首", "歌手甲", "第一首", "歌手甲"},
+        {"未知歌手-第二首", " 第二首 ", "", "第二首", "未和艺术家"},
+        {"歌手乙-未知歌名", "", "歌手乙", "歌手乙", "未知歌名"},  // no title: the name's cut
+        {"晴天 - 周杰伦", "", "", "晴天", "周杰伦"},              // an online result, untagged
+        {"晴天 - 周杰伦", "  ", "周杰伦", "晴天", "周杰伦"},
+    };
+    for (const Case& c : cases) {
+        media::TagFields tags;
+        tags.Title = c.tagTitle;
+        tags.Artist = c.tagArtist;
+        const SongLabels labels = SongLabelsFor(c.name, tags);
+        EXPECT_EQ(labels.title, c.title) << c.name;
+        EXPECT_EQ(labels.singer, c.singer) << c.name;
+    }
+}
+
 TEST(ProgressMath, KnobFollowsWholeSeconds) {
     // 3 min 20 s: 4.5 pixels per second; after 100 s the knob is at 450.
     double pps = PixelsPerSecond(200);

@@ -5,6 +5,7 @@
 #include "audio/lib/AudioLibrary.h"
 #include "base/Files.h"
 #include "base/Threads.h"
+#include "desktop/DesktopLyricWindow.h"
 #include "player/ConversionWorker.h"
 #include "player/PlaylistHandlers.h"
 #include "player/SingleInstance.h"
@@ -58,6 +59,10 @@ void PlaylistWindowTest::Stop() {
     StopConversionWorkers();
     RunQueuedWork();
     if (runtime::UnitWindow* prompt = CurrentPromptWindow()) delete prompt;
+    // Start-up opens the desktop lyrics when they were on: their window
+    // goes with the test, not with the program's end (the application is
+    // gone by then and takes no widget with it).
+    if (gObjects.lyricWindow) gObjects.lyricWindow->Destroy();
     window_.reset();
     if (gObjects.audio) {
         gObjects.audio->StopAndFree(gPlayback.stream);

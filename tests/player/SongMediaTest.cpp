@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -83,6 +84,16 @@ TEST_F(SongMediaTest, MissingLyricAndCoverAreLookedUpKeptAndShown) {
     ASSERT_TRUE(WaitFor([&] { return base::FileExists(player::CoverDisplayPath(name)); }));
     EXPECT_EQ(base::ReadWholeFile(player::CoverDisplayPath(name)).substr(0, 3), "\xFF\xD8\xFF");
     EXPECT_TRUE(WaitFor([&] { return !base::FileExists(player::CoverDownloadPath(name)); }));
+
+    // The lyrics page shows this song, and its cover once it has arrived.
+    EXPECT_EQ(Caption("透明标签3"), QString::fromStdString(name));
+    auto* large = window_->Get<runtime::PictureBox>(QStringLiteral("图片框3"));
+    ASSERT_NE(large, nullptr);
+    EXPECT_TRUE(WaitFor([&] {
+        const QImage shown = large->Picture().toImage();
+        const QColor centre = shown.isNull() ? QColor() : shown.pixelColor(shown.rect().center());
+        return std::abs(centre.red()) < 24 && std::abs(centre.green() - 128) < 24 && std::abs(centre.blue() - 128) < 24;
+    }));
 }
 
 // NetEase knows no lyric and no cover: nothing is kept (empty files left by

@@ -5,6 +5,7 @@
 #include "state/Globals.h"
 #include "audio/lib/AudioLibrary.h"
 #include "base/Files.h"
+#include "desktop/DesktopLyricWindow.h"
 #include "player/AddFiles.h"
 #include "player/ConversionWorker.h"
 #include "player/Playback.h"
@@ -249,6 +250,15 @@ TEST_F(StartupTest, SettingsPageHandlersWriteTheirKeys) {
     Raise("透明标签15", UnitEvent::LeftDown);
     EXPECT_EQ(ReadSetting(kLyricFont), "WenQuanYi Micro Hei");
     EXPECT_EQ(Caption("字体"), QStringLiteral("WenQuanYi Micro Hei"));
+    // The desktop lyrics are off: a new font does not bring them up.
+    EXPECT_FALSE(gLyrics.desktopOn);
+    EXPECT_FALSE(gObjects.lyricWindow->IsCreated());
+    gLyrics.desktopOn = true;
+    desktop_.fake.fontToChoose = QFont(QStringLiteral("WenQuanYi Micro Hei"));
+    Raise("透明标签15", UnitEvent::LeftDown);
+    EXPECT_TRUE(gObjects.lyricWindow->IsCreated());
+    gObjects.lyricWindow->Destroy();
+    gLyrics.desktopOn = false;
 
     const struct {
         std::string chosen;

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <array>
+
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -345,6 +347,69 @@ TEST_F(EffectsWindowTest, EchoSwitchesOnWithTheBarsParameters) {
     Click("回声选择框");
     EXPECT_EQ(gObjects.audio->EchoFx, 0);
     EXPECT_EQ(Saved("回声"), "假");
+}
+
+TEST_F(EffectsWindowTest, ReopenedWindowShowsWhatIsApplied) {
+    Click("EQ选择框");
+    Move("纵向滚动条3", 5);    // bandwidth 31
+    Move("纵向滚动条15", 0);   // band 3 +15
+    Move("纵向滚动条18", 20);  // band 10 -5
+    Click("混响选择框");
+    Move("纵向滚动条4", 10);  // mix 86
+    Click("回声选择框");
+    Move("纵向滚动条19", 1500);  // left delay 500 ms
+    Move("横向滚动条1", 70);
+    const std::array<int, 36> eqHandles = gObjects.audio->EqFxHandles;
+    const int reverbFx = gObjects.audio->ReverbFx;
+    const int echoFx = gObjects.audio->EchoFx;
+    base::WriteIniItem(gPlayback.resumeIniPath, "效果设置", "纵向滚动条15", "untouched");
+
+    auto reopen = [this] {
+        OnEffectsClose();
+        QApplication::processEvents();
+        window_ = OpenEffectsWindow(false);
+        ASSERT_NE(window_, nullptr);
+    };
+    auto checked = [this](const char* box) { return window_->Get<QCheckBox>(QString::fromUtf8(box))->isChecked(); };
+    reopen();
+    for (const char* box : {"EQ选择框", "混响选择框", "回声选择框"}) EXPECT_TRUE(checked(box)) << box;
+    EXPECT_EQ(Bar("纵向滚动条3")->value(), 5);
+    EXPECT_EQ(Caption("透明标签18"), QStringLiteral("31"));
+    EXPECT_EQ(Bar("纵向滚动条15")->value(), 0);
+    EXPECT_EQ(Caption("透明标签12"), QStringLiteral("15"));
+    EXPECT_EQ(Bar("纵向滚动条18")->value(), 20);
+    EXPECT_EQ(Caption("透明标签26"), QStringLiteral("-5"));
+    EXPECT_EQ(Bar("纵向滚动条17")->value(), 15);
+    EXPECT_EQ(Bar("纵向滚动条4")->value(), 10);
+    EXPECT_EQ(Bar("纵向滚动条5")->value(), 3000);
+    EXPECT_EQ(Bar("纵向滚动条19")->value(), 1500);
+    EXPECT_EQ(Bar("横向滚动条1")->value(), 70);
+    EXPECT_EQ(Caption("平衡"), QStringLiteral("偏左30"));
+    // Shown, not applied again: the same effects, records and levels.
+    EXPECT_EQ(gObjects.audio->EqFxHandles, eqHandles);
+    EXPECT_EQ(gObjects.audio->ReverbFx, reverbFx);
+    EXPECT_EQ(gObjects.audio->EchoFx, echoFx);
+    EXPECT_EQ(gEffects.eqBandwidth, 31);
+    EXPECT_EQ(gEffects.eqBands[2].fGain, 15);
+    EXPECT_EQ(gEffects.eqBands[2].fBandwidth, 31);
+    EXPECT_EQ(gEffects.reverb.fReverbMix, 86);
+    EXPECT_EQ(BalanceRightLevel(), 30);
+    EXPECT_EQ(Saved("纵向滚动条15"), "untouched");
+    EXPECT_NEAR(StreamPan(gPlayback.stream), -0.7f, 1e-6);
+
+    // The next song plays without the effects: the boxes say so at the
+    // meter's next tick, and on the next opening; the bars keep the values
+    // a switch puts on again.
+    gObjects.audio->StopAndFree(gPlayback.stream);
+    gPlayback.stream = gObjects.audio->Open(Fixture());
+    ASSERT_NE(gPlayback.stream, 0);
+    window_->Raise(QStringLiteral("均衡器时钟"), runtime::UnitEvent::Tick);
+    for (const char* box : {"EQ选择框", "混响选择框", "回声选择框"}) EXPECT_FALSE(checked(box)) << box;
+    reopen();
+    for (const char* box : {"EQ选择框", "混响选择框", "回声选择框"}) EXPECT_FALSE(checked(box)) << box;
+    EXPECT_EQ(Bar("纵向滚动条15")->value(), 0);
+    Click("EQ选择框");
+    EXPECT_EQ(EngineParams<audio::lib::ParamEqParams>(gObjects.audio->EqFxHandles[2]).gain, 15);
 }
 
 TEST_F(EffectsWindowTest, EffectsStayWithTheirStream) {

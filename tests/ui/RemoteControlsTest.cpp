@@ -121,38 +121,42 @@ TEST_F(RemoteControlsTest, MiniPlayerShowsTheStoredPlayMode) {
     }
 }
 
-TEST_F(RemoteControlsTest, MiniPlayKeyFollowsItsOwnPressesAndMovingResetsTheCaption) {
+TEST_F(RemoteControlsTest, MiniPlayKeyFollowsThePlayStateWhoeverChangedIt) {
     AddSines(2);
     ASSERT_TRUE(player::PlaySongAtIndex(1));
     OnOpenMiniPlayer();
+    EXPECT_EQ(MiniCaption("播放"), QStringLiteral("暂停"));  // a press pauses
 
     OnMiniPlayDown();
     EXPECT_TRUE(MiniBold("播放"));
     EXPECT_EQ(State(), 3);  // paused
     EXPECT_EQ(gWindows.miniPlayClicks, 1);
-    EXPECT_EQ(MiniCaption("播放"), QStringLiteral("暂停"));
+    EXPECT_EQ(MiniCaption("播放"), QStringLiteral("播放"));
     OnMiniPlayUp();
     EXPECT_FALSE(MiniBold("播放"));
 
-    // Resuming from the main window leaves the mini player's caption alone.
+    // Resumed from the main window: the mini player's clock shows it.
     player::OnPlayPauseClick();
     EXPECT_EQ(State(), 1);
+    OnMiniClockTick();
     EXPECT_EQ(MiniCaption("播放"), QStringLiteral("暂停"));
 
-    // A move sets the caption back and stores the position, not the count.
+    // A move keeps the caption true and stores the position.
     Mini().move(33, 44);
     QApplication::processEvents();
-    EXPECT_EQ(MiniCaption("播放"), QStringLiteral("播放"));
-    EXPECT_EQ(gWindows.miniPlayClicks, 1);
+    EXPECT_EQ(MiniCaption("播放"), QStringLiteral("暂停"));
     EXPECT_EQ(Setting("Mini", "Left"), "33");
     EXPECT_EQ(Setting("Mini", "Top"), "44");
 
-    // The count survives closing and reopening.
+    // The count of presses survives closing and reopening.
     OnMiniMenuRestore();
     QApplication::processEvents();
     OnOpenMiniPlayer();
     OnMiniPlayDown();
     EXPECT_EQ(gWindows.miniPlayClicks, 2);
+    EXPECT_EQ(MiniCaption("播放"), QStringLiteral("播放"));
+    player::StopPlayback();
+    OnMiniClockTick();
     EXPECT_EQ(MiniCaption("播放"), QStringLiteral("播放"));
 }
 

@@ -37,20 +37,22 @@ std::string MakeTemp(const char* pattern) {
     return dir;
 }
 
-// The generated songs, made on first use and removed at exit.
+// The generated songs, made on first use and removed at exit. The removal
+// is registered while the static is still being made, so it runs after the
+// static's destructor: the name lives on the heap and is never destroyed.
 const std::string& FixtureDir() {
-    static const std::string dir = [] {
-        std::string made = MakeTemp("zarvo-tag-editor-XXXXXX");
+    static const std::string* dir = [] {
+        auto* made = new std::string(MakeTemp("zarvo-tag-editor-XXXXXX"));
         const std::string command =
-            "/usr/bin/python3 '" ZARVO_SOURCE_DIR "/tests/ui/make_tag_editor_fixtures.py' '" + made + "'";
+            "/usr/bin/python3 '" ZARVO_SOURCE_DIR "/tests/ui/make_tag_editor_fixtures.py' '" + *made + "'";
         if (std::system(command.c_str()) != 0) ADD_FAILURE() << "fixture generation failed: " << command;
         std::atexit([] {
             std::error_code ignored;
-            fs::remove_all(FixtureDir(), ignored);
+            if (!dir->empty()) fs::remove_all(*dir, ignored);
         });
         return made;
     }();
-    return dir;
+    return *dir;
 }
 
 std::string Bytes(const std::string& path) { return base::ReadWholeFile(path); }

@@ -472,6 +472,13 @@ bool FxGetParameters(Handle fx, void* params) {
     return s ? s->GetEffectParameters(fx, params) : false;
 }
 
+Handle FxGetChannel(Handle fx) {
+    Registry& r = Streams();
+    std::lock_guard lock(r.mutex);
+    auto owner = r.effectOwner.find(fx);
+    return owner == r.effectOwner.end() || !r.streams.contains(owner->second) ? Handle{0} : owner->second;
+}
+
 bool FxReset(Handle fx) {
     auto s = FindEffectOwner(fx);
     return s ? s->ResetEffect(fx) : false;

@@ -159,5 +159,8 @@ bool ChannelRemoveFx(Handle channel, Handle fx);
 bool FxSetParameters(Handle fx, const void* params);
 bool FxGetParameters(Handle fx, void* params);
 bool FxReset(Handle fx);
+// The channel an effect is on; 0 once it was removed or its channel freed.
+// A query only: it leaves the error code alone.
+Handle FxGetChannel(Handle fx);
 
 }  // namespace audio::lib
