@@ -34,7 +34,7 @@ const std::vector<VorbisKey>& FlacKeys() {
 struct Block {
     int type = 0;
     uint64_t offset = 0;  // of the 4-byte header
-    uint64_t length = 0;  // of the body, as found (see CommentBlockLength)
+    uint64_t length = 0;  // of the body, as found (see ReadCommentBlock)
     bool last = false;
     bool commentsRead = false;  // comment block: every comment was read
     VorbisComments comments;    // comment block: the vendor and comments

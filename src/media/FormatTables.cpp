@@ -157,7 +157,7 @@ bool CouldHold(std::uint64_t bytes, double seconds, double lowestBitRate) {
     return seconds >= 0 && seconds <= double(bytes) * 8 / lowestBitRate + 1;
 }
 
-bool IsPlausibleSampleRate(std::uint64_t hz) { return hz >= 1 && hz <= kHighestSampleRate; }
+bool IsPlausibleSampleRate(double hz) { return hz >= 1 && hz <= double(kHighestSampleRate); }
 
 bool IsPlausibleBitRate(double bitsPerSecond) { return bitsPerSecond >= 0 && bitsPerSecond <= kHighestBitRate; }
 

@@ -66,7 +66,7 @@ bool CouldHold(std::uint64_t bytes, double seconds, double lowestBitRate);
 // 200 Mbit/s) comes from junk: the figure is unknown and shown empty.
 inline constexpr std::uint64_t kHighestSampleRate = 768000;
 inline constexpr double kHighestBitRate = 200e6;
-bool IsPlausibleSampleRate(std::uint64_t hz);
+bool IsPlausibleSampleRate(double hz);
 bool IsPlausibleBitRate(double bitsPerSecond);
 
 }  // namespace media

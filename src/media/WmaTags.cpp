@@ -221,7 +221,7 @@ void ReadCodecList(std::string_view body, TagFields& fields) {
     const double bitRate = FigureValue(fields.Bitrate);
     if (bitRate >= 0 && !IsPlausibleBitRate(bitRate)) fields.Bitrate.clear();
     const double sampleRate = FigureValue(fields.SampleRate);
-    if (sampleRate >= 0 && !(sampleRate >= 1 && sampleRate <= double(kHighestSampleRate))) fields.SampleRate.clear();
+    if (sampleRate >= 0 && !IsPlausibleSampleRate(sampleRate)) fields.SampleRate.clear();
     if (parts[2].find("stereo") != std::string_view::npos)
         fields.Channels = "立体声";
     else if (parts[2].find("mono") != std::string_view::npos)
