@@ -97,7 +97,7 @@ void ReadStreamInfo(std::string_view d, uint64_t start, uint64_t end, TagFields&
         fields.Channels = "单声道";
     else if (channels == 2)
         fields.Channels = "立体声";
-    fields.SampleRate = std::to_string(rate);
+    if (IsPlausibleSampleRate(rate)) fields.SampleRate = std::to_string(rate);
     fields.Encoding = "Monkey's Audio " + VersionText(version);
 }
 
@@ -125,8 +125,13 @@ bool LocateTag(InputFile& file, TagLocation& tag) {
     if (size < kFooterSize || size > tag.end || size > kMaxTagBytes) return false;
     const uint64_t items = tag.end - size;
     tag.start = items;
-    if (items >= kFooterSize && (Le32(footer, 20) & kHasHeader) && file.ReadAt(items - kFooterSize, 8) == "APETAGEX")
-        tag.start = items - kFooterSize;
+    // A header is taken by its bytes, whatever the footer's flags say, so
+    // that a new tag never leaves an old header behind.
+    if (items >= kFooterSize) {
+        const std::string header = file.ReadAt(items - kFooterSize, kFooterSize);
+        if (header.size() == kFooterSize && header.compare(0, 8, "APETAGEX") == 0 && Le32(header, 12) == size)
+            tag.start = items - kFooterSize;
+    }
     const size_t areaSize = size - kFooterSize;
     tag.area = items >= tailStart ? tail.substr(size_t(items - tailStart), areaSize) : file.ReadAt(items, areaSize);
     tag.found = tag.area.size() == areaSize;
@@ -135,8 +140,9 @@ bool LocateTag(InputFile& file, TagLocation& tag) {
 
 }  // namespace
 
-bool ParseApeItems(std::string_view area, uint32_t count, std::vector<ApeItem>& items) {
+bool ParseApeItems(std::string_view area, uint32_t count, std::vector<ApeItem>& items, size_t* used) {
     size_t pos = 0;
+    if (used) *used = 0;
     for (uint32_t i = 0; i < count && pos < area.size(); ++i) {
         if (area.size() - pos < 9) return false;
         const uint32_t length = Le32(area, pos);
@@ -150,6 +156,7 @@ bool ParseApeItems(std::string_view area, uint32_t count, std::vector<ApeItem>& 
         item.raw = area.substr(pos, end - pos);
         items.push_back(std::move(item));
         pos = end;
+        if (used) *used = pos;
     }
     return true;
 }
@@ -191,17 +198,22 @@ bool WriteApeTags(const std::string& path, const TagFields& fields) {
     InputFile file;
     if (!file.Open(path)) return false;
     TagLocation tag;
-    if (!LocateTag(file, tag)) return false;
+    if (!LocateTag(file, tag)) return RefuseSave(path, "the APEv2 footer describes a tag that does not fit");
     std::vector<ApeItem> old;
-    if (tag.found && !ParseApeItems(tag.area, tag.count, old)) return false;
+    size_t used = 0;
+    if (tag.found && !ParseApeItems(tag.area, tag.count, old, &used))
+        return RefuseSave(path, "an APEv2 item cannot be read");
+    // Bytes after the counted items that are not zero padding may be items
+    // the count leaves out: they would be lost.
+    if (tag.area.find_first_not_of('\0', used) != std::string::npos)
+        return RefuseSave(path, "the APEv2 tag holds bytes after its counted items");
 
     std::string items;
     uint32_t count = 0;
     for (const ApeKey& k : kApeKeys) {
-        const std::string value = base::SanitizeUtf8(CutAtNul(fields.*(k.field)));
-        if (value.empty()) continue;
         // A field handed back as the reader showed it keeps its items as
-        // they stand: "A1\0A2" is a list the reader shows as "A1".
+        // they stand: "A1\0A2" is a list the reader shows as "A1", and
+        // binary or undecodable values are kept too.
         std::string shown;
         std::string kept;
         uint32_t keptCount = 0;
@@ -216,6 +228,8 @@ bool WriteApeTags(const std::string& path, const TagFields& fields) {
             count += keptCount;
             continue;
         }
+        const std::string value = base::SanitizeUtf8(CutAtNul(fields.*(k.field)));
+        if (value.empty()) continue;
         PutLe32(items, uint32_t(value.size()));
         PutLe32(items, 0);
         items += k.key;

@@ -35,7 +35,7 @@ struct ApeItem {
 };
 
 // The items of a tag's item area, in order; false when an item runs past
-// the area or has no key.
-bool ParseApeItems(std::string_view area, uint32_t count, std::vector<ApeItem>& items);
+// the area or has no key. `used` receives the bytes the items take.
+bool ParseApeItems(std::string_view area, uint32_t count, std::vector<ApeItem>& items, size_t* used = nullptr);
 
 }  // namespace media

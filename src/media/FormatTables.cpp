@@ -157,6 +157,10 @@ bool CouldHold(std::uint64_t bytes, double seconds, double lowestBitRate) {
     return seconds >= 0 && seconds <= double(bytes) * 8 / lowestBitRate + 1;
 }
 
+bool IsPlausibleSampleRate(double hz) { return hz >= 1 && hz <= double(kHighestSampleRate); }
+
+bool IsPlausibleBitRate(double bitsPerSecond) { return bitsPerSecond >= 0 && bitsPerSecond <= kHighestBitRate; }
+
 int GenreIndex(std::string_view name) {
     for (size_t i = 0; i < kGenreNames.size(); ++i) {
         if (kGenreNames[i] == name) return static_cast<int>(i);

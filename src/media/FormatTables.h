@@ -61,4 +61,12 @@ inline constexpr double kLowestVorbisBitRate = 8;
 // (one second of slack for headers and rounding).
 bool CouldHold(std::uint64_t bytes, double seconds, double lowestBitRate);
 
+// Stream figures a header may state. A sample rate outside 1 Hz to 768 kHz
+// or a bit rate above what 768 kHz, 32 bits and 8 channels take (under
+// 200 Mbit/s) comes from junk: the figure is unknown and shown empty.
+inline constexpr std::uint64_t kHighestSampleRate = 768000;
+inline constexpr double kHighestBitRate = 200e6;
+bool IsPlausibleSampleRate(double hz);
+bool IsPlausibleBitRate(double bitsPerSecond);
+
 }  // namespace media

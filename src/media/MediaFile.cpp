@@ -2,6 +2,7 @@
 
 #include "base/FileEdit.h"
 #include "base/Files.h"
+#include "base/Log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -96,6 +97,11 @@ std::string InputFile::ReadAt(std::uint64_t offset, size_t length) {
 std::string InputFile::ReadTail(size_t length) {
     if (length > size_) length = static_cast<size_t>(size_);
     return ReadAt(size_ - length, length);
+}
+
+bool RefuseSave(const std::string& path, std::string_view reason) {
+    base::log::Warning("tags") << "not saving " << path << ": " << reason;
+    return false;
 }
 
 bool ReplaceFileRange(const std::string& path, std::uint64_t offset, std::uint64_t oldLength,

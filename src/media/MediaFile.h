@@ -59,6 +59,10 @@ private:
 // bigger is broken or hostile, and loading it would cost that much memory.
 inline constexpr std::uint64_t kMaxTagBytes = 64u << 20;
 
+// A writer leaving the file as it is: logs why, for the developer, and
+// gives the writer's result, false.
+bool RefuseSave(const std::string& path, std::string_view reason);
+
 // Replaces `oldLength` bytes at `offset` with `newBytes`. False, with the
 // file unchanged, when the range lies outside the file, the file may not
 // be written, or any step fails.

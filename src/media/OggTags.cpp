@@ -149,8 +149,10 @@ bool ReadOggTags(const std::string& path, TagFields& fields) {
     uint64_t rate = 0;
     if (!h.packets.empty() && h.packets[0].size() >= 16 && StartsWith(h.packets[0], "\x01vorbis")) {
         fields.Channels = ChannelText(uint8_t(h.packets[0][11]));
+        // A rate from junk counts as none read.
         rate = Le32(h.packets[0], 12);
-        fields.SampleRate = std::to_string(rate);
+        if (!IsPlausibleSampleRate(rate)) rate = 0;
+        if (rate != 0) fields.SampleRate = std::to_string(rate);
         if (h.packets.size() > 1 && StartsWith(h.packets[1], "\x03vorbis")) {
             VorbisComments list;
             ParseVorbisComments(std::string_view(h.packets[1]).substr(7), list);
@@ -165,7 +167,7 @@ bool ReadOggTags(const std::string& path, TagFields& fields) {
         } else if (CouldHold(file.Size(), double(granule) / double(rate), kLowestVorbisBitRate)) {
             fields.Duration = FormatMinutesSeconds((long long)(granule / rate));
             const long long ms = std::llround(double(granule) / double(rate) * 1000.0);
-            if (ms >= 1)
+            if (ms >= 1 && IsPlausibleBitRate(double(file.Size()) * 8000.0 / double(ms)))
                 fields.Bitrate = std::to_string(std::llround(double(file.Size()) / double(ms) / 125.0 * 1000.0));
         }
     }
@@ -179,14 +181,17 @@ bool WriteOggTags(const std::string& path, const TagFields& fields) {
     const HeaderPackets h = CollectPackets(reader, 3);
     // A Vorbis stream: identification alone on the first page, then the
     // comment and setup headers on pages of their own.
-    if (h.packets.size() != 3 || !h.wellFormed || h.trailingSegments || h.endPage[0] != 0 || h.pages.size() < 2 ||
-        h.pages[1].offset != h.pages[0].End() || !StartsWith(h.packets[0], "\x01vorbis") ||
-        !StartsWith(h.packets[1], "\x03vorbis") || !StartsWith(h.packets[2], "\x05vorbis"))
-        return false;
+    if (h.packets.size() != 3 || !StartsWith(h.packets[0], "\x01vorbis") || !StartsWith(h.packets[1], "\x03vorbis") ||
+        !StartsWith(h.packets[2], "\x05vorbis"))
+        return RefuseSave(path, "not a Vorbis stream with its three headers");
+    if (!h.wellFormed || h.trailingSegments || h.endPage[0] != 0 || h.pages.size() < 2 ||
+        h.pages[1].offset != h.pages[0].End())
+        return RefuseSave(path, "the Vorbis headers are not laid out on pages of their own");
     for (size_t i = 2; i < h.pages.size(); ++i)
-        if (h.pages[i].offset != h.pages[i - 1].End()) return false;
+        if (h.pages[i].offset != h.pages[i - 1].End()) return RefuseSave(path, "a gap between the header pages");
     VorbisComments old;
-    if (!ParseVorbisComments(std::string_view(h.packets[1]).substr(7), old)) return false;
+    if (!ParseVorbisComments(std::string_view(h.packets[1]).substr(7), old))
+        return RefuseSave(path, "the comment header cannot be read whole");
 
     // The encoder text the reader derives from the vendor stands for "no
     // change": the file's own ENCODER comments then stay as they are.

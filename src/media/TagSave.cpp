@@ -23,7 +23,9 @@ const std::vector<TagSaveType>& SaveTypes() {
         // shown value keeps lyrics the tag already had.
         {"ape", TagWriter::Ape, {&T::Lyrics}},
         {"flac", TagWriter::Flac, {&T::Lyrics, &T::Url}},
-        {"ogg", TagWriter::Ogg, {&T::Lyrics}},
+        // As for WMA: the Ogg writer takes the encoding text as read to
+        // mean "leave the file's ENCODER comments alone".
+        {"ogg", TagWriter::Ogg, {&T::Lyrics, &T::Encoding}},
     };
     return types;
 }

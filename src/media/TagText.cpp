@@ -44,11 +44,13 @@ void SetLengthAndBitRate(std::uint64_t samples, std::uint64_t rate, std::uint64_
                          TagFields& fields) {
     fields.Duration.clear();
     fields.Bitrate.clear();
-    if (rate == 0) return;
+    if (!IsPlausibleSampleRate(rate)) return;
     const double seconds = double(samples) / double(rate);
     if (!CouldHold(audioBytes, seconds, lowestBitRate)) return;
     fields.Duration = FormatMinutesSeconds(static_cast<long long>(samples / rate));
-    if (seconds > 0) fields.Bitrate = std::to_string(std::llround(double(audioBytes) * 8 / seconds / 1000));
+    const double bitsPerSecond = seconds > 0 ? double(audioBytes) * 8 / seconds : -1;
+    if (seconds > 0 && IsPlausibleBitRate(bitsPerSecond))
+        fields.Bitrate = std::to_string(std::llround(bitsPerSecond / 1000));
 }
 
 namespace {

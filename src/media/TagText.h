@@ -34,8 +34,9 @@ std::string FormatMinutesSeconds(long long seconds);
 
 // Duration ("mm:ss") and Bitrate (kbit/s: audio bytes × 8 / playing time)
 // of a stream of `samples` at `rate` Hz stored in `audioBytes`. Both are
-// left empty (unknown) when the rate is 0 or those bytes could not hold
-// that playing time at `lowestBitRate` bit/s (a junk header).
+// left empty (unknown) when the rate is not plausible or those bytes could
+// not hold that playing time at `lowestBitRate` bit/s (a junk header); the
+// bit rate alone when it is beyond any stored audio.
 void SetLengthAndBitRate(std::uint64_t samples, std::uint64_t rate, std::uint64_t audioBytes, double lowestBitRate,
                          TagFields& fields);
 

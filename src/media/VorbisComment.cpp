@@ -67,12 +67,20 @@ const VorbisKey* FindKey(const std::vector<VorbisKey>& keys, std::string_view ke
 
 }  // namespace
 
+namespace {
+
+// What the reader shows for a comment of a known key.
+std::string ValueText(std::string_view comment, std::string_view key) {
+    return base::SanitizeUtf8(comment.substr(key.size() + 1));
+}
+
+}  // namespace
+
 void ReadVorbisFields(const std::vector<std::string>& comments, const std::vector<VorbisKey>& keys, TagFields& fields) {
     for (const std::string& c : comments) {
         std::string_view key = VorbisCommentKey(c);
         if (key.empty()) continue;
-        if (const VorbisKey* k = FindKey(keys, key))
-            fields.*(k->field) = base::SanitizeUtf8(std::string_view(c).substr(key.size() + 1));
+        if (const VorbisKey* k = FindKey(keys, key)) fields.*(k->field) = ValueText(c, key);
     }
 }
 
@@ -81,20 +89,19 @@ std::vector<std::string> MergeVorbisFields(const std::vector<std::string>& old, 
     std::vector<std::string> out;
     for (const VorbisKey& k : keys) {
         const std::string& value = fields.*(k.field);
-        if (value.empty()) continue;
-        // A field handed back as the reader showed it (the last comment of
-        // its key) keeps every comment of that key: the reader shows one
-        // value of a list.
+        // A field handed back as the reader showed it (from the last
+        // comment of its key) keeps every comment of that key as stored:
+        // the reader shows one value of a list, and empty or undecodable
+        // values are kept too.
         const std::string* shown = nullptr;
         for (const std::string& c : old) {
             if (EqualsIgnoringAsciiCase(VorbisCommentKey(c), k.key)) shown = &c;
         }
-        if (shown != nullptr &&
-            base::SanitizeUtf8(std::string_view(*shown).substr(std::string_view(k.key).size() + 1)) == value) {
+        if (shown != nullptr && ValueText(*shown, k.key) == value) {
             for (const std::string& c : old) {
                 if (EqualsIgnoringAsciiCase(VorbisCommentKey(c), k.key)) out.push_back(c);
             }
-        } else {
+        } else if (!value.empty()) {
             out.push_back(std::string(k.key) + "=" + base::SanitizeUtf8(value));
         }
     }

@@ -40,11 +40,12 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 // wins. Values are stored as UTF-8 (invalid bytes replaced).
 void ReadVorbisFields(const std::vector<std::string>& comments, const std::vector<VorbisKey>& keys, TagFields& fields);
 
-// The comments to write, in table order: for each key whose field is not
-// empty, the old comments of that key as they stand when the field equals
-// what ReadVorbisFields shows from them (so a list of values survives an
-// unchanged field), else one "KEY=value" with the key in upper case; then
-// every old comment whose key is not in the table, in its old order.
+// The comments to write, in table order: for each key, the old comments of
+// that key as they stand when the field equals what ReadVorbisFields shows
+// from them (so a list of values, an empty or an undecodable value
+// survives an unchanged field), else one "KEY=value" with the key in upper
+// case when the field is not empty; then every old comment whose key is
+// not in the table, in its old order.
 std::vector<std::string> MergeVorbisFields(const std::vector<std::string>& old, const std::vector<VorbisKey>& keys,
                                            const TagFields& fields);
 

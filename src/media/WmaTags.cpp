@@ -173,6 +173,25 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
+// The number a figure of a codec description starts with, scaled by the
+// unit's prefix ("44 kHz" gives 44000, "128 kbps" 128000); -1 when the
+// text does not start with a number.
+double FigureValue(std::string_view text) {
+    size_t i = 0;
+    double value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    if (i == 0) return -1;
+    if (i < text.size() && text[i] == '.') {
+        double scale = 0.1;
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
+            value += (text[i] - '0') * scale;
+    }
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i < text.size() && (text[i] == 'k' || text[i] == 'K')) value *= 1e3;
+    if (i < text.size() && text[i] == 'M') value *= 1e6;
+    return value;
+}
+
 void ReadCodecList(std::string_view body, TagFields& fields) {
     // Reserved GUID, entry count, then the first entry's type.
     size_t pos = 22;
@@ -198,6 +217,11 @@ void ReadCodecList(std::string_view body, TagFields& fields) {
     if (parts.size() < 3) return;
     fields.Bitrate = Trim(parts[0]);
     fields.SampleRate = Trim(parts[1]);
+    // Figures beyond any stream are junk: unknown.
+    const double bitRate = FigureValue(fields.Bitrate);
+    if (bitRate >= 0 && !IsPlausibleBitRate(bitRate)) fields.Bitrate.clear();
+    const double sampleRate = FigureValue(fields.SampleRate);
+    if (sampleRate >= 0 && !IsPlausibleSampleRate(sampleRate)) fields.SampleRate.clear();
     if (parts[2].find("stereo") != std::string_view::npos)
         fields.Channels = "立体声";
     else if (parts[2].find("mono") != std::string_view::npos)
@@ -215,17 +239,32 @@ void ReadFileProperties(std::string_view body, uint64_t fileSize, TagFields& fie
     fields.Duration = FormatMinutesSeconds(seconds > 0 ? (long long)seconds : 0);
 }
 
-void ReadContentDescription(std::string_view body, TagFields& fields) {
-    if (body.size() < 10) return;
-    std::string TagFields::*const targets[] = {&TagFields::Title, &TagFields::Artist, &TagFields::Copyright,
-                                               &TagFields::Comment};
+// The title, author, copyright, description and rating texts of a content
+// description, as stored. False when they do not all fit in the body; the
+// texts before the first that does not fit are filled.
+using ContentTexts = std::array<std::string_view, 5>;
+bool SplitContentDescription(std::string_view body, ContentTexts& texts) {
+    texts = {};
+    if (body.size() < 10) return false;
     size_t pos = 10;
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < texts.size(); ++i) {
         const size_t length = Le16(body, 2 * i);
-        if (body.size() - pos < length) return;
-        if (length > 0) fields.*targets[i] = WideToText(body.substr(pos, length));
+        if (body.size() - pos < length) return false;
+        texts[i] = body.substr(pos, length);
         pos += length;
     }
+    return true;
+}
+
+// The fields the content description's first four texts carry.
+std::string TagFields::*const kContentFields[] = {&TagFields::Title, &TagFields::Artist, &TagFields::Copyright,
+                                                  &TagFields::Comment};
+
+void ReadContentDescription(std::string_view body, TagFields& fields) {
+    ContentTexts texts;
+    SplitContentDescription(body, texts);
+    for (size_t i = 0; i < std::size(kContentFields); ++i)
+        if (!texts[i].empty()) fields.*kContentFields[i] = WideToText(texts[i]);
 }
 
 }  // namespace
@@ -322,15 +361,22 @@ std::string Record(const NewAttribute& a) {
     return out + name + a.value;
 }
 
-bool BuildContentDescription(const TagFields& fields, std::string& object) {
+// The content description from the record. A text the record leaves as
+// the reader showed it keeps its stored bytes, and the rating (which the
+// record does not carry) stays as it is.
+bool BuildContentDescription(const TagFields& fields, const ContentTexts& old, std::string& object) {
     std::string lengths, texts;
-    for (const std::string* text : {&fields.Title, &fields.Artist, &fields.Copyright, &fields.Comment}) {
-        const std::string wide = text->empty() ? "" : TextToWide(*text);
-        if (wide.size() > kWordLimit) return false;
-        PutLe16(lengths, uint32_t(wide.size()));
-        texts += wide;
+    for (size_t i = 0; i < old.size(); ++i) {
+        std::string text;
+        if (i == std::size(kContentFields) ||
+            (old[i].empty() ? std::string() : WideToText(old[i])) == fields.*kContentFields[i])
+            text = old[i];
+        else if (!(fields.*kContentFields[i]).empty())
+            text = TextToWide(fields.*kContentFields[i]);
+        if (text.size() > kWordLimit) return false;
+        PutLe16(lengths, uint32_t(text.size()));
+        texts += text;
     }
-    PutLe16(lengths, 0);  // rating
     object = ObjectBytes(Bytes(kAsfContentDescriptionGuid), lengths + texts);
     return true;
 }
@@ -351,26 +397,35 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
     const std::string head = file.ReadAt(0, 30);
     if (head.size() < 30 || head.compare(0, 16, Bytes(kAsfHeaderGuid)) != 0) return false;
     const uint64_t oldSize = Le64(head, 16);
-    if (oldSize < 30 || oldSize > file.Size() || oldSize > kMaxTagBytes) return false;
+    if (oldSize < 30 || oldSize > file.Size() || oldSize > kMaxTagBytes)
+        return RefuseSave(path, "the ASF header size does not fit the file");
     const std::string header = file.ReadAt(0, size_t(oldSize));
     bool exact = false;
     const std::vector<AsfObject> objects = SplitObjects(std::string_view(header).substr(30), Le32(head, 24), &exact);
-    if (header.size() != oldSize || !exact) return false;
+    if (header.size() != oldSize || !exact)
+        return RefuseSave(path, "the ASF header objects do not fill the header exactly");
 
+    // What the reader shows, and the old entries of every list object.
     TagFields codec;
-    for (const AsfObject& o : objects)
-        if (o.guid == Bytes(kAsfCodecListGuid)) ReadCodecList(o.Body(), codec);
-    // A field handed back as the reader showed it keeps every attribute of
-    // its name as it stands: repeated attributes are a list the reader
-    // shows one value of.
+    ContentTexts content{};
+    size_t contentObjects = 0;
+    std::vector<Attribute> extended;
     KeptAttributes kept{};
     {
         TagFields shown;
         std::string_view picture;
         for (const AsfObject& o : objects) {
             std::vector<Attribute> attributes;
-            if (o.guid == Bytes(kAsfExtendedContentDescriptionGuid)) {
-                ParseDescriptors(o.Body(), attributes);
+            if (o.guid == Bytes(kAsfCodecListGuid)) {
+                ReadCodecList(o.Body(), codec);
+            } else if (o.guid == Bytes(kAsfContentDescriptionGuid)) {
+                if (++contentObjects > 1) return RefuseSave(path, "two content description objects");
+                if (!SplitContentDescription(o.Body(), content))
+                    return RefuseSave(path, "the content description cannot be read whole");
+            } else if (o.guid == Bytes(kAsfExtendedContentDescriptionGuid)) {
+                if (!ParseDescriptors(o.Body(), attributes))
+                    return RefuseSave(path, "an extended content descriptor cannot be read");
+                extended.insert(extended.end(), attributes.begin(), attributes.end());
             } else if (o.guid == HeaderExtensionGuid() && o.Body().size() >= kExtensionPrefix) {
                 for (const AsfObject& inner : SplitObjects(o.Body().substr(kExtensionPrefix), -1))
                     if (inner.guid == MetadataLibraryGuid() || inner.guid == MetadataGuid())
@@ -379,10 +434,11 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
             ApplyAttributes(attributes, shown, picture);
         }
         shown.Picture = std::string(picture);
-        for (size_t i = 0; i < kept.size(); ++i) {
-            const std::string& value = fields.*kAttributeFields[i];
-            kept[i] = !value.empty() && value == shown.*kAttributeFields[i];
-        }
+        // A field handed back as the reader showed it keeps every attribute
+        // of its name as it stands: repeated attributes are a list the
+        // reader shows one value of, and attributes the reader cannot show
+        // (empty, binary, of another type) go with a field left empty.
+        for (size_t i = 0; i < kept.size(); ++i) kept[i] = fields.*kAttributeFields[i] == shown.*kAttributeFields[i];
     }
     // The reader fills Encoding from the codec list as well: that text
     // stands for "no change" and leaves the file's WM/EncodedBy alone.
@@ -401,31 +457,33 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
             records.push_back(Record(a));
     }
     std::string contentDescription;
-    if (!BuildContentDescription(fields, contentDescription)) return false;
+    if (!BuildContentDescription(fields, content, contentDescription))
+        return RefuseSave(path, "a text is too long for the content description");
+    // Every extended content description's descriptors go into one object,
+    // in place of the first.
+    std::vector<std::string> entries = descriptors;
+    for (const Attribute& a : extended)
+        if (!managed(a)) entries.emplace_back(a.raw);
+    if (entries.size() > kWordLimit) return RefuseSave(path, "too many extended content descriptors");
+    const std::string extendedObject = ListObject(Bytes(kAsfExtendedContentDescriptionGuid), entries);
 
     std::vector<std::string> out;
     bool haveContent = false, haveExtended = false, libraryPlaced = false;
     size_t fileProperties = SIZE_MAX;
     for (const AsfObject& o : objects) {
         if (o.guid == Bytes(kAsfContentDescriptionGuid)) {
-            if (!haveContent) out.push_back(contentDescription);
+            out.push_back(contentDescription);
             haveContent = true;
         } else if (o.guid == Bytes(kAsfExtendedContentDescriptionGuid)) {
-            std::vector<Attribute> old;
-            if (!ParseDescriptors(o.Body(), old)) return false;
-            if (haveExtended) continue;
-            std::vector<std::string> entries = descriptors;
-            for (const Attribute& a : old)
-                if (!managed(a)) entries.emplace_back(a.raw);
-            if (entries.size() > kWordLimit) return false;
-            out.push_back(ListObject(Bytes(kAsfExtendedContentDescriptionGuid), entries));
+            if (!haveExtended) out.push_back(extendedObject);
             haveExtended = true;
         } else if (o.guid == HeaderExtensionGuid()) {
             const std::string_view body = o.Body();
             bool innerExact = false;
-            if (body.size() < kExtensionPrefix) return false;
+            if (body.size() < kExtensionPrefix) return RefuseSave(path, "a header extension is too short");
             const auto inner = SplitObjects(body.substr(kExtensionPrefix), -1, &innerExact);
-            if (!innerExact || Le32(body, 18) != body.size() - kExtensionPrefix) return false;
+            if (!innerExact || Le32(body, 18) != body.size() - kExtensionPrefix)
+                return RefuseSave(path, "the header extension's objects do not fill it exactly");
             std::string innerBytes;
             for (const AsfObject& i : inner) {
                 const bool library = i.guid == MetadataLibraryGuid();
@@ -436,15 +494,16 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
                 // Both record lists lose the attributes the record stands
                 // for; the first library gets the long values.
                 std::vector<Attribute> old;
-                if (!ParseRecords(i.Body(), old)) return false;
-                std::vector<std::string> entries;
+                if (!ParseRecords(i.Body(), old)) return RefuseSave(path, "a metadata record cannot be read");
+                std::vector<std::string> list;
                 if (library && !libraryPlaced) {
-                    entries = records;
+                    list = records;
                     libraryPlaced = true;
                 }
                 for (const Attribute& a : old)
-                    if (!managed(a)) entries.emplace_back(a.raw);
-                innerBytes += ListObject(i.guid, entries);
+                    if (!managed(a)) list.emplace_back(a.raw);
+                if (list.size() > kWordLimit) return RefuseSave(path, "too many metadata records");
+                innerBytes += ListObject(i.guid, list);
             }
             if (!libraryPlaced && !records.empty()) {
                 innerBytes += ListObject(MetadataLibraryGuid(), records);
@@ -462,7 +521,7 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
     // A file without one of the objects gains it, so that nothing the
     // record holds is silently left out.
     if (!haveContent) out.push_back(contentDescription);
-    if (!haveExtended) out.push_back(ListObject(Bytes(kAsfExtendedContentDescriptionGuid), descriptors));
+    if (!haveExtended) out.push_back(extendedObject);
     if (!libraryPlaced && !records.empty()) {
         std::string body(kHeaderExtensionReserved, 16);
         PutLe16(body, 6);

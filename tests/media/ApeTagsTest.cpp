@@ -107,19 +107,23 @@ TEST(ApeTags, ReadsTaggedFileLikeMutagen) {
 TEST(ApeTags, StreamInformationCases) {
     struct Case {
         std::string header;
-        const char *duration, *encoding, *channels;
+        const char *duration, *encoding, *channels, *rate = "44100";
     };
     const Case cases[] = {
         // 27:50 in 176 bytes, more than they could hold: unknown.
         {NewMacHeader(3990, 1000, 73728, 10000, 44100, 2, 16), "", "Monkey's Audio 3.99", "立体声"},
         {NewMacHeader(4000, 2, 73728, 44100, 44100, 1, 24), "00:02", "Monkey's Audio 4", "单声道"},
         {NewMacHeader(3990, 0, 73728, 0, 44100, 6, 16), "00:00", "Monkey's Audio 3.99", ""},
-        {NewMacHeader(3990, 5, 73728, 0, 0, 2, 16), "", "Monkey's Audio 3.99", "立体声"},
+        {NewMacHeader(3990, 5, 73728, 0, 0, 2, 16), "", "Monkey's Audio 3.99", "立体声", ""},
+        // A rate read from junk is unknown, and so is the length.
+        {NewMacHeader(3990, 1, 73728, 1, 2734688001u, 2, 16), "", "Monkey's Audio 3.99", "立体声", ""},
+        {NewMacHeader(3990, 1, 73728, 1, 768001, 2, 16), "", "Monkey's Audio 3.99", "立体声", ""},
+        {NewMacHeader(3990, 1, 73728, 768000, 768000, 2, 16), "00:01", "Monkey's Audio 3.99", "立体声", "768000"},
         // Old headers: blocks per frame by version and compression.
-        {OldMacHeader(3950, 2000, 2, 0, 294912, 2), "00:01", "Monkey's Audio 3.95", "立体声"},
-        {OldMacHeader(3920, 2000, 2, 0, 73728, 2), "00:01", "Monkey's Audio 3.92", "立体声"},
-        {OldMacHeader(3810, 4000, 2, 0, 73728, 2), "00:01", "Monkey's Audio 3.81", "立体声"},
-        {OldMacHeader(3810, 3000, 2, 0, 9216, 2), "00:01", "Monkey's Audio 3.81", "立体声"},
+        {OldMacHeader(3950, 2000, 2, 0, 294912, 2), "00:01", "Monkey's Audio 3.95", "立体声", "294912"},
+        {OldMacHeader(3920, 2000, 2, 0, 73728, 2), "00:01", "Monkey's Audio 3.92", "立体声", "73728"},
+        {OldMacHeader(3810, 4000, 2, 0, 73728, 2), "00:01", "Monkey's Audio 3.81", "立体声", "73728"},
+        {OldMacHeader(3810, 3000, 2, 0, 9216, 2), "00:01", "Monkey's Audio 3.81", "立体声", "9216"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -131,6 +135,7 @@ TEST(ApeTags, StreamInformationCases) {
         EXPECT_EQ(f.Duration, c.duration);
         EXPECT_EQ(f.Encoding, c.encoding);
         EXPECT_EQ(f.Channels, c.channels);
+        EXPECT_EQ(f.SampleRate, c.rate);
     }
 }
 

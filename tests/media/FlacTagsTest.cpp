@@ -92,6 +92,10 @@ TEST(FlacTags, StreamInfoCases) {
         {44100, 2, 16, 0, 10, "立体声", "00:00", ""},
         // Longer than 10 bytes can play at a byte a second: unknown.
         {48000, 6, 24, 48000 * 61, 10, "多声道", "", ""},
+        // A rate beyond any stream comes from junk: rate and length unknown.
+        {1000000, 2, 16, 1000000, 100000, "立体声", "", ""},
+        // A bit rate beyond any stream (4 MB in one sample) is unknown.
+        {44100, 2, 16, 1, 4000000, "立体声", "00:00", ""},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -100,12 +104,33 @@ TEST(FlacTags, StreamInfoCases) {
         test::WriteFile(path, MakeFlac(c.rate, c.channels, c.bits, c.samples, c.audio));
         TagFields f;
         ASSERT_TRUE(ReadFlacTags(path, f));
-        EXPECT_EQ(f.SampleRate, std::to_string(c.rate));
+        EXPECT_EQ(f.SampleRate, c.rate <= 768000 ? std::to_string(c.rate) : "");
         EXPECT_EQ(f.Channels, c.channelText);
         EXPECT_EQ(f.Duration, c.duration);
         EXPECT_EQ(f.Bitrate, c.kbps);
         EXPECT_EQ(f.Encoding, "");
     }
+}
+
+// Some writers store a comment block's length shorter than its comments:
+// the comments are read by their own counts, as mutagen reads them, and
+// the blocks after them are found.
+TEST(FlacTags, ReadsCommentsPastAShortBlockLength) {
+    const std::string path = test::FormatFixture("shortblock.flac");
+    TagFields f;
+    ASSERT_TRUE(ReadFlacTags(path, f));
+    const auto oracle = test::MutagenTags(path);
+    const std::pair<const char*, std::string TagFields::*> keys[] = {
+        {"TITLE", &TagFields::Title},    {"ARTIST", &TagFields::Artist},     {"ALBUM", &TagFields::Album},
+        {"DATE", &TagFields::Year},      {"TRACKNUMBER", &TagFields::Track}, {"GENRE", &TagFields::Genre},
+        {"COMMENT", &TagFields::Comment}};
+    for (const auto& [key, field] : keys) EXPECT_EQ(f.*field, oracle["tags"][key][0]) << key;
+    EXPECT_EQ(f.Encoding, "Free Lossless Audio Codec(" + oracle["vendor"].get<std::string>() + ")");
+    // The same audio as the bare file, found after the picture and padding.
+    TagFields bare;
+    ASSERT_TRUE(ReadFlacTags(test::FormatFixture("bare.flac"), bare));
+    for (auto field : {&TagFields::Duration, &TagFields::SampleRate, &TagFields::Bitrate, &TagFields::Channels})
+        EXPECT_EQ(f.*field, bare.*field);
 }
 
 TEST(FlacTags, ReadRefusesWhatIsNotFlac) {

@@ -136,8 +136,9 @@ TEST(OggTags, StreamInformationCases) {
         {2, 44100, 441000, 0, "立体声", "00:10"},
         // Granules past 32 bits.
         {2, 44100, (uint64_t(1) << 32) + 44100, 4, "立体声", "1623:12"},
-        // No sample rate: the duration is "0".
+        // No sample rate, or one from junk: the duration is "0".
         {1, 0, 1000, 4, "单声道", "0"},
+        {1, 2734688001u, 1000, 4, "单声道", "0"},
         // More than the file could play at a byte a second: unknown.
         {2, 44100, uint64_t(1) << 40, 4, "立体声", ""},
     };
@@ -151,10 +152,11 @@ TEST(OggTags, StreamInformationCases) {
         ASSERT_TRUE(ReadOggTags(path, f));
         EXPECT_EQ(f.Channels, c.channelText);
         EXPECT_EQ(f.Duration, c.duration);
+        EXPECT_EQ(f.SampleRate, c.rate <= 768000 && c.rate > 0 ? std::to_string(c.rate) : "");
         EXPECT_EQ(f.Title, "lower");
         EXPECT_EQ(f.Comment, "a=b");
         EXPECT_EQ(f.Encoding, "Vorbis(test vendor)");
-        EXPECT_EQ(f.Bitrate.empty(), *c.duration == '\0' || c.rate == 0);
+        EXPECT_EQ(f.Bitrate.empty(), *c.duration == '\0' || f.SampleRate.empty());
     }
 }
 

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+
 #include "FormatFixtures.h"
+#include "base/Log.h"
+#include "media/ByteOrder.h"
 #include "media/TagDispatch.h"
+#include "media/TagText.h"
 
 namespace media {
 namespace {
@@ -22,12 +28,151 @@ void SaveChanged(const std::string& path, std::string TagFields::*field, const s
     ASSERT_TRUE(WriteSavedRecord(path, *type, SavedRecord(path, *type, read, shown))) << path;
 }
 
-// Packet checksums of the audio; for the hand-made APE files all but the
-// last packet, which FFmpeg lets run to the end of the file, tag included.
+// The audio a save must leave alone: ffmpeg's packet checksums; for the
+// hand-made APE files, which FFmpeg cannot decode whole, the bytes before
+// the APEv2 tag.
 std::string AudioSums(const std::string& path) {
-    const std::string sums = test::AudioChecksums(path);
-    if (!path.ends_with(".ape")) return sums;
-    return sums.substr(0, sums.rfind('\n', sums.size() - 2));
+    if (!path.ends_with(".ape")) return test::AudioChecksums(path);
+    const std::string bytes = test::ReadFile(path);
+    if (bytes.size() < 32 || bytes.compare(bytes.size() - 32, 8, "APETAGEX") != 0) return bytes;
+    const size_t tagSize = Le32(bytes, bytes.size() - 20) + 32;  // with its header
+    return tagSize <= bytes.size() ? bytes.substr(0, bytes.size() - tagSize) : "";
+}
+
+// Whether the save the tag editor makes with one field changed succeeded.
+bool TrySave(const std::string& path, std::string TagFields::*field, const std::string& value) {
+    const TagSaveType* type = FindTagSaveType(path);
+    TagFields read;
+    if (type == nullptr || !ReadTagsByExtension(path, read)) return false;
+    TagFields shown = read;
+    shown.*field = value;
+    return WriteSavedRecord(path, *type, SavedRecord(path, *type, read, shown));
+}
+
+// mutagen's values without the title, whatever case its key has. mutagen
+// names a Vorbis comment without "=" by its place in the list, which a
+// save may change: the names lose the number.
+json WithoutTitle(const json& tags) {
+    json out = json::object();
+    for (const auto& [key, values] : tags.items()) {
+        if (key == "TITLE" || key == "Title") continue;
+        const std::string name = key.starts_with("UNKNOWN") ? "UNKNOWN" : key;
+        for (const json& v : values) out[name].push_back(v);
+    }
+    return out;
+}
+
+// Files as this program and other taggers write them, FLAC, Ogg, WMA and
+// APE: a title save keeps every other value, every picture and the audio
+// that were there before, as mutagen sees them, and every stored byte of
+// the fields it leaves alone.
+TEST(TagSave, TitleSaveKeepsEverythingElse) {
+    struct Case {
+        const char* file;
+        std::string stored;             // bytes of an untouched field that stay as they are
+        const char* audioOf = nullptr;  // the file the audio came from, when FFmpeg cannot read this one
+        json gained = json::object();   // values mutagen did not see before (it reads one comment block)
+    };
+    const Case cases[] = {
+        {"tagged.flac", ""},
+        {"bare.flac", ""},
+        {"mono.flac", ""},
+        {"multi.flac", ""},
+        // The comment block's length is shorter than its comments.
+        {"shortblock.flac", "COMMENT=comment=with equals", "bare.flac"},
+        // Empty, repeated, undecodable comments, two comment blocks.
+        {"odd.flac", "ALBUM=\xff\xfe bad", nullptr, {{"URL", {"http://example.com/second"}}, {"CUSTOM", {"kept"}}}},
+        {"tagged.ogg", ""},
+        {"small.ogg", ""},
+        {"mono.ogg", ""},
+        {"multi.ogg", ""},
+        {"odd.ogg", "ALBUM=\xff\xfe bad"},
+        {"tagged.wma", ""},
+        {"small.wma", ""},
+        {"multi.wma", ""},
+        // A rating, bytes after a text's NUL, a year stored as bytes.
+        {"odd.wma", TextToWide("A").substr(0, 2) + std::string(2, '\0') + TextToWide("junk").substr(0, 8)},
+        {"tagged.ape", ""},
+        {"bare.ape", ""},
+        {"old.ape", ""},
+        {"multi.ape", ""},
+        {"odd.ape", std::string("\x08\0\0\0\x02\0\0\0Lyrics\0\x01\x02", 17)},
+        {"undecodable.ape", std::string("Album\0\xff\xfe bad", 12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::TempDir dir;
+        const std::string path = test::CopyFixture(dir, c.file);
+        const std::string audio = AudioSums(c.audioOf ? test::FormatFixture(c.audioOf) : path);
+        const json before = test::MutagenTags(path);
+        EXPECT_TRUE(TrySave(path, &TagFields::Title, "新标题"));
+
+        TagFields back;
+        EXPECT_TRUE(ReadTagsByExtension(path, back));
+        EXPECT_EQ(back.Title, "新标题");
+        const json after = test::MutagenTags(path);
+        if (before.is_object() && after.is_object()) {
+            json expected = WithoutTitle(before["tags"]);
+            expected.update(c.gained);
+            EXPECT_EQ(WithoutTitle(after["tags"]), expected);
+            EXPECT_EQ(after["picture_sha1"], before["picture_sha1"]);
+            if (before.contains("vendor")) EXPECT_EQ(after["vendor"], before["vendor"]);
+        } else {
+            EXPECT_EQ(after.is_null(), before.is_null());  // mutagen refuses such files
+        }
+        EXPECT_EQ(AudioSums(path), audio);
+        if (!c.stored.empty()) EXPECT_NE(test::ReadFile(path).find(c.stored), std::string::npos);
+    }
+}
+
+// A writer that meets what it cannot carry over leaves the file as it is,
+// reports the failure and logs why.
+TEST(TagSave, RefusedSaveLeavesFileIdentical) {
+    struct Case {
+        const char* file;
+        const char* saveAs;
+        std::function<void(std::string&)> spoil;
+    };
+    auto at = [](std::string& bytes, const std::string& what) {
+        const size_t p = bytes.find(what);
+        EXPECT_NE(p, std::string::npos) << what;
+        return p == std::string::npos ? 0 : p;
+    };
+    const Case cases[] = {
+        // A comment count beyond what the block and the file hold.
+        {"odd.flac", "odd.flac", [&](std::string& b) { SetLe32(b, at(b, "odd vendor") + 10, 0x7FFFFFFF); }},
+        {"tagged.ogg", "tagged.ogg",
+         [&](std::string& b) {
+             const size_t vendor = at(b, "\x03vorbis") + 7;
+             SetLe32(b, vendor + 4 + Le32(b, vendor), 0x7FFFFFFF);
+         }},
+        // Not Vorbis.
+        {"voice.opus", "voice.ogg", [](std::string&) {}},
+        // Bytes after the counted items that may be items.
+        {"tagged.ape", "tagged.ape", [](std::string& b) { SetLe32(b, b.size() - 16, Le32(b, b.size() - 16) - 1); }},
+        // A header extension whose stated size disagrees with its objects.
+        {"tagged.wma", "tagged.wma",
+         [&](std::string& b) {
+             const size_t extension = at(b, std::string("\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11", 8));
+             SetLe32(b, extension + 24 + 18, Le32(b, extension + 24 + 18) + 1);
+         }},
+    };
+    ::setenv("ZARVO_LOG", "warning", 1);
+    base::log::ReadEnvironment();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::TempDir dir;
+        std::string bytes = test::ReadFile(test::FormatFixture(c.file));
+        c.spoil(bytes);
+        const std::string path = dir.File(c.saveAs);
+        test::WriteFile(path, bytes);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(TrySave(path, &TagFields::Title, "新标题"));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("not saving " + path + ": "), std::string::npos);
+        EXPECT_EQ(test::ReadFile(path), bytes);
+    }
+    ::unsetenv("ZARVO_LOG");
+    base::log::ReadEnvironment();
 }
 
 // A field the editor hands back unchanged keeps every value of its list;

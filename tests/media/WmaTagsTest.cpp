@@ -163,6 +163,10 @@ TEST(WmaTags, HeaderObjectCases) {
         {"1 kbps, 8 kHz, 5.1 channel", "1 kbps", "8 kHz", "未知"},
         {"no commas at all", "", "", ""},
         {"64 kbps, 22 kHz", "", "", ""},
+        // Figures beyond any stream are junk; texts without a number stay.
+        {"900000 kbps, 2734688 kHz, stereo", "", "", "立体声"},
+        {"VBR Quality 90, 768 kHz, stereo", "VBR Quality 90", "768 kHz", "立体声"},
+        {"200000 kbps, 0 Hz, mono", "200000 kbps", "", "单声道"},
         {"", "", "", ""},
     };
     for (const Codec& c : codecs) {

@@ -201,3 +201,135 @@ w = ASF(path("multi.wma"))
 w["Title"] = "T"
 w["WM/Genre"] = ["G1", "G2"]
 w.save()
+
+# Files other taggers write, with what a save must keep as stored: empty,
+# repeated and undecodable values, and layouts that stretch the formats.
+
+
+def flac_blocks(name, blocks):
+    """A FLAC file of the bare file's STREAMINFO and audio with the given
+    (type, body) metadata blocks after STREAMINFO; the last is flagged."""
+    with open(path("bare.flac"), "rb") as fh:
+        bare = fh.read()
+    info_length = int.from_bytes(bare[5:8], "big")
+    out = b"fLaC" + bytes([0]) + bare[5:8] + bare[8:8 + info_length]
+    for i, (kind, body) in enumerate(blocks):
+        flag = 0x80 if i == len(blocks) - 1 else 0
+        out += bytes([flag | kind]) + len(body).to_bytes(3, "big") + body
+    with open(path(name), "wb") as fh:
+        fh.write(out + bare[8 + info_length:])
+
+
+def comment_body(vendor, comments):
+    body = struct.pack("<I", len(vendor)) + vendor + struct.pack("<I", len(comments))
+    for c in comments:
+        body += struct.pack("<I", len(c)) + c
+    return body
+
+
+def picture_body(data):
+    mime = b"image/jpeg"
+    return (struct.pack(">II", 3, len(mime)) + mime + struct.pack(">I", 0)
+            + struct.pack(">IIIII", 64, 64, 24, 0, len(data)) + data)
+
+
+# A comment block whose stated length is 30 bytes short of its comments,
+# followed by a picture and padding.
+short = comment_body(b"shortblock vendor", [
+    b"TITLE=Short", b"ARTIST=Artist", b"ALBUM=Album", b"DATE=2019", b"TRACKNUMBER=2",
+    b"GENRE=Jazz", b"COMMENT=comment=with equals", b"REPLAYGAIN_TRACK_GAIN=-1.00 dB"])
+flac_blocks("shortblock.flac", [(4, short), (6, picture_body(SMALL_COVER)), (1, b"\0" * 64)])
+with open(path("shortblock.flac"), "rb+") as fh:
+    data = fh.read()
+    at = data.index(short) - 3
+    fh.seek(at)
+    fh.write((len(short) - 30).to_bytes(3, "big"))
+
+# Empty, repeated and undecodable comments, spread over two comment blocks.
+flac_blocks("odd.flac", [
+    (4, comment_body(b"odd vendor", [
+        b"TITLE=T", b"ARTIST=A1", b"Artist=A2", b"ALBUM=\xff\xfe bad", b"COMMENT=",
+        b"GENRE=", b"GENRE=G2", b"no equals sign", b"LYRICS=\xe6\xad\x8c"])),
+    (6, picture_body(SMALL_COVER)),
+    (4, comment_body(b"second vendor", [b"URL=http://example.com/second", b"CUSTOM=kept"])),
+    (1, b"\0" * 128)])
+
+
+def ogg_crc(page):
+    crc = 0
+    for b in page:
+        crc ^= b << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7 if crc & 0x80000000 else crc << 1) & 0xFFFFFFFF
+    return crc
+
+
+def replace_in_ogg(name, old, new):
+    """Replaces bytes inside one page's data (same length) and mends the
+    page checksum: a way to store bytes mutagen will not write."""
+    assert len(old) == len(new)
+    with open(path(name), "rb") as fh:
+        data = bytearray(fh.read())
+    at = data.index(old)
+    page = data.rindex(b"OggS", 0, at)
+    segments = data[page + 26]
+    length = 27 + segments + sum(data[page + 27:page + 27 + segments])
+    data[at:at + len(old)] = new
+    data[page + 22:page + 26] = b"\0\0\0\0"
+    data[page + 22:page + 26] = struct.pack("<I", ogg_crc(bytes(data[page:page + length])))
+    with open(path(name), "wb") as fh:
+        fh.write(data)
+
+
+# ffmpeg's ENCODER comment, empty, repeated and undecodable values.
+ffmpeg("odd.ogg", "-c:a", "libvorbis", "-q:a", "2", "-metadata", "title=T", seconds=1)
+o = OggVorbis(path("odd.ogg"))
+o["ARTIST"] = ["A1", "A2"]
+o["COMMENT"] = [""]
+o["ALBUM"] = ["QQQQQQ"]
+o["PERFORMER"] = ["P"]
+o.save()
+replace_in_ogg("odd.ogg", b"ALBUM=QQQQQQ", b"ALBUM=\xff\xfe bad")
+
+
+def ape_item(key, value, flags=0):
+    return struct.pack("<II", len(value), flags) + key + b"\0" + value
+
+
+def ape_tag(items):
+    body = b"".join(items)
+
+    def frame(flags):
+        return b"APETAGEX" + struct.pack("<IIII", 2000, len(body) + 32, len(items), flags) + b"\0" * 8
+    return frame(0xA0000000) + body + frame(0x80000000)
+
+
+# Binary, empty and repeated items under the keys the record carries.
+monkey("odd.ape")
+with open(path("odd.ape"), "ab") as fh:
+    fh.write(ape_tag([
+        ape_item(b"Title", b"T"), ape_item(b"Artist", b"A1\0A2"), ape_item(b"ALBUM", b"Al"),
+        ape_item(b"Comment", b""), ape_item(b"Lyrics", b"\x01\x02binary", 2),
+        ape_item(b"Year", b"2018"), ape_item(b"Genre", b"G1"), ape_item(b"GENRE", b"G2"),
+        ape_item(b"Cover Art (Front)", b"c.jpg\0" + SMALL_COVER, 2), ape_item(b"MP3GAIN_MINMAX", b"1,2")]))
+
+# A rating, a text with bytes after its NUL, a year stored as bytes, an
+# empty lyric, repeated genres.
+ffmpeg("odd.wma", "-c:a", "wmav2", "-b:a", "64k", seconds=1)
+w = ASF(path("odd.wma"))
+w["Title"] = "T"
+w["Author"] = "AAAAAA"
+w["Rating"] = "5 stars"
+w["WM/Year"] = [ASFByteArrayAttribute(b"\x07\xe2")]
+w["WM/Lyrics"] = ""
+w["WM/Genre"] = ["G1", "G2"]
+w.save()
+with open(path("odd.wma"), "rb+") as fh:
+    data = fh.read()
+    at = data.index("AAAAAA".encode("utf-16-le"))
+    fh.seek(at)
+    fh.write("A\0junk".encode("utf-16-le"))
+# Undecodable text, which mutagen refuses to read.
+monkey("undecodable.ape")
+with open(path("undecodable.ape"), "ab") as fh:
+    fh.write(ape_tag([ape_item(b"Title", b"T"), ape_item(b"Album", b"\xff\xfe bad")]))

@@ -1,19 +1,27 @@
 #!/usr/bin/python3
 """Prints what mutagen reads from a file as one JSON object.
 
-{"tags": {KEY: [values...]}, "pictures": [byte counts], "length": seconds,
- "channels": n, "sample_rate": hz}. Keys are upper case for Vorbis
+{"tags": {KEY: [values...]}, "pictures": [byte counts], "picture_sha1":
+ [hex digests], "length": seconds, "channels": n, "sample_rate": hz}. Keys are upper case for Vorbis
 comments; binary values are given as "<n bytes>".
 """
+import hashlib
 import json
 import sys
 
 import mutagen
+import mutagen.apev2
 from mutagen._vorbis import VCommentDict
 from mutagen.apev2 import APEv2
 
 path = sys.argv[1]
-out = {"tags": {}, "pictures": []}
+out = {"tags": {}, "pictures": [], "picture_sha1": []}
+
+
+def picture(data):
+    out["pictures"].append(len(data))
+    out["picture_sha1"].append(hashlib.sha1(data).hexdigest())
+
 
 
 def text(v):
@@ -23,10 +31,15 @@ def text(v):
 
 
 if path.lower().endswith(".ape") or (len(sys.argv) > 2 and sys.argv[2] == "apev2"):
-    tags = APEv2(path)
+    try:
+        tags = APEv2(path)
+    except mutagen.apev2.APENoHeaderError:
+        tags = {}
+    except mutagen.apev2.APEBadItemError as e:
+        sys.exit(f"mutagen: {e}")
     for k, v in tags.items():
         if v.kind == 1:
-            out["pictures"].append(len(v.value))
+            picture(v.value)
         else:
             out["tags"].setdefault(k, []).append(str(v))
 else:
@@ -36,7 +49,7 @@ else:
     out["channels"] = getattr(info, "channels", 0)
     out["sample_rate"] = getattr(info, "sample_rate", 0)
     for pic in getattr(f, "pictures", []):
-        out["pictures"].append(len(pic.data))
+        picture(pic.data)
     if isinstance(f.tags, VCommentDict):
         out["vendor"] = f.tags.vendor
     if f.tags is not None:
@@ -44,9 +57,9 @@ else:
             vs = vs if isinstance(vs, list) else [vs]
             for v in vs:
                 if k == "WM/Picture":
-                    out["pictures"].append(len(v.value))
+                    picture(v.value)
                 elif k == "covr":
-                    out["pictures"].append(len(bytes(v)))
+                    picture(bytes(v))
                 else:
                     key = k.upper() if isinstance(f.tags, VCommentDict) else k
                     out["tags"].setdefault(key, []).append(text(getattr(v, "value", v)))

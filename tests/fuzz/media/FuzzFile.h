@@ -8,8 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <unistd.h>
+#include <utility>
 
 #include "media/TagFields.h"
 
@@ -53,16 +57,46 @@ inline const std::string& WriteScratch(const uint8_t* data, size_t size, const c
     return path;
 }
 
+// The file's bytes as they stand.
+inline std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What every tag writer guarantees, whatever the input: a save that
+// failed left the file byte-identical, and a save that succeeded kept
+// bytes [begin, end) of the old file (its audio) in one piece. Aborts
+// otherwise, so that the fuzzer reports the input.
+inline void RequireKept(std::string_view before, std::string_view after, bool saved, size_t begin, size_t end) {
+    if (after == before) return;
+    if (!saved) std::abort();
+    if (begin > end || end > before.size()) std::abort();
+    if (after.find(before.substr(begin, end - begin)) == std::string_view::npos) std::abort();
+}
+
 // Reads the input as a file of the given type, then writes a changed
-// record back into it.
-template <typename Reader, typename Writer, typename Change>
-void ReadAndRewrite(const uint8_t* data, size_t size, const char* extension, Reader read, Writer write, Change change) {
+// record back into it. `audio(bytes)`, given the file's bytes before the
+// save, names the range [begin, end) that the save must keep (a
+// std::pair); see RequireKept.
+template <typename Reader, typename Writer, typename Change, typename Audio>
+void ReadAndRewrite(const uint8_t* data, size_t size, const char* extension, Reader read, Writer write, Change change,
+                    Audio audio) {
     const std::string& path = WriteScratch(data, size, extension);
+    const std::string before = ReadWhole(path);
     TagFields fields;
     read(path, fields);
     fields.Title = "fuzz";
     change(fields);
-    write(path, fields);
+    const bool saved = write(path, fields);
+    const auto [begin, end] = audio(std::string_view(before));
+    RequireKept(before, ReadWhole(path), saved, begin, end);
+}
+
+// The same without a range to keep: only a failed save is checked.
+template <typename Reader, typename Writer, typename Change>
+void ReadAndRewrite(const uint8_t* data, size_t size, const char* extension, Reader read, Writer write, Change change) {
+    ReadAndRewrite(data, size, extension, read, write, change,
+                   [](std::string_view) { return std::pair<size_t, size_t>(0, 0); });
 }
 
 }  // namespace media::fuzz
