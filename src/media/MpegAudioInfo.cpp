@@ -85,6 +85,16 @@ bool FindVbrHeader(std::string_view frame, const MpegFrameHeader& header, VbrCou
     return false;
 }
 
+// A header counts only when the next frame agrees with it (or the audio,
+// `end` bytes from the start of `bytes`, ends there), so stray sync bytes
+// are passed over.
+bool ConfirmedFrame(std::string_view bytes, size_t pos, std::uint64_t end, const MpegFrameHeader& header) {
+    const size_t next = pos + static_cast<size_t>(header.frameSize);
+    MpegFrameHeader following;
+    return next + 4 > end || (DecodeMpegFrameHeader(bytes.substr(std::min(next, bytes.size())), following) &&
+                              SameStream(header, following));
+}
+
 // Index in `head` of the first frame header that the next frame confirms
 // (or that ends where the audio does); npos when none is within reach.
 // With `stopWhenShort`, the search gives up (npos) where `head` ended before
@@ -94,16 +104,9 @@ size_t FindFirstFrame(std::string_view head, std::uint64_t audioStart, std::uint
                       bool stopWhenShort = false) {
     for (size_t pos = 0; pos < kSearchPositions && pos + 4 <= head.size(); ++pos) {
         if (!DecodeMpegFrameHeader(head.substr(pos, 4), header)) continue;
-        // A header counts only when the next frame agrees with it (or the
-        // file ends there), so stray sync bytes are passed over.
         const size_t next = pos + static_cast<size_t>(header.frameSize);
         if (stopWhenShort && next + 4 > head.size() && audioStart + next + 4 <= audioEnd) return std::string_view::npos;
-        MpegFrameHeader following;
-        if (audioStart + next + 4 > audioEnd ||
-            (DecodeMpegFrameHeader(head.substr(std::min(next, head.size())), following) &&
-             SameStream(header, following))) {
-            return pos;
-        }
+        if (ConfirmedFrame(head, pos, audioEnd > audioStart ? audioEnd - audioStart : 0, header)) return pos;
     }
     return std::string_view::npos;
 }
@@ -196,6 +199,16 @@ bool DecodeMpegFrameHeader(std::string_view b, MpegFrameHeader& h) {
         h.frameSize = h.samplesPerFrame / 8 * h.kbps * 1000 / h.sampleRate + h.padding;
     }
     return true;
+}
+
+size_t FindConfirmedMpegFrame(std::string_view bytes, size_t from, size_t to, std::uint64_t end) {
+    MpegFrameHeader header;
+    for (size_t pos = from; pos < to && pos + 4 <= bytes.size(); ++pos) {
+        if (static_cast<unsigned char>(bytes[pos]) != 0xFF || !DecodeMpegFrameHeader(bytes.substr(pos, 4), header))
+            continue;
+        if (ConfirmedFrame(bytes, pos, end, header)) return pos;
+    }
+    return std::string_view::npos;
 }
 
 bool IsMpegFrameHeader(std::string_view fourBytes) {
