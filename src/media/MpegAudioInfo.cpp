@@ -286,9 +286,22 @@ std::string ReadAudioHead(InputFile& file, std::uint64_t audioStart, std::uint64
     return file.ReadAt(audioStart, kHeadBytes);
 }
 
+// Where the audio begins: after the ID3v2 tag. A tag that declares more
+// bytes than the file holds ends, as far as the audio is concerned, after
+// its last frame: some writers declare sizes larger than what stands
+// before the audio.
+std::uint64_t AudioStart(InputFile& file) {
+    const std::uint64_t size = file.Size();
+    const std::uint64_t declared = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
+    if (declared < size || size > kMaxTagBytes) return declared;
+    id3v2::Tag tag;
+    id3v2::ParseTag(file.ReadAt(0, static_cast<size_t>(size)), tag);
+    return std::min(tag.framesEnd, size);
+}
+
 bool ReadMpegAudioInfo(InputFile& file, TagFields& record) {
     const std::uint64_t size = file.Size();
-    const std::uint64_t tagLength = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
+    const std::uint64_t tagLength = AudioStart(file);
     const std::uint64_t trailer =
         size >= kId3v1TagSize && file.ReadAt(size - kId3v1TagSize, 3) == "TAG" ? kId3v1TagSize : 0;
     const std::uint64_t audioEnd = size > trailer ? size - trailer : 0;
@@ -301,7 +314,7 @@ bool ReadMpegAudioLength(const std::string& path, MpegAudioLength& length) {
     InputFile file;
     if (!file.Open(path)) return false;
     const std::uint64_t size = file.Size();
-    const std::uint64_t tagLength = std::min(id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize)), size);
+    const std::uint64_t tagLength = std::min(AudioStart(file), size);
     const bool hasId3v1 = size >= kId3v1TagSize && file.ReadAt(size - kId3v1TagSize, 3) == "TAG";
     const std::uint64_t audioEnd = size - (hasId3v1 ? kId3v1TagSize : 0);
     if (audioEnd <= tagLength) return false;

@@ -297,6 +297,19 @@ TEST(Mp3Oracle, ReadsTagsOfOtherWriters) {
     EXPECT_EQ(ext.Track, "4/9");
     EXPECT_EQ(ext.Genre, "Jazz");
     EXPECT_EQ(ext.Duration, "00:03");
+    // A tag declaring more bytes than the file holds: the audio after its
+    // frames is found (and FFmpeg, once the tag is saved, decodes it all).
+    for (const char* name : {"declared60k.mp3", "declared1m.mp3"}) {
+        const TagFields declared = ReadOurs(FormatFixture(name));
+        const TagFields bare = ReadOurs(FormatFixture("bare.mp3"));
+        EXPECT_EQ(declared.Title, "Old Title") << name;
+        EXPECT_EQ(declared.Duration, bare.Duration) << name;
+        EXPECT_EQ(declared.Bitrate, bare.Bitrate) << name;
+        MpegAudioLength length, bareLength;
+        ASSERT_TRUE(ReadMpegAudioLength(FormatFixture(name), length)) << name;
+        ASSERT_TRUE(ReadMpegAudioLength(FormatFixture("bare.mp3"), bareLength));
+        EXPECT_EQ(length.frames, bareLength.frames) << name;
+    }
     // Bytes not valid in their encoding show as an empty field.
     const TagFields bad = ReadOurs(FormatFixture("badtext.mp3"));
     EXPECT_EQ(bad.Title, "Bad");
