@@ -416,12 +416,14 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields* shown)
                                                                              : DescribedBody("eng", "", value)));
     }
     if (!unchanged(&TagFields::Picture)) {
-        // A new cover replaces the front covers; without a picture none is
-        // left to take the cover's place.
+        // A new cover replaces the picture shown (the front covers, or the
+        // picture of another kind shown without one); without a picture
+        // none is left to take the cover's place.
         const FieldFrameSet set = FindFieldFrames(old, "APIC");
         drop([&](size_t i) {
             return old.frames[i].id == "APIC" &&
-                   (record.Picture.empty() || std::find(set.plain.begin(), set.plain.end(), i) != set.plain.end());
+                   (record.Picture.empty() || std::find(set.plain.begin(), set.plain.end(), i) != set.plain.end() ||
+                    (set.plain.empty() && set.other == i));
         });
         if (!record.Picture.empty()) {
             std::string body(1, '\0');

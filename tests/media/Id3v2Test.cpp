@@ -368,6 +368,12 @@ TEST(Id3v2Test, RewriteConvertsOlderAndNewerTags) {
     EXPECT_EQ(renamed.find("CRM"), std::string::npos);
     EXPECT_EQ(renamed.find("XYZ"), std::string::npos);
     EXPECT_NE(renamed.find(Frame23("TIT2", "\0New"s)), std::string::npos);
+    // A new cover takes the place of the picture shown.
+    retitled.Picture = "\x89PNGnew"s;
+    ASSERT_TRUE(WriteId3v2Tags(path, retitled));
+    const std::string recovered = ReadFile(path);
+    EXPECT_EQ(recovered.find("jpegdata"), std::string::npos);
+    EXPECT_EQ(recovered.find("APIC", recovered.find("APIC") + 1), std::string::npos);
 
     // A version we do not know is left alone.
     const std::string unknown = Tag(5, Frame23("TIT2", "\0T"s)) + audio;
