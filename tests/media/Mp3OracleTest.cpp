@@ -263,7 +263,9 @@ TEST(Mp3Oracle, TitleSaveKeepsEverythingElse) {
         EXPECT_EQ(after["values"]["TIT2"], "TIT2=新标题") << c.name;
         if (before.contains("values")) {
             for (const auto& [key, value] : before["values"].items()) {
-                if (key != "TIT2") EXPECT_EQ(after["values"][key], value) << c.name << " " << key;
+                if (key != "TIT2") {
+                    EXPECT_EQ(after["values"][key], value) << c.name << " " << key;
+                }
             }
             EXPECT_EQ(after["pictures"], before["pictures"]) << c.name;
         }
@@ -274,7 +276,9 @@ TEST(Mp3Oracle, TitleSaveKeepsEverythingElse) {
         if (!c.titleFromId3v1) {
             TagFields back = ReadOurs(path);
             for (const auto& [field, member] : kFields) {
-                if (member != &TagFields::Title) EXPECT_EQ(back.*member, read.*member) << c.name << " " << field;
+                if (member != &TagFields::Title) {
+                    EXPECT_EQ(back.*member, read.*member) << c.name << " " << field;
+                }
             }
             EXPECT_EQ(back.Picture, read.Picture) << c.name;
         }
