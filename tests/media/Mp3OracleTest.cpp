@@ -267,6 +267,9 @@ TEST(Mp3Oracle, TitleSaveKeepsEverythingElse) {
                     EXPECT_EQ(after["values"][key], value) << c.name << " " << key;
                 }
             }
+            for (const auto& [key, value] : after["values"].items()) {
+                EXPECT_TRUE(key == "TIT2" || before["values"].contains(key)) << c.name << " gained " << key;
+            }
             EXPECT_EQ(after["pictures"], before["pictures"]) << c.name;
         }
         TagFields tagAfter;
