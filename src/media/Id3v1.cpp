@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "media/FormatTables.h"
 #include "media/MediaFile.h"
+#include "media/TagText.h"
 
 #include <charconv>
 
@@ -17,7 +18,7 @@ std::string ReadField(std::string_view block, size_t offset, size_t length) {
     const size_t first = raw.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     raw = raw.substr(first, raw.find_last_not_of(' ') - first + 1);
-    return base::GbkToUtf8(raw);
+    return GbkBytesToText(raw).value_or(std::string());
 }
 
 // GBK bytes of `text` cut to at most `length` bytes without splitting a

@@ -1,8 +1,11 @@
 #include "media/Id3v2.h"
 
+#include "base/Log.h"
 #include "base/Text.h"
 #include "media/Id3v2Frames.h"
 #include "media/MediaFile.h"
+#include "media/MpegAudioInfo.h"
+#include "media/TagDispatch.h"
 #include "media/TagText.h"
 
 #include <algorithm>
@@ -47,24 +50,32 @@ std::string_view TakeString(std::string_view& rest, unsigned char encoding, bool
     return text;
 }
 
-std::string DecodeString(std::string_view raw, unsigned char encoding) {
+// The text of one string; nothing when its bytes are not valid in the
+// encoding.
+std::optional<std::string> DecodeString(std::string_view raw, unsigned char encoding) {
     switch (encoding) {
         case kLatin:
             // Chinese taggers put GBK where the format says ISO-8859-1.
-            return base::GbkToUtf8(raw);
+            return GbkBytesToText(raw);
         case kUtf16:
-            if (raw.size() >= 2 && raw.substr(0, 2) == "\xFE\xFF") return base::Utf16BeBytesToUtf8(raw.substr(2));
+            if (raw.size() >= 2 && raw.substr(0, 2) == "\xFE\xFF") return Utf16BytesToText(raw.substr(2), true);
             if (raw.size() >= 2 && raw.substr(0, 2) == "\xFF\xFE") raw.remove_prefix(2);
             // Without a byte-order mark, little-endian as Windows writers mean it.
-            return base::Utf16LeBytesToUtf8(raw.substr(0, raw.size() & ~size_t{1}));
+            return Utf16BytesToText(raw, false);
         case kUtf16Be:
-            return base::Utf16BeBytesToUtf8(raw.substr(0, raw.size() & ~size_t{1}));
+            return Utf16BytesToText(raw, true);
         case kUtf8:
             if (raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
-            return base::SanitizeUtf8(raw);
+            return ValidUtf8BytesToText(raw);
         default:
-            return {};
+            return std::nullopt;
     }
+}
+
+// A descriptor that does not decode still tells a described frame from a
+// plain one.
+std::string DecodeDescriptor(std::string_view raw, unsigned char encoding) {
+    return DecodeString(raw, encoding).value_or(std::string("\xEF\xBF\xBD"));
 }
 
 bool IsAscii(std::string_view text) {
@@ -86,11 +97,13 @@ std::string EncodeString(std::string_view text, unsigned char encoding, bool ter
     return out;
 }
 
-std::vector<std::string> DecodeValues(std::string_view rest, unsigned char encoding) {
+// The values of a text frame; nothing when one of them does not decode.
+std::optional<std::vector<std::string>> DecodeValues(std::string_view rest, unsigned char encoding) {
     std::vector<std::string> values;
     while (!rest.empty()) {
-        std::string value = DecodeString(TakeString(rest, encoding), encoding);
-        if (!value.empty()) values.push_back(std::move(value));
+        std::optional<std::string> value = DecodeString(TakeString(rest, encoding), encoding);
+        if (!value) return std::nullopt;
+        if (!value->empty()) values.push_back(std::move(*value));
     }
     return values;
 }
@@ -109,6 +122,7 @@ struct DescribedText {
     std::string language;
     std::string descriptor;
     std::string text;
+    bool decoded = true;  // false: the text's bytes are not valid in its encoding (shown empty)
 };
 
 bool ParseDescribed(std::string_view body, DescribedText& out) {
@@ -117,7 +131,7 @@ bool ParseDescribed(std::string_view body, DescribedText& out) {
     out.language = std::string(body.substr(1, 3));
     std::string_view rest = body.substr(std::min<size_t>(4, body.size()));
     bool terminated = false;
-    out.descriptor = DecodeString(TakeString(rest, encoding, &terminated), encoding);
+    out.descriptor = DecodeDescriptor(TakeString(rest, encoding, &terminated), encoding);
     if (!terminated) {
         // No descriptor ends anywhere: some writers leave out language and
         // descriptor, and the body is the text alone.
@@ -125,7 +139,9 @@ bool ParseDescribed(std::string_view body, DescribedText& out) {
         out.language.clear();
         out.descriptor.clear();
     }
-    out.text = DecodeString(TakeString(rest, encoding), encoding);
+    const std::optional<std::string> text = DecodeString(TakeString(rest, encoding), encoding);
+    out.text = text.value_or(std::string());
+    out.decoded = text.has_value();
     return true;
 }
 
@@ -134,8 +150,10 @@ bool ParseUserUrl(std::string_view body, DescribedText& out) {
     if (body.empty() || static_cast<unsigned char>(body[0]) > kUtf8) return false;
     const auto encoding = static_cast<unsigned char>(body[0]);
     std::string_view rest = body.substr(1);
-    out.descriptor = DecodeString(TakeString(rest, encoding), encoding);
-    out.text = DecodeString(TakeString(rest, kLatin), kLatin);
+    out.descriptor = DecodeDescriptor(TakeString(rest, encoding), encoding);
+    const std::optional<std::string> url = DecodeString(TakeString(rest, kLatin), kLatin);
+    out.text = url.value_or(std::string());
+    out.decoded = url.has_value();
     return true;
 }
 
@@ -288,7 +306,8 @@ std::string TextBody(std::string_view text) {
 std::string DescribedBody(std::string_view language, std::string_view descriptor, std::string_view text) {
     const unsigned char encoding = IsAscii(descriptor) && IsAscii(text) ? kLatin : kUtf16;
     std::string body(1, static_cast<char>(encoding));
-    body += language;
+    // A body read without a language (the text alone) gets one.
+    body += language.size() == 3 ? language : "eng";
     body += EncodeString(descriptor, encoding, true);
     body += EncodeString(text, encoding, false);
     return body;
@@ -328,74 +347,173 @@ void AppendYearFrames(std::string_view date, std::vector<Frame>& frames) {
     frames.push_back(MakeFrame("TIME", TextBody(std::string(date.substr(11, 2)) + std::string(date.substr(14, 2)))));
 }
 
-// The frames for the record. An empty comment, lyrics or URL field whose
-// place a described frame of the old tag would take when read gets an
-// empty frame, so that the field reads back empty. A text field handed
-// back as the reader showed it keeps a 2.2 or 2.3 frame as it stands (a
-// list of values in it survives); 2.4 frames are re-encoded for 2.3.
-std::vector<Frame> RecordFrames(const TagFields& record, const Tag& old) {
-    auto keepsEmpty = [&](std::string_view id) { return FindFieldFrames(old, id).other.has_value(); };
-    TagFields shown;
-    FillRecord(old, shown);
-    std::vector<Frame> frames;
-    for (const TextField& text : kTextFields) {
-        const std::string& value = record.*text.field;
-        if (value.empty()) continue;
-        const Frame* oldFrame = FirstFrame(old, text.id);
-        if (old.version < 4 && oldFrame != nullptr && value == shown.*text.field && text.id != "TYER") {
-            frames.push_back(*oldFrame);
-        } else if (text.id == "TYER") {
-            AppendYearFrames(value, frames);
-        } else {
-            frames.push_back(MakeFrame(text.id, TextBody(value)));
-        }
-    }
-    if (!record.Url.empty() || keepsEmpty("WXXX")) {
-        frames.push_back(MakeFrame("WXXX", std::string("\0\0", 2) + UrlBytes(record.Url)));
-    }
-    if (!record.Comment.empty() || keepsEmpty("COMM")) {
-        frames.push_back(MakeFrame("COMM", DescribedBody("eng", "", record.Comment)));
-    }
-    if (!record.Lyrics.empty() || keepsEmpty("USLT")) {
-        frames.push_back(MakeFrame("USLT", DescribedBody("eng", "", record.Lyrics)));
-    }
-    if (!record.Picture.empty()) {
-        std::string body(1, '\0');
-        body += PictureMime(record.Picture);
-        body += std::string("\0\x03\0", 3);  // end of MIME type, front cover, empty description
-        body += record.Picture;
-        frames.push_back(MakeFrame("APIC", std::move(body)));
-    }
-    return frames;
+// Whether an old frame holds a text field: the year field covers the 2.4
+// date and the 2.3 day and time frames as well.
+bool HoldsTextField(std::string_view fieldId, std::string_view frameId) {
+    if (fieldId == "TYER") return frameId == "TYER" || frameId == "TDRC" || frameId == "TDAT" || frameId == "TIME";
+    return frameId == fieldId;
 }
 
-bool IsRecordTextFrame(std::string_view id) {
-    // The year field covers the date and time frames of 2.3 as well.
-    return id == "TDRC" || id == "TDAT" || id == "TIME" ||
-           std::any_of(kTextFields.begin(), kTextFields.end(), [&](const TextField& t) { return t.id == id; });
+// What a save makes of the old tag: new frames for the fields the record
+// changes, and which old frames go (those the new ones replace). Every
+// other old frame is carried over as it stands, so a field the record
+// leaves as it was keeps every frame the file held for it (several frames
+// of one ID and bytes that do not decode included), and a field shown from
+// another tag (ID3v1, APEv2) is not copied into this one.
+struct TagPlan {
+    std::vector<Frame> frames;  // new, in the writer's order
+    std::vector<bool> dropped;  // by old frame
+};
+
+TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields* shown) {
+    TagFields held;  // what the old tag shows by itself
+    FillRecord(old, held);
+    auto unchanged = [&](std::string TagFields::*field) {
+        return record.*field == held.*field || (shown != nullptr && record.*field == shown->*field);
+    };
+    TagPlan plan;
+    plan.dropped.assign(old.frames.size(), false);
+    auto drop = [&](auto&& which) {
+        for (size_t i = 0; i < old.frames.size(); ++i) {
+            if (which(i)) plan.dropped[i] = true;
+        }
+    };
+    for (const TextField& text : kTextFields) {
+        auto holds = [&](size_t i) { return HoldsTextField(text.id, old.frames[i].id); };
+        if (unchanged(text.field)) {
+            // 2.3 has no TDRC: a date held there goes into the 2.3 frames.
+            if (text.id == "TYER" && !held.Year.empty() && FirstFrame(old, "TDRC") != nullptr) {
+                drop(holds);
+                AppendYearFrames(held.Year, plan.frames);
+            }
+            continue;
+        }
+        drop(holds);
+        const std::string& value = record.*text.field;
+        if (value.empty()) continue;
+        if (text.id == "TYER") {
+            AppendYearFrames(value, plan.frames);
+        } else {
+            plan.frames.push_back(MakeFrame(text.id, TextBody(value)));
+        }
+    }
+    // Comment, lyrics and URL replace the frames without a descriptor. An
+    // emptied field whose place a described frame would take when read
+    // gets an empty frame, so that it reads back empty.
+    struct DescribedField {
+        std::string_view id;
+        std::string TagFields::*field;
+    };
+    for (const DescribedField& described :
+         {DescribedField{"WXXX", &TagFields::Url}, DescribedField{"COMM", &TagFields::Comment},
+          DescribedField{"USLT", &TagFields::Lyrics}}) {
+        if (unchanged(described.field)) continue;
+        const FieldFrameSet set = FindFieldFrames(old, described.id);
+        drop([&](size_t i) { return std::find(set.plain.begin(), set.plain.end(), i) != set.plain.end(); });
+        const std::string& value = record.*described.field;
+        if (value.empty() && !set.other) continue;
+        plan.frames.push_back(MakeFrame(described.id, described.id == "WXXX" ? std::string("\0\0", 2) + UrlBytes(value)
+                                                                             : DescribedBody("eng", "", value)));
+    }
+    if (!unchanged(&TagFields::Picture)) {
+        // A new cover replaces the picture shown (the front covers, or the
+        // picture of another kind shown without one); without a picture
+        // none is left to take the cover's place.
+        const FieldFrameSet set = FindFieldFrames(old, "APIC");
+        drop([&](size_t i) {
+            return old.frames[i].id == "APIC" &&
+                   (record.Picture.empty() || std::find(set.plain.begin(), set.plain.end(), i) != set.plain.end() ||
+                    (set.plain.empty() && set.other == i));
+        });
+        if (!record.Picture.empty()) {
+            std::string body(1, '\0');
+            body += PictureMime(record.Picture);
+            body += std::string("\0\x03\0", 3);  // end of MIME type, front cover, empty description
+            body += record.Picture;
+            plan.frames.push_back(MakeFrame("APIC", std::move(body)));
+        }
+    }
+    return plan;
 }
 
 // A 2.4 text, comment or lyrics frame re-encoded for 2.3, which knows no
-// UTF-8 and no lists of values.
+// UTF-8 and no lists of values. A frame whose text does not decode stays
+// as it is.
 void DowngradeText(Frame& frame) {
     if (frame.Opaque() || frame.body.empty()) return;
     const auto encoding = static_cast<unsigned char>(frame.body[0]);
     if (encoding > kUtf8) return;
     if (frame.id == "TXXX") {
         std::string_view rest = std::string_view(frame.body).substr(1);
-        const std::string descriptor = DecodeString(TakeString(rest, encoding), encoding);
-        const std::string value = Join(DecodeValues(rest, encoding));
-        const unsigned char target = IsAscii(descriptor) && IsAscii(value) ? kLatin : kUtf16;
+        const std::optional<std::string> descriptor = DecodeString(TakeString(rest, encoding), encoding);
+        const auto values = DecodeValues(rest, encoding);
+        if (!descriptor || !values) return;
+        const std::string value = Join(*values);
+        const unsigned char target = IsAscii(*descriptor) && IsAscii(value) ? kLatin : kUtf16;
         frame.body =
-            static_cast<char>(target) + EncodeString(descriptor, target, true) + EncodeString(value, target, false);
+            static_cast<char>(target) + EncodeString(*descriptor, target, true) + EncodeString(value, target, false);
     } else if (frame.id[0] == 'T') {
-        frame.body = TextBody(DecodeId3v2FrameText(frame.body));
+        const auto values = DecodeValues(std::string_view(frame.body).substr(1), encoding);
+        if (values) frame.body = TextBody(Join(*values));
     } else if (frame.id == "COMM" || frame.id == "USLT") {
         DescribedText described;
-        if (ParseDescribed(frame.body, described)) {
+        if (ParseDescribed(frame.body, described) && described.decoded) {
             frame.body = DescribedBody(described.language, described.descriptor, described.text);
         }
     }
+}
+
+// Bytes read past the declared end of an old tag: enough for a frame there
+// and the header of the one after it.
+constexpr size_t kAudioProbeBytes = 2 * 2881 + 4;
+
+// Where the audio after the old tag begins: a save replaces the bytes
+// before it. Normally the declared end of the tag; but some writers
+// declare a tag larger than what stands before the audio, which then
+// begins with the first confirmed MPEG frame after the last frame of the
+// tag. Nothing, with the reason in `why`, where that cannot be told or a
+// frame could not be carried over. `head` holds the file's first bytes,
+// at least up to the declared end and kAudioProbeBytes past it.
+std::optional<std::uint64_t> AudioStartAfterTag(std::string_view head, std::uint64_t fileSize, const Tag& tag,
+                                                const char*& why) {
+    if (tag.version < 2 || tag.version > 4) {
+        why = "the tag's version is unknown, so its frames cannot be carried over";
+        return std::nullopt;
+    }
+    if (tag.unreadable) {
+        why = "a frame of the tag cannot be taken apart, so it cannot be carried over";
+        return std::nullopt;
+    }
+    // The frames' area, and the whole tag with a footer.
+    const std::uint64_t dataEnd = std::min({tag.dataEnd, fileSize, std::uint64_t{head.size()}});
+    const std::uint64_t tagEnd = std::min({tag.length, fileSize, std::uint64_t{head.size()}});
+    const std::uint64_t framesEnd = std::min(tag.framesEnd, dataEnd);
+    const size_t audio =
+        FindConfirmedMpegFrame(head, static_cast<size_t>(framesEnd), static_cast<size_t>(tagEnd), fileSize);
+    if (framesEnd >= dataEnd) return audio != std::string_view::npos ? audio : std::min(tag.length, fileSize);
+    const bool padding = head[static_cast<size_t>(framesEnd)] == '\0';
+    if (audio != std::string_view::npos) {
+        if (!padding && audio != framesEnd) {
+            why = "bytes that are neither frames nor padding stand between the frames and the audio";
+            return std::nullopt;
+        }
+        return audio;
+    }
+    if (!padding) {
+        why = "bytes after the last frame are neither a frame, padding nor MPEG audio";
+        return std::nullopt;
+    }
+    if (tag.length <= fileSize) return tag.length;
+    // The declared tag runs past the end of the file: only padding may
+    // follow the frames.
+    const std::string_view rest = head.substr(static_cast<size_t>(framesEnd));
+    if (rest.size() == fileSize - framesEnd && rest.find_first_not_of('\0') == std::string_view::npos) return fileSize;
+    why = "the tag's declared size runs past the end of the file and more than padding follows its frames";
+    return std::nullopt;
+}
+
+void LogRefusal(const std::string& path, std::string_view why) {
+    base::log::Warning("tags") << "ID3v2 tag not written (file left as it was): " << why << ": " << path;
 }
 
 }  // namespace
@@ -404,7 +522,8 @@ std::string DecodeId3v2FrameText(std::string_view body) {
     if (body.empty()) return {};
     const auto encoding = static_cast<unsigned char>(body[0]);
     if (encoding > kUtf8) return {};
-    return Join(DecodeValues(body.substr(1), encoding));
+    const auto values = DecodeValues(body.substr(1), encoding);
+    return values ? Join(*values) : std::string();
 }
 
 bool ParseId3v2Tags(std::string_view bytes, TagFields& record) {
@@ -414,21 +533,18 @@ bool ParseId3v2Tags(std::string_view bytes, TagFields& record) {
     return true;
 }
 
-std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength) {
+std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength,
+                          const TagFields* shown) {
     Tag old;
-    // A tag of a version we do not know would be lost: leave it alone.
-    if (id3v2::ParseTag(oldTag, old) && (old.version < 2 || old.version > 4)) return {};
+    // A tag of a version we do not know, or with a frame we cannot take
+    // apart, would lose frames: leave it alone.
+    if (id3v2::ParseTag(oldTag, old) && (old.version < 2 || old.version > 4 || old.unreadable)) return {};
+    const TagPlan plan = PlanTag(record, old, shown);
     std::string frames;
-    for (const Frame& frame : RecordFrames(record, old)) frames += id3v2::SerializeFrame(frame);
-    std::vector<bool> replaced(old.frames.size(), false);
-    for (std::string_view id : {"COMM", "USLT", "WXXX", "APIC"}) {
-        for (size_t i : FindFieldFrames(old, id).plain) replaced[i] = true;
-    }
+    for (const Frame& frame : plan.frames) frames += id3v2::SerializeFrame(frame);
     for (size_t i = 0; i < old.frames.size(); ++i) {
+        if (plan.dropped[i]) continue;
         Frame frame = old.frames[i];
-        // Without a picture in the record no picture stays, so that none
-        // takes the cover's place.
-        if (replaced[i] || IsRecordTextFrame(frame.id) || (frame.id == "APIC" && record.Picture.empty())) continue;
         if (old.version == 4) DowngradeText(frame);
         frames += id3v2::SerializeFrame(frame);
     }
@@ -462,19 +578,41 @@ bool ReadId3v2Tags(InputFile& file, TagFields& record) {
 }
 
 bool WriteId3v2Tags(const std::string& path, const TagFields& record) {
-    std::string oldTag;
-    std::uint64_t oldLength = 0;
+    std::string head;  // the old tag and the bytes after it
+    std::uint64_t replaced = 0;
+    TagFields shown;  // what the readers show for the file as it stands
     {
         InputFile file;
         if (!file.Open(path)) return false;
-        oldLength = std::min<std::uint64_t>(id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize)), file.Size());
-        if (oldLength > kMaxTagBytes) return false;
-        oldTag = file.ReadAt(0, static_cast<size_t>(oldLength));
-        if (oldTag.size() != oldLength) return false;
+        const std::uint64_t size = file.Size();
+        const std::uint64_t declared = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
+        if (declared > kMaxTagBytes) {
+            LogRefusal(path, "the old tag is too large to load");
+            return false;
+        }
+        if (declared > 0) {
+            const std::uint64_t wanted = std::min<std::uint64_t>(size, declared + kAudioProbeBytes);
+            head = file.ReadAt(0, static_cast<size_t>(wanted));
+            if (head.size() != wanted) return false;
+            Tag old;
+            id3v2::ParseTag(head, old);
+            const char* why = "";
+            const std::optional<std::uint64_t> audioStart = AudioStartAfterTag(head, size, old, why);
+            if (!audioStart) {
+                LogRefusal(path, why);
+                return false;
+            }
+            replaced = *audioStart;
+        }
+        ReadMp3Tags(file, shown);
     }
-    const std::string tag = BuildId3v2Tag(record, oldTag, oldLength);
-    if (tag.empty()) return false;
-    return ReplaceFileRange(path, 0, oldLength, tag);
+    const std::string tag =
+        BuildId3v2Tag(record, std::string_view(head).substr(0, static_cast<size_t>(replaced)), replaced, &shown);
+    if (tag.empty()) {
+        LogRefusal(path, "the new tag cannot be laid out");
+        return false;
+    }
+    return ReplaceFileRange(path, 0, replaced, tag);
 }
 
 }  // namespace media

@@ -24,8 +24,13 @@ class InputFile;
 bool ReadId3v2Tags(InputFile& file, TagFields& record);
 
 // Rewrites the file's tag as version 2.3 from the record, carrying over
-// every frame the record does not stand for. False, with the file
-// unchanged, when it cannot be written.
+// every frame the record does not stand for and every field it leaves as
+// the readers show it (see BuildId3v2Tag). The audio after the tag is
+// never written over: where a tag declares more bytes than stand before
+// the audio, the audio begins at its first MPEG frame after the tag's
+// frames. False, with the file unchanged, when it cannot be written, when
+// the old tag holds a frame that cannot be carried over, or when where the
+// audio begins cannot be told (the reason goes to the log).
 bool WriteId3v2Tags(const std::string& path, const TagFields& record);
 
 // Text of a text frame's body (encoding byte, then the text): encodings 0
@@ -36,8 +41,14 @@ std::string DecodeId3v2FrameText(std::string_view body);
 // The in-memory parts: a record from the tag bytes at the start of
 // `bytes`, and the new tag bytes for a record over an old tag (`oldTag`
 // empty when there is none). `fitLength`, when not 0, is the length the
-// new tag is padded to when it fits in it.
+// new tag is padded to when it fits in it. A field of the record that
+// equals what the old tag shows, or what `shown` (what the readers showed
+// for the whole file) holds, keeps the old tag's frames for it as they
+// stand; only the other fields get new frames. Empty when the old tag
+// cannot be carried over (an unknown version, a frame that cannot be taken
+// apart).
 bool ParseId3v2Tags(std::string_view bytes, TagFields& record);
-std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength);
+std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength,
+                          const TagFields* shown = nullptr);
 
 }  // namespace media

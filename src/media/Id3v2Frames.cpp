@@ -29,19 +29,29 @@ std::string Resync(std::string_view data) {
     return out;
 }
 
-// 2.2 frame IDs and their 2.3 names.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 58> kV22Ids = {{
+// 2.2 frame IDs and their 2.3 names: every 2.2 frame that has a 2.3
+// counterpart, iTunes' sort-order, compilation, grouping and movement
+// frames included. The encrypted meta frame (CRM) has none.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 71> kV22Ids = {{
     {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"COM", "COMM"}, {"CRA", "AENC"}, {"EQU", "EQUA"}, {"ETC", "ETCO"},
-    {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"MCI", "MCDI"}, {"MLL", "MLLT"}, {"PIC", "APIC"}, {"POP", "POPM"},
-    {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"}, {"STC", "SYTC"}, {"TAL", "TALB"}, {"TBP", "TBPM"},
-    {"TCM", "TCOM"}, {"TCO", "TCON"}, {"TCR", "TCOP"}, {"TDA", "TDAT"}, {"TDY", "TDLY"}, {"TEN", "TENC"},
-    {"TFT", "TFLT"}, {"TIM", "TIME"}, {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"}, {"TMT", "TMED"},
-    {"TOA", "TOPE"}, {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"}, {"TP1", "TPE1"},
-    {"TP2", "TPE2"}, {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TPB", "TPUB"}, {"TRC", "TSRC"},
-    {"TRD", "TRDA"}, {"TRK", "TRCK"}, {"TSI", "TSIZ"}, {"TSS", "TSSE"}, {"TT1", "TIT1"}, {"TT2", "TIT2"},
-    {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"},
-    {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WXX", "WXXX"},
+    {"GEO", "GEOB"}, {"GP1", "GRP1"}, {"IPL", "IPLS"}, {"LNK", "LINK"}, {"MCI", "MCDI"}, {"MLL", "MLLT"},
+    {"MVI", "MVIN"}, {"MVN", "MVNM"}, {"PIC", "APIC"}, {"POP", "POPM"}, {"REV", "RVRB"}, {"RVA", "RVAD"},
+    {"SLT", "SYLT"}, {"STC", "SYTC"}, {"TAL", "TALB"}, {"TBP", "TBPM"}, {"TCM", "TCOM"}, {"TCO", "TCON"},
+    {"TCP", "TCMP"}, {"TCR", "TCOP"}, {"TDA", "TDAT"}, {"TDY", "TDLY"}, {"TEN", "TENC"}, {"TFT", "TFLT"},
+    {"TIM", "TIME"}, {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"}, {"TMT", "TMED"}, {"TOA", "TOPE"},
+    {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"}, {"TP1", "TPE1"}, {"TP2", "TPE2"},
+    {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TPB", "TPUB"}, {"TRC", "TSRC"}, {"TRD", "TRDA"},
+    {"TRK", "TRCK"}, {"TS2", "TSO2"}, {"TSA", "TSOA"}, {"TSC", "TSOC"}, {"TSI", "TSIZ"}, {"TSP", "TSOP"},
+    {"TSS", "TSSE"}, {"TST", "TSOT"}, {"TT1", "TIT1"}, {"TT2", "TIT2"}, {"TT3", "TIT3"}, {"TXT", "TEXT"},
+    {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"}, {"WAF", "WOAF"}, {"WAR", "WOAR"},
+    {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WPB", "WPUB"}, {"WXX", "WXXX"},
 }};
+
+std::string_view V23Id(std::string_view v22Id) {
+    const auto known =
+        std::find_if(kV22Ids.begin(), kV22Ids.end(), [&](const auto& entry) { return entry.first == v22Id; });
+    return known == kV22Ids.end() ? std::string_view{} : known->second;
+}
 
 // A 2.2 picture body (encoding, 3-letter format, type, description, data)
 // in the 2.3 form (encoding, MIME type, 0, type, description, data).
@@ -57,22 +67,42 @@ std::string PictureBodyFromV22(std::string_view body) {
     return out;
 }
 
-void ParseV22Frames(std::string_view data, Tag& tag) {
+// A 2.2 link body names the linked frame by its 2.2 ID; 2.3 by its own.
+// False when that frame has no 2.3 name.
+bool LinkBodyFromV22(std::string_view body, std::string& out) {
+    const std::string_view linked = body.size() >= 3 ? V23Id(body.substr(0, 3)) : std::string_view{};
+    if (linked.empty()) return false;
+    out = std::string(linked);
+    out.append(body.substr(3));
+    return true;
+}
+
+// Returns where the walk stopped.
+size_t ParseV22Frames(std::string_view data, Tag& tag) {
     size_t pos = 0;
     while (pos + 6 <= data.size() && IsFrameId(data.substr(pos, 3))) {
         const std::string_view id = data.substr(pos, 3);
         const std::uint32_t size = BigEndian(data.substr(pos + 3), 3);
-        if (size > data.size() - pos - 6) break;
+        if (size > data.size() - pos - 6) {
+            tag.unreadable = true;
+            break;
+        }
         const std::string_view body = data.substr(pos + 6, size);
         pos += 6 + size;
-        const auto known =
-            std::find_if(kV22Ids.begin(), kV22Ids.end(), [&](const auto& entry) { return entry.first == id; });
-        if (known == kV22Ids.end()) continue;  // no 2.3 counterpart
+        const std::string_view id23 = V23Id(id);
+        if (id23.empty()) continue;  // no 2.3 counterpart
         Frame frame;
-        frame.id = std::string(known->second);
-        frame.body = id == "PIC" ? PictureBodyFromV22(body) : std::string(body);
+        frame.id = std::string(id23);
+        if (id == "PIC") {
+            frame.body = PictureBodyFromV22(body);
+        } else if (id == "LNK") {
+            if (!LinkBodyFromV22(body, frame.body)) continue;
+        } else {
+            frame.body = std::string(body);
+        }
         tag.frames.push_back(std::move(frame));
     }
+    return pos;
 }
 
 // True when a 2.3/2.4 frame header, padding or the end of the data can
@@ -126,7 +156,8 @@ bool ConvertV23Frame(std::uint8_t status, std::uint8_t format, std::string_view 
     return true;
 }
 
-void ParseV23Frames(std::string_view data, int version, bool tagUnsync, Tag& tag) {
+// Returns where the walk stopped.
+size_t ParseV23Frames(std::string_view data, int version, bool tagUnsync, Tag& tag) {
     size_t pos = 0;
     while (pos + 10 <= data.size() && IsFrameId(data.substr(pos, 4))) {
         const std::string_view sizeBytes = data.substr(pos + 4, 4);
@@ -142,7 +173,10 @@ void ParseV23Frames(std::string_view data, int version, bool tagUnsync, Tag& tag
                 size = syncsafe;
             }
         }
-        if (size > data.size() - pos - 10) break;
+        if (size > data.size() - pos - 10) {
+            tag.unreadable = true;
+            break;
+        }
         const auto status = static_cast<std::uint8_t>(data[pos + 8]);
         const auto format = static_cast<std::uint8_t>(data[pos + 9]);
         const std::string_view body = data.substr(pos + 10, size);
@@ -151,8 +185,39 @@ void ParseV23Frames(std::string_view data, int version, bool tagUnsync, Tag& tag
         pos += 10 + size;
         const bool ok = version == 4 ? ConvertV24Frame(status, format, tagUnsync, body, frame)
                                      : ConvertV23Frame(status, format, body, frame);
-        if (ok) tag.frames.push_back(std::move(frame));
+        if (ok) {
+            tag.frames.push_back(std::move(frame));
+        } else {
+            tag.unreadable = true;
+        }
     }
+    return pos;
+}
+
+// Offset in the unsynchronised bytes `raw` that the first `length` bytes
+// of their resynchronised copy come from.
+size_t RawLength(std::string_view raw, size_t length) {
+    size_t pos = 0;
+    for (size_t out = 0; out < length && pos < raw.size(); ++out) {
+        if (static_cast<unsigned char>(raw[pos]) == 0xFF && pos + 1 < raw.size() && raw[pos + 1] == '\0') ++pos;
+        ++pos;
+    }
+    return pos;
+}
+
+// Whether `data` starts with a plausible 2.3 or 2.4 extended header.
+bool HasExtendedHeader(std::string_view data, int version) {
+    if (data.size() < 6) return false;
+    if (version == 3) {
+        // Its size (without the 4 size bytes) is 6, or 10 with a CRC.
+        const std::uint32_t size = BigEndian(data, 4);
+        return (size == 6 || size == 10) && data.size() >= 4 + size;
+    }
+    // 2.4: a syncsafe size of at least 6 that the data holds, one byte of
+    // flags.
+    const bool syncsafe = std::none_of(data.begin(), data.begin() + 4, [](char c) { return c & 0x80; });
+    const std::uint32_t size = DecodeSyncsafe(data);
+    return syncsafe && size >= 6 && size <= data.size() && data[4] == '\x01';
 }
 
 }  // namespace
@@ -194,24 +259,34 @@ bool ParseTag(std::string_view bytes, Tag& tag) {
     if (tag.length == 0) return false;
     tag.version = static_cast<unsigned char>(bytes[3]);
     const auto flags = static_cast<std::uint8_t>(bytes[5]);
-    std::string_view data = bytes.substr(kHeaderSize, DecodeSyncsafe(bytes.substr(6, 4)));
+    const std::string_view raw = bytes.substr(kHeaderSize, DecodeSyncsafe(bytes.substr(6, 4)));
+    tag.dataEnd = kHeaderSize + std::uint64_t{DecodeSyncsafe(bytes.substr(6, 4))};
+    tag.framesEnd = kHeaderSize + raw.size();
     if (tag.version < 2 || tag.version > 4) return true;  // unknown layout: no frames
+    std::string_view data = raw;
     std::string resynced;
-    if (tag.version < 4 && (flags & 0x80)) {
+    const bool unsynchronised = tag.version < 4 && (flags & 0x80);
+    if (unsynchronised) {
         resynced = Resync(data);
         data = resynced;
     }
-    if (tag.version > 2 && (flags & 0x40) && data.size() >= 4) {
-        // Extended header: 2.3 gives its size without the 4 size bytes,
-        // 2.4 as a syncsafe number that includes them.
-        const std::uint64_t skip = tag.version == 3 ? 4 + std::uint64_t{BigEndian(data, 4)} : DecodeSyncsafe(data);
-        data.remove_prefix(static_cast<size_t>(std::min<std::uint64_t>(skip, data.size())));
+    size_t skipped = 0;
+    // Some writers announce an extended header that is not there: where a
+    // frame header stands in its place, the frames start at once.
+    auto framesAtOnce = [&] { return IsFrameId(data.substr(0, 4)) && !HasExtendedHeader(data, tag.version); };
+    if (tag.version > 2 && (flags & 0x40) && data.size() >= 4 && !framesAtOnce()) {
+        // 2.3 gives its size without the 4 size bytes, 2.4 as a syncsafe
+        // number that includes them. What an extended header of another
+        // form covers is not known: it is passed over when read, but not
+        // dropped by a save.
+        if (!HasExtendedHeader(data, tag.version)) tag.unreadable = true;
+        const std::uint64_t size = tag.version == 3 ? 4 + std::uint64_t{BigEndian(data, 4)} : DecodeSyncsafe(data);
+        skipped = static_cast<size_t>(std::min<std::uint64_t>(size, data.size()));
     }
-    if (tag.version == 2) {
-        ParseV22Frames(data, tag);
-    } else {
-        ParseV23Frames(data, tag.version, tag.version == 4 && (flags & 0x80), tag);
-    }
+    data.remove_prefix(skipped);
+    const size_t walked = tag.version == 2 ? ParseV22Frames(data, tag)
+                                           : ParseV23Frames(data, tag.version, tag.version == 4 && (flags & 0x80), tag);
+    tag.framesEnd = kHeaderSize + (unsynchronised ? RawLength(raw, skipped + walked) : skipped + walked);
     return true;
 }
 

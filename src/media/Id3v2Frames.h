@@ -30,6 +30,18 @@ struct Tag {
     int version = 0;           // 2, 3 or 4
     std::uint64_t length = 0;  // whole tag: header, frames, padding, footer
     std::vector<Frame> frames;
+    // Where the walk over the frames stopped, as an offset into the bytes
+    // taken apart: after the last frame, at padding, at bytes that are no
+    // frame header, or at the end of the frame area.
+    std::uint64_t framesEnd = 0;
+    // The end of the frame area the header declares (the tag without its
+    // footer), which the walk does not pass.
+    std::uint64_t dataEnd = 0;
+    // A frame was found that could not be taken apart (its body runs past
+    // the frame area, or the extra bytes its flags announce are missing),
+    // or an extended header of no known form: what they hold cannot be
+    // carried into a new tag.
+    bool unreadable = false;
 };
 
 // Length of the tag that starts `head` (at least its 10 header bytes), or

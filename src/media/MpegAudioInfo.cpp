@@ -85,6 +85,16 @@ bool FindVbrHeader(std::string_view frame, const MpegFrameHeader& header, VbrCou
     return false;
 }
 
+// A header counts only when the next frame agrees with it (or the audio,
+// `end` bytes from the start of `bytes`, ends there), so stray sync bytes
+// are passed over.
+bool ConfirmedFrame(std::string_view bytes, size_t pos, std::uint64_t end, const MpegFrameHeader& header) {
+    const size_t next = pos + static_cast<size_t>(header.frameSize);
+    MpegFrameHeader following;
+    return next + 4 > end || (DecodeMpegFrameHeader(bytes.substr(std::min(next, bytes.size())), following) &&
+                              SameStream(header, following));
+}
+
 // Index in `head` of the first frame header that the next frame confirms
 // (or that ends where the audio does); npos when none is within reach.
 // With `stopWhenShort`, the search gives up (npos) where `head` ended before
@@ -94,16 +104,9 @@ size_t FindFirstFrame(std::string_view head, std::uint64_t audioStart, std::uint
                       bool stopWhenShort = false) {
     for (size_t pos = 0; pos < kSearchPositions && pos + 4 <= head.size(); ++pos) {
         if (!DecodeMpegFrameHeader(head.substr(pos, 4), header)) continue;
-        // A header counts only when the next frame agrees with it (or the
-        // file ends there), so stray sync bytes are passed over.
         const size_t next = pos + static_cast<size_t>(header.frameSize);
         if (stopWhenShort && next + 4 > head.size() && audioStart + next + 4 <= audioEnd) return std::string_view::npos;
-        MpegFrameHeader following;
-        if (audioStart + next + 4 > audioEnd ||
-            (DecodeMpegFrameHeader(head.substr(std::min(next, head.size())), following) &&
-             SameStream(header, following))) {
-            return pos;
-        }
+        if (ConfirmedFrame(head, pos, audioEnd > audioStart ? audioEnd - audioStart : 0, header)) return pos;
     }
     return std::string_view::npos;
 }
@@ -198,6 +201,16 @@ bool DecodeMpegFrameHeader(std::string_view b, MpegFrameHeader& h) {
     return true;
 }
 
+size_t FindConfirmedMpegFrame(std::string_view bytes, size_t from, size_t to, std::uint64_t end) {
+    MpegFrameHeader header;
+    for (size_t pos = from; pos < to && pos + 4 <= bytes.size(); ++pos) {
+        if (static_cast<unsigned char>(bytes[pos]) != 0xFF || !DecodeMpegFrameHeader(bytes.substr(pos, 4), header))
+            continue;
+        if (ConfirmedFrame(bytes, pos, end, header)) return pos;
+    }
+    return std::string_view::npos;
+}
+
 bool IsMpegFrameHeader(std::string_view fourBytes) {
     MpegFrameHeader ignored;
     return DecodeMpegFrameHeader(fourBytes, ignored);
@@ -273,9 +286,22 @@ std::string ReadAudioHead(InputFile& file, std::uint64_t audioStart, std::uint64
     return file.ReadAt(audioStart, kHeadBytes);
 }
 
+// Where the audio begins: after the ID3v2 tag. A tag that declares more
+// bytes than the file holds ends, as far as the audio is concerned, after
+// its last frame: some writers declare sizes larger than what stands
+// before the audio.
+std::uint64_t AudioStart(InputFile& file) {
+    const std::uint64_t size = file.Size();
+    const std::uint64_t declared = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
+    if (declared < size || size > kMaxTagBytes) return declared;
+    id3v2::Tag tag;
+    id3v2::ParseTag(file.ReadAt(0, static_cast<size_t>(size)), tag);
+    return std::min(tag.framesEnd, size);
+}
+
 bool ReadMpegAudioInfo(InputFile& file, TagFields& record) {
     const std::uint64_t size = file.Size();
-    const std::uint64_t tagLength = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
+    const std::uint64_t tagLength = AudioStart(file);
     const std::uint64_t trailer =
         size >= kId3v1TagSize && file.ReadAt(size - kId3v1TagSize, 3) == "TAG" ? kId3v1TagSize : 0;
     const std::uint64_t audioEnd = size > trailer ? size - trailer : 0;
@@ -288,7 +314,7 @@ bool ReadMpegAudioLength(const std::string& path, MpegAudioLength& length) {
     InputFile file;
     if (!file.Open(path)) return false;
     const std::uint64_t size = file.Size();
-    const std::uint64_t tagLength = std::min(id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize)), size);
+    const std::uint64_t tagLength = std::min(AudioStart(file), size);
     const bool hasId3v1 = size >= kId3v1TagSize && file.ReadAt(size - kId3v1TagSize, 3) == "TAG";
     const std::uint64_t audioEnd = size - (hasId3v1 ? kId3v1TagSize : 0);
     if (audioEnd <= tagLength) return false;

@@ -28,6 +28,12 @@ struct MpegFrameHeader {
 bool IsMpegFrameHeader(std::string_view fourBytes);
 bool DecodeMpegFrameHeader(std::string_view fourBytes, MpegFrameHeader& header);
 
+// Offset in `bytes` of the first frame header in [from, to) that the next
+// frame confirms (the same version, layer and sample rate), or whose frame
+// reaches `end` (where the audio ends, counted from the start of `bytes`);
+// npos when there is none.
+size_t FindConfirmedMpegFrame(std::string_view bytes, size_t from, size_t to, std::uint64_t end);
+
 class InputFile;
 
 // Sets Encoding, Bitrate, SampleRate, Channels and Duration. True when the

@@ -47,6 +47,12 @@ void ReadMp3(const std::string& path, TagFields& record) {
     // as each reader would.
     InputFile file;
     if (!ClearAndOpen(path, record, file)) return;
+    ReadMp3Tags(file, record);
+}
+
+}  // namespace
+
+void ReadMp3Tags(InputFile& file, TagFields& record) {
     // An APEv2 tag first (over a cleared record), then ID3v2 over it, ID3v1
     // where ID3v2 is missing or has no title, stream information last.
     file.ExpectFewReads();
@@ -55,8 +61,6 @@ void ReadMp3(const std::string& path, TagFields& record) {
     if (record.Title.empty()) ReadId3v1Tag(file, record);
     ReadMpegAudioInfo(file, record);
 }
-
-}  // namespace
 
 bool ReadTagsByExtension(const std::string& path, TagFields& record) {
     const std::string ext = AsciiUpper(GetPathPart(path, PathPart::Extension));

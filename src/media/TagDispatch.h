@@ -13,6 +13,13 @@ namespace media {
 // otherwise.
 bool ReadTagsByExtension(const std::string& path, TagFields& record);
 
+class InputFile;
+
+// What an MP3 file shows, read from the open file into a cleared record:
+// the APEv2 tag, the ID3v2 tag over it, the ID3v1 tag where ID3v2 is
+// missing or has no title, the stream information last.
+void ReadMp3Tags(InputFile& file, TagFields& record);
+
 // Writes the first record given, in the order wma, ape, id3v2, flac, ogg,
 // with its writer and returns that writer's result; false when none is
 // given. The extension of the path is not looked at.

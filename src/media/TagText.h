@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,15 @@ std::string TextToWide(std::string_view text);
 // UTF-8 bytes read from a file to text: up to the first zero byte,
 // invalid sequences replaced by U+FFFD.
 std::string Utf8BytesToText(std::string_view bytes);
+
+// Text of bytes in the encoding a tag declares for them, or nothing when
+// they are not valid in it (a field that shows such bytes shows empty
+// rather than replacement characters): GBK (CP936, with GB18030's
+// sequences), UTF-16 in either byte order (a trailing odd byte is
+// ignored), UTF-8.
+std::optional<std::string> GbkBytesToText(std::string_view gbk);
+std::optional<std::string> Utf16BytesToText(std::string_view bytes, bool bigEndian);
+std::optional<std::string> ValidUtf8BytesToText(std::string_view bytes);
 
 // Bytes up to (not including) the first zero byte.
 std::string_view CutAtNul(std::string_view bytes);

@@ -41,6 +41,8 @@ TEST(Id3v1Test, ParsesFields) {
         {"zero padded", Block("Abcd", "note", 0, 7, 13), "Abcd", "note", "7", "Pop"},
         {"space padded", Block("  Abcd    ", "", 0, 0, 0), "Abcd", "", "0", "Blues"},
         {"gbk text", Block("\xD6\xD0\xCE\xC4", "", 0, 1, 147), "中文", "", "1", "Synthpop"},
+        // Bytes that are no GBK: an empty field, not replacement characters.
+        {"not gbk", Block("A\xFE\xFF", "", 0, 1, 147), "", "", "1", "Synthpop"},
         // Byte 125 not zero: a 30-byte comment and no track.
         {"v1.0 comment", Block("T", std::string(28, 'c'), 'd', 'e', 255), "T", std::string(28, 'c') + "de", "keep",
          "keep"},

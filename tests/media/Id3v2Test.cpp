@@ -63,6 +63,15 @@ TEST(Id3v2Test, DecodesFrameText) {
          "B\0"s,
          "A/B"},
         {"\x04xyz"s, ""},
+        // Bytes not valid in their encoding: empty, not replacement characters.
+        {"\0\xFE\xFF"s, ""},
+        {"\x01\xFF\xFE\x00\xD8"
+         "A\0"s,
+         ""},  // lone surrogate
+        {"\x03"
+         "A\0\xC3"s,
+         ""},                                 // one value of a list cut short
+        {"\x01\xFF\xFE\xFD\xFF"s, "\uFFFD"},  // the replacement character itself
         {""s, ""},
         {"\x03"s, ""},
     };
@@ -146,6 +155,10 @@ TEST(Id3v2Test, ReadsVersionVariants) {
         {"2.4 plain sizes", Tag(4, Frame23("TCOM", longBody) + Frame23("TIT2", title) + Frame23("TPE1", "\0Artist"s))},
         {"2.3 extended header",
          Tag(3, "\0\0\0\x06"s + std::string(6, '\0') + Frame23("TIT2", title) + Frame23("TPE1", "\0Artist"s), 0x40)},
+        {"2.3 extended header flag without the header",
+         Tag(3, Frame23("TIT2", title) + Frame23("TPE1", "\0Artist"s), 0x40)},
+        {"2.4 extended header flag without the header",
+         Tag(4, Frame24("TIT2", title) + Frame24("TPE1", "\0Artist"s), 0x40)},
         {"2.4 extended header",
          Tag(4, "\0\0\0\x06\x01\0"s + Frame24("TIT2", title) + Frame24("TPE1", "\0Artist"s), 0x40)},
         {"2.4 data length and unsynchronised frame",
@@ -317,13 +330,50 @@ TEST(Id3v2Test, RewriteConvertsOlderAndNewerTags) {
     EXPECT_NE(bytes.find(Frame23("PRIV", "o\0\xFFx"s)), std::string::npos);  // unsynchronisation undone
     EXPECT_EQ(bytes.substr(bytes.size() - audio.size()), audio);
 
-    // 2.2 frames are renamed; a 2.2 frame without a 2.3 name is dropped.
-    WriteFile(path, Tag(2, Frame22("TT2", "\0T"s) + Frame22("TP2", "\0Band"s) + Frame22("XYZ", "?"s)) + audio);
-    ASSERT_TRUE(WriteId3v2Tags(path, TagFields{}));
+    // 2.2 frames take their 2.3 names (a link names the linked frame by
+    // its 2.3 name too); a 2.2 frame without a 2.3 counterpart is dropped.
+    // The picture is kept once, as it was.
+    const std::string picture = "\0JPG\0\0jpegdata"s;
+    WriteFile(path, Tag(2, Frame22("TT2", "\0T"s) + Frame22("TP2", "\0Band"s) +
+                               Frame22("TCP",
+                                       "\0"
+                                       "1"s) +
+                               Frame22("TST", "\0St"s) + Frame22("TSA", "\0Sa"s) + Frame22("TSP", "\0Sp"s) +
+                               Frame22("TS2", "\0S2"s) + Frame22("TSC", "\0Sc"s) + Frame22("WCM", "http://c"s) +
+                               Frame22("LNK", "TP2http://l\0"s) + Frame22("CRM", "o\0x"s) + Frame22("PIC", picture) +
+                               Frame22("XYZ", "?"s)) +
+                        audio);
+    TagFields retitled;
+    ASSERT_TRUE(ReadId3v2Tags(path, retitled));
+    retitled.Title = "New";
+    ASSERT_TRUE(WriteId3v2Tags(path, retitled));
     const std::string renamed = ReadFile(path);
-    EXPECT_NE(renamed.find(Frame23("TPE2", "\0Band"s)), std::string::npos);
+    for (const auto& [id, body] :
+         std::initializer_list<std::pair<std::string, std::string>>{{"TPE2", "\0Band"s},
+                                                                    {"TCMP",
+                                                                     "\0"
+                                                                     "1"s},
+                                                                    {"TSOT", "\0St"s},
+                                                                    {"TSOA", "\0Sa"s},
+                                                                    {"TSOP", "\0Sp"s},
+                                                                    {"TSO2", "\0S2"s},
+                                                                    {"TSOC", "\0Sc"s},
+                                                                    {"WCOM", "http://c"s},
+                                                                    {"LINK", "TPE2http://l\0"s},
+                                                                    {"APIC", "\0image/jpeg\0\0\0jpegdata"s}}) {
+        EXPECT_NE(renamed.find(Frame23(id, body)), std::string::npos) << id;
+    }
+    EXPECT_EQ(renamed.find("APIC", renamed.find("APIC") + 1), std::string::npos);
     EXPECT_EQ(renamed.find("TT2"), std::string::npos);
-    EXPECT_EQ(renamed.find("TIT2"), std::string::npos);
+    EXPECT_EQ(renamed.find("CRM"), std::string::npos);
+    EXPECT_EQ(renamed.find("XYZ"), std::string::npos);
+    EXPECT_NE(renamed.find(Frame23("TIT2", "\0New"s)), std::string::npos);
+    // A new cover takes the place of the picture shown.
+    retitled.Picture = "\x89PNGnew"s;
+    ASSERT_TRUE(WriteId3v2Tags(path, retitled));
+    const std::string recovered = ReadFile(path);
+    EXPECT_EQ(recovered.find("jpegdata"), std::string::npos);
+    EXPECT_EQ(recovered.find("APIC", recovered.find("APIC") + 1), std::string::npos);
 
     // A version we do not know is left alone.
     const std::string unknown = Tag(5, Frame23("TIT2", "\0T"s)) + audio;
@@ -346,6 +396,34 @@ TEST(Id3v2Test, FailedWriteLeavesFileIdentical) {
         EXPECT_EQ(ReadFile(path), original);
     }
     EXPECT_FALSE(WriteId3v2Tags(dir.File("missing.mp3"), record));
+
+    // Tags whose frames cannot all be carried over, or after which the
+    // audio cannot be found, are refused: the file stays as it was.
+    const std::string mpeg = "\xFF\xFB\x90\x64"s + std::string(413, 'a');  // one frame
+    const std::string frames = Frame23("TIT2", "\0Old"s) + Frame23("TPE1", "\0A"s);
+    const std::pair<const char*, std::string> refused[] = {
+        {"a frame running past the tag", Tag(3, frames + "TALB" + Be32(100) + "\0\0x"s) + mpeg + mpeg},
+        {"a compressed frame without its extra bytes", Tag(3, frames + "TALB" + Be32(2) + "\0\x80x"s) + mpeg},
+        {"bytes that are no frame after the frames", Tag(3, frames + "tpe2\0\0\0\x01\0\0x"s) + mpeg + mpeg},
+        {"frame bytes, then audio inside the tag", Tag(3, frames + "?junk"s + mpeg + mpeg, 0, 1000) + mpeg},
+        {"a declared size past the file's end, not padding after the frames",
+         Tag(3, frames, 0, 5000).substr(0, 10 + frames.size() + 20) + "not audio, not padding"s},
+    };
+    for (const auto& [what, bytes] : refused) {
+        WriteFile(path, bytes);
+        EXPECT_FALSE(WriteId3v2Tags(path, record)) << what;
+        EXPECT_TRUE(ReadFile(path) == bytes) << what;
+    }
+
+    // Where the tag declares more than stands before the audio, the audio
+    // begins at the first MPEG frame after the frames: it is kept whole.
+    for (const size_t declared : {size_t{300}, size_t{5000}}) {
+        WriteFile(path, Tag(3, frames, 0, declared).substr(0, 10 + frames.size() + 20) + mpeg + mpeg + mpeg);
+        ASSERT_TRUE(WriteId3v2Tags(path, record)) << declared;
+        const std::string saved = ReadFile(path);
+        EXPECT_TRUE(saved.ends_with(mpeg + mpeg + mpeg)) << declared;
+        EXPECT_EQ(GetId3v2TagSize(path), saved.size() - 3 * mpeg.size()) << declared;
+    }
     // Declared size beyond the file: the whole file is the old tag.
     WriteFile(path, Tag(3, Frame23("TIT2", "\0Old"s), 0, 100000).substr(0, 40));
     ASSERT_TRUE(WriteId3v2Tags(path, record));

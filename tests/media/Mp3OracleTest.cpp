@@ -4,6 +4,7 @@
 #include "media/Id3v2Frames.h"
 #include "media/MpegAudioInfo.h"
 #include "media/TagDispatch.h"
+#include "media/TagSave.h"
 #include "media/TagText.h"
 
 #include "FormatFixtures.h"
@@ -172,8 +173,10 @@ TEST(Mp3Oracle, ExactLengthIsWhatDecodes) {
     EXPECT_GT(length.PlayedSamples(), length.Samples());
 }
 
+// (A file whose title shows from ID3v1 keeps showing ID3v1 only while
+// ID3v2 has no title: TitleSaveKeepsEverythingElse covers it.)
 TEST(Mp3Oracle, OthersReadOurTagsBack) {
-    for (const char* name : {"v24.mp3", "v23.mp3", "v22.mp3", "unsync.mp3", "id3v1.mp3"}) {
+    for (const char* name : {"v24.mp3", "v23.mp3", "v22.mp3", "unsync.mp3"}) {
         TempDir dir;
         const std::string path = CopyFixture(dir, name);
         const std::string audioBefore = PacketHashes(path);
@@ -217,6 +220,109 @@ TEST(Mp3Oracle, OthersReadOurTagsBack) {
         ASSERT_TRUE(WriteId3v2Tags(path, record));
         EXPECT_EQ(ReadFile(path), once) << name << ": a second write changed the file";
     }
+}
+
+// A title saved as the tag editor and tagdump save it keeps every other
+// value and every picture that mutagen saw, what the ID3v2 tag itself
+// holds, and the audio frames: on the files above and on tags as other
+// writers leave them (see make_mp3_fixtures.py).
+TEST(Mp3Oracle, TitleSaveKeepsEverythingElse) {
+    struct Case {
+        const char* name;
+        bool titleFromId3v1;  // shown from ID3v1: ID3v1 is no longer read once ID3v2 has a title
+        const char* audio;    // the file whose audio frames it holds, when mutagen and FFmpeg cannot tell
+    };
+    const Case cases[] = {
+        {"v24.mp3", false, nullptr},           {"v23.mp3", false, nullptr},
+        {"v22.mp3", false, nullptr},           {"unsync.mp3", false, nullptr},
+        {"id3v1.mp3", true, nullptr},          {"mpeg2_mono.mp3", false, nullptr},
+        {"vbr_walk.mp3", false, nullptr},      {"declared60k.mp3", false, "bare.mp3"},
+        {"declared1m.mp3", false, "bare.mp3"}, {"declared20k.mp3", false, "bare.mp3"},
+        {"extflag.mp3", false, nullptr},       {"itunes22.mp3", false, nullptr},
+        {"twoartists.mp3", false, nullptr},    {"v1title.mp3", true, nullptr},
+        {"badtext.mp3", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = CopyFixture(dir, c.name);
+        const std::string audioFile = c.audio != nullptr ? FormatFixture(c.audio) : path;
+        const std::string audio = PacketHashes(audioFile);
+        const json before = Mutagen(path);
+        TagFields tagBefore;  // what the ID3v2 tag holds
+        ReadId3v2Tags(path, tagBefore);
+        TagFields read = ReadOurs(path);
+
+        TagFields shown = read;
+        shown.Title = "新标题";
+        const TagSaveType* type = FindTagSaveType(path);
+        ASSERT_NE(type, nullptr);
+        ASSERT_TRUE(WriteSavedRecord(path, *type, SavedRecord(path, *type, read, shown))) << c.name;
+
+        const json after = Mutagen(path);
+        ASSERT_FALSE(after.contains("error")) << c.name;
+        EXPECT_EQ(after["values"]["TIT2"], "TIT2=新标题") << c.name;
+        if (before.contains("values")) {
+            for (const auto& [key, value] : before["values"].items()) {
+                if (key != "TIT2") {
+                    EXPECT_EQ(after["values"][key], value) << c.name << " " << key;
+                }
+            }
+            for (const auto& [key, value] : after["values"].items()) {
+                EXPECT_TRUE(key == "TIT2" || before["values"].contains(key)) << c.name << " gained " << key;
+            }
+            EXPECT_EQ(after["pictures"], before["pictures"]) << c.name;
+        }
+        TagFields tagAfter;
+        ASSERT_TRUE(ReadId3v2Tags(path, tagAfter)) << c.name;
+        tagAfter.Title = tagBefore.Title;
+        EXPECT_EQ(tagAfter, tagBefore) << c.name;
+        if (!c.titleFromId3v1) {
+            TagFields back = ReadOurs(path);
+            for (const auto& [field, member] : kFields) {
+                if (member != &TagFields::Title) {
+                    EXPECT_EQ(back.*member, read.*member) << c.name << " " << field;
+                }
+            }
+            EXPECT_EQ(back.Picture, read.Picture) << c.name;
+        }
+        EXPECT_EQ(PacketHashes(path), audio) << c.name;
+        if (c.audio != nullptr) {
+            const std::string bare = ReadFile(audioFile);
+            EXPECT_TRUE(ReadFile(path).ends_with(bare)) << c.name;
+        }
+    }
+}
+
+// What the readers show of tags as other writers leave them.
+TEST(Mp3Oracle, ReadsTagsOfOtherWriters) {
+    // An extended header announced but not there: the frames follow the header.
+    const TagFields ext = ReadOurs(FormatFixture("extflag.mp3"));
+    EXPECT_EQ(ext.Title, "Ext Title");
+    EXPECT_EQ(ext.Artist, "Ext Artist");
+    EXPECT_EQ(ext.Album, "Ext Album");
+    EXPECT_EQ(ext.Year, "2001");
+    EXPECT_EQ(ext.Track, "4/9");
+    EXPECT_EQ(ext.Genre, "Jazz");
+    EXPECT_EQ(ext.Duration, "00:03");
+    // A tag declaring more bytes than the file holds: the audio after its
+    // frames is found (and FFmpeg, once the tag is saved, decodes it all).
+    for (const char* name : {"declared60k.mp3", "declared1m.mp3"}) {
+        const TagFields declared = ReadOurs(FormatFixture(name));
+        const TagFields bare = ReadOurs(FormatFixture("bare.mp3"));
+        EXPECT_EQ(declared.Title, "Old Title") << name;
+        EXPECT_EQ(declared.Duration, bare.Duration) << name;
+        EXPECT_EQ(declared.Bitrate, bare.Bitrate) << name;
+        MpegAudioLength length, bareLength;
+        ASSERT_TRUE(ReadMpegAudioLength(FormatFixture(name), length)) << name;
+        ASSERT_TRUE(ReadMpegAudioLength(FormatFixture("bare.mp3"), bareLength));
+        EXPECT_EQ(length.frames, bareLength.frames) << name;
+    }
+    // Bytes not valid in their encoding show as an empty field.
+    const TagFields bad = ReadOurs(FormatFixture("badtext.mp3"));
+    EXPECT_EQ(bad.Title, "Bad");
+    EXPECT_EQ(bad.Year, "");
+    EXPECT_EQ(bad.Artist, "");
+    EXPECT_EQ(bad.Album, "Fine");
 }
 
 }  // namespace

@@ -129,3 +129,56 @@ for i, b in enumerate(frames):
     if b == 0xFF and (i + 1 == len(frames) or frames[i + 1] == 0 or frames[i + 1] >= 0xE0):
         stuffed.append(0)
 write("unsync.mp3", b"ID3\x03\x00\x80" + syncsafe(len(stuffed) + 32) + bytes(stuffed) + b"\0" * 32 + PLAIN)
+
+# Tags as other writers leave them, each with a fault of its own, on audio
+# without any tag of ffmpeg's (bare.mp3, kept to compare the audio with).
+subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                "sine=frequency=440:duration=3:sample_rate=44100", "-ac", "2", "-c:a", "libmp3lame",
+                "-b:a", "128k", "-id3v2_version", "0", path("bare.mp3")], check=True)
+BARE = read("bare.mp3")
+assert BARE[:2] == b"\xff\xfb"
+
+
+def tag23(frames, padding=64, flags=0, declared=None):
+    size = len(frames) + padding if declared is None else declared
+    return b"ID3\x03\x00" + bytes([flags]) + syncsafe(size) + frames + b"\0" * padding
+
+
+SOME = (frame23(b"TIT2", b"\x00Old Title") + frame23(b"TPE1", b"\x00Artist")
+        + frame23(b"TALB", b"\x00Album") + frame23(b"APIC", b"\x00image/jpeg\x00\x03\x00" + COVER[:2000]))
+# A declared size larger than what stands before the audio: past the end of
+# the file (60 KB, 1 MB on 48 KB) or inside the audio (20 KB).
+for name, declared in ("declared60k.mp3", 60000), ("declared1m.mp3", 1000000), ("declared20k.mp3", 20000):
+    write(name, tag23(SOME, padding=100, declared=declared) + BARE)
+# The flag of an extended header that is not there.
+write("extflag.mp3", tag23(frame23(b"TIT2", b"\x00Ext Title") + frame23(b"TPE1", b"\x00Ext Artist")
+                           + frame23(b"TALB", b"\x00Ext Album") + frame23(b"TYER", b"\x002001")
+                           + frame23(b"TRCK", b"\x004/9") + frame23(b"TCON", b"\x00Jazz")
+                           + frame23(b"PRIV", b"ext.test\x00\x01\x02"), flags=0x40) + BARE)
+# Version 2.2 as iTunes wrote it: sort-order and compilation frames, a
+# described comment beside the plain one, the picture of type "other".
+frames = (frame22(b"TT2", b"\x00Tunes") + frame22(b"TP1", b"\x00Singer") + frame22(b"TAL", b"\x00Record")
+          + frame22(b"TCP", b"\x001") + frame22(b"TST", b"\x00Tunes, The")
+          + frame22(b"TSA", b"\x00Record, The") + frame22(b"TSP", b"\x00Singer, The")
+          + frame22(b"TS2", b"\x00Band, The") + frame22(b"TSC", b"\x00Writer, The")
+          + frame22(b"TP2", b"\x00Band") + frame22(b"TCM", b"\x00Writer") + frame22(b"TYE", b"\x002005")
+          + frame22(b"TRK", b"\x002/10") + frame22(b"TPA", b"\x001/1") + frame22(b"TCO", b"\x00Rock")
+          + frame22(b"TEN", b"\x00iTunes v7") + frame22(b"WCM", b"\x00http://shop.example/")
+          + frame22(b"COM", b"\x00engiTunNORM\x00 00000A1B 00000C2D")
+          + frame22(b"COM", b"\x00eng\x00plain comment")
+          + frame22(b"PIC", b"\x00JPG\x00\x00" + COVER[:4000]))
+write("itunes22.mp3", b"ID3\x02\x00\x00" + syncsafe(len(frames) + 128) + frames + b"\0" * 128 + BARE)
+# Two artist frames.
+write("twoartists.mp3", tag23(frame23(b"TIT2", b"\x00Duo") + frame23(b"TPE1", b"\x00First")
+                              + frame23(b"TPE1", b"\x00Second") + frame23(b"TALB", b"\x00Pair")) + BARE)
+# ID3v2 without a title, ID3v1 with one (and other values, a track byte 0
+# and a genre).
+block = (b"TAG" + b"V1 Title".ljust(30, b"\0") + b"V1 Artist".ljust(30, b"\0") + b"V1 Album".ljust(30, b"\0")
+         + b"1990" + b"v1 comment".ljust(28, b"\0") + b"\0\0" + bytes([12]))
+write("v1title.mp3", tag23(frame23(b"TPE1", b"\x00V2 Artist") + frame23(b"COMM", b"\x00eng\x00v2 comment")
+                           + frame23(b"TALB", b"\x00V2 Album")) + BARE + block)
+# Text bytes that are not valid in their encoding: FE FF as GBK, a lone
+# UTF-16 surrogate.
+write("badtext.mp3", tag23(frame23(b"TIT2", b"\x00Bad") + frame23(b"TYER", b"\x00\xfe\xff")
+                           + frame23(b"TPE1", b"\x01\xff\xfe\x00\xd8A\x00")
+                           + frame23(b"TALB", b"\x00Fine")) + BARE)

@@ -3,9 +3,15 @@
 our tag record names its fields:
 
 {"version": 3, "fields": {"Title": ..., ...}, "picture": bytes, "frames":
-[frame keys], "info": {"bitrate": kbps, "sample_rate": hz, "length": s,
+[frame keys], "values": {frame key: value}, "pictures": [sha256 of each
+picture], "info": {"bitrate": kbps, "sample_rate": hz, "length": s,
 "mode": n, "version": v, "layer": l}}
+
+"values" holds every frame mutagen sees (ID3v1 values included where the
+ID3v2 tag has no frame of theirs), as mutagen prints it, binary data as
+its checksum. Without a readable tag, "error" says why.
 """
+import hashlib
 import json
 import sys
 
@@ -35,10 +41,23 @@ try:
         out["picture"] = len(pics[0].data)
         out["mime"] = pics[0].mime
     out["frames"] = sorted(tags.keys())
+    out["values"] = {}
+    for key, frame in tags.items():
+        value = frame.pprint()
+        data = getattr(frame, "data", None)
+        if isinstance(data, bytes):
+            value += " sha256:" + hashlib.sha256(data).hexdigest()
+        out["values"][key] = value
+    out["pictures"] = sorted(hashlib.sha256(f.data).hexdigest() for f in tags.getall("APIC"))
 except ID3NoHeaderError:
     pass
-info = MP3(path).info
-out["info"] = {"bitrate": info.bitrate // 1000, "sample_rate": info.sample_rate,
-               "length": info.length, "mode": info.mode, "version": info.version,
-               "layer": info.layer}
+except Exception as e:  # a tag mutagen cannot read
+    out["error"] = str(e) or type(e).__name__
+try:
+    info = MP3(path).info
+    out["info"] = {"bitrate": info.bitrate // 1000, "sample_rate": info.sample_rate,
+                   "length": info.length, "mode": info.mode, "version": info.version,
+                   "layer": info.layer}
+except Exception as e:
+    out["error"] = str(e) or type(e).__name__
 print(json.dumps(out, ensure_ascii=False))

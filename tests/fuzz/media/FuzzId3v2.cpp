@@ -1,21 +1,62 @@
-// ID3v2 tags in memory: parse, lay out anew over the same old tag, and
-// check that the new tag reads back as the record it was made from.
+// ID3v2 tags: parse, lay out anew over the same old tag, and check that
+// the new tag reads back as the record it was made from and stays the same
+// when laid out again. Then the same tag in front of MPEG audio, saved to a
+// file with a new title: the audio after the tag's frames must stay whole
+// (or the file as it was).
+#include "FuzzFile.h"
 #include "media/Id3v2.h"
+#include "media/Id3v2Frames.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+
+namespace {
+
+// Three frames of MPEG 1 Layer III, 128 kbit/s, 44.1 kHz.
+std::string Audio() {
+    std::string frame = "\xFF\xFB\x90\x64";
+    frame.resize(417, '\x55');
+    return frame + frame + frame;
+}
+
+void CheckInMemory(std::string_view bytes) {
+    media::TagFields record;
+    if (!media::ParseId3v2Tags(bytes, record)) return;
+    const std::string tag = media::BuildId3v2Tag(record, bytes, bytes.size());
+    if (tag.empty()) return;
+    media::TagFields back;
+    if (!media::ParseId3v2Tags(tag, back)) std::abort();
+    // URLs are percent-encoded where they are not ASCII; a 2.4 date keeps
+    // no seconds in 2.3.
+    back.Url = record.Url;
+    back.Year = record.Year;
+    if (!(back == record)) std::abort();
+    media::TagFields again;
+    media::ParseId3v2Tags(tag, again);
+    if (media::BuildId3v2Tag(again, tag, tag.size()) != tag) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    CheckInMemory(bytes);
+
+    static const std::string audio = Audio();
+    const std::string file = std::string(bytes) + audio;
+    const std::string& path =
+        media::fuzz::WriteScratch(reinterpret_cast<const uint8_t*>(file.data()), file.size(), "mp3");
     media::TagFields record;
-    if (!media::ParseId3v2Tags(bytes, record)) return 0;
-    const std::string tag = media::BuildId3v2Tag(record, bytes, size);
-    if (tag.empty()) return 0;
-    media::TagFields back;
-    if (!media::ParseId3v2Tags(tag, back)) std::abort();
-    // URLs are percent-encoded where they are not ASCII.
-    back.Url = record.Url;
-    if (!(back == record)) std::abort();
+    media::ParseId3v2Tags(bytes, record);
+    record.Title = "fuzz";
+    const bool saved = media::WriteId3v2Tags(path, record);
+    // Audio that a frame's declared size takes in is that frame's body as
+    // far as any reader can tell; the audio after the frames must stay.
+    media::id3v2::Tag tag;
+    const bool framesBeforeAudio = !media::id3v2::ParseTag(file, tag) || tag.framesEnd <= size;
+    media::fuzz::RequireKept(file, media::fuzz::ReadWhole(path), saved, framesBeforeAudio ? size : file.size(),
+                             file.size());
     return 0;
 }
