@@ -41,6 +41,20 @@ bool WriteWith(size_t position, const std::string& path, const TagFields& record
     return false;
 }
 
+// An ID3v2 tag with a title leads, but a field it leaves empty shows what
+// an ID3v1 tag holds for it: values that stand only in ID3v1 stay shown
+// after a title is saved into an ID3v2 tag that had none. A track of 0 is
+// ID3v1's "no track".
+void FillEmptyFieldsFromId3v1(InputFile& file, TagFields& record) {
+    TagFields v1;
+    if (!ReadId3v1Tag(file, v1)) return;
+    if (v1.Track == "0") v1.Track.clear();
+    for (std::string TagFields::*field : {&TagFields::Artist, &TagFields::Album, &TagFields::Year, &TagFields::Comment,
+                                          &TagFields::Track, &TagFields::Genre}) {
+        if ((record.*field).empty()) record.*field = std::move(v1.*field);
+    }
+}
+
 void ReadMp3(const std::string& path, TagFields& record) {
     // One open for every reader: a cold read pays for little but the
     // bytes. A file that exists but cannot be opened clears the record,
@@ -57,8 +71,10 @@ void ReadMp3Tags(InputFile& file, TagFields& record) {
     // where ID3v2 is missing or has no title, stream information last.
     file.ExpectFewReads();
     ReadApeTags(file, record);
-    if (!ReadId3v2Tags(file, record)) ReadId3v1Tag(file, record);
-    if (record.Title.empty()) ReadId3v1Tag(file, record);
+    if (!ReadId3v2Tags(file, record) || record.Title.empty())
+        ReadId3v1Tag(file, record);
+    else
+        FillEmptyFieldsFromId3v1(file, record);
     ReadMpegAudioInfo(file, record);
 }
 

@@ -229,7 +229,7 @@ TEST(Mp3Oracle, OthersReadOurTagsBack) {
 TEST(Mp3Oracle, TitleSaveKeepsEverythingElse) {
     struct Case {
         const char* name;
-        bool titleFromId3v1;  // shown from ID3v1: ID3v1 is no longer read once ID3v2 has a title
+        bool titleFromId3v1;  // shown from ID3v1, which then leads only where ID3v2 holds nothing
         const char* audio;    // the file whose audio frames it holds, when mutagen and FFmpeg cannot tell
     };
     const Case cases[] = {
@@ -284,6 +284,15 @@ TEST(Mp3Oracle, TitleSaveKeepsEverythingElse) {
                 }
             }
             EXPECT_EQ(back.Picture, read.Picture) << c.name;
+        } else {
+            // Values shown from ID3v1 that the ID3v2 tag does not hold stay
+            // shown once ID3v2 has the title (ID3v1's track 0 means none).
+            TagFields back = ReadOurs(path);
+            for (const auto& [field, member] : kFields) {
+                if (member == &TagFields::Title || !(tagBefore.*member).empty()) continue;
+                const std::string expected = member == &TagFields::Track && read.Track == "0" ? "" : read.*member;
+                EXPECT_EQ(back.*member, expected) << c.name << " " << field;
+            }
         }
         EXPECT_EQ(PacketHashes(path), audio) << c.name;
         if (c.audio != nullptr) {
