@@ -9,6 +9,8 @@
 #include "media/TagText.h"
 #include "media/VorbisComment.h"
 
+#include <optional>
+
 namespace media {
 
 namespace {
@@ -37,6 +39,19 @@ const ApeKey* FindKey(std::string_view key) {
     for (const ApeKey& k : kApeKeys)
         if (EqualsIgnoringAsciiCase(k.key, key)) return &k;
     return nullptr;
+}
+
+// An item's value as the reader shows it: the first value of a
+// NUL-separated list whose bytes are UTF-8; nothing for a binary item or
+// one without such a value.
+std::optional<std::string> ShownValue(const ApeItem& item) {
+    if ((item.flags & kItemTypeMask) == 2) return std::nullopt;
+    for (std::string_view rest = item.value;;) {
+        const size_t nul = rest.find('\0');
+        if (std::optional<std::string> text = ValidUtf8BytesToText(rest.substr(0, nul))) return text;
+        if (nul == std::string_view::npos) return std::nullopt;
+        rest.remove_prefix(nul + 1);
+    }
 }
 
 bool IsCoverKey(std::string_view key) { return key.size() >= 5 && EqualsIgnoringAsciiCase(key.substr(0, 5), "Cover"); }
@@ -180,9 +195,8 @@ bool ReadApeTags(InputFile& file, TagFields& fields) {
     ParseApeItems(tag.area, tag.count, items);
     std::string_view cover;
     for (const ApeItem& item : items) {
-        const uint32_t type = item.flags & kItemTypeMask;
         if (const ApeKey* k = FindKey(item.key)) {
-            if (type != 2) fields.*(k->field) = Utf8BytesToText(item.value);
+            if (std::optional<std::string> value = ShownValue(item)) fields.*(k->field) = std::move(*value);
         } else if (cover.empty() && IsCoverKey(item.key)) {
             // A file name, its NUL, then the image.
             const size_t nul = item.value.find('\0');
@@ -213,13 +227,14 @@ bool WriteApeTags(const std::string& path, const TagFields& fields) {
     for (const ApeKey& k : kApeKeys) {
         // A field handed back as the reader showed it keeps its items as
         // they stand: "A1\0A2" is a list the reader shows as "A1", and
-        // binary or undecodable values are kept too.
+        // binary or undecodable values, which the reader passes over, are
+        // kept too.
         std::string shown;
         std::string kept;
         uint32_t keptCount = 0;
         for (const ApeItem& item : old) {
             if (!EqualsIgnoringAsciiCase(item.key, k.key)) continue;
-            if ((item.flags & kItemTypeMask) != 2) shown = Utf8BytesToText(item.value);
+            if (std::optional<std::string> value = ShownValue(item)) shown = std::move(*value);
             kept += item.raw;
             ++keptCount;
         }

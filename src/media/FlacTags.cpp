@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "base/Text.h"
 #include "media/ByteOrder.h"
 #include "media/ClearingOpen.h"
 #include "media/FormatTables.h"
@@ -152,7 +151,7 @@ bool ReadFlacTags(const std::string& path, TagFields& fields) {
             ReadStreamInfo(file.ReadAt(b.offset + 4, size_t(std::min<uint64_t>(b.length, 34))),
                            file.Size() - audioStart, fields);
         } else if (b.type == kVorbisComment) {
-            fields.Encoding = "Free Lossless Audio Codec(" + base::SanitizeUtf8(b.comments.vendor) + ")";
+            fields.Encoding = "Free Lossless Audio Codec(" + VorbisVendorText(b.comments.vendor) + ")";
             ReadVorbisFields(b.comments.comments, FlacKeys(), fields);
         }
     }

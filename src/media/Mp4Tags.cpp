@@ -5,6 +5,8 @@
 #include "media/TagText.h"
 #include "media/VorbisComment.h"
 
+#include <optional>
+
 namespace media {
 
 namespace {
@@ -99,18 +101,21 @@ std::string ReadUserData(InputFile& file) {
 
 bool IsBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
-}  // namespace
-
-std::string Mp4Utf8ToText(std::string_view bytes) {
+// Nothing when the bytes are not UTF-8.
+std::optional<std::string> ItemText(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     return Utf8BytesToText(bytes);
 }
+
+}  // namespace
+
+std::string Mp4Utf8ToText(std::string_view bytes) { return ItemText(bytes).value_or(std::string()); }
 
 Mp4FreeformPair ReadMp4ItemData(std::string_view body) {
     Mp4FreeformPair pair;
     ForEachAtom(body, true, [&](std::string_view type, std::string_view content) {
         if (type == "name" && content.size() >= 4) {
-            pair.Name = Utf8BytesToText(content.substr(4));
+            pair.Name = Utf8BytesToText(content.substr(4)).value_or(std::string());
         } else if (type == "data" && content.size() >= 8) {
             if (Be32(content, 0) == 0)
                 pair.Value = content.size() >= 12 ? std::to_string(Be32(content, 8)) : "";
@@ -154,16 +159,21 @@ bool ReadMp4Tags(const std::string& path, TagFields* fields, Mp4TagFields* mp4,
             {"\xA9wrt", &Mp4TagFields::Composer},
             {"aART", &Mp4TagFields::AlbumArtist},
         };
+        // An item whose text does not decode is passed over: an earlier
+        // item of its type stays shown.
+        auto setText = [](std::string& field, std::string_view bytes) {
+            if (std::optional<std::string> text = ItemText(bytes)) field = std::move(*text);
+        };
         ForEachAtom(items, true, [&](std::string_view type, std::string_view item) {
             for (const TextItem& t : kTextItems)
-                if (type == t.type) texts.*t.field = Mp4Utf8ToText(ItemValue(item));
+                if (type == t.type) setText(texts.*t.field, ItemValue(item));
             if (type == "trkn") {
                 const std::string_view v = ItemValue(item);
                 if (v.size() >= 4) texts.Track = std::to_string(Be32(v, 0));
             } else if (type == "covr" && fields && cover.empty()) {
                 cover = ItemValue(item);
             } else if (type == "\xA9lyr" && fields) {
-                fields->Lyrics = Mp4Utf8ToText(ItemValue(item));
+                setText(fields->Lyrics, ItemValue(item));
             } else if (type == "----") {
                 Mp4FreeformPair pair = ReadMp4ItemData(item);
                 if (fields && EqualsIgnoringAsciiCase(pair.Name, "LYRICS")) fields->Lyrics = pair.Value;

@@ -35,7 +35,7 @@ bool ReadMp4Tags(const std::string& path, TagFields* fields, Mp4TagFields* mp4 =
 Mp4FreeformPair ReadMp4ItemData(std::string_view body);
 
 // UTF-8 item text to our text: a leading byte-order mark is dropped, the
-// text ends at its first NUL, invalid bytes are replaced.
+// text ends at its first NUL; empty when its bytes are not UTF-8.
 std::string Mp4Utf8ToText(std::string_view bytes);
 
 }  // namespace media

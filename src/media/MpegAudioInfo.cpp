@@ -85,6 +85,28 @@ bool FindVbrHeader(std::string_view frame, const MpegFrameHeader& header, VbrCou
     return false;
 }
 
+// Bytes of the stream's largest frame: the highest bit rate its version and
+// layer allow, with padding.
+double LargestFrameBytes(const MpegFrameHeader& h) {
+    const auto& rates = kMpegBitrateTable[h.version][h.layer];
+    const double bitsPerSecond = *std::max_element(rates.begin(), rates.end()) * 1000.0;
+    if (h.layer == 3) return (12 * bitsPerSecond / h.sampleRate + 1) * 4;  // Layer I: slots of 4 bytes
+    return h.samplesPerFrame / 8 * bitsPerSecond / h.sampleRate + 1;
+}
+
+// Whether an info frame's counts can be the stream's: its frames play no
+// longer than the audio's bytes allow at the lowest bit rate, and the bytes
+// they stand for (the header's count, or the audio's without one) fit in
+// that many frames and the info frame at the highest. Counts that fail come
+// from junk (a one-frame count on a file of megabytes would give an average
+// of gigabits a second).
+bool CredibleCounts(const VbrCounts& vbr, const MpegFrameHeader& h, std::uint64_t audioBytes) {
+    const double seconds = double(vbr.frames) * h.samplesPerFrame / h.sampleRate;
+    const double bytes = vbr.bytes != 0 ? double(vbr.bytes) : double(audioBytes);
+    return CouldHold(audioBytes, seconds, kLowestMpegBitRate) &&
+           bytes <= (double(vbr.frames) + 1) * LargestFrameBytes(h);
+}
+
 // A header counts only when the next frame agrees with it (or the audio,
 // `end` bytes from the start of `bytes`, ends there), so stray sync bytes
 // are passed over.
@@ -233,10 +255,13 @@ void ParseMpegAudioInfo(std::string_view head, std::uint64_t audioStart, std::ui
     double seconds = 0;
     const std::uint64_t audioBytes = audioEnd > frameStart ? audioEnd - frameStart : 0;
     VbrCounts vbr;
+    bool junkCounts = false;
     if (FindVbrHeader(head.substr(found, static_cast<size_t>(header.frameSize)), header, vbr)) {
         seconds = double(vbr.frames) * header.samplesPerFrame / header.sampleRate;
+        junkCounts = !CredibleCounts(vbr, header, audioBytes);
+        // Credible counts keep the average within twice the highest rate.
         const double bytes = vbr.bytes != 0 ? vbr.bytes : double(audioBytes);
-        if (seconds > 0 && !vbr.constant) kbps = static_cast<int>(std::lround(bytes * 8 / seconds / 1000));
+        if (!junkCounts && !vbr.constant) kbps = static_cast<int>(std::lround(bytes * 8 / seconds / 1000));
     } else if (file != nullptr && !LooksConstant(*file, frameStart, audioEnd, header)) {
         // A variable bit rate without a header that counts the frames:
         // walk them for the playing time and the average rate. Where the
@@ -255,8 +280,9 @@ void ParseMpegAudioInfo(std::string_view head, std::uint64_t audioStart, std::ui
     } else {
         seconds = double(audioBytes) * 8 / (double(header.kbps) * 1000);
     }
-    if (!CouldHold(audioBytes, seconds, kLowestMpegBitRate)) {
-        // A frame count no file of this size can hold: the length is unknown.
+    if (junkCounts || !CouldHold(audioBytes, seconds, kLowestMpegBitRate)) {
+        // Counts no file of this size can hold, or that contradict each
+        // other: the length is unknown, and the first frame's rate holds.
         record.Duration.clear();
         kbps = header.kbps;
     } else {
@@ -329,8 +355,7 @@ bool ReadMpegAudioLength(const std::string& path, MpegAudioLength& length) {
     VbrCounts vbr;
     const bool counted =
         FindVbrHeader(std::string_view(head).substr(found, static_cast<size_t>(header.frameSize)), header, vbr);
-    if (counted && CouldHold(audioEnd - length.firstFrame,
-                             double(vbr.frames) * header.samplesPerFrame / header.sampleRate, kLowestMpegBitRate)) {
+    if (counted && CredibleCounts(vbr, header, audioEnd - length.firstFrame)) {
         length.fromInfoFrame = true;
         length.frames = vbr.frames;
     } else {

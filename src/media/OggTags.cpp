@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/FileEdit.h"
-#include "base/Text.h"
 #include "media/ByteOrder.h"
 #include "media/ClearingOpen.h"
 #include "media/FormatTables.h"
@@ -44,7 +43,7 @@ std::vector<VorbisKey> WriteKeys(bool withEncoder) {
     return keys;
 }
 
-std::string EncodingText(const std::string& vendor) { return "Vorbis(" + base::SanitizeUtf8(vendor) + ")"; }
+std::string EncodingText(const std::string& vendor) { return "Vorbis(" + VorbisVendorText(vendor) + ")"; }
 
 std::string ChannelText(unsigned channels) {
     switch (channels) {

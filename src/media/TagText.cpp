@@ -14,7 +14,10 @@ std::string_view CutAtNul(std::string_view bytes) {
     return end == std::string_view::npos ? bytes : bytes.substr(0, end);
 }
 
-std::string WideToText(std::string_view utf16le) {
+namespace {
+
+// The whole units before the first zero unit.
+std::string_view CutAtZeroUnit(std::string_view utf16le) {
     size_t units = utf16le.size() / 2;
     for (size_t i = 0; i < units; ++i) {
         if (utf16le[2 * i] == 0 && utf16le[2 * i + 1] == 0) {
@@ -22,16 +25,18 @@ std::string WideToText(std::string_view utf16le) {
             break;
         }
     }
-    return base::Utf16LeBytesToUtf8(utf16le.substr(0, units * 2));
+    return utf16le.substr(0, units * 2);
 }
+
+}  // namespace
+
+std::string WideToText(std::string_view utf16le) { return base::Utf16LeBytesToUtf8(CutAtZeroUnit(utf16le)); }
 
 std::string TextToWide(std::string_view text) {
     std::string wide = base::Utf8ToUtf16LeBytes(CutAtNul(text));
     wide.append(2, '\0');
     return wide;
 }
-
-std::string Utf8BytesToText(std::string_view bytes) { return base::SanitizeUtf8(CutAtNul(bytes)); }
 
 namespace {
 
@@ -64,6 +69,12 @@ std::optional<std::string> Utf16BytesToText(std::string_view bytes, bool bigEndi
 std::optional<std::string> ValidUtf8BytesToText(std::string_view bytes) {
     if (!base::IsValidUtf8(bytes)) return std::nullopt;
     return std::string(bytes);
+}
+
+std::optional<std::string> Utf8BytesToText(std::string_view bytes) { return ValidUtf8BytesToText(CutAtNul(bytes)); }
+
+std::optional<std::string> WideBytesToText(std::string_view utf16le) {
+    return Utf16BytesToText(CutAtZeroUnit(utf16le), false);
 }
 
 std::string FormatMinutesSeconds(long long seconds) {

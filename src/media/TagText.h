@@ -14,17 +14,14 @@ namespace media {
 struct TagFields;
 
 // UTF-16LE bytes to text, up to the first zero unit (or the end). A
-// trailing odd byte is ignored; surrogate pairs are joined.
+// trailing odd byte is ignored; surrogate pairs are joined; a lone
+// surrogate becomes U+FFFD (for names, which are matched, not shown).
 std::string WideToText(std::string_view utf16le);
 
 // Text to UTF-16LE bytes, up to the first zero byte of the text (or its
 // end), followed by one zero unit as terminator. Invalid UTF-8 becomes
 // U+FFFD.
 std::string TextToWide(std::string_view text);
-
-// UTF-8 bytes read from a file to text: up to the first zero byte,
-// invalid sequences replaced by U+FFFD.
-std::string Utf8BytesToText(std::string_view bytes);
 
 // Text of bytes in the encoding a tag declares for them, or nothing when
 // they are not valid in it (a field that shows such bytes shows empty
@@ -34,6 +31,12 @@ std::string Utf8BytesToText(std::string_view bytes);
 std::optional<std::string> GbkBytesToText(std::string_view gbk);
 std::optional<std::string> Utf16BytesToText(std::string_view bytes, bool bigEndian);
 std::optional<std::string> ValidUtf8BytesToText(std::string_view bytes);
+
+// The same for text stored with a terminator: UTF-8 up to the first zero
+// byte, UTF-16LE up to the first zero unit (a trailing odd byte is
+// ignored).
+std::optional<std::string> Utf8BytesToText(std::string_view bytes);
+std::optional<std::string> WideBytesToText(std::string_view utf16le);
 
 // Bytes up to (not including) the first zero byte.
 std::string_view CutAtNul(std::string_view bytes);

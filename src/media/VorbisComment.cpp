@@ -2,6 +2,9 @@
 
 #include "base/Text.h"
 #include "media/ByteOrder.h"
+#include "media/TagText.h"
+
+#include <optional>
 
 namespace media {
 
@@ -65,22 +68,23 @@ const VorbisKey* FindKey(const std::vector<VorbisKey>& keys, std::string_view ke
     return nullptr;
 }
 
-}  // namespace
-
-namespace {
-
-// What the reader shows for a comment of a known key.
-std::string ValueText(std::string_view comment, std::string_view key) {
-    return base::SanitizeUtf8(comment.substr(key.size() + 1));
+// The value of a comment of a known key as the reader shows it; nothing
+// when its bytes are not UTF-8.
+std::optional<std::string> ValueText(std::string_view comment, std::string_view key) {
+    return ValidUtf8BytesToText(comment.substr(key.size() + 1));
 }
 
 }  // namespace
+
+std::string VorbisVendorText(std::string_view vendor) { return ValidUtf8BytesToText(vendor).value_or(std::string()); }
 
 void ReadVorbisFields(const std::vector<std::string>& comments, const std::vector<VorbisKey>& keys, TagFields& fields) {
     for (const std::string& c : comments) {
         std::string_view key = VorbisCommentKey(c);
         if (key.empty()) continue;
-        if (const VorbisKey* k = FindKey(keys, key)) fields.*(k->field) = ValueText(c, key);
+        const VorbisKey* k = FindKey(keys, key);
+        if (k == nullptr) continue;
+        if (std::optional<std::string> value = ValueText(c, key)) fields.*(k->field) = std::move(*value);
     }
 }
 
@@ -89,15 +93,18 @@ std::vector<std::string> MergeVorbisFields(const std::vector<std::string>& old, 
     std::vector<std::string> out;
     for (const VorbisKey& k : keys) {
         const std::string& value = fields.*(k.field);
-        // A field handed back as the reader showed it (from the last
-        // comment of its key) keeps every comment of that key as stored:
-        // the reader shows one value of a list, and empty or undecodable
-        // values are kept too.
-        const std::string* shown = nullptr;
+        // A field handed back as the reader showed it (the last decodable
+        // comment of its key, or empty) keeps every comment of that key
+        // as stored: the reader shows one value of a list, and empty or
+        // undecodable values are kept too.
+        bool present = false;
+        std::string shown;
         for (const std::string& c : old) {
-            if (EqualsIgnoringAsciiCase(VorbisCommentKey(c), k.key)) shown = &c;
+            if (!EqualsIgnoringAsciiCase(VorbisCommentKey(c), k.key)) continue;
+            present = true;
+            if (std::optional<std::string> text = ValueText(c, k.key)) shown = std::move(*text);
         }
-        if (shown != nullptr && ValueText(*shown, k.key) == value) {
+        if (present && shown == value) {
             for (const std::string& c : old) {
                 if (EqualsIgnoringAsciiCase(VorbisCommentKey(c), k.key)) out.push_back(c);
             }

@@ -36,14 +36,20 @@ std::string_view VorbisCommentKey(std::string_view comment);
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// The vendor string as the encoder text shows it: empty when its bytes are
+// not UTF-8.
+std::string VorbisVendorText(std::string_view vendor);
+
 // Sets the fields of the keys found; a later comment with the same key
-// wins. Values are stored as UTF-8 (invalid bytes replaced).
+// wins. A value whose bytes are not UTF-8 is passed over, so a field whose
+// comments all hold such bytes stays empty.
 void ReadVorbisFields(const std::vector<std::string>& comments, const std::vector<VorbisKey>& keys, TagFields& fields);
 
 // The comments to write, in table order: for each key, the old comments of
 // that key as they stand when the field equals what ReadVorbisFields shows
 // from them (so a list of values, an empty or an undecodable value
-// survives an unchanged field), else one "KEY=value" with the key in upper
+// survives an unchanged field; a field shown empty because every value is
+// undecodable counts as unchanged when handed back empty), else one "KEY=value" with the key in upper
 // case when the field is not empty; then every old comment whose key is
 // not in the table, in its old order.
 std::vector<std::string> MergeVorbisFields(const std::vector<std::string>& old, const std::vector<VorbisKey>& keys,

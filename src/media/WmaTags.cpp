@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "media/ByteOrder.h"
@@ -129,10 +130,11 @@ bool ParseRecords(std::string_view body, std::vector<Attribute>& out) {
     });
 }
 
-std::string ValueText(uint32_t type, std::string_view value) {
+// Nothing for text whose bytes are not UTF-16.
+std::optional<std::string> ValueText(uint32_t type, std::string_view value) {
     switch (type) {
         case kText:
-            return WideToText(value);
+            return WideBytesToText(value);
         case kDword:
             return value.size() >= 4 ? std::to_string(Le32(value, 0)) : "";
         case kQword:
@@ -154,7 +156,8 @@ std::string_view PictureData(std::string_view value) {
 }
 
 // Sets the fields of the attributes found; the first picture is noted in
-// `picture` (it points into the header, which the caller hands over).
+// `picture` (it points into the header, which the caller hands over). An
+// attribute whose text does not decode is passed over like an empty one.
 void ApplyAttributes(const std::vector<Attribute>& attributes, TagFields& fields, std::string_view& picture) {
     for (const Attribute& a : attributes) {
         const int index = AttributeIndex(a.name);
@@ -162,7 +165,8 @@ void ApplyAttributes(const std::vector<Attribute>& attributes, TagFields& fields
         if (size_t(index) == kPictureIndex) {
             if (picture.empty() && a.type == kBytes) picture = PictureData(a.value);
         } else if (a.type != kBytes && a.type != kBool) {
-            fields.*kAttributeFields[index] = ValueText(a.type, a.value);
+            if (std::optional<std::string> text = ValueText(a.type, a.value))
+                fields.*kAttributeFields[index] = std::move(*text);
         }
     }
 }
@@ -195,18 +199,20 @@ double FigureValue(std::string_view text) {
 void ReadCodecList(std::string_view body, TagFields& fields) {
     // Reserved GUID, entry count, then the first entry's type.
     size_t pos = 22;
-    auto text = [&](std::string& out) {
+    // A text that does not decode shows empty.
+    auto text = [&](std::optional<std::string>& out) {
         if (body.size() < pos + 2) return false;
         const size_t bytes = size_t(Le16(body, pos)) * 2;
         if (body.size() - pos - 2 < bytes) return false;
-        out = WideToText(body.substr(pos + 2, bytes));
+        out = WideBytesToText(body.substr(pos + 2, bytes));
         pos += 2 + bytes;
         return true;
     };
-    std::string name, description;
+    std::optional<std::string> name, decoded;
     if (!text(name)) return;
-    fields.Encoding = name;
-    if (!text(description)) return;
+    fields.Encoding = name.value_or(std::string());
+    if (!text(decoded) || !decoded) return;
+    const std::string& description = *decoded;
     // "128 kbps, 44 kHz, stereo 1-pass CBR": bit rate, sample rate, channels.
     // A description of another form (FFmpeg writes none) leaves them empty.
     std::vector<std::string_view> parts;
@@ -260,24 +266,25 @@ bool SplitContentDescription(std::string_view body, ContentTexts& texts) {
 std::string TagFields::*const kContentFields[] = {&TagFields::Title, &TagFields::Artist, &TagFields::Copyright,
                                                   &TagFields::Comment};
 
+// A content description text as the reader shows it; nothing when it is
+// empty or its bytes are not UTF-16.
+std::optional<std::string> ContentText(std::string_view stored) {
+    if (stored.empty()) return std::nullopt;
+    return WideBytesToText(stored);
+}
+
 void ReadContentDescription(std::string_view body, TagFields& fields) {
     ContentTexts texts;
     SplitContentDescription(body, texts);
     for (size_t i = 0; i < std::size(kContentFields); ++i)
-        if (!texts[i].empty()) fields.*kContentFields[i] = WideToText(texts[i]);
+        if (std::optional<std::string> text = ContentText(texts[i])) fields.*kContentFields[i] = std::move(*text);
 }
 
-}  // namespace
-
-bool ReadWmaTags(const std::string& path, TagFields& fields) {
-    InputFile file;
-    if (!ClearAndOpen(path, fields, file)) return false;
-    const std::string head = file.ReadAt(0, 30);
-    if (head.size() < 30 || head.compare(0, 16, Bytes(kAsfHeaderGuid)) != 0) return false;
-    const uint64_t size = std::min<uint64_t>({Le64(head, 16), file.Size(), kMaxTagBytes});
-    std::string header = size > 30 ? file.ReadAt(0, size_t(size)) : head;
-    std::string_view picture;
-    for (const AsfObject& o : SplitObjects(std::string_view(header).substr(30), Le32(head, 24))) {
+// What the reader shows from a header's objects; the first picture is
+// noted in `picture`.
+void ShowObjects(const std::vector<AsfObject>& objects, uint64_t fileSize, TagFields& fields,
+                 std::string_view& picture) {
+    for (const AsfObject& o : objects) {
         const std::string_view body = o.Body();
         if (o.guid == Bytes(kAsfContentDescriptionGuid)) {
             ReadContentDescription(body, fields);
@@ -295,9 +302,22 @@ bool ReadWmaTags(const std::string& path, TagFields& fields) {
         } else if (o.guid == Bytes(kAsfCodecListGuid)) {
             ReadCodecList(body, fields);
         } else if (o.guid == Bytes(kAsfFilePropertiesGuid)) {
-            ReadFileProperties(body, file.Size(), fields);
+            ReadFileProperties(body, fileSize, fields);
         }
     }
+}
+
+}  // namespace
+
+bool ReadWmaTags(const std::string& path, TagFields& fields) {
+    InputFile file;
+    if (!ClearAndOpen(path, fields, file)) return false;
+    const std::string head = file.ReadAt(0, 30);
+    if (head.size() < 30 || head.compare(0, 16, Bytes(kAsfHeaderGuid)) != 0) return false;
+    const uint64_t size = std::min<uint64_t>({Le64(head, 16), file.Size(), kMaxTagBytes});
+    std::string header = size > 30 ? file.ReadAt(0, size_t(size)) : head;
+    std::string_view picture;
+    ShowObjects(SplitObjects(std::string_view(header).substr(30), Le32(head, 24)), file.Size(), fields, picture);
     if (!picture.empty())
         fields.Picture = TakeRange(std::move(header), size_t(picture.data() - header.data()), picture.size());
     return true;
@@ -368,8 +388,7 @@ bool BuildContentDescription(const TagFields& fields, const ContentTexts& old, s
     std::string lengths, texts;
     for (size_t i = 0; i < old.size(); ++i) {
         std::string text;
-        if (i == std::size(kContentFields) ||
-            (old[i].empty() ? std::string() : WideToText(old[i])) == fields.*kContentFields[i])
+        if (i == std::size(kContentFields) || ContentText(old[i]).value_or(std::string()) == fields.*kContentFields[i])
             text = old[i];
         else if (!(fields.*kContentFields[i]).empty())
             text = TextToWide(fields.*kContentFields[i]);
@@ -440,9 +459,17 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
         // (empty, binary, of another type) go with a field left empty.
         for (size_t i = 0; i < kept.size(); ++i) kept[i] = fields.*kAttributeFields[i] == shown.*kAttributeFields[i];
     }
-    // The reader fills Encoding from the codec list as well: that text
-    // stands for "no change" and leaves the file's WM/EncodedBy alone.
+    // The reader fills Encoding from the codec list as well: that text, and
+    // whatever the reader shows from the header as a whole (an empty or
+    // undecodable codec name after the attribute shows empty), stands for
+    // "no change" and leaves the file's WM/EncodedBy alone.
     if (!codec.Encoding.empty() && fields.Encoding == codec.Encoding) kept[kEncodedByIndex] = true;
+    {
+        TagFields whole;
+        std::string_view picture;
+        ShowObjects(objects, file.Size(), whole, picture);
+        if (fields.Encoding == whole.Encoding) kept[kEncodedByIndex] = true;
+    }
     auto managed = [&](const Attribute& a) {
         const int index = AttributeIndex(a.name);
         return index >= 0 && !kept[size_t(index)];

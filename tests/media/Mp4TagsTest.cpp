@@ -90,7 +90,23 @@ TEST(Mp4Tags, AtomCases) {
     const std::string items =
         TextItem("\xA9nam", "\xEF\xBB\xBFtitle") + AtomOf("trkn", Data(0, std::string("\0\0\0\x05\0\x0c\0\0", 8))) +
         Freeform("lyrics", Data(1, "words")) + Freeform("count", Data(0, std::string("\0\0\x01\0", 4))) +
-        Freeform("blank", Data(1, "  ")) + std::string(4, '\0') + AtomOf("covr", Data(13, "JPEG1") + Data(13, "JPEG2"));
+        Freeform("blank", Data(1, "  ")) + std::string(4, '\0') +
+        AtomOf("covr", Data(13, "JPEG1") + Data(13, "JPEG2")) +
+        // Bytes that are not UTF-8: shown empty, or passed over where an
+        // earlier item of the type has a value.
+        TextItem(
+            "\xA9"
+            "alb",
+            "\xFF\xFE") +
+        TextItem(
+            "\xA9"
+            "ART",
+            "A1") +
+        TextItem(
+            "\xA9"
+            "ART",
+            "\xC3(") +
+        Freeform("\xC3(", Data(1, "nameless"));
     TempDir dir;
     for (bool large : {false, true}) {
         WriteFile(dir.File("a.m4a"), Mp4(items, large));
@@ -102,6 +118,8 @@ TEST(Mp4Tags, AtomCases) {
         EXPECT_EQ(m.Track, "5");
         EXPECT_EQ(f.Lyrics, "words");
         EXPECT_EQ(f.Picture, "JPEG1");
+        EXPECT_EQ(f.Album, "");
+        EXPECT_EQ(f.Artist, "A1");
         ASSERT_EQ(freeform.size(), 2u);
         EXPECT_EQ(freeform[1].Value, "256");
     }

@@ -84,6 +84,16 @@ TEST(MpegAudioInfoTest, DurationAndBitRate) {
         // More frames than 4 MB hold at 8 kbit/s: the length is unknown and
         // the frames' own rate holds.
         {"Xing count of junk", Frames(3, side + "Xing" + Be32(1) + Be32(0xFFFFFFF0)), 4000128, "", "128"},
+        // One frame cannot hold 4 MB (its average would be 1.2 Gbit/s), nor
+        // 9,000 frames 4 GB: counts that contradict each other are junk.
+        {"Xing of one frame, bytes of the file", Frames(3, side + "Xing" + Be32(3) + Be32(1) + Be32(3999000)), 4000128,
+         "", "128"},
+        {"Xing of one frame, bytes from the file", Frames(3, side + "Xing" + Be32(1) + Be32(1)), 4000128, "", "128"},
+        {"VBRI of 4 GB", Frames(3, side + "VBRI\0\x01\0\0\0\x50"s + Be32(0xFFFFFFFF) + Be32(9000)), 4000128, "", "128"},
+        // At most one frame more than counted, each of the largest size
+        // (320 kbit/s, padded: 1,045 bytes).
+        {"Xing at the highest rate", Frames(3, side + "Xing" + Be32(3) + Be32(10) + Be32(11 * 1045)), 4000128, "00:00",
+         "352"},
     };
     for (const auto& c : cases) {
         TagFields record;

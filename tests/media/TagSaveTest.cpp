@@ -49,6 +49,14 @@ bool TrySave(const std::string& path, std::string TagFields::*field, const std::
     return WriteSavedRecord(path, *type, SavedRecord(path, *type, read, shown));
 }
 
+// UTF-16LE of `text` whose first character is a lone surrogate instead,
+// as the undecodable fixtures hold it.
+std::string LoneSurrogateFirst(const std::string& text) {
+    std::string wide = TextToWide(text).substr(2);
+    wide.resize(wide.size() - 2);
+    return std::string("\0\xD8", 2) + wide;
+}
+
 // mutagen's values without the title, whatever case its key has. mutagen
 // names a Vorbis comment without "=" by its place in the list, which a
 // save may change: the names lose the number.
@@ -98,6 +106,8 @@ TEST(TagSave, TitleSaveKeepsEverythingElse) {
         {"multi.ape", ""},
         {"odd.ape", std::string("\x08\0\0\0\x02\0\0\0Lyrics\0\x01\x02", 17)},
         {"undecodable.ape", std::string("Album\0\xff\xfe bad", 12)},
+        // Lone surrogates in the content description and in attributes.
+        {"undecodable.wma", LoneSurrogateFirst("AAAA")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -116,12 +126,51 @@ TEST(TagSave, TitleSaveKeepsEverythingElse) {
             expected.update(c.gained);
             EXPECT_EQ(WithoutTitle(after["tags"]), expected);
             EXPECT_EQ(after["picture_sha1"], before["picture_sha1"]);
-            if (before.contains("vendor")) EXPECT_EQ(after["vendor"], before["vendor"]);
+            if (before.contains("vendor")) {
+                EXPECT_EQ(after["vendor"], before["vendor"]);
+            }
         } else {
             EXPECT_EQ(after.is_null(), before.is_null());  // mutagen refuses such files
         }
         EXPECT_EQ(AudioSums(path), audio);
-        if (!c.stored.empty()) EXPECT_NE(test::ReadFile(path).find(c.stored), std::string::npos);
+        if (!c.stored.empty()) {
+            EXPECT_NE(test::ReadFile(path).find(c.stored), std::string::npos);
+        }
+    }
+}
+
+// Values whose bytes are not valid in their encoding show empty, and a
+// list shows its decodable values only; a title save keeps their bytes.
+TEST(TagSave, UndecodableValuesShowEmptyAndKeepTheirBytes) {
+    struct Case {
+        const char* file;
+        std::string TagFields::*field;
+        const char* shown;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"odd.flac", &TagFields::Album, "", "ALBUM=\xff\xfe bad"},
+        {"odd.flac", &TagFields::Genre, "G2", "GENRE=\xc3("},  // after GENRE=G2
+        {"odd.ogg", &TagFields::Album, "", "ALBUM=\xff\xfe bad"},
+        {"undecodable.ape", &TagFields::Album, "", std::string("Album\0\xff\xfe bad", 12)},
+        {"undecodable.ape", &TagFields::Artist, "A2", std::string("Artist\0\xc3(\0A2", 12)},  // a NUL-separated list
+        {"undecodable.wma", &TagFields::Artist, "", LoneSurrogateFirst("AAAA")},
+        {"undecodable.wma", &TagFields::Album, "", LoneSurrogateFirst("BBBB")},
+        {"undecodable.wma", &TagFields::Genre, "G1", LoneSurrogateFirst("CCCC")},  // after G1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + (" " + c.stored));
+        test::TempDir dir;
+        const std::string path = test::CopyFixture(dir, c.file);
+        TagFields read;
+        ASSERT_TRUE(ReadTagsByExtension(path, read));
+        EXPECT_EQ(read.*c.field, c.shown);
+        EXPECT_TRUE(TrySave(path, &TagFields::Title, "新标题"));
+        EXPECT_NE(test::ReadFile(path).find(c.stored), std::string::npos);
+        TagFields back;
+        ASSERT_TRUE(ReadTagsByExtension(path, back));
+        EXPECT_EQ(back.*c.field, c.shown);
+        EXPECT_EQ(back.Title, "新标题");
     }
 }
 

@@ -30,7 +30,24 @@ TEST(TagTextTest, WideConversions) {
     EXPECT_EQ(WideToText("\x3D\xD8\x00\xDE"s), "😀");
     EXPECT_EQ(WideToText("\xFF\x4E"s), "仿");  // U+4EFF
     EXPECT_EQ(WideToText(TextToWide("歌词 😀 ÿ")), "歌词 😀 ÿ");
-    EXPECT_EQ(Utf8BytesToText("ok\xFFz\0tail"s), "ok\xEF\xBF\xBDz");
+}
+
+// Text stored with a terminator, in the encoding its format declares: up to
+// the terminator, nothing when the bytes are not valid in it.
+TEST(TagTextTest, StrictTerminatedConversions) {
+    const std::string lone = "\x00\xD8"s;  // a surrogate without its pair
+    EXPECT_EQ(Utf8BytesToText("ok\0\xFFtail"s), "ok");
+    EXPECT_EQ(Utf8BytesToText("中"), "中");
+    EXPECT_EQ(Utf8BytesToText("ok\xFFz"s), std::nullopt);
+    EXPECT_EQ(Utf8BytesToText("\xC3("s), std::nullopt);
+    EXPECT_EQ(WideBytesToText("\x2D\x4E\0\0"s + lone), "中");
+    EXPECT_EQ(WideBytesToText("\x3D\xD8\x00\xDE"s), "😀");
+    EXPECT_EQ(WideBytesToText("\xFD\xFF"s), "\uFFFD");  // the character itself
+    EXPECT_EQ(WideBytesToText("A\0B"s), "A");
+    EXPECT_EQ(WideBytesToText(lone + "A\0"s), std::nullopt);
+    EXPECT_EQ(WideBytesToText("A\0\x00\xDC"s), std::nullopt);
+    // Names are matched, not shown: there a lone surrogate is replaced.
+    EXPECT_EQ(WideToText(lone + "A\0"s), "\uFFFDA");
 }
 
 TEST(TagTextTest, PathParts) {

@@ -179,6 +179,32 @@ TEST(WmaTags, HeaderObjectCases) {
     }
 }
 
+// A codec name or description of lone surrogates shows empty; a save that
+// hands the empty encoder text back keeps the file's WM/EncodedBy.
+TEST(WmaTags, UndecodableCodecTexts) {
+    auto spoil = [](std::string codec, const std::string& text) {
+        const size_t at = codec.find(Wide(text).substr(0, 2));
+        codec.replace(at, 2, "\0\xD8", 2);
+        return codec;
+    };
+    const std::string encodedBy = Descriptor("WM/EncodedBy", 0, Wide("Enc"));
+    TempDir dir;
+    const std::string path = dir.File("a.wma");
+    WriteFile(path, Asf({Extended({encodedBy}), spoil(CodecList("N", "64 kbps, 22 kHz, mono"), "N")}));
+    TagFields f;
+    ASSERT_TRUE(ReadWmaTags(path, f));
+    EXPECT_EQ(f.Encoding, "");
+    EXPECT_EQ(f.Bitrate, "64 kbps");
+    f.Title = "t";
+    ASSERT_TRUE(WriteWmaTags(path, f));
+    EXPECT_NE(ReadFile(path).find(encodedBy), std::string::npos);
+
+    WriteFile(path, Asf({spoil(CodecList("N", "64 kbps, 22 kHz, mono"), "6")}));
+    ASSERT_TRUE(ReadWmaTags(path, f));
+    EXPECT_EQ(f.Encoding, "N");
+    EXPECT_EQ(f.Bitrate + f.SampleRate + f.Channels, "");
+}
+
 TEST(WmaTags, ReadRefusesWhatIsNotAsf) {
     TempDir dir;
     TagFields f;

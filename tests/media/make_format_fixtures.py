@@ -249,7 +249,7 @@ with open(path("shortblock.flac"), "rb+") as fh:
 flac_blocks("odd.flac", [
     (4, comment_body(b"odd vendor", [
         b"TITLE=T", b"ARTIST=A1", b"Artist=A2", b"ALBUM=\xff\xfe bad", b"COMMENT=",
-        b"GENRE=", b"GENRE=G2", b"no equals sign", b"LYRICS=\xe6\xad\x8c"])),
+        b"GENRE=", b"GENRE=G2", b"GENRE=\xc3(", b"no equals sign", b"LYRICS=\xe6\xad\x8c"])),
     (6, picture_body(SMALL_COVER)),
     (4, comment_body(b"second vendor", [b"URL=http://example.com/second", b"CUSTOM=kept"])),
     (1, b"\0" * 128)])
@@ -332,4 +332,21 @@ with open(path("odd.wma"), "rb+") as fh:
 # Undecodable text, which mutagen refuses to read.
 monkey("undecodable.ape")
 with open(path("undecodable.ape"), "ab") as fh:
-    fh.write(ape_tag([ape_item(b"Title", b"T"), ape_item(b"Album", b"\xff\xfe bad")]))
+    fh.write(ape_tag([ape_item(b"Title", b"T"), ape_item(b"Album", b"\xff\xfe bad"),
+                      ape_item(b"Artist", b"\xc3(\0A2")]))
+# Undecodable UTF-16 (lone surrogates) in the content description, an
+# attribute and one value of a list: mutagen refuses to read it too.
+ffmpeg("undecodable.wma", "-c:a", "wmav2", "-b:a", "64k", seconds=1)
+w = ASF(path("undecodable.wma"))
+w["Title"] = "T"
+w["Author"] = "AAAA"
+w["WM/AlbumTitle"] = "BBBB"
+w["WM/Genre"] = ["G1", "CCCC"]
+w["WM/EncodedBy"] = "Encoder"
+w.save()
+with open(path("undecodable.wma"), "rb+") as fh:
+    data = fh.read()
+    for text in ("AAAA", "BBBB", "CCCC"):
+        data = data.replace(text.encode("utf-16-le"), b"\x00\xd8" + text[1:].encode("utf-16-le"))
+    fh.seek(0)
+    fh.write(data)
