@@ -82,25 +82,36 @@ void ShowLyricText(runtime::UnitWindow* window, const std::string& text) {
 
 void ShowCoverFile(runtime::PictureBox* box, const std::string& displayName);
 
-// The names whose lyric lookup runs (UI thread), so that playing a song
-// again while its lookup runs starts no second one. They belong to one
-// window: a new window starts with none.
-std::set<std::string> gLyricLookups;
-QPointer<QObject> gLyricLookupsWindow;
-
-bool BeginLyricLookup(runtime::UnitWindow* window, const std::string& displayName) {
-    if (gLyricLookupsWindow != window) {
-        gLyricLookups.clear();
-        gLyricLookupsWindow = window;
+// The names whose lookup of one kind runs (UI thread), so that playing a
+// song again while its lookup waits on a slow service starts no second one.
+// They belong to one window: a new window starts with none.
+class RunningLookups {
+public:
+    bool Begin(runtime::UnitWindow* window, const std::string& displayName) {
+        if (window_ != window) {
+            names_.clear();
+            window_ = window;
+        }
+        return names_.insert(displayName).second;
     }
-    return gLyricLookups.insert(displayName).second;
-}
+    void End(const std::string& displayName) { names_.erase(displayName); }
+    int Count() const { return window_ == MainUnits() ? static_cast<int>(names_.size()) : 0; }
+
+private:
+    std::set<std::string> names_;
+    QPointer<QObject> window_;
+};
+
+RunningLookups gLyricLookups;
+RunningLookups gCoverLookups;
 
 }  // namespace
 
 void SetOnlineLookups(bool on) { gOnlineLookups = on; }
 
-int RunningLyricLookups() { return gLyricLookupsWindow == MainUnits() ? static_cast<int>(gLyricLookups.size()) : 0; }
+int RunningLyricLookups() { return gLyricLookups.Count(); }
+
+int RunningCoverLookups() { return gCoverLookups.Count(); }
 
 void ShowSongLyrics(const std::string& displayName) {
     runtime::UnitWindow* window = MainUnits();
@@ -112,7 +123,7 @@ void ShowSongLyrics(const std::string& displayName) {
     // No lyric kept: ask NetEase and keep a lyric it has. A failed or empty
     // answer keeps nothing, so the next play asks again.
     RemoveEmptyFile(path);
-    if (!BeginLyricLookup(window, displayName)) return;
+    if (!gLyricLookups.Begin(window, displayName)) return;
     const int worker =
         runtime::StartWorker(window, [displayName, path, hosts = NetEaseHosts()](const runtime::ResultPort& ui) {
             const std::string lrc = online::FetchLyricsNetEase(hosts, displayName);
@@ -121,12 +132,12 @@ void ShowSongLyrics(const std::string& displayName) {
                 base::WriteWholeFile(path, lrc);
             }
             ui.Post([displayName, lrc] {
-                gLyricLookups.erase(displayName);
+                gLyricLookups.End(displayName);
                 runtime::UnitWindow* window = MainUnits();
                 if (!lrc.empty() && StillShowing(window, displayName)) ShowLyricText(window, lrc);
             });
         });
-    if (worker == 0) gLyricLookups.erase(displayName);
+    if (worker == 0) gLyricLookups.End(displayName);
 }
 
 void ShowSongCover(const std::string& displayName) {
@@ -139,24 +150,31 @@ void ShowSongCover(const std::string& displayName) {
     // No display copy yet: download the cover, keep it and re-encode it. A
     // failed download keeps nothing, so the next play asks again.
     RemoveEmptyFile(displayPath);
-    runtime::StartWorker(window, [displayName, hosts = NetEaseHosts()](const runtime::ResultPort& ui) {
-        const std::string download = online::FetchCoverNetEase(hosts, displayName);
-        if (download.empty()) return;
-        base::CreateFolder(CoverCacheFolder());
-        base::WriteWholeFile(CoverDownloadPath(displayName), download);
-        const int quality = CoverJpegQualityFor(static_cast<int64_t>(download.size()), gCoverJpegQuality);
-        gCoverJpegQuality = quality;
-        // A picture object of the worker's own: workers of quick song
-        // changes never share one, and none outlives the program's globals.
-        GdiImage image;
-        ReencodeCover(image, displayName, quality);
-        ui.Post([displayName] {
-            runtime::UnitWindow* window = MainUnits();
-            if (!StillShowing(window, displayName)) return;
-            if (auto* box = window->Get<runtime::PictureBox>(kCover)) ShowCoverFile(box, displayName);
-            ShowSongOnLyricsPage();
+    if (!gCoverLookups.Begin(window, displayName)) return;
+    const int worker =
+        runtime::StartWorker(window, [displayName, hosts = NetEaseHosts()](const runtime::ResultPort& ui) {
+            const std::string download = online::FetchCoverNetEase(hosts, displayName);
+            bool kept = false;
+            if (!download.empty()) {
+                base::CreateFolder(CoverCacheFolder());
+                base::WriteWholeFile(CoverDownloadPath(displayName), download);
+                const int quality = CoverJpegQualityFor(static_cast<int64_t>(download.size()), gCoverJpegQuality);
+                gCoverJpegQuality = quality;
+                // A picture object of the worker's own: workers of quick song
+                // changes never share one, and none outlives the program's globals.
+                GdiImage image;
+                ReencodeCover(image, displayName, quality);
+                kept = true;
+            }
+            ui.Post([displayName, kept] {
+                gCoverLookups.End(displayName);
+                runtime::UnitWindow* window = MainUnits();
+                if (!kept || !StillShowing(window, displayName)) return;
+                if (auto* box = window->Get<runtime::PictureBox>(kCover)) ShowCoverFile(box, displayName);
+                ShowSongOnLyricsPage();
+            });
         });
-    });
+    if (worker == 0) gCoverLookups.End(displayName);
 }
 
 namespace {

@@ -20,8 +20,11 @@ void SetOnlineLookups(bool on);
 void ShowSongLyrics(const std::string& displayName);
 // Lyric lookups that have not handed their result back yet (UI thread).
 int RunningLyricLookups();
-// The cover's display copy into 图片框2, or the default cover.
+// The cover's display copy into 图片框2, or the default cover. A song shown
+// again while its cover lookup runs starts no second lookup.
 void ShowSongCover(const std::string& displayName);
+// Cover lookups that have not handed their result back yet (UI thread).
+int RunningCoverLookups();
 
 // The lines of LRC text without their time and information tags.
 std::string LyricLinesOf(const std::string& lrcText);

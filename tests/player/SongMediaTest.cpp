@@ -162,31 +162,43 @@ TEST_F(SongMediaTest, LargeKeptCoverIsDecodedAtTheBoxSize) {
     EXPECT_NEAR(shown.blue(), 128, 4);
 }
 
-// Playing a song again and again while its lyric lookup waits on a slow
-// service starts no further lookups.
-TEST_F(SongMediaTest, RepeatsWhileALyricLookupRunsStartNoOther) {
-    std::atomic<int> searches{0};
-    testing_net::ScriptedServer server([&](const Request& r) {
-        if (r.target.rfind("/api/search/pc?", 0) == 0) {
-            ++searches;
-            return testing_net::Reply{
-                {testing_net::Step{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}", std::chrono::milliseconds(500)}}};
-        }
-        return SimpleReply("HTTP/1.1 404 Not Found");
-    });
-    player::WriteSetting(player::SettingKey{"Online", "NetEaseBase"},
-                         "http://127.0.0.1:" + std::to_string(server.port()));
-    player::SetOnlineLookups(true);
+// Playing a song again and again while its lyric or cover lookup waits on
+// a slow service starts no further lookup of that kind.
+TEST_F(SongMediaTest, RepeatsWhileALookupRunsStartNoOther) {
+    struct Case {
+        const char* kind;
+        void (*show)(const std::string&);
+        int (*running)();
+    };
+    const Case cases[] = {
+        {"lyric", &player::ShowSongLyrics, &player::RunningLyricLookups},
+        {"cover", &player::ShowSongCover, &player::RunningCoverLookups},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::atomic<int> searches{0};
+        testing_net::ScriptedServer server([&](const Request& r) {
+            if (r.target.rfind("/api/search/pc?", 0) == 0) {
+                ++searches;
+                return testing_net::Reply{{testing_net::Step{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}",
+                                                             std::chrono::milliseconds(500)}}};
+            }
+            return SimpleReply("HTTP/1.1 404 Not Found");
+        });
+        player::WriteSetting(player::SettingKey{"Online", "NetEaseBase"},
+                             "http://127.0.0.1:" + std::to_string(server.port()));
+        player::SetOnlineLookups(true);
 
-    const std::string name = "repeated song";
-    for (int i = 0; i < 5; ++i) player::ShowSongLyrics(name);
-    EXPECT_EQ(player::RunningLyricLookups(), 1);
-    ASSERT_TRUE(WaitFor([&] { return player::RunningLyricLookups() == 0; }));
-    EXPECT_EQ(searches, 1);
-    // Once it has ended, the next showing asks again.
-    player::ShowSongLyrics(name);
-    ASSERT_TRUE(WaitFor([&] { return player::RunningLyricLookups() == 0; }));
-    EXPECT_EQ(searches, 2);
+        const std::string name = std::string("repeated song ") + c.kind;
+        for (int i = 0; i < 5; ++i) c.show(name);
+        EXPECT_EQ(c.running(), 1);
+        ASSERT_TRUE(WaitFor([&] { return c.running() == 0; }));
+        EXPECT_EQ(searches, 1);
+        // Once it has ended, the next showing asks again.
+        c.show(name);
+        ASSERT_TRUE(WaitFor([&] { return c.running() == 0; }));
+        EXPECT_EQ(searches, 2);
+    }
 }
 
 }  // namespace
