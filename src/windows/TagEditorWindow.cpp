@@ -85,6 +85,19 @@ std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 QByteArray Bytes(const std::string& bytes) { return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
+// A one-line box too narrow for its text (a long codec name, path or genre)
+// shows the whole text when the pointer rests on it.
+void ShowWholeTextWhereItIsCut(QLineEdit* line) {
+    auto update = [line](const QString& text) {
+        const QRect room = line->contentsRect().marginsRemoved(line->textMargins());
+        // A few pixels go to the frame's inner padding and the cursor.
+        const bool cut = line->fontMetrics().horizontalAdvance(text) > room.width() - 8;
+        line->setToolTip(cut ? text : QString());
+    };
+    QObject::connect(line, &QLineEdit::textChanged, line, update);
+    update(line->text());
+}
+
 void SetBoxText(UnitWindow& editor, const QString& box, const QString& value) {
     // A genre outside the list shows as text with no entry selected.
     if (auto* combo = editor.Get<QComboBox>(box)) combo->setCurrentIndex(-1);
@@ -220,17 +233,18 @@ runtime::WindowSpec TagEditorWindowSpec() {
 
 void OnTagEditorCreated(UnitWindow& editor) {
     gTagEditor.genreNames.assign(media::kGenreNames.begin(), media::kGenreNames.end());
-    auto* genres = editor.Get<QComboBox>(kGenreBox);
-    if (genres == nullptr) return;
-    // The genre is free text: a name outside the list stays as typed.
-    genres->setEditable(true);
-    genres->setInsertPolicy(QComboBox::NoInsert);
-    genres->setMaxVisibleItems(16);
-    // The list is wider than the box, so that the long names show whole.
-    genres->view()->setMinimumWidth(180);
-    for (size_t i = 0; i < gTagEditor.genreNames.size(); ++i)
-        genres->addItem(Utf8(gTagEditor.genreNames[i]), static_cast<int>(i + 1));
-    genres->setCurrentIndex(-1);
+    if (auto* genres = editor.Get<QComboBox>(kGenreBox)) {
+        // The genre is free text: a name outside the list stays as typed.
+        genres->setEditable(true);
+        genres->setInsertPolicy(QComboBox::NoInsert);
+        genres->setMaxVisibleItems(16);
+        // The list is wider than the box, so that the long names show whole.
+        genres->view()->setMinimumWidth(180);
+        for (size_t i = 0; i < gTagEditor.genreNames.size(); ++i)
+            genres->addItem(Utf8(gTagEditor.genreNames[i]), static_cast<int>(i + 1));
+        genres->setCurrentIndex(-1);
+    }
+    for (QLineEdit* line : editor.findChildren<QLineEdit*>()) ShowWholeTextWhereItIsCut(line);
 }
 
 void FillTagEditorWindow(UnitWindow& editor, const std::string& path) {
