@@ -277,6 +277,11 @@ TEST_F(TagEditorTest, UnchangedFieldsKeepEveryValueOfTheirList) {
     Type("歌手编辑框", "B");
     Click("按钮2");
     EXPECT_EQ(CommandOutput("metaflac --show-tag=ARTIST " + quoted), "ARTIST=B\n");
+
+    // Typed back to the value shown at opening, the artist is an edit too.
+    Type("歌手编辑框", "A2");
+    Click("按钮2");
+    EXPECT_EQ(CommandOutput("metaflac --show-tag=ARTIST " + quoted), "ARTIST=A2\n");
 }
 
 // What mutagen reads for one WMA attribute, as "['value']" ("None" when absent).
