@@ -108,7 +108,7 @@ bool ReplaceFileRange(const std::string& path, std::uint64_t offset, std::uint64
                       std::string_view newBytes) {
     // The new file replaces the old one by a rename, which the folder
     // allows: a file the user may not write is refused here.
-    if (::access(path.c_str(), W_OK) != 0) return false;
+    if (::access(path.c_str(), W_OK) != 0) return RefuseSave(path, "the file may not be written");
     base::FileEdit edit(path);
     if (!edit.Valid() || offset > edit.Size() || oldLength > edit.Size() - offset) return false;
     if (oldLength == newBytes.size() && edit.Read(offset, newBytes.size()) == newBytes) return true;

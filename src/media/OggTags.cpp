@@ -212,7 +212,7 @@ bool WriteOggTags(const std::string& path, const TagFields& fields) {
     const uint64_t regionEnd = lastOld.End();
     // The new file replaces the old one by a rename, which the folder
     // allows even for a file the user may not write: refuse that here.
-    if (::access(path.c_str(), W_OK) != 0) return false;
+    if (::access(path.c_str(), W_OK) != 0) return RefuseSave(path, "the file may not be written");
     base::FileEdit edit(path);
     if (!edit.Valid() || edit.Size() != file.Size() || !edit.Delete(regionStart, regionEnd - regionStart) ||
         !edit.Insert(regionStart, joined))

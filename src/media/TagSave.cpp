@@ -58,10 +58,18 @@ const TagSaveType* FindTagSaveType(const std::string& path) {
 }
 
 TagFields SavedRecord(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown) {
+    // What the file shows now. It differs from `read` where a save in
+    // between changed what the readers show (an MP3 whose ID3v2 tag got a
+    // title no longer shows the ID3v1 values) or another program changed
+    // the file. A field left as it was shown gets the file's value, so the
+    // writer keeps what the file stores for it.
+    TagFields now;
+    if (!ReadTagsByExtension(path, now)) now = read;
     TagFields record;
-    for (Field field : UnshownTagFields()) record.*field = read.*field;
-    for (Field field : kFieldsOfEveryType) record.*field = shown.*field;
-    for (Field field : type.fields) record.*field = shown.*field;
+    for (Field field : UnshownTagFields()) record.*field = now.*field;
+    auto take = [&](Field field) { record.*field = shown.*field == read.*field ? now.*field : shown.*field; };
+    for (Field field : kFieldsOfEveryType) take(field);
+    for (Field field : type.fields) take(field);
     if (type.writer == TagWriter::Id3v2) {
         TagFields tag;
         ReadId3v2Tags(path, tag);

@@ -24,10 +24,11 @@ struct TagSaveType {
 const TagSaveType* FindTagSaveType(const std::string& path);
 
 // The record handed to the writer: the fields every type saves and the
-// type's own fields from `shown`; Performer, Description and WmTrack from
-// `read` (what the readers gave when the values were shown). For an MP3
-// the encoder frame is read from the file as it stands, since the shown
-// encoding is the stream's format.
+// type's own fields from `shown` where they differ from `read` (the values
+// as they were shown before any edit), otherwise from the file as it
+// stands; Performer, Description and WmTrack from the file as it stands.
+// For an MP3 the encoder frame is read from the file as it stands, since
+// the shown encoding is the stream's format.
 TagFields SavedRecord(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown);
 
 // The fields SavedRecord takes from `read`.

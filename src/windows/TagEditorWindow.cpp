@@ -85,6 +85,19 @@ std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 QByteArray Bytes(const std::string& bytes) { return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
+// A one-line box too narrow for its text (a long codec name, path or genre)
+// shows the whole text when the pointer rests on it.
+void ShowWholeTextWhereItIsCut(QLineEdit* line) {
+    auto update = [line](const QString& text) {
+        const QRect room = line->contentsRect().marginsRemoved(line->textMargins());
+        // A few pixels go to the frame's inner padding and the cursor.
+        const bool cut = line->fontMetrics().horizontalAdvance(text) > room.width() - 8;
+        line->setToolTip(cut ? text : QString());
+    };
+    QObject::connect(line, &QLineEdit::textChanged, line, update);
+    update(line->text());
+}
+
 void SetBoxText(UnitWindow& editor, const QString& box, const QString& value) {
     // A genre outside the list shows as text with no entry selected.
     if (auto* combo = editor.Get<QComboBox>(box)) combo->setCurrentIndex(-1);
@@ -112,20 +125,35 @@ void SetCover(UnitWindow& editor, const std::string& bytes) {
 
 std::string CoverBytes(const UnitWindow& editor) { return editor.property(kCoverProperty).toByteArray().toStdString(); }
 
-QByteArray UnshownProperty(size_t index) {
-    return QByteArray("zarvoUnshown") + QByteArray::number(static_cast<int>(index));
+// The window's values as they stood before the user edited them: as filled
+// from the file, then as last saved. A field still showing that value is
+// one the user left alone, whatever the file holds for it now.
+QByteArray ShownProperty(size_t index) {
+    return QByteArray("zarvoShown") + QByteArray::number(static_cast<int>(index));
 }
 
-void KeepUnshownFields(UnitWindow& editor, const TagFields& read) {
-    const auto& fields = media::UnshownTagFields();
-    for (size_t i = 0; i < fields.size(); ++i) editor.setProperty(UnshownProperty(i), Bytes(read.*fields[i]));
+const std::vector<Field>& RememberedFields() {
+    static const std::vector<Field> fields = [] {
+        std::vector<Field> all;
+        for (const FieldBox& box : kFieldBoxes)
+            if (box.field != nullptr) all.push_back(box.field);
+        all.push_back(&TagFields::Picture);
+        for (Field field : media::UnshownTagFields()) all.push_back(field);
+        return all;
+    }();
+    return fields;
 }
 
-TagFields UnshownFields(const UnitWindow& editor) {
+void RememberShownFields(UnitWindow& editor, const TagFields& shown) {
+    const auto& fields = RememberedFields();
+    for (size_t i = 0; i < fields.size(); ++i) editor.setProperty(ShownProperty(i), Bytes(shown.*fields[i]));
+}
+
+TagFields RememberedShownFields(const UnitWindow& editor) {
     TagFields record;
-    const auto& fields = media::UnshownTagFields();
+    const auto& fields = RememberedFields();
     for (size_t i = 0; i < fields.size(); ++i)
-        record.*fields[i] = editor.property(UnshownProperty(i)).toByteArray().toStdString();
+        record.*fields[i] = editor.property(ShownProperty(i)).toByteArray().toStdString();
     return record;
 }
 
@@ -220,23 +248,24 @@ runtime::WindowSpec TagEditorWindowSpec() {
 
 void OnTagEditorCreated(UnitWindow& editor) {
     gTagEditor.genreNames.assign(media::kGenreNames.begin(), media::kGenreNames.end());
-    auto* genres = editor.Get<QComboBox>(kGenreBox);
-    if (genres == nullptr) return;
-    // The genre is free text: a name outside the list stays as typed.
-    genres->setEditable(true);
-    genres->setInsertPolicy(QComboBox::NoInsert);
-    genres->setMaxVisibleItems(16);
-    // The list is wider than the box, so that the long names show whole.
-    genres->view()->setMinimumWidth(180);
-    for (size_t i = 0; i < gTagEditor.genreNames.size(); ++i)
-        genres->addItem(Utf8(gTagEditor.genreNames[i]), static_cast<int>(i + 1));
-    genres->setCurrentIndex(-1);
+    if (auto* genres = editor.Get<QComboBox>(kGenreBox)) {
+        // The genre is free text: a name outside the list stays as typed.
+        genres->setEditable(true);
+        genres->setInsertPolicy(QComboBox::NoInsert);
+        genres->setMaxVisibleItems(16);
+        // The list is wider than the box, so that the long names show whole.
+        genres->view()->setMinimumWidth(180);
+        for (size_t i = 0; i < gTagEditor.genreNames.size(); ++i)
+            genres->addItem(Utf8(gTagEditor.genreNames[i]), static_cast<int>(i + 1));
+        genres->setCurrentIndex(-1);
+    }
+    for (QLineEdit* line : editor.findChildren<QLineEdit*>()) ShowWholeTextWhereItIsCut(line);
 }
 
 void FillTagEditorWindow(UnitWindow& editor, const std::string& path) {
     for (const FieldBox& box : kFieldBoxes) SetBoxText(editor, QString::fromUtf8(box.box), QString());
     SetCover(editor, {});
-    KeepUnshownFields(editor, TagFields{});
+    RememberShownFields(editor, TagFields{});
     SetBoxText(editor, kPathBox, runtime::PathToQString(path));
 
     TagFields record;
@@ -244,7 +273,6 @@ void FillTagEditorWindow(UnitWindow& editor, const std::string& path) {
     for (const FieldBox& box : kFieldBoxes)
         if (box.field != nullptr) SetBoxText(editor, QString::fromUtf8(box.box), Utf8(record.*box.field));
     SetCover(editor, record.Picture);
-    KeepUnshownFields(editor, record);
     if (auto* genres = editor.Get<QComboBox>(kGenreBox)) {
         for (size_t i = 0; i < gTagEditor.genreNames.size(); ++i) {
             if (gTagEditor.genreNames[i] == record.Genre) {
@@ -253,6 +281,11 @@ void FillTagEditorWindow(UnitWindow& editor, const std::string& path) {
             }
         }
     }
+    // What the boxes show, which differs from what the file holds where a
+    // box cannot hold a text whole (a one-line box keeps 32767 characters).
+    TagFields shown = WindowFields(editor);
+    for (Field field : media::UnshownTagFields()) shown.*field = record.*field;
+    RememberShownFields(editor, shown);
 }
 
 void OnTagEditorChooseCover(UnitWindow& editor) {
@@ -270,10 +303,16 @@ void OnTagEditorSave(UnitWindow& editor) {
     if (path.empty() || gObjects.tagAudio == nullptr) return;
     const media::TagSaveType* type = media::FindTagSaveType(path);
     if (type == nullptr) return;
-    // Fields shown as read and saved unchanged keep every value they hold
-    // in the file: the writers compare them with what their reader shows.
-    const TagFields record = media::SavedRecord(path, *type, UnshownFields(editor), WindowFields(editor));
+    // Fields the user left as they were shown keep every value they hold in
+    // the file: the writers compare them with what their reader shows.
+    const TagFields before = RememberedShownFields(editor);
+    TagFields shown = WindowFields(editor);
+    const TagFields record = media::SavedRecord(path, *type, before, shown);
     const bool ok = Write(path, type->writer, record);
+    if (ok) {
+        for (Field field : media::UnshownTagFields()) shown.*field = before.*field;
+        RememberShownFields(editor, shown);
+    }
     runtime::Desktop().MessageBox(&editor, ok ? QStringLiteral("保存成功") : QStringLiteral("保存失败"), QString(),
                                   runtime::MessageButtons::Ok, runtime::MessageIcon::None);
 }

@@ -299,6 +299,18 @@ TEST(Mp3Oracle, TitleSaveKeepsEverythingElse) {
             const std::string bare = ReadFile(audioFile);
             EXPECT_TRUE(ReadFile(path).ends_with(bare)) << c.name;
         }
+
+        // A second title save from the same window, whose other values are
+        // still those shown before the first save (from ID3v1 on some files),
+        // leaves what the ID3v2 tag holds as it is too.
+        shown.Title = "第二个标题";
+        ASSERT_TRUE(WriteSavedRecord(path, *type, SavedRecord(path, *type, read, shown))) << c.name;
+        TagFields tagSecond;
+        ASSERT_TRUE(ReadId3v2Tags(path, tagSecond)) << c.name;
+        EXPECT_EQ(tagSecond.Title, "第二个标题") << c.name;
+        tagSecond.Title = tagBefore.Title;
+        EXPECT_EQ(tagSecond, tagBefore) << c.name << " after a second save";
+        EXPECT_EQ(PacketHashes(path), audio) << c.name << " after a second save";
     }
 }
 

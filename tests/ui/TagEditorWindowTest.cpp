@@ -15,6 +15,7 @@
 #include "runtime/Units.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,24 @@ TEST_F(TagEditorTest, ReopeningAnotherFileLeavesNothingOfTheFirst) {
     EXPECT_FALSE(ShowsCover());
 }
 
+// A text wider than its one-line box (the codec name, a long path, a typed
+// title) shows whole on the box's tool tip; a text that fits has none.
+TEST_F(TagEditorTest, TextsCutByTheirBoxShowWholeOnHover) {
+    Open(Copy("tagged.flac", "a-folder-name-long-enough-to-be-cut-by-its-box.flac"));
+    auto tip = [this](const char* box) { return editor_->Get<QLineEdit>(QString::fromUtf8(box))->toolTip(); };
+    ASSERT_GT(Text("编码编辑框").size(), 20);
+    EXPECT_EQ(tip("编码编辑框"), Text("编码编辑框"));
+    EXPECT_EQ(tip("文件名编辑框"), Text("文件名编辑框"));
+    EXPECT_EQ(tip("歌名编辑框"), QString());
+    const QString typed = QStringLiteral("一个很长很长的歌曲名字，长到框里放不下为止");
+    editor_->Get<QLineEdit>(QStringLiteral("歌名编辑框"))->setText(typed);
+    EXPECT_EQ(tip("歌名编辑框"), typed);
+    Genres().setEditText(QStringLiteral("ContemporaryChristian"));
+    EXPECT_EQ(Genres().lineEdit()->toolTip(), QStringLiteral("ContemporaryChristian"));
+    Genres().setEditText(QStringLiteral("Pop"));
+    EXPECT_EQ(Genres().lineEdit()->toolTip(), QString());
+}
+
 TEST_F(TagEditorTest, SavedEditsReadBackPerType) {
     struct Case {
         const char* fixture;
@@ -258,6 +277,11 @@ TEST_F(TagEditorTest, UnchangedFieldsKeepEveryValueOfTheirList) {
     Type("歌手编辑框", "B");
     Click("按钮2");
     EXPECT_EQ(CommandOutput("metaflac --show-tag=ARTIST " + quoted), "ARTIST=B\n");
+
+    // Typed back to the value shown at opening, the artist is an edit too.
+    Type("歌手编辑框", "A2");
+    Click("按钮2");
+    EXPECT_EQ(CommandOutput("metaflac --show-tag=ARTIST " + quoted), "ARTIST=A2\n");
 }
 
 // What mutagen reads for one WMA attribute, as "['value']" ("None" when absent).
