@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <functional>
 #include <set>
 
 #include "base/Files.h"
@@ -87,14 +88,23 @@ void ShowCoverFile(runtime::PictureBox* box, const std::string& displayName);
 // They belong to one window: a new window starts with none.
 class RunningLookups {
 public:
-    bool Begin(runtime::UnitWindow* window, const std::string& displayName) {
+    // Starts `routine` on a worker of `window` unless a lookup of this name
+    // runs; the name counts as running until the worker's results (posted
+    // by `routine`) have reached the UI thread.
+    void Start(runtime::UnitWindow* window, const std::string& displayName,
+               std::function<void(const runtime::ResultPort&)> routine) {
         if (window_ != window) {
             names_.clear();
             window_ = window;
         }
-        return names_.insert(displayName).second;
+        if (!names_.insert(displayName).second) return;
+        const int worker = runtime::StartWorker(
+            window, [this, displayName, routine = std::move(routine)](const runtime::ResultPort& ui) {
+                routine(ui);
+                ui.Post([this, displayName] { names_.erase(displayName); });
+            });
+        if (worker == 0) names_.erase(displayName);
     }
-    void End(const std::string& displayName) { names_.erase(displayName); }
     int Count() const { return window_ == MainUnits() ? static_cast<int>(names_.size()) : 0; }
 
 private:
@@ -123,21 +133,17 @@ void ShowSongLyrics(const std::string& displayName) {
     // No lyric kept: ask NetEase and keep a lyric it has. A failed or empty
     // answer keeps nothing, so the next play asks again.
     RemoveEmptyFile(path);
-    if (!gLyricLookups.Begin(window, displayName)) return;
-    const int worker =
-        runtime::StartWorker(window, [displayName, path, hosts = NetEaseHosts()](const runtime::ResultPort& ui) {
-            const std::string lrc = online::FetchLyricsNetEase(hosts, displayName);
-            if (!lrc.empty()) {
-                base::CreateFolder(base::FolderOfPath(path));
-                base::WriteWholeFile(path, lrc);
-            }
-            ui.Post([displayName, lrc] {
-                gLyricLookups.End(displayName);
-                runtime::UnitWindow* window = MainUnits();
-                if (!lrc.empty() && StillShowing(window, displayName)) ShowLyricText(window, lrc);
-            });
-        });
-    if (worker == 0) gLyricLookups.End(displayName);
+    gLyricLookups.Start(window, displayName,
+                        [displayName, path, hosts = NetEaseHosts()](const runtime::ResultPort& ui) {
+                            const std::string lrc = online::FetchLyricsNetEase(hosts, displayName);
+                            if (lrc.empty()) return;
+                            base::CreateFolder(base::FolderOfPath(path));
+                            base::WriteWholeFile(path, lrc);
+                            ui.Post([displayName, lrc] {
+                                runtime::UnitWindow* window = MainUnits();
+                                if (StillShowing(window, displayName)) ShowLyricText(window, lrc);
+                            });
+                        });
 }
 
 void ShowSongCover(const std::string& displayName) {
@@ -150,31 +156,24 @@ void ShowSongCover(const std::string& displayName) {
     // No display copy yet: download the cover, keep it and re-encode it. A
     // failed download keeps nothing, so the next play asks again.
     RemoveEmptyFile(displayPath);
-    if (!gCoverLookups.Begin(window, displayName)) return;
-    const int worker =
-        runtime::StartWorker(window, [displayName, hosts = NetEaseHosts()](const runtime::ResultPort& ui) {
-            const std::string download = online::FetchCoverNetEase(hosts, displayName);
-            bool kept = false;
-            if (!download.empty()) {
-                base::CreateFolder(CoverCacheFolder());
-                base::WriteWholeFile(CoverDownloadPath(displayName), download);
-                const int quality = CoverJpegQualityFor(static_cast<int64_t>(download.size()), gCoverJpegQuality);
-                gCoverJpegQuality = quality;
-                // A picture object of the worker's own: workers of quick song
-                // changes never share one, and none outlives the program's globals.
-                GdiImage image;
-                ReencodeCover(image, displayName, quality);
-                kept = true;
-            }
-            ui.Post([displayName, kept] {
-                gCoverLookups.End(displayName);
-                runtime::UnitWindow* window = MainUnits();
-                if (!kept || !StillShowing(window, displayName)) return;
-                if (auto* box = window->Get<runtime::PictureBox>(kCover)) ShowCoverFile(box, displayName);
-                ShowSongOnLyricsPage();
-            });
+    gCoverLookups.Start(window, displayName, [displayName, hosts = NetEaseHosts()](const runtime::ResultPort& ui) {
+        const std::string download = online::FetchCoverNetEase(hosts, displayName);
+        if (download.empty()) return;
+        base::CreateFolder(CoverCacheFolder());
+        base::WriteWholeFile(CoverDownloadPath(displayName), download);
+        const int quality = CoverJpegQualityFor(static_cast<int64_t>(download.size()), gCoverJpegQuality);
+        gCoverJpegQuality = quality;
+        // A picture object of the worker's own: workers of quick song
+        // changes never share one, and none outlives the program's globals.
+        GdiImage image;
+        ReencodeCover(image, displayName, quality);
+        ui.Post([displayName] {
+            runtime::UnitWindow* window = MainUnits();
+            if (!StillShowing(window, displayName)) return;
+            if (auto* box = window->Get<runtime::PictureBox>(kCover)) ShowCoverFile(box, displayName);
+            ShowSongOnLyricsPage();
         });
-    if (worker == 0) gCoverLookups.End(displayName);
+    });
 }
 
 namespace {
