@@ -1,6 +1,5 @@
 #include "media/Id3v2.h"
 
-#include "base/Log.h"
 #include "base/Text.h"
 #include "media/Id3v2Frames.h"
 #include "media/MediaFile.h"
@@ -512,10 +511,6 @@ std::optional<std::uint64_t> AudioStartAfterTag(std::string_view head, std::uint
     return std::nullopt;
 }
 
-void LogRefusal(const std::string& path, std::string_view why) {
-    base::log::Warning("tags") << "ID3v2 tag not written (file left as it was): " << why << ": " << path;
-}
-
 }  // namespace
 
 std::string DecodeId3v2FrameText(std::string_view body) {
@@ -586,10 +581,7 @@ bool WriteId3v2Tags(const std::string& path, const TagFields& record) {
         if (!file.Open(path)) return false;
         const std::uint64_t size = file.Size();
         const std::uint64_t declared = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
-        if (declared > kMaxTagBytes) {
-            LogRefusal(path, "the old tag is too large to load");
-            return false;
-        }
+        if (declared > kMaxTagBytes) return RefuseSave(path, "the old tag is too large to load");
         if (declared > 0) {
             const std::uint64_t wanted = std::min<std::uint64_t>(size, declared + kAudioProbeBytes);
             head = file.ReadAt(0, static_cast<size_t>(wanted));
@@ -598,20 +590,14 @@ bool WriteId3v2Tags(const std::string& path, const TagFields& record) {
             id3v2::ParseTag(head, old);
             const char* why = "";
             const std::optional<std::uint64_t> audioStart = AudioStartAfterTag(head, size, old, why);
-            if (!audioStart) {
-                LogRefusal(path, why);
-                return false;
-            }
+            if (!audioStart) return RefuseSave(path, why);
             replaced = *audioStart;
         }
         ReadMp3Tags(file, shown);
     }
     const std::string tag =
         BuildId3v2Tag(record, std::string_view(head).substr(0, static_cast<size_t>(replaced)), replaced, &shown);
-    if (tag.empty()) {
-        LogRefusal(path, "the new tag cannot be laid out");
-        return false;
-    }
+    if (tag.empty()) return RefuseSave(path, "the new tag cannot be laid out");
     return ReplaceFileRange(path, 0, replaced, tag);
 }
 
