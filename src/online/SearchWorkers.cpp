@@ -1,6 +1,7 @@
 #include "online/SearchWorkers.h"
 
 #include "base/Log.h"
+#include "net/HttpCommon.h"
 #include "net/HttpRequest.h"
 #include "net/TextHelpers.h"
 #include "net/UrlHelpers.h"
@@ -29,18 +30,18 @@ std::string StatusFailure(int status) {
     return status >= 200 && status <= 299 ? std::string() : "HTTP " + std::to_string(status);
 }
 
-int StatusOfHead(std::string_view head) {
-    const size_t space = head.find(' ');
-    int status = 0;
-    if (space != std::string_view::npos) std::from_chars(head.data() + space + 1, head.data() + head.size(), status);
-    return status;
+// The same for a response header block: "HTTP 404 Not Found".
+std::string HeadFailure(std::string_view head) {
+    const std::string status = net::http::StatusTextOf(head);
+    if (status.empty()) return "no reply";
+    return status.front() == '2' ? std::string() : "HTTP " + status;
 }
 
 Fetched FetchQqSearch(const OnlineHosts& hosts, std::string_view keyword, std::string_view page) {
     net::WinInetArgs args;
     args.url = QqSearchUrl(hosts, keyword, page);
     Fetched reply{net::Utf8ToAnsi(net::HttpRequestWinInet(args)), {}};
-    reply.failure = StatusFailure(StatusOfHead(args.responseHeaders));
+    reply.failure = HeadFailure(args.responseHeaders);
     return reply;
 }
 
