@@ -120,8 +120,10 @@ TEST_F(SongMediaTest, FailedLookupsKeepNoEmptyFilesAndAskAgain) {
     AddSines(1);
     player::PlaySongAtIndex(1);
     const std::string name = Caption("歌曲名标签").toStdString();
-    ASSERT_TRUE(
-        WaitFor([&] { return lyricRequests == 1 && pictureRequests == 1 && player::RunningLyricLookups() == 0; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return lyricRequests == 1 && pictureRequests == 1 && player::RunningLyricLookups() == 0 &&
+               player::RunningCoverLookups() == 0;
+    }));
     base::CreateFolder(player::CoverCacheFolder());
     // What an older version left after such a lookup.
     base::WriteWholeFile(player::LyricFilePath(name), "");
