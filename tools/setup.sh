@@ -20,6 +20,7 @@ packages=(
   libgif-dev fonts-wqy-microhei fonts-dseg
   # test oracles and desktop test tools
   ffmpeg python3 python3-mutagen libtag1-dev mediainfo flac vorbis-tools libcpp-httplib-dev
+  eyed3 id3v2 libimage-exiftool-perl
   xvfb xauth x11-utils xcompmgr imagemagick xdotool dbus dbus-bin desktop-file-utils
   # desktop sessions of the desktop tests: two window managers, compositors
   # and a headless Wayland compositor

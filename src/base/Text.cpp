@@ -123,9 +123,12 @@ std::string SanitizeUtf8(std::string_view s) {
     return out;
 }
 
-std::string GbkToUtf8(std::string_view gbk) {
-    if (IsAscii(gbk)) return std::string(gbk);
-    std::string out;
+namespace {
+
+// Decodes GBK into out. Where neither CP936 nor GB18030 takes a byte, a
+// lenient decode puts U+FFFD for it and goes on; a strict one stops and
+// reports failure.
+bool DecodeGbk(std::string_view gbk, std::string& out, bool strict) {
     out.reserve(gbk.size() * 3 / 2);
     while (!gbk.empty()) {
         size_t consumed = 0;
@@ -147,10 +150,27 @@ std::string GbkToUtf8(std::string_view gbk) {
             }
         }
         if (!decoded) {
+            if (strict) return false;
             AppendUtf8(out, kReplacement);
             gbk.remove_prefix(1);
         }
     }
+    return true;
+}
+
+}  // namespace
+
+std::string GbkToUtf8(std::string_view gbk) {
+    if (IsAscii(gbk)) return std::string(gbk);
+    std::string out;
+    DecodeGbk(gbk, out, false);
+    return out;
+}
+
+std::optional<std::string> GbkToUtf8Strict(std::string_view gbk) {
+    if (IsAscii(gbk)) return std::string(gbk);
+    std::string out;
+    if (!DecodeGbk(gbk, out, true)) return std::nullopt;
     return out;
 }
 
@@ -189,8 +209,11 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
     return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view utf16) {
-    std::string out;
+namespace {
+
+// UTF-16 units to UTF-8; a lone surrogate becomes U+FFFD, or, when strict,
+// fails the whole conversion.
+bool DecodeUtf16(std::u16string_view utf16, std::string& out, bool strict) {
     out.reserve(utf16.size() * 3);
     for (size_t i = 0; i < utf16.size(); ++i) {
         char32_t unit = utf16[i];
@@ -200,15 +223,24 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
             AppendUtf8(out, cp);
             ++i;
         } else {
+            if (strict && unit >= 0xD800 && unit <= 0xDFFF) return false;
             AppendUtf8(out, unit);  // lone surrogates become U+FFFD
         }
     }
+    return true;
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+    std::string out;
+    DecodeUtf16(utf16, out, false);
     return out;
 }
 
 namespace {
 
-std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
+std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
     std::u16string units;
     units.reserve(bytes.size() / 2);
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -216,8 +248,19 @@ std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
         auto hi = static_cast<unsigned char>(bytes[i + (bigEndian ? 0 : 1)]);
         units += static_cast<char16_t>(lo | (hi << 8));
     }
-    std::string out = Utf16ToUtf8(units);
+    return units;
+}
+
+std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
+    std::string out = Utf16ToUtf8(Utf16Units(bytes, bigEndian));
     if (bytes.size() % 2 != 0) AppendUtf8(out, kReplacement);
+    return out;
+}
+
+std::optional<std::string> Utf16BytesToUtf8Strict(std::string_view bytes, bool bigEndian) {
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    std::string out;
+    if (!DecodeUtf16(Utf16Units(bytes, bigEndian), out, true)) return std::nullopt;
     return out;
 }
 
@@ -225,6 +268,12 @@ std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
 
 std::string Utf16LeBytesToUtf8(std::string_view bytes) { return Utf16BytesToUtf8(bytes, false); }
 std::string Utf16BeBytesToUtf8(std::string_view bytes) { return Utf16BytesToUtf8(bytes, true); }
+std::optional<std::string> Utf16LeBytesToUtf8Strict(std::string_view bytes) {
+    return Utf16BytesToUtf8Strict(bytes, false);
+}
+std::optional<std::string> Utf16BeBytesToUtf8Strict(std::string_view bytes) {
+    return Utf16BytesToUtf8Strict(bytes, true);
+}
 
 std::string Utf8ToUtf16LeBytes(std::string_view utf8) {
     std::u16string units = Utf8ToUtf16(utf8);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ namespace base {
 // GB18030 (which covers the user-defined areas); what neither accepts
 // becomes U+FFFD, one per undecodable byte.
 std::string GbkToUtf8(std::string_view gbk);
+// The same, but bytes that neither CP936 nor GB18030 decodes fail the whole
+// text (no value) instead of becoming U+FFFD: for deciding whether bytes
+// are GBK at all.
+std::optional<std::string> GbkToUtf8Strict(std::string_view gbk);
 
 // UTF-8 to GBK bytes. Characters GBK cannot represent become "?"; invalid
 // UTF-8 sequences become "?" as well.
@@ -32,6 +37,9 @@ std::string Utf16LeBytesToUtf8(std::string_view bytes);
 std::string Utf8ToUtf16LeBytes(std::string_view utf8);
 // UTF-16BE raw bytes (ID3v2 encoding 2).
 std::string Utf16BeBytesToUtf8(std::string_view bytes);
+// Strict forms: a lone surrogate or an odd final byte fails the whole text.
+std::optional<std::string> Utf16LeBytesToUtf8Strict(std::string_view bytes);
+std::optional<std::string> Utf16BeBytesToUtf8Strict(std::string_view bytes);
 
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates,
 // nothing above U+10FFFF).

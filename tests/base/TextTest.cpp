@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using namespace std::string_literals;
@@ -31,6 +32,40 @@ TEST(TextTest, GbkDecodesToUtf8) {
     for (const auto& c : cases) {
         EXPECT_EQ(base::GbkToUtf8(c.gbk), c.utf8) << c.name;
     }
+}
+
+// A strict decode fails the whole text where one byte does not decode, so a
+// reader can tell "not GBK" from text that merely holds U+FFFD (GB18030
+// 84 31 A4 37 is U+FFFD itself).
+TEST(TextTest, StrictDecodingFailsOnAnyUndecodableUnit) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::optional<std::string> utf8;
+    } gbk[] = {
+        {"chinese", "\xD6\xD0\xCE\xC4", "中文"},
+        {"gb18030 U+FFFD is text", "\x84\x31\xA4\x37", kReplacement},
+        {"valid pair then bad pair", "\x81\x84\x31\xA4\x37", std::nullopt},
+        {"lone lead byte at end", "a\xD6", std::nullopt},
+        {"0xFF", "\xFF", std::nullopt},
+    };
+    for (const auto& c : gbk) EXPECT_EQ(base::GbkToUtf8Strict(c.bytes), c.utf8) << c.name;
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::optional<std::string> utf8;
+    } utf16le[] = {
+        {"text", "\x2D\x4E\x41\x00"s, "中A"},
+        {"surrogate pair", "\x3D\xD8\x00\xDE"s, "😀"},
+        {"U+FFFD is text", "\xFD\xFF"s, kReplacement},
+        {"lone high surrogate", "\x00\xD8\x41\x00"s, std::nullopt},
+        {"lone low surrogate", "\x00\xDC"s, std::nullopt},
+        {"odd byte", "\x41\x00\x42"s, std::nullopt},
+    };
+    for (const auto& c : utf16le) EXPECT_EQ(base::Utf16LeBytesToUtf8Strict(c.bytes), c.utf8) << c.name;
+    EXPECT_EQ(base::Utf16BeBytesToUtf8Strict("\x4E\x2D\xD8\x00"s), std::nullopt);
+    EXPECT_EQ(base::Utf16BeBytesToUtf8Strict("\x4E\x2D\x00\x41"s), "中A");
 }
 
 TEST(TextTest, Utf8EncodesToGbk) {
