@@ -31,11 +31,11 @@ std::string Join(const std::vector<std::string>& pieces, size_t from, size_t to)
     return out;
 }
 
-// One line of the file. Our writer keeps "|" out of every field but the
-// path, so in our own files the path is everything before the last four
+// The fields of one row. Our writer keeps "|" out of every field but the
+// path, so in our own rows the path is everything before the last four
 // separators. The Windows program could leave a "|" in a name, but its
 // paths never hold one: there the path is the first field.
-PlaylistEntry ParseLine(std::string_view line, bool windowsFile) {
+PlaylistEntry FieldsOf(std::string_view line, bool windowsRow) {
     std::vector<std::string> f = base::SplitText(line, "|");
     PlaylistEntry entry;
     if (f.size() < 5) {
@@ -45,7 +45,7 @@ PlaylistEntry ParseLine(std::string_view line, bool windowsFile) {
     const size_t n = f.size();
     entry.flag = f[n - 1];
     entry.duration = f[n - 2];
-    if (windowsFile) {
+    if (windowsRow) {
         entry.path = f[0];
         entry.name = Join(f, 2, n - 2);
     } else {
@@ -53,6 +53,35 @@ PlaylistEntry ParseLine(std::string_view line, bool windowsFile) {
         entry.name = f[n - 3];
     }
     return entry;
+}
+
+bool TextFieldsAreUtf8(const PlaylistEntry& entry) {
+    return base::IsValidUtf8(entry.name) && base::IsValidUtf8(entry.duration) && base::IsValidUtf8(entry.flag);
+}
+
+// One row of a file in `fileEncoding`.
+PlaylistEntry ParseRow(std::string_view row, base::OwnFileEncoding fileEncoding) {
+    using enum base::OwnFileEncoding;
+    PlaylistEntry entry;
+    if (fileEncoding == Utf8) {
+        // Our writer's row: the fields after the path are UTF-8, the path
+        // holds the bytes the file system gave (UTF-8 or not) and stays so.
+        entry = FieldsOf(row, false);
+        if (TextFieldsAreUtf8(entry)) return entry;
+    }
+    // Another program's row. "|" separates fields only where it is a
+    // character of the row's encoding (in GBK it can be the second byte of
+    // one: 東 is 96 7C), so the row is decoded first and split after.
+    const base::OwnFileLine decoded = base::DecodeOwnFileLine(row, fileEncoding);
+    if (fileEncoding == Utf8 && decoded.encoding == Utf8) {
+        // Valid in neither encoding as a whole (a row pieced together from
+        // both, or with a stray byte): the path keeps its bytes, each other
+        // field is read by itself.
+        for (std::string* field : {&entry.name, &entry.duration, &entry.flag})
+            *field = base::DecodeOwnFileLine(*field, Utf8).text;
+        return entry;
+    }
+    return FieldsOf(decoded.text, decoded.encoding == Gbk);
 }
 
 }  // namespace
@@ -103,14 +132,12 @@ std::optional<std::vector<PlaylistEntry>> ParsePlaylistFile(std::string_view byt
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
     std::string_view rest = bytes;
     const std::string_view header = TakeLine(rest);
-    bool windowsFile = false;
-    std::string converted;
+    // The header's bytes tell our UTF-8 file from the Windows program's GBK.
+    base::OwnFileEncoding encoding;
     if (header == kPlaylistFileHeader) {
-        // Our own file: paths are taken byte for byte.
+        encoding = base::OwnFileEncoding::Utf8;
     } else if (header == base::Utf8ToGbk(kPlaylistFileHeader)) {
-        windowsFile = true;
-        converted = base::GbkToUtf8(rest);
-        rest = converted;
+        encoding = base::OwnFileEncoding::Gbk;
     } else {
         return std::nullopt;
     }
@@ -118,12 +145,10 @@ std::optional<std::vector<PlaylistEntry>> ParsePlaylistFile(std::string_view byt
     while (!rest.empty()) {
         std::string_view line = TakeLine(rest);
         if (line.empty()) continue;
-        PlaylistEntry entry = ParseLine(line, windowsFile);
-        // In our own file a field another program wrote in GBK reads as GBK,
-        // the others as UTF-8; paths are bytes and stay as they are.
-        entry.name = StorableField(base::DecodeOwnFileLine(entry.name));
-        entry.duration = StorableField(base::DecodeOwnFileLine(entry.duration));
-        entry.flag = StorableField(base::DecodeOwnFileLine(entry.flag));
+        PlaylistEntry entry = ParseRow(line, encoding);
+        entry.name = StorableField(entry.name);
+        entry.duration = StorableField(entry.duration);
+        entry.flag = StorableField(entry.flag);
         if (IsStorablePath(entry.path)) entries.push_back(std::move(entry));
     }
     return entries;

@@ -5,9 +5,11 @@
 // an empty list is the header alone.
 //
 // We write UTF-8; a file written by the Windows program is GBK, and its
-// header line tells the two apart. In a UTF-8 file, a name, duration or
-// flag that is not valid UTF-8 (a line another program wrote) is read as
-// GBK, each by itself; paths are bytes and are kept as they stand.
+// header line tells the two apart. Rows are read in the file's encoding, a
+// row that is not valid in it in the other one, and split into fields after
+// decoding. In our own rows paths are bytes and are kept as they stand (a
+// row whose fields after the path are UTF-8 is ours, whatever its path); a
+// row read as GBK gives its path in UTF-8, as the save writes it back.
 #pragma once
 
 #include <optional>
