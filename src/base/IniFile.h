@@ -1,6 +1,7 @@
 // An INI file held in memory as its lines, so that an edit changes only the
 // line of the item it sets and every other line (comments, blank lines,
-// odd lines, duplicates, line endings) is written back byte for byte.
+// odd lines, duplicates, line endings) is written back with the same text:
+// byte for byte where it was read as UTF-8, in UTF-8 where it was GBK.
 //
 //   base::IniFile ini = base::IniFile::Parse(bytes);
 //   std::string mode = ini.Get("Orther", "Mode");     // "" when missing
@@ -32,13 +33,13 @@ public:
     // Bytes of a file. Its encoding is decided from all of it (ours is
     // UTF-8, the Windows program's GBK) and each line is read in it, a line
     // that is not valid there in the other one (see DecideOwnFileEncoding in
-    // Text.h). Serialize() writes every line in UTF-8: a UTF-8 file comes
-    // back byte for byte, a GBK one is written wholly in UTF-8 with the same
-    // text (lines, comments, order, line endings and BOM kept), so that a
-    // line an edit writes never stands beside GBK lines it could be taken
-    // for. A line valid in neither encoding keeps its bytes in a UTF-8 file,
-    // and is written as it was read in a GBK one; either way it reads back
-    // as it read before.
+    // Text.h). Serialize() writes every line in UTF-8: lines read as UTF-8
+    // come back byte for byte, lines read as GBK (in a GBK file, all of
+    // them) are written in UTF-8 with the same text, so that a line an edit
+    // writes never stands beside GBK lines it could be taken for, and the
+    // saved file reads as UTF-8 on the next start. A line valid in neither
+    // encoding keeps its bytes in a UTF-8 file and is written as it was read
+    // in a GBK one; either way it reads back as it read before.
     static IniFile Parse(std::string_view bytes);
 
     // The value, or nothing when the section or key is missing.

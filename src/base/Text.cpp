@@ -291,8 +291,9 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // Calls visit(line) for each line of the bytes, without its line feed (so
-// n line feeds make n + 1 lines, the last one maybe empty). A line feed never stands inside a GBK character (its second byte is 0x40 or
-// above), so the bytes split into lines before decoding in either encoding.
+// n line feeds make n + 1 lines, the last one maybe empty). A line feed
+// never stands inside a GBK character (its second byte is 0x40 or above),
+// so the bytes split into lines before decoding in either encoding.
 template <typename Visit>
 void ForEachLine(std::string_view bytes, Visit visit) {
     for (;;) {

@@ -56,18 +56,23 @@ std::string SanitizeUtf8(std::string_view bytes);
 enum class OwnFileEncoding { Utf8, Gbk };
 
 // The encoding of a whole file. Lines that are not valid UTF-8 but valid
-// GBK vote GBK; valid UTF-8 lines vote UTF-8, except those whose every
+// GBK vote GBK. Valid UTF-8 lines vote UTF-8, except those whose every
 // non-ASCII character has the two-byte shape that GBK text takes when its
-// bytes happen to be valid UTF-8 (see LooksLikeGbkText), which could be
-// either and do not vote. GBK wins only with more votes; so a file with no
-// evidence, or with a leading UTF-8 BOM, is UTF-8.
+// bytes happen to be valid UTF-8 (see LooksLikeGbkText): they could be
+// either and do not vote. (Whether a UTF-8 line is valid GBK says nothing:
+// UTF-8 Chinese mostly is.) GBK wins only with more votes, so a file with
+// no evidence, or with a leading UTF-8 BOM, is UTF-8. Every search source
+// a settings file names (QQ音乐, 网易, 酷狗音乐, AI引擎) is invalid UTF-8 in
+// GBK, so such a file votes GBK; a GBK file whose every non-ASCII line has
+// the shape cannot be told from UTF-8 and reads as UTF-8.
 OwnFileEncoding DecideOwnFileEncoding(std::string_view bytes);
 
 // True when the UTF-8 text's every non-ASCII character is two bytes long
 // with a second byte of A1 to BF: what GBK Chinese looks like when its bytes
 // are read as UTF-8 (the second byte of a GB2312 character is A1 or above).
-// Other UTF-8 (three-byte characters such as Chinese, or most Latin and
-// Cyrillic letters) is no GBK text.
+// Other UTF-8 (three-byte characters such as Chinese; Cyrillic letters
+// such as П or р) is not GBK read as UTF-8. Accented Latin letters such as
+// é have the shape too.
 bool LooksLikeGbkText(std::string_view utf8);
 
 struct OwnFileLine {
