@@ -2,6 +2,8 @@
 
 #include "base/Iconv.h"
 
+#include <algorithm>
+
 namespace base {
 namespace {
 
@@ -172,6 +174,27 @@ std::optional<std::string> GbkToUtf8Strict(std::string_view gbk) {
     std::string out;
     if (!DecodeGbk(gbk, out, true)) return std::nullopt;
     return out;
+}
+
+std::vector<std::string> SplitGbkText(std::string_view gbk, char separator) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    size_t pos = 0;
+    while (pos < gbk.size()) {
+        const auto byte = [&](size_t at) { return static_cast<unsigned char>(gbk[at]); };
+        if (gbk[pos] == separator) {
+            pieces.emplace_back(gbk.substr(start, pos - start));
+            start = ++pos;
+        } else if (byte(pos) < 0x81 || byte(pos) == 0xFF || pos + 1 == gbk.size()) {
+            ++pos;
+        } else if (byte(pos + 1) >= 0x30 && byte(pos + 1) <= 0x39) {
+            pos = std::min(pos + 4, gbk.size());  // a GB18030 four-byte form: lead, digit, lead, digit
+        } else {
+            pos += byte(pos + 1) >= 0x40 ? 2 : 1;
+        }
+    }
+    pieces.emplace_back(gbk.substr(start, gbk.size() - start));
+    return pieces;
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace base {
 
@@ -22,6 +23,11 @@ std::string GbkToUtf8(std::string_view gbk);
 // text (no value) instead of becoming U+FFFD: for deciding whether bytes
 // are GBK at all.
 std::optional<std::string> GbkToUtf8Strict(std::string_view gbk);
+
+// Splits GBK bytes at each `separator` (an ASCII character) that stands as a
+// character of its own, not as the second byte of a two-byte character (東
+// is 96 7C, so "|" can be one). The pieces keep their bytes.
+std::vector<std::string> SplitGbkText(std::string_view gbk, char separator);
 
 // UTF-8 to GBK bytes. Characters GBK cannot represent become "?"; invalid
 // UTF-8 sequences become "?" as well.

@@ -5,6 +5,8 @@
 #include "base/Strings.h"
 #include "base/Text.h"
 
+#include <algorithm>
+
 namespace player {
 
 namespace {
@@ -31,12 +33,11 @@ std::string Join(const std::vector<std::string>& pieces, size_t from, size_t to)
     return out;
 }
 
-// The fields of one row. Our writer keeps "|" out of every field but the
-// path, so in our own rows the path is everything before the last four
-// separators. The Windows program could leave a "|" in a name, but its
-// paths never hold one: there the path is the first field.
-PlaylistEntry FieldsOf(std::string_view line, bool windowsRow) {
-    std::vector<std::string> f = base::SplitText(line, "|");
+// The fields of one row, split at "|". Our writer keeps "|" out of every
+// field but the path, so in our own rows the path is everything before the
+// last four separators. The Windows program could leave a "|" in a name,
+// but its paths never hold one: there the path is the first field.
+PlaylistEntry FieldsOf(const std::vector<std::string>& f, bool windowsRow) {
     PlaylistEntry entry;
     if (f.size() < 5) {
         entry.path = f.empty() ? std::string() : f[0];
@@ -55,33 +56,33 @@ PlaylistEntry FieldsOf(std::string_view line, bool windowsRow) {
     return entry;
 }
 
-bool TextFieldsAreUtf8(const PlaylistEntry& entry) {
-    return base::IsValidUtf8(entry.name) && base::IsValidUtf8(entry.duration) && base::IsValidUtf8(entry.flag);
-}
-
-// One row of a file in `fileEncoding`.
+// One row of a file in `fileEncoding`. A GBK row is split only where "|"
+// is a character of GBK: it can be the second byte of one (東 is 96 7C).
 PlaylistEntry ParseRow(std::string_view row, base::OwnFileEncoding fileEncoding) {
     using enum base::OwnFileEncoding;
-    PlaylistEntry entry;
-    if (fileEncoding == Utf8) {
-        // Our writer's row: the fields after the path are UTF-8, the path
-        // holds the bytes the file system gave (UTF-8 or not) and stays so.
-        entry = FieldsOf(row, false);
-        if (TextFieldsAreUtf8(entry)) return entry;
+    if (fileEncoding == Gbk) {
+        // The Windows program's file: its paths are GBK text like the rest.
+        // A row valid only as UTF-8 is one of ours.
+        const base::OwnFileLine decoded = base::DecodeOwnFileLine(row, Gbk);
+        return FieldsOf(base::SplitText(decoded.text, "|"), decoded.encoding == Gbk);
     }
-    // Another program's row. "|" separates fields only where it is a
-    // character of the row's encoding (in GBK it can be the second byte of
-    // one: 東 is 96 7C), so the row is decoded first and split after.
-    const base::OwnFileLine decoded = base::DecodeOwnFileLine(row, fileEncoding);
-    if (fileEncoding == Utf8 && decoded.encoding == Utf8) {
-        // Valid in neither encoding as a whole (a row pieced together from
-        // both, or with a stray byte): the path keeps its bytes, each other
-        // field is read by itself.
-        for (std::string* field : {&entry.name, &entry.duration, &entry.flag})
-            *field = base::DecodeOwnFileLine(*field, Utf8).text;
+    // Our own file: a path holds the bytes the file system gave (UTF-8 or
+    // not) and keeps them; our writer's fields after it are UTF-8.
+    PlaylistEntry entry = FieldsOf(base::SplitText(row, "|"), false);
+    std::string* const textFields[] = {&entry.name, &entry.duration, &entry.flag};
+    if (std::all_of(std::begin(textFields), std::end(textFields),
+                    [](const std::string* field) { return base::IsValidUtf8(*field); }))
+        return entry;
+    if (base::GbkToUtf8Strict(row)) {
+        // A row another program wrote in GBK.
+        entry = FieldsOf(base::SplitGbkText(row, '|'), true);
+        for (std::string* field : textFields) *field = base::GbkToUtf8(*field);
         return entry;
     }
-    return FieldsOf(decoded.text, decoded.encoding == Gbk);
+    // Valid in neither encoding as a whole (a row pieced together from both,
+    // or with a stray byte): each field after the path is read by itself.
+    for (std::string* field : textFields) *field = base::DecodeOwnFileLine(*field, Utf8).text;
+    return entry;
 }
 
 }  // namespace

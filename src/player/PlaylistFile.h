@@ -6,10 +6,11 @@
 //
 // We write UTF-8; a file written by the Windows program is GBK, and its
 // header line tells the two apart. Rows are read in the file's encoding, a
-// row that is not valid in it in the other one, and split into fields after
-// decoding. In our own rows paths are bytes and are kept as they stand (a
-// row whose fields after the path are UTF-8 is ours, whatever its path); a
-// row read as GBK gives its path in UTF-8, as the save writes it back.
+// row that is not valid in it in the other one, and split where "|" is a
+// character of the row's encoding (in GBK it can be the second byte of
+// one). In our own file paths are bytes and keep them, in a row another
+// program added in GBK as well; in the Windows program's file paths are GBK
+// text like the rest and are read into UTF-8.
 #pragma once
 
 #include <optional>

@@ -167,6 +167,10 @@ TEST(OwnFileTextTest, ShortTextsAreValidInBothEncodings) {
     // of the user-defined area.
     EXPECT_EQ(base::GbkToUtf8Strict("小说"), "灏忚\xEE\x87\xA9");
     EXPECT_EQ(GbkBytes("東"), "\x96|");
+    EXPECT_EQ(base::SplitGbkText(GbkBytes("a|東風|b"), '|'), (std::vector<std::string>{"a", GbkBytes("東風"), "b"}));
+    EXPECT_EQ(base::SplitGbkText("|\x81\x30\x81\x30|\x80|", '|'),
+              (std::vector<std::string>{"", "\x81\x30\x81\x30", "\x80", ""}))
+        << "a GB18030 four-byte form and the one-byte euro sign";
     // Other UTF-8 than GBK read as UTF-8: Cyrillic (second byte below A1).
     EXPECT_FALSE(base::LooksLikeGbkText("Привет"));
 }

@@ -81,11 +81,11 @@ TEST(PlaylistFile, GbkAndUtf8FilesReadRightThroughTwoSaves) {
         {"GBK file with a row valid only as UTF-8",
          Gbk(kHeader + "\r\nC:\\音乐\\a.mp3|  1|周杰伦-東風破|04:29|真") + "\r\n/m/第一行.mp3|  2|第一行|01:00|真",
          {{"C:\\音乐\\a.mp3", "周杰伦-東風破", "04:29", "真"}, {"/m/第一行.mp3", "第一行", "01:00", "真"}}},
-        {"our file with a row of another program in GBK",
-         kHeader + "\r\n/m/a.mp3|  1|薛之谦-演员|04:29|真\r\n" + Gbk("/m/b.mp3|  2|周杰伦-東風破|04:00|真") +
+        {"our file with a row of another program in GBK (its path keeps its bytes)",
+         kHeader + "\r\n/m/a.mp3|  1|薛之谦-演员|04:29|真\r\n" + Gbk("/m/東風破.mp3|  2|周杰伦-東風破|04:00|真") +
              "\r\n/m/c.mp3|  3|小说|03:00|真",
          {{"/m/a.mp3", "薛之谦-演员", "04:29", "真"},
-          {"/m/b.mp3", "周杰伦-東風破", "04:00", "真"},
+          {"/m/" + Gbk("東風破") + ".mp3", "周杰伦-東風破", "04:00", "真"},
           {"/m/c.mp3", "小说", "03:00", "真"}}},
         {"our file: a path that is not UTF-8 keeps its bytes, fields of a mixed row are read alone",
          kHeader + "\r\n/m/" + Gbk("東風破") + ".mp3|  1|周杰伦-東風破|04:00|真" + "\r\n/m/" + Gbk("老歌") +
