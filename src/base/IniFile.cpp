@@ -50,6 +50,7 @@ bool ValidName(std::string_view name) {
 
 IniFile IniFile::Parse(std::string_view bytes) {
     IniFile ini;
+    ini.encoding_ = DecideOwnFileEncoding(bytes);
     if (bytes.substr(0, kBom.size()) == kBom) {
         ini.bom_ = true;
         bytes.remove_prefix(kBom.size());
@@ -69,11 +70,9 @@ IniFile IniFile::Parse(std::string_view bytes) {
             line.end = crlf ? "\r\n" : "\n";
             bytes.remove_prefix(nl + 1);
         }
-        line.text = DecodeOwnFileLine(raw);
-        if (line.text != raw) {
-            line.stored.assign(raw);
-            ini.wasGbk_ = true;
-        }
+        OwnFileLine decoded = DecodeOwnFileLine(raw, ini.encoding_);
+        line.text = std::move(decoded.text);
+        if (!decoded.valid && ini.encoding_ == OwnFileEncoding::Utf8) line.stored.assign(raw);
         ini.lines_.push_back(std::move(line));
     }
     return ini;
@@ -135,7 +134,7 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     if (!ValidName(section) || !ValidName(key) || IsComment(key)) return false;
     section = TrimBlanks(section);
     key = TrimBlanks(key);
-    // A value in invalid UTF-8 would be read back as GBK.
+    // A value in invalid UTF-8 would not read back as it was set.
     std::string cleanValue = SanitizeUtf8(value.substr(0, value.find_first_of("\r\n")));
     value = cleanValue;
     std::string item = std::string(key) + "=" + cleanValue;

@@ -1,6 +1,7 @@
 // An INI file held in memory as its lines, so that an edit changes only the
 // line of the item it sets and every other line (comments, blank lines,
-// odd lines, duplicates, line endings) is written back byte for byte.
+// odd lines, duplicates, line endings) is written back with the same text:
+// byte for byte where it was read as UTF-8, in UTF-8 where it was GBK.
 //
 //   base::IniFile ini = base::IniFile::Parse(bytes);
 //   std::string mode = ini.Get("Orther", "Mode");     // "" when missing
@@ -18,6 +19,8 @@
 // For items by path, with caching and atomic saves, see IniItems.h.
 #pragma once
 
+#include "base/Text.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +30,16 @@ namespace base {
 
 class IniFile {
 public:
-    // Bytes of a file, each line decoded by itself: UTF-8 where the line is
-    // valid, otherwise GBK (a BOM is kept for writing back). Serialize()
-    // writes every line that no edit touched with the bytes it was read
-    // from, and the lines an edit writes in UTF-8; so a line another
-    // program wrote in GBK neither spoils the others nor changes itself.
+    // Bytes of a file. Its encoding is decided from all of it (ours is
+    // UTF-8, the Windows program's GBK) and each line is read in it, a line
+    // that is not valid there in the other one (see DecideOwnFileEncoding in
+    // Text.h). Serialize() writes every line in UTF-8: lines read as UTF-8
+    // come back byte for byte, lines read as GBK (in a GBK file, all of
+    // them) are written in UTF-8 with the same text, so that a line an edit
+    // writes never stands beside GBK lines it could be taken for, and the
+    // saved file reads as UTF-8 on the next start. A line valid in neither
+    // encoding keeps its bytes in a UTF-8 file and is written as it was read
+    // in a GBK one; either way it reads back as it read before.
     static IniFile Parse(std::string_view bytes);
 
     // The value, or nothing when the section or key is missing.
@@ -57,14 +65,14 @@ public:
     // The file's bytes.
     std::string Serialize() const;
 
-    // True when some line was read as GBK.
-    bool WasGbk() const { return wasGbk_; }
+    // The encoding the file was read in.
+    OwnFileEncoding Encoding() const { return encoding_; }
 
 private:
     struct Line {
         std::string text;    // UTF-8, without its line ending
         std::string end;     // "\r\n", "\n" or "" (last line)
-        std::string stored;  // the bytes read, for a line read as GBK until it is edited
+        std::string stored;  // the bytes read, for a line that is kept as bytes until it is edited
     };
 
     // Index of the header line of the first matching section, or npos.
@@ -78,7 +86,7 @@ private:
 
     std::vector<Line> lines_;
     bool bom_ = false;
-    bool wasGbk_ = false;
+    OwnFileEncoding encoding_ = OwnFileEncoding::Utf8;
 };
 
 }  // namespace base

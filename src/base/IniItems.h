@@ -6,8 +6,10 @@
 //   base::WriteIniItem(ini, "Orther", "NextPlay", std::to_string(index));
 //
 // A missing or unreadable file reads as a file with no items. Every write
-// saves the whole file atomically (temporary file, then rename) and changes
-// only the line of its item; see IniFile.h for the rules of the format.
+// saves the whole file atomically (temporary file, then rename) in UTF-8 and
+// changes only the line of its item (a GBK file of the Windows program keeps
+// its text but is written in UTF-8 from then on); see IniFile.h for the
+// rules of the format.
 // Parsed files are cached by path and checked against the file's identity,
 // size and modification time on each call, so a file changed by someone
 // else is read again. Safe to call from any thread; writes from threads of

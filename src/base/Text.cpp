@@ -2,6 +2,8 @@
 
 #include "base/Iconv.h"
 
+#include <algorithm>
+
 namespace base {
 namespace {
 
@@ -174,6 +176,27 @@ std::optional<std::string> GbkToUtf8Strict(std::string_view gbk) {
     return out;
 }
 
+std::vector<std::string> SplitGbkText(std::string_view gbk, char separator) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    size_t pos = 0;
+    while (pos < gbk.size()) {
+        const auto byte = [&](size_t at) { return static_cast<unsigned char>(gbk[at]); };
+        if (gbk[pos] == separator) {
+            pieces.emplace_back(gbk.substr(start, pos - start));
+            start = ++pos;
+        } else if (byte(pos) < 0x81 || byte(pos) == 0xFF || pos + 1 == gbk.size()) {
+            ++pos;
+        } else if (byte(pos + 1) >= 0x30 && byte(pos + 1) <= 0x39) {
+            pos = std::min(pos + 4, gbk.size());  // a GB18030 four-byte form: lead, digit, lead, digit
+        } else {
+            pos += byte(pos + 1) >= 0x40 ? 2 : 1;
+        }
+    }
+    pieces.emplace_back(gbk.substr(start, gbk.size() - start));
+    return pieces;
+}
+
 std::string Utf8ToGbk(std::string_view utf8) {
     if (IsAscii(utf8)) return std::string(utf8);
     const std::string clean = SanitizeUtf8(utf8);
@@ -286,24 +309,82 @@ std::string Utf8ToUtf16LeBytes(std::string_view utf8) {
     return out;
 }
 
-std::string DecodeOwnFileLine(std::string_view line) {
-    if (IsValidUtf8(line)) return std::string(line);
-    return GbkToUtf8(line);
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// Calls visit(line) for each line of the bytes, without its line feed (so
+// n line feeds make n + 1 lines, the last one maybe empty). A line feed
+// never stands inside a GBK character (its second byte is 0x40 or above),
+// so the bytes split into lines before decoding in either encoding.
+template <typename Visit>
+void ForEachLine(std::string_view bytes, Visit visit) {
+    for (;;) {
+        const size_t end = bytes.find('\n');
+        visit(bytes.substr(0, end));
+        if (end == std::string_view::npos) break;
+        bytes.remove_prefix(end + 1);
+    }
+}
+
+}  // namespace
+
+bool LooksLikeGbkText(std::string_view utf8) {
+    for (size_t pos = 0; pos < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[pos]);
+        if (lead < 0x80) {
+            ++pos;
+            continue;
+        }
+        if (lead < 0xC2 || lead > 0xDF || pos + 1 >= utf8.size()) return false;
+        const auto second = static_cast<unsigned char>(utf8[pos + 1]);
+        if (second < 0xA1 || second > 0xBF) return false;
+        pos += 2;
+    }
+    return true;
+}
+
+OwnFileEncoding DecideOwnFileEncoding(std::string_view bytes) {
+    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) return OwnFileEncoding::Utf8;
+    size_t utf8Votes = 0;
+    size_t gbkVotes = 0;
+    ForEachLine(bytes, [&](std::string_view line) {
+        if (IsAscii(line)) return;
+        if (IsValidUtf8(line)) {
+            if (!LooksLikeGbkText(line)) ++utf8Votes;
+        } else if (GbkToUtf8Strict(line)) {
+            ++gbkVotes;
+        }
+    });
+    return gbkVotes > utf8Votes ? OwnFileEncoding::Gbk : OwnFileEncoding::Utf8;
+}
+
+OwnFileLine DecodeOwnFileLine(std::string_view line, OwnFileEncoding fileEncoding) {
+    using enum OwnFileEncoding;
+    const auto asUtf8 = [&]() -> std::optional<std::string> {
+        if (IsValidUtf8(line)) return std::string(line);
+        return std::nullopt;
+    };
+    const auto first = fileEncoding == Utf8 ? asUtf8() : GbkToUtf8Strict(line);
+    if (first) return {*first, fileEncoding, true};
+    const OwnFileEncoding other = fileEncoding == Utf8 ? Gbk : Utf8;
+    const auto second = other == Utf8 ? asUtf8() : GbkToUtf8Strict(line);
+    if (second) return {*second, other, true};
+    return {fileEncoding == Utf8 ? SanitizeUtf8(line) : GbkToUtf8(line), fileEncoding, false};
 }
 
 std::string DecodeOwnFileText(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    if (IsValidUtf8(bytes)) return std::string(bytes);
-    // Line feeds never occur inside a GBK character (its second byte is
-    // 0x40 or above), so the file splits into lines before decoding.
+    const OwnFileEncoding encoding = DecideOwnFileEncoding(bytes);
+    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
+    if (encoding == OwnFileEncoding::Utf8 && IsValidUtf8(bytes)) return std::string(bytes);
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 2);
-    while (!bytes.empty()) {
-        const size_t end = bytes.find('\n');
-        const size_t take = end == std::string_view::npos ? bytes.size() : end + 1;
-        text += DecodeOwnFileLine(bytes.substr(0, take));
-        bytes.remove_prefix(take);
-    }
+    bool firstLine = true;
+    ForEachLine(bytes, [&](std::string_view line) {
+        if (!firstLine) text += '\n';
+        firstLine = false;
+        text += DecodeOwnFileLine(line, encoding).text;
+    });
     return text;
 }
 

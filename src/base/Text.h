@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace base {
 
@@ -22,6 +23,11 @@ std::string GbkToUtf8(std::string_view gbk);
 // text (no value) instead of becoming U+FFFD: for deciding whether bytes
 // are GBK at all.
 std::optional<std::string> GbkToUtf8Strict(std::string_view gbk);
+
+// Splits GBK bytes at each `separator` (an ASCII character) that stands as a
+// character of its own, not as the second byte of a two-byte character (東
+// is 96 7C, so "|" can be one). The pieces keep their bytes.
+std::vector<std::string> SplitGbkText(std::string_view gbk, char separator);
 
 // UTF-8 to GBK bytes. Characters GBK cannot represent become "?"; invalid
 // UTF-8 sequences become "?" as well.
@@ -48,14 +54,48 @@ bool IsValidUtf8(std::string_view bytes);
 // Well-formed UTF-8 copy: each invalid sequence becomes U+FFFD.
 std::string SanitizeUtf8(std::string_view bytes);
 
-// One line of one of the program's own files (or one field of such a
-// line): UTF-8 when the bytes are valid UTF-8, otherwise GBK. A file holds
-// both when another program wrote a line of it: each line is read alone,
-// so one stray byte never turns the rest of the file into mojibake.
-std::string DecodeOwnFileLine(std::string_view line);
+// The program's own files (the settings file, the play list, lyric files)
+// are written in UTF-8; the Windows program wrote them in GBK. Short GBK
+// texts are often valid UTF-8 as well (小说 is D0 A1 CB B5, which reads
+// "С˵"), so one line never tells the two apart: a file's encoding is
+// decided from all of it, and each line is then read in it.
+enum class OwnFileEncoding { Utf8, Gbk };
 
-// Text of one of the program's own files, each line decoded by itself as
-// DecodeOwnFileLine says (a leading BOM is dropped; line endings stay).
+// The encoding of a whole file. Lines that are not valid UTF-8 but valid
+// GBK vote GBK. Valid UTF-8 lines vote UTF-8, except those whose every
+// non-ASCII character has the two-byte shape that GBK text takes when its
+// bytes happen to be valid UTF-8 (see LooksLikeGbkText): they could be
+// either and do not vote. (Whether a UTF-8 line is valid GBK says nothing:
+// UTF-8 Chinese mostly is.) GBK wins only with more votes, so a file with
+// no evidence, or with a leading UTF-8 BOM, is UTF-8. Every search source
+// a settings file names (QQ音乐, 网易, 酷狗音乐, AI引擎) is invalid UTF-8 in
+// GBK, so such a file votes GBK; a GBK file whose every non-ASCII line has
+// the shape cannot be told from UTF-8 and reads as UTF-8.
+OwnFileEncoding DecideOwnFileEncoding(std::string_view bytes);
+
+// True when the UTF-8 text's every non-ASCII character is two bytes long
+// with a second byte of A1 to BF: what GBK Chinese looks like when its bytes
+// are read as UTF-8 (the second byte of a GB2312 character is A1 or above).
+// Other UTF-8 (three-byte characters such as Chinese; Cyrillic letters
+// such as П or р) is not GBK read as UTF-8. Accented Latin letters such as
+// é have the shape too.
+bool LooksLikeGbkText(std::string_view utf8);
+
+struct OwnFileLine {
+    std::string text;          // UTF-8
+    OwnFileEncoding encoding;  // the encoding it was read in
+    bool valid = true;         // false: valid in neither, read with U+FFFD
+};
+
+// One line of a file in `fileEncoding` (or a field of such a line): in that
+// encoding when the line is valid in it, else in the other one when valid
+// there (a line another program added), else in the file's encoding with
+// U+FFFD for what cannot be read.
+OwnFileLine DecodeOwnFileLine(std::string_view line, OwnFileEncoding fileEncoding);
+
+// The whole text of one of the program's own files: its encoding decided,
+// then each line read as DecodeOwnFileLine says (a leading BOM is dropped;
+// line endings stay).
 std::string DecodeOwnFileText(std::string_view bytes);
 
 // Length in bytes of the longest prefix of at most maxBytes that does not

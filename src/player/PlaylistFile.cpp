@@ -5,6 +5,8 @@
 #include "base/Strings.h"
 #include "base/Text.h"
 
+#include <algorithm>
+
 namespace player {
 
 namespace {
@@ -31,12 +33,11 @@ std::string Join(const std::vector<std::string>& pieces, size_t from, size_t to)
     return out;
 }
 
-// One line of the file. Our writer keeps "|" out of every field but the
-// path, so in our own files the path is everything before the last four
-// separators. The Windows program could leave a "|" in a name, but its
-// paths never hold one: there the path is the first field.
-PlaylistEntry ParseLine(std::string_view line, bool windowsFile) {
-    std::vector<std::string> f = base::SplitText(line, "|");
+// The fields of one row, split at "|". Our writer keeps "|" out of every
+// field but the path, so in our own rows the path is everything before the
+// last four separators. The Windows program could leave a "|" in a name,
+// but its paths never hold one: there the path is the first field.
+PlaylistEntry FieldsOf(const std::vector<std::string>& f, bool windowsRow) {
     PlaylistEntry entry;
     if (f.size() < 5) {
         entry.path = f.empty() ? std::string() : f[0];
@@ -45,13 +46,42 @@ PlaylistEntry ParseLine(std::string_view line, bool windowsFile) {
     const size_t n = f.size();
     entry.flag = f[n - 1];
     entry.duration = f[n - 2];
-    if (windowsFile) {
+    if (windowsRow) {
         entry.path = f[0];
         entry.name = Join(f, 2, n - 2);
     } else {
         entry.path = Join(f, 0, n - 4);
         entry.name = f[n - 3];
     }
+    return entry;
+}
+
+// One row of a file in `fileEncoding`. A GBK row is split only where "|"
+// is a character of GBK: it can be the second byte of one (東 is 96 7C).
+PlaylistEntry ParseRow(std::string_view row, base::OwnFileEncoding fileEncoding) {
+    using enum base::OwnFileEncoding;
+    if (fileEncoding == Gbk) {
+        // The Windows program's file: its paths are GBK text like the rest.
+        // A row valid only as UTF-8 is one of ours.
+        const base::OwnFileLine decoded = base::DecodeOwnFileLine(row, Gbk);
+        return FieldsOf(base::SplitText(decoded.text, "|"), decoded.encoding == Gbk);
+    }
+    // Our own file: a path holds the bytes the file system gave (UTF-8 or
+    // not) and keeps them; our writer's fields after it are UTF-8.
+    PlaylistEntry entry = FieldsOf(base::SplitText(row, "|"), false);
+    std::string* const textFields[] = {&entry.name, &entry.duration, &entry.flag};
+    if (std::all_of(std::begin(textFields), std::end(textFields),
+                    [](const std::string* field) { return base::IsValidUtf8(*field); }))
+        return entry;
+    if (base::GbkToUtf8Strict(row)) {
+        // A row another program wrote in GBK.
+        entry = FieldsOf(base::SplitGbkText(row, '|'), true);
+        for (std::string* field : textFields) *field = base::GbkToUtf8(*field);
+        return entry;
+    }
+    // Valid in neither encoding as a whole (a row pieced together from both,
+    // or with a stray byte): each field after the path is read by itself.
+    for (std::string* field : textFields) *field = base::DecodeOwnFileLine(*field, Utf8).text;
     return entry;
 }
 
@@ -103,14 +133,12 @@ std::optional<std::vector<PlaylistEntry>> ParsePlaylistFile(std::string_view byt
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
     std::string_view rest = bytes;
     const std::string_view header = TakeLine(rest);
-    bool windowsFile = false;
-    std::string converted;
+    // The header's bytes tell our UTF-8 file from the Windows program's GBK.
+    base::OwnFileEncoding encoding;
     if (header == kPlaylistFileHeader) {
-        // Our own file: paths are taken byte for byte.
+        encoding = base::OwnFileEncoding::Utf8;
     } else if (header == base::Utf8ToGbk(kPlaylistFileHeader)) {
-        windowsFile = true;
-        converted = base::GbkToUtf8(rest);
-        rest = converted;
+        encoding = base::OwnFileEncoding::Gbk;
     } else {
         return std::nullopt;
     }
@@ -118,12 +146,10 @@ std::optional<std::vector<PlaylistEntry>> ParsePlaylistFile(std::string_view byt
     while (!rest.empty()) {
         std::string_view line = TakeLine(rest);
         if (line.empty()) continue;
-        PlaylistEntry entry = ParseLine(line, windowsFile);
-        // In our own file a field another program wrote in GBK reads as GBK,
-        // the others as UTF-8; paths are bytes and stay as they are.
-        entry.name = StorableField(base::DecodeOwnFileLine(entry.name));
-        entry.duration = StorableField(base::DecodeOwnFileLine(entry.duration));
-        entry.flag = StorableField(base::DecodeOwnFileLine(entry.flag));
+        PlaylistEntry entry = ParseRow(line, encoding);
+        entry.name = StorableField(entry.name);
+        entry.duration = StorableField(entry.duration);
+        entry.flag = StorableField(entry.flag);
         if (IsStorablePath(entry.path)) entries.push_back(std::move(entry));
     }
     return entries;

@@ -5,9 +5,12 @@
 // an empty list is the header alone.
 //
 // We write UTF-8; a file written by the Windows program is GBK, and its
-// header line tells the two apart. In a UTF-8 file, a name, duration or
-// flag that is not valid UTF-8 (a line another program wrote) is read as
-// GBK, each by itself; paths are bytes and are kept as they stand.
+// header line tells the two apart. Rows are read in the file's encoding, a
+// row that is not valid in it in the other one, and split where "|" is a
+// character of the row's encoding (in GBK it can be the second byte of
+// one). In our own file paths are bytes and keep them, in a row another
+// program added in GBK as well; in the Windows program's file paths are GBK
+// text like the rest and are read into UTF-8.
 #pragma once
 
 #include <optional>

@@ -101,50 +101,74 @@ TEST(IniFileTest, EditsChangeOnlyTheirLine) {
     }
 }
 
-// Each line is decoded by itself: a line another program wrote in GBK, or
-// one stray byte, neither spoils the Chinese of the other lines nor is
-// changed by a save that does not set it.
-TEST(IniFileTest, EachLineIsDecodedAloneAndKeptThroughEdits) {
+// Settings files as the two programs leave them, both directions. Each
+// reads right; the first save writes the whole file in UTF-8 (a GBK file
+// keeps its lines, comments and order, now in UTF-8; a line that is valid in
+// neither encoding keeps its bytes), and after it and a second save, read
+// again from disk, every item still reads right.
+TEST(IniItemsTest, GbkAndUtf8FilesReadRightThroughTwoSaves) {
+    using enum OwnFileEncoding;
+    const std::string utf8Lines = "[Theme]\r\nPicture=/home/用户/背景.jpg\r\n[Other]\r\nSearch=网易\r\n";
     struct Case {
         const char* name;
         std::string file;
+        OwnFileEncoding encoding;
         std::vector<std::pair<std::string, std::string>> reads;  // "Section/Key", value
+        std::string saved;                                       // after Font is set to 薛之谦
     };
-    const std::string utf8Lines = "[Theme]\r\nPicture=/home/用户/背景.jpg\r\n[Other]\r\nSearch=网易\r\n";
     const std::vector<Case> cases = {
-        {"one stray byte",
-         utf8Lines + "[Lyric]\r\nFont=Sans\xff\r\nName=粉色主题\r\n",
-         {{"Theme/Picture", "/home/用户/背景.jpg"}, {"Lyric/Name", "粉色主题"}, {"Lyric/Font", "Sans\xEF\xBF\xBD"}}},
-        {"one GBK line",
-         utf8Lines + "[Lyric]\r\n" + Utf8ToGbk("Font=黑体") + "\r\nName=粉色主题\r\n",
-         {{"Other/Search", "网易"}, {"Lyric/Font", "黑体"}, {"Lyric/Name", "粉色主题"}}},
-        {"a GBK file of the Windows program",
-         Utf8ToGbk("[Other]\r\nSearch=酷狗音乐\r\n[Lyric]\r\nName=粉色主题\r\n"),
-         {{"Other/Search", "酷狗音乐"}, {"Lyric/Name", "粉色主题"}}},
+        {"GBK file of the Windows program",
+         Utf8ToGbk("; 薛之谦\r\n[Other]\r\nSearch=网易\r\n[Lyric]\r\nFont=小说\r\n[Theme]\r\n"
+                   "Picture=/home/u/東風破.jpg\r\n"),
+         Gbk,
+         {{"Other/Search", "网易"}, {"Lyric/Font", "小说"}, {"Theme/Picture", "/home/u/東風破.jpg"}},
+         "; 薛之谦\r\n[Other]\r\nSearch=网易\r\n[Lyric]\r\nFont=薛之谦\r\n[Theme]\r\nPicture=/home/u/東風破.jpg\r\n"},
+        {"GBK file with a line valid only as UTF-8",
+         Utf8ToGbk("[Other]\r\nSearch=酷狗音乐\r\n[Lyric]\r\nFont=小说\r\nName=演员\r\n") + "Skin=第一行\r\n",
+         Gbk,
+         {{"Other/Search", "酷狗音乐"}, {"Lyric/Font", "小说"}, {"Lyric/Name", "演员"}, {"Lyric/Skin", "第一行"}},
+         "[Other]\r\nSearch=酷狗音乐\r\n[Lyric]\r\nFont=薛之谦\r\nName=演员\r\nSkin=第一行\r\n"},
+        {"our file with one stray byte",
+         utf8Lines + "[Lyric]\r\nFont=小说\r\nName=Sans\xff\r\n",
+         Utf8,
+         {{"Theme/Picture", "/home/用户/背景.jpg"}, {"Lyric/Font", "小说"}, {"Lyric/Name", "Sans\xEF\xBF\xBD"}},
+         utf8Lines + "[Lyric]\r\nFont=薛之谦\r\nName=Sans\xff\r\n"},
+        {"our file with one GBK line",
+         utf8Lines + "[Lyric]\r\nFont=小说\r\n" + Utf8ToGbk("Name=周杰伦-東風破") + "\r\n",
+         Utf8,
+         {{"Other/Search", "网易"}, {"Lyric/Font", "小说"}, {"Lyric/Name", "周杰伦-東風破"}},
+         utf8Lines + "[Lyric]\r\nFont=薛之谦\r\nName=周杰伦-東風破\r\n"},
     };
+    TempFolder dir;
+    const std::string path = dir / "Setting.ini";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(IsValidUtf8(c.file));
-        IniFile ini = IniFile::Parse(c.file);
-        EXPECT_TRUE(ini.WasGbk());
-        for (const auto& [item, value] : c.reads) {
-            const size_t slash = item.find('/');
-            EXPECT_EQ(ini.Get(item.substr(0, slash), item.substr(slash + 1)), value) << item;
-        }
-        EXPECT_EQ(ini.Serialize(), c.file) << "parsing alone must not change a byte";
-        // A new item and an unchanged value leave every line as it was read.
-        ini.Set("Lyric", "Name", "粉色主题");
-        ini.Set("Orther", "Mode", "2");
-        EXPECT_EQ(ini.Serialize(), c.file + "[Orther]\r\nMode=2\r\n");
-        // The line an edit sets is written in UTF-8; the others stay.
-        ini.Set("Lyric", "Name", "蓝色主题");
-        std::string expected = c.file + "[Orther]\r\nMode=2\r\n";
-        const std::string oldLine = c.name == std::string("a GBK file of the Windows program")
-                                        ? Utf8ToGbk("Name=粉色主题")
-                                        : std::string("Name=粉色主题");
-        expected.replace(expected.find(oldLine), oldLine.size(), "Name=蓝色主题");
-        EXPECT_EQ(ini.Serialize(), expected);
-        EXPECT_EQ(IniFile::Parse(ini.Serialize()).Get("Lyric", "Name"), "蓝色主题");
+        ASSERT_TRUE(WriteWholeFile(path, c.file));
+        EXPECT_EQ(IniFile::Parse(c.file).Encoding(), c.encoding);
+        auto expectReads = [&](const std::string& font) {
+            for (const auto& [item, value] : c.reads) {
+                const size_t slash = item.find('/');
+                EXPECT_EQ(ReadIniItem(path, item.substr(0, slash), item.substr(slash + 1)),
+                          item == "Lyric/Font" ? font : value)
+                    << item;
+            }
+        };
+        ClearIniCache();
+        expectReads("小说");
+        // The value it has already: nothing is written.
+        ASSERT_TRUE(WriteIniItem(path, "Lyric", "Font", "小说"));
+        EXPECT_EQ(ReadWholeFile(path), c.file);
+
+        ASSERT_TRUE(WriteIniItem(path, "Lyric", "Font", "薛之谦"));
+        EXPECT_EQ(ReadWholeFile(path), c.saved);
+        ClearIniCache();
+        expectReads("薛之谦");
+        ASSERT_TRUE(WriteIniItem(path, "Orther", "Mode", "2"));
+        EXPECT_EQ(ReadWholeFile(path), c.saved + "[Orther]\r\nMode=2\r\n");
+        ClearIniCache();
+        expectReads("薛之谦");
+        EXPECT_EQ(ReadIniItem(path, "Orther", "Mode"), "2");
     }
 }
 
@@ -174,8 +198,8 @@ TEST(IniItemsTest, ReadWriteByPath) {
 }
 
 // The settings file as another tool left it: one line that is not UTF-8.
-// Saving another item keeps every other line byte for byte, and the
-// Chinese values still read right afterwards.
+// Saving another item keeps every other line byte for byte, writes that
+// line in UTF-8, and the Chinese values still read right afterwards.
 TEST(IniItemsTest, OneInvalidLineSpoilsNothingThroughASave) {
     TempFolder dir;
     const std::string path = dir / "Setting.ini";
@@ -187,7 +211,9 @@ TEST(IniItemsTest, OneInvalidLineSpoilsNothingThroughASave) {
     EXPECT_EQ(ReadIniItem(path, "Lyric", "Font"), "楷体");
 
     ASSERT_TRUE(WriteIniItem(path, "Orther", "NextPlay", "3"));
-    EXPECT_EQ(ReadWholeFile(path), original + "[Orther]\r\nNextPlay=3\r\n");
+    std::string saved = original;
+    saved.replace(saved.find(Utf8ToGbk("楷体")), Utf8ToGbk("楷体").size(), "楷体");
+    EXPECT_EQ(ReadWholeFile(path), saved + "[Orther]\r\nNextPlay=3\r\n");
     ClearIniCache();
     EXPECT_EQ(ReadIniItem(path, "Theme", "Picture"), "/home/用户/图片/背景.png");
     EXPECT_EQ(ReadIniItem(path, "Download", "Location"), "/home/用户/音乐/");

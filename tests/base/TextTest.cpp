@@ -151,16 +151,90 @@ TEST(TextTest, Utf8ValidationAndSanitising) {
     }
 }
 
-TEST(TextTest, OwnFilesReadAsUtf8OrGbk) {
-    EXPECT_EQ(base::DecodeOwnFileText("\xEF\xBB\xBF[列表]"), "[列表]");
-    EXPECT_EQ(base::DecodeOwnFileText("\xD6\xD0\xCE\xC4"), "中文");
-    EXPECT_EQ(base::DecodeOwnFileText("中文"), "中文");
-    // Line by line: a GBK line (a lyric line another tool added) leaves the
-    // UTF-8 lines and the line endings as they are.
-    EXPECT_EQ(base::DecodeOwnFileText("[00:01]第一行\r\n[00:02]\xB5\xDA\xB6\xFE\r\n[00:03]第三行"),
-              "[00:01]第一行\r\n[00:02]第二\r\n[00:03]第三行");
-    EXPECT_EQ(base::DecodeOwnFileLine("\xD6\xD0\xCE\xC4"), "中文");
-    EXPECT_EQ(base::DecodeOwnFileLine("中文"), "中文");
+std::string GbkBytes(std::string_view utf8) { return base::Utf8ToGbk(utf8); }
+
+// Why one line cannot tell the two encodings apart: short GBK texts are
+// valid UTF-8 (and have the shape LooksLikeGbkText looks for), UTF-8
+// Chinese is often valid GBK, and a GBK character's second byte can be "|".
+TEST(OwnFileTextTest, ShortTextsAreValidInBothEncodings) {
+    for (const char* text : {"小说", "[ar:薛之谦]", "Font=小说"}) {
+        EXPECT_TRUE(base::IsValidUtf8(GbkBytes(text))) << text;
+        EXPECT_TRUE(base::LooksLikeGbkText(GbkBytes(text))) << text;
+        EXPECT_FALSE(base::LooksLikeGbkText(text)) << text;
+    }
+    EXPECT_EQ(GbkBytes("小说"), "\xD0\xA1\xCB\xB5");
+    // UTF-8 小说 (E5 B0 8F E8 AF B4) is three GBK characters, the last one
+    // of the user-defined area.
+    EXPECT_EQ(base::GbkToUtf8Strict("小说"), "灏忚\xEE\x87\xA9");
+    EXPECT_EQ(GbkBytes("東"), "\x96|");
+    EXPECT_EQ(base::SplitGbkText(GbkBytes("a|東風|b"), '|'), (std::vector<std::string>{"a", GbkBytes("東風"), "b"}));
+    EXPECT_EQ(base::SplitGbkText("|\x81\x30\x81\x30|\x80|", '|'),
+              (std::vector<std::string>{"", "\x81\x30\x81\x30", "\x80", ""}))
+        << "a GB18030 four-byte form and the one-byte euro sign";
+    // Other UTF-8 than GBK read as UTF-8: Cyrillic (second byte below A1).
+    EXPECT_FALSE(base::LooksLikeGbkText("Привет"));
+}
+
+// Files as the two programs leave them, both directions: each reads right
+// in the encoding decided from the whole file, and its text written back in
+// UTF-8, with a line the program adds, reads the same again.
+TEST(OwnFileTextTest, WholeFileDecidesTheEncodingOfEveryLine) {
+    using enum base::OwnFileEncoding;
+    const struct {
+        const char* name;
+        std::string bytes;
+        base::OwnFileEncoding encoding;
+        std::string text;
+    } cases[] = {
+        {"GBK lyrics, some lines also valid UTF-8",
+         GbkBytes("[ar:薛之谦]\r\n[ti:演员]\r\n[00:01.00]小说\r\n[00:02.00]周杰伦-東風破\r\n"), Gbk,
+         "[ar:薛之谦]\r\n[ti:演员]\r\n[00:01.00]小说\r\n[00:02.00]周杰伦-東風破\r\n"},
+        {"GBK lyrics with one line valid only as UTF-8",
+         GbkBytes("[ar:薛之谦]\n[ti:演员]\n[00:01]小说\n[00:02]你好\n[00:03]再见\n") + "[00:04]第一行\n", Gbk,
+         "[ar:薛之谦]\n[ti:演员]\n[00:01]小说\n[00:02]你好\n[00:03]再见\n[00:04]第一行\n"},
+        {"our lyrics", "[ar:薛之谦]\n[00:01]小说", Utf8, "[ar:薛之谦]\n[00:01]小说"},
+        {"our lyrics with one stray byte", "[ar:薛之谦]\n[00:01]第一行\xFF\n[00:02]小说\n", Utf8,
+         "[ar:薛之谦]\n[00:01]第一行\xEF\xBF\xBD\n[00:02]小说\n"},
+        {"our lyrics with one GBK line", "[ar:薛之谦]\n" + GbkBytes("[00:01]周杰伦-東風破") + "\n[00:02]小说\n", Utf8,
+         "[ar:薛之谦]\n[00:01]周杰伦-東風破\n[00:02]小说\n"},
+        {"our lyrics with a BOM and GBK lines", "\xEF\xBB\xBF[ar:Adele]\n" + GbkBytes("[00:01]你好\n[00:02]再见"), Utf8,
+         "[ar:Adele]\n[00:01]你好\n[00:02]再见"},
+        {"Latin lyrics", "[00:01]Je suis allé au café\n[00:02]señor", Utf8,
+         "[00:01]Je suis allé au café\n[00:02]señor"},
+        {"Cyrillic lyrics with one GBK line", "[00:01]Привет\n" + GbkBytes("[00:02]演员") + "\n[00:03]мир", Utf8,
+         "[00:01]Привет\n[00:02]演员\n[00:03]мир"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(base::DecideOwnFileEncoding(c.bytes), c.encoding);
+        const std::string text = base::DecodeOwnFileText(c.bytes);
+        EXPECT_EQ(text, c.text);
+        ASSERT_TRUE(base::IsValidUtf8(text));
+        const std::string added = text + "\n[00:09]小说 東風破\n";
+        EXPECT_EQ(base::DecideOwnFileEncoding(added), Utf8);
+        EXPECT_EQ(base::DecodeOwnFileText(added), added);
+    }
+}
+
+TEST(OwnFileTextTest, LineIsReadInTheFileEncodingFirst) {
+    using enum base::OwnFileEncoding;
+    const struct {
+        std::string line;
+        base::OwnFileEncoding file;
+        std::string text;
+        base::OwnFileEncoding read;
+        bool valid;
+    } cases[] = {
+        {GbkBytes("小说"), Gbk, "小说", Gbk, true},    {GbkBytes("小说"), Utf8, "С˵", Utf8, true},
+        {GbkBytes("演员"), Utf8, "演员", Gbk, true},   {"第一行", Gbk, "第一行", Utf8, true},
+        {"a\xFF", Utf8, "a\xEF\xBF\xBD", Utf8, false}, {"a\xFF", Gbk, "a\xEF\xBF\xBD", Gbk, false},
+    };
+    for (const auto& c : cases) {
+        const base::OwnFileLine line = base::DecodeOwnFileLine(c.line, c.file);
+        EXPECT_EQ(line.text, c.text) << c.text;
+        EXPECT_EQ(line.encoding, c.read) << c.text;
+        EXPECT_EQ(line.valid, c.valid) << c.text;
+    }
 }
 
 TEST(TextTest, PrefixNeverCutsACharacter) {

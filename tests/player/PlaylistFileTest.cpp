@@ -56,33 +56,60 @@ TEST(PlaylistFile, FieldsCannotSplitTheLine) {
     EXPECT_EQ((*loaded)[0].name, "AC｜DC-Back  In");
 }
 
-TEST(PlaylistFile, ReadsGbkFileOfTheWindowsProgram) {
-    // As the Windows program writes it: GBK, CR LF, no trailing line break,
-    // hand-edited numbers, and a "|" its worker let into a name.
-    const std::string windows = base::Utf8ToGbk(kHeader +
-                                                "\r\nC:\\音乐\\a.mp3| 77|周杰伦-晴天|04:29|真"
-                                                "\r\nC:\\音乐\\b.mp3|  2|A|B-C|03:00|真"
-                                                "\r\nC:\\音乐\\c.wma|  3|c||");
-    auto loaded = ParsePlaylistFile(windows);
-    ASSERT_TRUE(loaded);
-    std::vector<PlaylistEntry> expected = {{"C:\\音乐\\a.mp3", "周杰伦-晴天", "04:29", "真"},
-                                           {"C:\\音乐\\b.mp3", "A｜B-C", "03:00", "真"},
-                                           {"C:\\音乐\\c.wma", "c", "", ""}};
-    EXPECT_EQ(*loaded, expected);
-}
+std::string Gbk(std::string_view utf8) { return base::Utf8ToGbk(utf8); }
 
-// Our own file with lines another program added: a name in GBK reads as
-// GBK, a path in GBK stays bytes, and the UTF-8 names around them are kept.
-TEST(PlaylistFile, OwnFileReadsEachFieldAsUtf8OrGbk) {
-    const std::string file = kHeader + "\r\n/m/a.mp3|  1|周杰伦-晴天|04:29|真" + "\r\n/m/b.mp3|  2|" +
-                             base::Utf8ToGbk("陈奕迅-十年") + "|03:25|真" + "\r\n/m/" + base::Utf8ToGbk("老歌") +
-                             ".mp3|  3|邓丽君-甜蜜蜜|03:30|真";
-    auto loaded = ParsePlaylistFile(file);
-    ASSERT_TRUE(loaded);
-    std::vector<PlaylistEntry> expected = {{"/m/a.mp3", "周杰伦-晴天", "04:29", "真"},
-                                           {"/m/b.mp3", "陈奕迅-十年", "03:25", "真"},
-                                           {"/m/" + base::Utf8ToGbk("老歌") + ".mp3", "邓丽君-甜蜜蜜", "03:30", "真"}};
-    EXPECT_EQ(*loaded, expected);
+// Play lists as the two programs leave them, both directions. The header
+// tells the file's encoding; a row that is not valid in it is read in the
+// other, and split after decoding ("東" is 96 7C in GBK). Each reads right,
+// and reads the same after a save, after a row is added and after a second
+// save (which writes the same bytes).
+TEST(PlaylistFile, GbkAndUtf8FilesReadRightThroughTwoSaves) {
+    const struct {
+        const char* name;
+        std::string file;
+        std::vector<PlaylistEntry> entries;
+    } cases[] = {
+        {"GBK file of the Windows program (hand-edited number, \"|\" in a name)",
+         Gbk(kHeader + "\r\nC:\\音乐\\a.mp3| 77|周杰伦-東風破|04:29|真"
+                       "\r\nC:\\東風破\\b.mp3|  2|A|B-C|03:00|真"
+                       "\r\nC:\\音乐\\小说.mp3|  3|薛之谦-演员|04:21|真"
+                       "\r\nC:\\音乐\\c.wma|  4|c||"),
+         {{"C:\\音乐\\a.mp3", "周杰伦-東風破", "04:29", "真"},
+          {"C:\\東風破\\b.mp3", "A｜B-C", "03:00", "真"},
+          {"C:\\音乐\\小说.mp3", "薛之谦-演员", "04:21", "真"},
+          {"C:\\音乐\\c.wma", "c", "", ""}}},
+        {"GBK file with a row valid only as UTF-8",
+         Gbk(kHeader + "\r\nC:\\音乐\\a.mp3|  1|周杰伦-東風破|04:29|真") + "\r\n/m/第一行.mp3|  2|第一行|01:00|真",
+         {{"C:\\音乐\\a.mp3", "周杰伦-東風破", "04:29", "真"}, {"/m/第一行.mp3", "第一行", "01:00", "真"}}},
+        {"our file with a row of another program in GBK (its path keeps its bytes)",
+         kHeader + "\r\n/m/a.mp3|  1|薛之谦-演员|04:29|真\r\n" + Gbk("/m/東風破.mp3|  2|周杰伦-東風破|04:00|真") +
+             "\r\n/m/c.mp3|  3|小说|03:00|真",
+         {{"/m/a.mp3", "薛之谦-演员", "04:29", "真"},
+          {"/m/" + Gbk("東風破") + ".mp3", "周杰伦-東風破", "04:00", "真"},
+          {"/m/c.mp3", "小说", "03:00", "真"}}},
+        {"our file: a path that is not UTF-8 keeps its bytes, fields of a mixed row are read alone",
+         kHeader + "\r\n/m/" + Gbk("東風破") + ".mp3|  1|周杰伦-東風破|04:00|真" + "\r\n/m/" + Gbk("老歌") +
+             ".mp3|  2|" + Gbk("陈奕迅-十年") + "|03:25|真" + "\r\n/m/x.mp3|  3|名字\xff|01:00|真",
+         {{"/m/" + Gbk("東風破") + ".mp3", "周杰伦-東風破", "04:00", "真"},
+          {"/m/" + Gbk("老歌") + ".mp3", "陈奕迅-十年", "03:25", "真"},
+          {"/m/x.mp3", "名字\xEF\xBF\xBD", "01:00", "真"}}},
+    };
+    TempHome home;
+    const std::string path = PlaylistFilePath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ParsePlaylistFile(c.file), c.entries);
+        ASSERT_TRUE(WritePlaylistFile(path, c.entries));
+        EXPECT_EQ(ParsePlaylistFile(ReadBytes(path)), c.entries);
+        std::vector<PlaylistEntry> more = c.entries;
+        more.push_back({"/m/新歌.mp3", "小说-東風破", "01:00", "真"});
+        ASSERT_TRUE(WritePlaylistFile(path, more));
+        const std::string saved = ReadBytes(path);
+        const auto loaded = ParsePlaylistFile(saved);
+        EXPECT_EQ(loaded, more);
+        ASSERT_TRUE(loaded && WritePlaylistFile(path, *loaded));
+        EXPECT_EQ(ReadBytes(path), saved);
+    }
 }
 
 TEST(PlaylistFile, LooseLinesOfHandEditedFiles) {

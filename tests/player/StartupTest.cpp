@@ -5,12 +5,16 @@
 #include "state/Globals.h"
 #include "audio/lib/AudioLibrary.h"
 #include "base/Files.h"
+#include "base/Text.h"
 #include "desktop/DesktopLyricWindow.h"
 #include "player/AddFiles.h"
 #include "player/ConversionWorker.h"
 #include "player/Playback.h"
+#include "player/Playlist.h"
 #include "player/Settings.h"
 #include "player/SingleInstance.h"
+#include "player/SongMedia.h"
+#include "player/SongNames.h"
 #include "player/Startup.h"
 #include "runtime/ListView.h"
 #include "runtime/Pictures.h"
@@ -136,6 +140,44 @@ TEST_F(StartupTest, RestoresEverySetting) {
     EXPECT_FALSE(Checked("列表循环"));
     EXPECT_EQ(window_->List(QStringLiteral("播放列表框"))->CurrentRow(), 1);
     EXPECT_EQ(gPlayback.stream, 0) << "nothing plays at start";
+}
+
+// The Windows program's files, all in GBK, with texts whose GBK bytes are
+// valid UTF-8 too (小说, 薛之谦) and one whose second byte is "|" (東): the
+// first start shows every text right; after the program saves a setting and
+// the list, the next start shows them right again.
+TEST_F(StartupTest, WindowsProgramFilesInGbkReadRightAcrossSaves) {
+    WriteBytes(SettingsFilePath(), base::Utf8ToGbk("; 薛之谦\r\n[Lyric]\r\nFont=小说\r\n[Other]\r\nSearch=网易\r\n"
+                                                   "[Download]\r\nLocation=/srv/東風破/\r\n"));
+    WriteBytes(PlaylistFilePath(),
+               base::Utf8ToGbk(std::string(kPlaylistFileHeader) + "\r\n/m/a.mp3|  1|周杰伦-東風破|04:29|真"
+                                                                  "\r\n/m/b.mp3|  2|薛之谦-小说|04:21|真"));
+    ASSERT_TRUE(base::CreateFolder(home_ / "Lyrics"));
+    WriteBytes(LyricFilePath("薛之谦-小说"), base::Utf8ToGbk("[ar:薛之谦]\r\n[ti:小说]\r\n[00:01.00]東風破\r\n"));
+    for (const char* font : {"小说", "薛之谦"}) {
+        SCOPED_TRACE(font);
+        Start();
+        EXPECT_EQ(gLyrics.fontName, font);
+        EXPECT_EQ(Caption("字体"), QString::fromUtf8(font));
+        EXPECT_EQ(gOnline.searchSource, "网易");
+        EXPECT_EQ(ComboIndex(), 1);
+        EXPECT_EQ(Caption("下载路径"), QStringLiteral("/srv/東風破/"));
+        EXPECT_EQ(Names(), (std::vector<std::string>{"周杰伦-東風破", "薛之谦-小说"}));
+        EXPECT_EQ(Cell(0, 0), "/m/a.mp3");
+        ShowSongLyrics("薛之谦-小说");
+        EXPECT_EQ(Caption("歌词读入").remove(QLatin1Char('\r')),
+                  QStringLiteral("[ar:薛之谦]\n[ti:小说]\n[00:01.00]東風破\n"));
+        EXPECT_EQ(Caption("歌词显示"), QStringLiteral("東風破"));
+
+        desktop_.fake.fontToChoose = QFont(QStringLiteral("薛之谦"));
+        Raise("透明标签15", UnitEvent::LeftDown);
+        SavePlaylistFile();
+        Stop();
+        const std::string settings = ReadBytes(SettingsFilePath());
+        EXPECT_TRUE(base::IsValidUtf8(settings));
+        EXPECT_NE(settings.find("; 薛之谦\r\n"), std::string::npos) << "the comment is kept, now in UTF-8";
+        EXPECT_EQ(ReadBytes(PlaylistFilePath()).substr(0, kPlaylistFileHeader.size()), kPlaylistFileHeader);
+    }
 }
 
 TEST_F(StartupTest, OddSettingsRestoreNothing) {

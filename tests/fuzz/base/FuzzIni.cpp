@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the INI reader and checks what an edit promises:
-// parsing alone changes nothing, a set value reads back, and a re-parse of
-// the written text agrees.
+// Feeds arbitrary bytes to the INI reader and checks what a save promises:
+// a UTF-8 file comes back byte for byte, any file is written in a form that
+// reads as UTF-8 and writes the same bytes again (so every line reads back as
+// it read), a set value reads back, and a re-parse of the written text agrees.
 #include "base/IniFile.h"
 #include "base/Text.h"
 
@@ -19,14 +20,17 @@ void Check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     base::IniFile ini = base::IniFile::Parse(bytes);
-    // Every line is kept as read, whatever its encoding.
-    Check(ini.Serialize() == bytes);
+    const std::string saved = ini.Serialize();
+    if (base::IsValidUtf8(bytes)) Check(saved == bytes);
+    const base::IniFile again = base::IniFile::Parse(saved);
+    Check(again.Encoding() == base::OwnFileEncoding::Utf8);
+    Check(again.Serialize() == saved);
 
     // Section and key names come from the first line of the input.
     std::string_view first = bytes.substr(0, bytes.find('\n'));
     std::string_view section = first.substr(0, first.size() / 2);
     std::string_view key = first.substr(first.size() / 2);
-    (void)ini.Get(section, key);
+    Check(again.Find(section, key) == ini.Find(section, key));
     if (ini.Set(section, key, "value")) {
         Check(ini.Get(section, key) == "value");
         base::IniFile again = base::IniFile::Parse(ini.Serialize());
