@@ -344,6 +344,37 @@ bool LooksLikeGbkText(std::string_view utf8) {
     return true;
 }
 
+namespace {
+
+// The alphabet a two-byte UTF-8 character belongs to, for telling words of
+// one alphabet from GBK bytes read as UTF-8: 0 for none of the usual ones
+// (IPA, spacing modifiers, combining marks, Armenian, Hebrew points, …).
+int AlphabetOf(char32_t cp) {
+    if (cp >= 0xA0 && cp <= 0x24F) return 1;   // Latin-1 and Latin Extended
+    if (cp >= 0x370 && cp <= 0x3FF) return 2;  // Greek
+    if (cp >= 0x400 && cp <= 0x4FF) return 3;  // Cyrillic
+    if (cp >= 0x5D0 && cp <= 0x5EA) return 4;  // Hebrew letters
+    if (cp >= 0x620 && cp <= 0x64A) return 5;  // Arabic letters
+    return 0;
+}
+
+// True when every non-ASCII character of the UTF-8 text belongs to one
+// alphabet ("café", "где"). GBK Chinese read as UTF-8 wanders across
+// alphabets and blocks of signs: 小说 reads "С˵", 薛之谦 "Ѧ֮ǫ".
+bool ReadsAsOneAlphabet(std::string_view utf8) {
+    int alphabet = -1;
+    for (size_t pos = 0; pos < utf8.size();) {
+        const char32_t cp = DecodeUtf8At(utf8, pos);
+        if (cp < 0x80) continue;
+        const int of = AlphabetOf(cp);
+        if (of == 0 || (alphabet != -1 && of != alphabet)) return false;
+        alphabet = of;
+    }
+    return true;
+}
+
+}  // namespace
+
 OwnFileEncoding DecideOwnFileEncoding(std::string_view bytes) {
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) return OwnFileEncoding::Utf8;
     size_t utf8Votes = 0;
@@ -351,7 +382,11 @@ OwnFileEncoding DecideOwnFileEncoding(std::string_view bytes) {
     ForEachLine(bytes, [&](std::string_view line) {
         if (IsAscii(line)) return;
         if (IsValidUtf8(line)) {
-            if (!LooksLikeGbkText(line)) ++utf8Votes;
+            if (!LooksLikeGbkText(line) || ReadsAsOneAlphabet(line)) {
+                ++utf8Votes;
+            } else {
+                ++gbkVotes;
+            }
         } else if (GbkToUtf8Strict(line)) {
             ++gbkVotes;
         }

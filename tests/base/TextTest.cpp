@@ -201,6 +201,12 @@ TEST(OwnFileTextTest, WholeFileDecidesTheEncodingOfEveryLine) {
          "[ar:Adele]\n[00:01]你好\n[00:02]再见"},
         {"Latin lyrics", "[00:01]Je suis allé au café\n[00:02]señor", Utf8,
          "[00:01]Je suis allé au café\n[00:02]señor"},
+        {"GBK settings whose one Chinese value is also valid UTF-8", GbkBytes("[Other]\r\nFont=小说\r\nSize=9\r\n"),
+         Gbk, "[Other]\r\nFont=小说\r\nSize=9\r\n"},
+        {"GBK lyrics whose every line is also valid UTF-8", GbkBytes("[ar:薛之谦]\n[00:01]小说\n"), Gbk,
+         "[ar:薛之谦]\n[00:01]小说\n"},
+        {"Latin and Cyrillic words in the two-byte shape", "[00:01]café\n[00:02]где\n[00:03]Ελλάδα\n", Utf8,
+         "[00:01]café\n[00:02]где\n[00:03]Ελλάδα\n"},
         {"Cyrillic lyrics with one GBK line", "[00:01]Привет\n" + GbkBytes("[00:02]演员") + "\n[00:03]мир", Utf8,
          "[00:01]Привет\n[00:02]演员\n[00:03]мир"},
     };
