@@ -291,7 +291,11 @@ bool MergePeopleLists(std::vector<Frame>& frames, std::string& why) {
         if (IsPeopleList(frames[i].id)) lists.push_back(i);
     }
     if (lists.empty()) return true;
-    Frame& merged = frames[lists.front()];
+    const size_t place = lists.front();
+    // The pairs in the order other writers join them: IPLS, TIPL, TMCL.
+    auto rank = [&](size_t i) { return frames[i].id == "IPLS" ? 0 : frames[i].id == "TIPL" ? 1 : 2; };
+    std::stable_sort(lists.begin(), lists.end(), [&](size_t a, size_t b) { return rank(a) < rank(b); });
+    Frame merged = frames[lists.front()];
     if (lists.size() > 1) {
         const bool latin = std::all_of(lists.begin(), lists.end(), [&](size_t i) {
             return frames[i].body.empty() || frames[i].body[0] == static_cast<char>(kLatin);
@@ -325,6 +329,8 @@ bool MergePeopleLists(std::vector<Frame>& frames, std::string& why) {
         }
     }
     merged.id = "IPLS";
+    frames[place] = std::move(merged);
+    std::sort(lists.begin(), lists.end());
     for (size_t n = lists.size(); n-- > 1;) frames.erase(frames.begin() + static_cast<std::ptrdiff_t>(lists[n]));
     return true;
 }

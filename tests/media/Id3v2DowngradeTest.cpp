@@ -138,7 +138,8 @@ TEST(Id3v2DowngradeTest, FramesBecome23) {
                  "\x01USD1\0"
                  "20301231http://x\0\x01"s +
                      Le("卖家") + nul2 + Le("描述") + nul2 + "image/png\0LOGO"s)},
-        // People lists: one IPLS with every pair, where the first list stood.
+        // People lists: one IPLS with every pair (those of TIPL first, as
+        // other writers join them), where the first list stood.
         {"people lists",
          Frame24("TIPL", "\x03producer\0张三\0mix\0Bob"s) + Frame24("TIT2", "\0T"s) +
              Frame24("TMCL", "\x03guitar\0李四"s),
@@ -151,8 +152,8 @@ TEST(Id3v2DowngradeTest, FramesBecome23) {
          Frame24("TMCL",
                  "\x03"
                  "bass\0Al"s) +
-             Frame24("TIPL", "\x01" + Le("mix") + nul2 + Le("Bo")),
-         Frame23("IPLS", "\0bass\0Al\0mix\0Bo\0"s)},
+             Frame24("TIPL", "\x01" + Le("mix") + nul2 + Le("Bo")) + Frame24("TIT2", "\0T"s),
+         Frame23("IPLS", "\0mix\0Bo\0bass\0Al\0"s) + Frame23("TIT2", "\0T"s)},
         {"one people list", Frame24("TIPL", "\0mix\0Bob"s), Frame23("IPLS", "\0mix\0Bob"s)},
         // 2.4 frames with a 2.3 counterpart, and without one.
         {"original date",
