@@ -122,6 +122,13 @@ bool PlausibleNext(std::string_view data, size_t pos) {
 // without its length).
 bool ConvertV24Frame(std::uint8_t status, std::uint8_t format, bool tagUnsync, std::string_view data, Frame& frame) {
     frame.status = static_cast<std::uint8_t>(((status & 0x40) << 1) | ((status & 0x20) << 1) | ((status & 0x10) << 1));
+    // Unsynchronisation covers everything after the frame header, the
+    // extra bytes included.
+    std::string resynced;
+    if ((format & 0x02) || tagUnsync) {
+        resynced = Resync(data);
+        data = resynced;
+    }
     std::string group, method, dataLength;
     auto take = [&](size_t n, std::string& into) {
         if (data.size() < n) return false;
@@ -132,7 +139,7 @@ bool ConvertV24Frame(std::uint8_t status, std::uint8_t format, bool tagUnsync, s
     if ((format & 0x40) && !take(1, group)) return false;
     if ((format & 0x04) && !take(1, method)) return false;
     if ((format & 0x01) && !take(4, dataLength)) return false;
-    frame.body = (format & 0x02) || tagUnsync ? Resync(data) : std::string(data);
+    frame.body = std::string(data);
     if (format & 0x08) {
         if (dataLength.empty()) return false;
         frame.format |= 0x80;

@@ -198,6 +198,12 @@ TEST(Id3v2DowngradeTest, FramesBecome23) {
         // unsynchronisation undone, the group kept.
         {"frame flags", Frame24("TIT2", "\x07\0\0\0\x05\x02\x00\xFF\x00\x00x"s, 0x43, 0x60),
          Frame23("TIT2", "\x07\x01" + Le("ÿx"), 0x20, static_cast<char>(0xC0))},
+        {"unsynchronised group byte",
+         Frame24("TIT2",
+                 "\xFF\x00\0\0\0\x05\x03"
+                 "abcd"s,
+                 0x43),
+         Frame23("TIT2", "\xFF\0abcd"s, 0x20)},
         // Chapters hold frames of the tag's version.
         {"chapter",
          Frame24("CHAP", "ch1\0"s + std::string(16, '\x01') + Frame24("TIT2", "\x03第一章"s) +
