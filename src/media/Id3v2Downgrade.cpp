@@ -178,15 +178,15 @@ bool DowngradeBody(Frame& frame, std::string_view parts, std::string& why) {
         // alone, which a change of encoding would read differently.
         const bool described = frame.id == "COMM" || frame.id == "USLT";
         if (described && (pieces.size() < 2 || !pieces[1].terminated)) {
-            why = "the 2.4 frame " + frame.id + " has no descriptor, so its text cannot be converted for 2.3";
+            why = "the 2.4 frame " + frame.id + " has no descriptor, so its text cannot go into a 2.3 tag";
             return false;
         }
         for (Piece& piece : pieces) {
             if (!piece.text) continue;
             piece.decoded = DecodeString(piece.raw, encoding);
             if (!piece.decoded) {
-                why = "the 2.4 frame " + frame.id + " holds text that is not valid in its encoding, so it cannot be " +
-                      "converted for 2.3";
+                why = "the 2.4 frame " + frame.id +
+                      " holds text that is not valid in its encoding, so it cannot go into a 2.3 tag";
                 return false;
             }
         }
@@ -236,7 +236,7 @@ bool DowngradeChapter(Frame& frame, std::string& why, int depth) {
     }
     if (rest.empty()) return true;
     if (depth >= 2) {
-        why = "chapter frames of the 2.4 tag are nested in each other, so their frames cannot be converted for 2.3";
+        why = "chapter frames of the 2.4 tag are nested in each other, so their frames cannot go into a 2.3 tag";
         return false;
     }
     // The embedded frames, taken apart as a tag of their own; what follows
@@ -247,8 +247,8 @@ bool DowngradeChapter(Frame& frame, std::string& why, int depth) {
         inner);
     const std::string_view after = rest.substr(static_cast<size_t>(inner.framesEnd - kHeaderSize));
     if (inner.unreadable || after.find_first_not_of('\0') != std::string_view::npos) {
-        why = "the frames inside the 2.4 frame " + frame.id +
-              " cannot be taken apart, so they cannot be converted for " + "2.3";
+        why =
+            "the frames inside the 2.4 frame " + frame.id + " cannot be taken apart, so they cannot go into a 2.3 tag";
         return false;
     }
     if (!Downgrade(inner.frames, why, depth + 1)) return false;
@@ -306,8 +306,8 @@ bool MergePeopleLists(std::vector<Frame>& frames, std::string& why) {
             std::optional<std::vector<std::string>> some = PeopleTexts(frames[i]);
             if (!some) {
                 why =
-                    "a people list of the 2.4 tag holds text that is not valid in its encoding, so the lists cannot " +
-                    std::string("be joined for 2.3");
+                    "a people list of the 2.4 tag holds text that is not valid in its encoding, so the lists cannot be "
+                    "joined";
                 return false;
             }
             if (latin) {
@@ -359,7 +359,7 @@ bool Downgrade(std::vector<Frame>& frames, std::string& why, int depth) {
         const std::optional<std::string_view> parts = LayoutOf(frame.id);
         if (!parts && !IsChapter(frame.id)) continue;
         if (frame.Opaque()) {
-            why = "the 2.4 frame " + frame.id + " is compressed or encrypted, so its text cannot be converted for 2.3";
+            why = "the 2.4 frame " + frame.id + " is compressed or encrypted, so its text cannot go into a 2.3 tag";
             return false;
         }
         if (parts ? !DowngradeBody(frame, *parts, why) : !DowngradeChapter(frame, why, depth)) return false;
