@@ -306,8 +306,8 @@ bool MergePeopleLists(std::vector<Frame>& frames, std::string& why) {
             std::optional<std::vector<std::string>> some = PeopleTexts(frames[i]);
             if (!some) {
                 why =
-                    "a people list of the 2.4 tag holds text that is not valid in its encoding, so the lists cannot be "
-                    "joined";
+                    "a people list of the 2.4 tag holds text that is not valid in its encoding, so the lists cannot "
+                    "go into a 2.3 tag as one";
                 return false;
             }
             if (latin) {
