@@ -218,6 +218,8 @@ def tag_v24(name, encoding):
                   text=[(text("第一行", "Zeile \xe4"), 1000), ("two", 2000)]))
     tags.add(USER(encoding=encoding, lang="eng", text=text("使用条款", "Nutzung \xdf")))
     tags.add(OWNE(encoding=encoding, price="USD1", date="20200101", seller=text("卖家", "H\xe4ndler")))
+    tags.add(COMR(encoding=encoding, price="USD1", valid_until="20301231", contact="http://example.com/shop",
+                  format=1, seller=text("卖家", "H\xe4ndler"), desc=text("描述", "Beschreibung")))
     tags.add(CHAP(element_id="ch1", start_time=0, end_time=1000, start_offset=0xFFFFFFFF,
                   end_offset=0xFFFFFFFF, sub_frames=[TIT2(encoding=encoding, text=text("第一章", "Kapitel \xe9"))]))
     tags.add(CTOC(element_id="toc", flags=CTOCFlags.TOP_LEVEL | CTOCFlags.ORDERED, child_element_ids=["ch1"],
