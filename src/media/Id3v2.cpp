@@ -1,6 +1,7 @@
 #include "media/Id3v2.h"
 
 #include "base/Text.h"
+#include "media/Id3v2Downgrade.h"
 #include "media/Id3v2Frames.h"
 #include "media/MediaFile.h"
 #include "media/MpegAudioInfo.h"
@@ -18,7 +19,16 @@ namespace {
 using id3v2::Frame;
 using id3v2::Tag;
 
-constexpr unsigned char kLatin = 0, kUtf16 = 1, kUtf16Be = 2, kUtf8 = 3;
+using id3v2::DecodeString;
+using id3v2::DecodeValues;
+using id3v2::EncodeString;
+using id3v2::EncodingFor;
+using id3v2::IsAscii;
+using id3v2::Join;
+using id3v2::kLatin;
+using id3v2::kUtf16;
+using id3v2::kUtf8;
+using id3v2::TakeString;
 
 // Zero bytes after the frames of a newly laid out tag.
 constexpr size_t kNewPadding = 50;
@@ -26,94 +36,10 @@ constexpr size_t kNewPadding = 50;
 // be padding; a larger one is laid out anew.
 constexpr std::uint64_t kMaxKeptPadding = 64 * 1024;
 
-size_t TerminatorWidth(unsigned char encoding) { return encoding == kUtf16 || encoding == kUtf16Be ? 2 : 1; }
-
-// The bytes of one string up to its terminator (or the end); `rest` moves
-// past the terminator. `terminated` tells whether there was one.
-std::string_view TakeString(std::string_view& rest, unsigned char encoding, bool* terminated = nullptr) {
-    if (terminated != nullptr) *terminated = false;
-    const size_t width = TerminatorWidth(encoding);
-    size_t end = 0;
-    while (end + width <= rest.size()) {
-        if (rest[end] == '\0' && (width == 1 || rest[end + 1] == '\0')) break;
-        end += width;
-    }
-    if (end + width > rest.size()) {
-        const std::string_view all = rest;
-        rest = {};
-        return all;
-    }
-    const std::string_view text = rest.substr(0, end);
-    rest.remove_prefix(end + width);
-    if (terminated != nullptr) *terminated = true;
-    return text;
-}
-
-// The text of one string; nothing when its bytes are not valid in the
-// encoding.
-std::optional<std::string> DecodeString(std::string_view raw, unsigned char encoding) {
-    switch (encoding) {
-        case kLatin:
-            // Chinese taggers put GBK where the format says ISO-8859-1.
-            return GbkBytesToText(raw);
-        case kUtf16:
-            if (raw.size() >= 2 && raw.substr(0, 2) == "\xFE\xFF") return Utf16BytesToText(raw.substr(2), true);
-            if (raw.size() >= 2 && raw.substr(0, 2) == "\xFF\xFE") raw.remove_prefix(2);
-            // Without a byte-order mark, little-endian as Windows writers mean it.
-            return Utf16BytesToText(raw, false);
-        case kUtf16Be:
-            return Utf16BytesToText(raw, true);
-        case kUtf8:
-            if (raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
-            return ValidUtf8BytesToText(raw);
-        default:
-            return std::nullopt;
-    }
-}
-
 // A descriptor that does not decode still tells a described frame from a
 // plain one.
 std::string DecodeDescriptor(std::string_view raw, unsigned char encoding) {
     return DecodeString(raw, encoding).value_or(std::string("\xEF\xBF\xBD"));
-}
-
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// A text written the way other programs read it back: ASCII as encoding 0,
-// anything else as UTF-16 with a byte-order mark.
-unsigned char EncodingFor(std::string_view text) { return IsAscii(text) ? kLatin : kUtf16; }
-
-std::string EncodeString(std::string_view text, unsigned char encoding, bool terminated) {
-    std::string out;
-    if (encoding == kUtf16) {
-        out = "\xFF\xFE" + base::Utf8ToUtf16LeBytes(text);
-    } else {
-        out = std::string(text);
-    }
-    if (terminated) out.append(TerminatorWidth(encoding), '\0');
-    return out;
-}
-
-// The values of a text frame; nothing when one of them does not decode.
-std::optional<std::vector<std::string>> DecodeValues(std::string_view rest, unsigned char encoding) {
-    std::vector<std::string> values;
-    while (!rest.empty()) {
-        std::optional<std::string> value = DecodeString(TakeString(rest, encoding), encoding);
-        if (!value) return std::nullopt;
-        if (!value->empty()) values.push_back(std::move(*value));
-    }
-    return values;
-}
-
-std::string Join(const std::vector<std::string>& values) {
-    std::string out;
-    for (const auto& v : values) {
-        if (!out.empty()) out += '/';
-        out += v;
-    }
-    return out;
 }
 
 // Comment and lyrics bodies: encoding, language, descriptor, text.
@@ -435,33 +361,6 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields* shown)
     return plan;
 }
 
-// A 2.4 text, comment or lyrics frame re-encoded for 2.3, which knows no
-// UTF-8 and no lists of values. A frame whose text does not decode stays
-// as it is.
-void DowngradeText(Frame& frame) {
-    if (frame.Opaque() || frame.body.empty()) return;
-    const auto encoding = static_cast<unsigned char>(frame.body[0]);
-    if (encoding > kUtf8) return;
-    if (frame.id == "TXXX") {
-        std::string_view rest = std::string_view(frame.body).substr(1);
-        const std::optional<std::string> descriptor = DecodeString(TakeString(rest, encoding), encoding);
-        const auto values = DecodeValues(rest, encoding);
-        if (!descriptor || !values) return;
-        const std::string value = Join(*values);
-        const unsigned char target = IsAscii(*descriptor) && IsAscii(value) ? kLatin : kUtf16;
-        frame.body =
-            static_cast<char>(target) + EncodeString(*descriptor, target, true) + EncodeString(value, target, false);
-    } else if (frame.id[0] == 'T') {
-        const auto values = DecodeValues(std::string_view(frame.body).substr(1), encoding);
-        if (values) frame.body = TextBody(Join(*values));
-    } else if (frame.id == "COMM" || frame.id == "USLT") {
-        DescribedText described;
-        if (ParseDescribed(frame.body, described) && described.decoded) {
-            frame.body = DescribedBody(described.language, described.descriptor, described.text);
-        }
-    }
-}
-
 // Bytes read past the declared end of an old tag: enough for a frame there
 // and the header of the one after it.
 constexpr size_t kAudioProbeBytes = 2 * 2881 + 4;
@@ -529,7 +428,7 @@ bool ParseId3v2Tags(std::string_view bytes, TagFields& record) {
 }
 
 std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength,
-                          const TagFields* shown) {
+                          const TagFields* shown, std::string* why) {
     Tag old;
     // A tag of a version we do not know, or with a frame we cannot take
     // apart, would lose frames: leave it alone.
@@ -537,12 +436,16 @@ std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std:
     const TagPlan plan = PlanTag(record, old, shown);
     std::string frames;
     for (const Frame& frame : plan.frames) frames += id3v2::SerializeFrame(frame);
+    std::vector<Frame> kept;
     for (size_t i = 0; i < old.frames.size(); ++i) {
-        if (plan.dropped[i]) continue;
-        Frame frame = old.frames[i];
-        if (old.version == 4) DowngradeText(frame);
-        frames += id3v2::SerializeFrame(frame);
+        if (!plan.dropped[i]) kept.push_back(old.frames[i]);
     }
+    std::string reason;
+    if (old.version == 4 && !id3v2::DowngradeFrames(kept, reason)) {
+        if (why != nullptr) *why = std::move(reason);
+        return {};
+    }
+    for (const Frame& frame : kept) frames += id3v2::SerializeFrame(frame);
     const std::uint64_t needed = id3v2::kHeaderSize + frames.size();
     std::uint64_t length = needed + kNewPadding;
     if (fitLength >= needed && fitLength - needed <= kMaxKeptPadding) length = fitLength;
@@ -595,9 +498,10 @@ bool WriteId3v2Tags(const std::string& path, const TagFields& record) {
         }
         ReadMp3Tags(file, shown);
     }
+    std::string why;
     const std::string tag =
-        BuildId3v2Tag(record, std::string_view(head).substr(0, static_cast<size_t>(replaced)), replaced, &shown);
-    if (tag.empty()) return RefuseSave(path, "the new tag cannot be laid out");
+        BuildId3v2Tag(record, std::string_view(head).substr(0, static_cast<size_t>(replaced)), replaced, &shown, &why);
+    if (tag.empty()) return RefuseSave(path, why.empty() ? "the new tag cannot be laid out" : why);
     return ReplaceFileRange(path, 0, replaced, tag);
 }
 

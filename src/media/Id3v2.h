@@ -44,11 +44,12 @@ std::string DecodeId3v2FrameText(std::string_view body);
 // new tag is padded to when it fits in it. A field of the record that
 // equals what the old tag shows, or what `shown` (what the readers showed
 // for the whole file) holds, keeps the old tag's frames for it as they
-// stand; only the other fields get new frames. Empty when the old tag
-// cannot be carried over (an unknown version, a frame that cannot be taken
-// apart).
+// stand; only the other fields get new frames. A 2.4 tag's frames are
+// converted for 2.3 (see DowngradeFrames). Empty when the old tag cannot
+// be carried over (an unknown version, a frame that cannot be taken apart
+// or converted; `why` then says which, where it can).
 bool ParseId3v2Tags(std::string_view bytes, TagFields& record);
 std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength,
-                          const TagFields* shown = nullptr);
+                          const TagFields* shown = nullptr, std::string* why = nullptr);
 
 }  // namespace media

@@ -1,5 +1,8 @@
 #include "media/Id3v2Frames.h"
 
+#include "base/Text.h"
+#include "media/TagText.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -119,6 +122,13 @@ bool PlausibleNext(std::string_view data, size_t pos) {
 // without its length).
 bool ConvertV24Frame(std::uint8_t status, std::uint8_t format, bool tagUnsync, std::string_view data, Frame& frame) {
     frame.status = static_cast<std::uint8_t>(((status & 0x40) << 1) | ((status & 0x20) << 1) | ((status & 0x10) << 1));
+    // Unsynchronisation covers everything after the frame header, the
+    // extra bytes included.
+    std::string resynced;
+    if ((format & 0x02) || tagUnsync) {
+        resynced = Resync(data);
+        data = resynced;
+    }
     std::string group, method, dataLength;
     auto take = [&](size_t n, std::string& into) {
         if (data.size() < n) return false;
@@ -129,7 +139,7 @@ bool ConvertV24Frame(std::uint8_t status, std::uint8_t format, bool tagUnsync, s
     if ((format & 0x40) && !take(1, group)) return false;
     if ((format & 0x04) && !take(1, method)) return false;
     if ((format & 0x01) && !take(4, dataLength)) return false;
-    frame.body = (format & 0x02) || tagUnsync ? Resync(data) : std::string(data);
+    frame.body = std::string(data);
     if (format & 0x08) {
         if (dataLength.empty()) return false;
         frame.format |= 0x80;
@@ -221,6 +231,83 @@ bool HasExtendedHeader(std::string_view data, int version) {
 }
 
 }  // namespace
+
+size_t TerminatorWidth(unsigned char encoding) { return encoding == kUtf16 || encoding == kUtf16Be ? 2 : 1; }
+
+std::string_view TakeString(std::string_view& rest, unsigned char encoding, bool* terminated) {
+    if (terminated != nullptr) *terminated = false;
+    const size_t width = TerminatorWidth(encoding);
+    size_t end = 0;
+    while (end + width <= rest.size()) {
+        if (rest[end] == '\0' && (width == 1 || rest[end + 1] == '\0')) break;
+        end += width;
+    }
+    if (end + width > rest.size()) {
+        const std::string_view all = rest;
+        rest = {};
+        return all;
+    }
+    const std::string_view text = rest.substr(0, end);
+    rest.remove_prefix(end + width);
+    if (terminated != nullptr) *terminated = true;
+    return text;
+}
+
+std::optional<std::string> DecodeString(std::string_view raw, unsigned char encoding) {
+    switch (encoding) {
+        case kLatin:
+            // Chinese taggers put GBK where the format says ISO-8859-1.
+            return GbkBytesToText(raw);
+        case kUtf16:
+            if (raw.size() >= 2 && raw.substr(0, 2) == "\xFE\xFF") return Utf16BytesToText(raw.substr(2), true);
+            if (raw.size() >= 2 && raw.substr(0, 2) == "\xFF\xFE") raw.remove_prefix(2);
+            // Without a byte-order mark, little-endian as Windows writers mean it.
+            return Utf16BytesToText(raw, false);
+        case kUtf16Be:
+            return Utf16BytesToText(raw, true);
+        case kUtf8:
+            if (raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
+            return ValidUtf8BytesToText(raw);
+        default:
+            return std::nullopt;
+    }
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+unsigned char EncodingFor(std::string_view text) { return IsAscii(text) ? kLatin : kUtf16; }
+
+std::string EncodeString(std::string_view text, unsigned char encoding, bool terminated) {
+    std::string out;
+    if (encoding == kUtf16) {
+        out = "\xFF\xFE" + base::Utf8ToUtf16LeBytes(text);
+    } else {
+        out = std::string(text);
+    }
+    if (terminated) out.append(TerminatorWidth(encoding), '\0');
+    return out;
+}
+
+std::optional<std::vector<std::string>> DecodeValues(std::string_view rest, unsigned char encoding) {
+    std::vector<std::string> values;
+    while (!rest.empty()) {
+        std::optional<std::string> value = DecodeString(TakeString(rest, encoding), encoding);
+        if (!value) return std::nullopt;
+        if (!value->empty()) values.push_back(std::move(*value));
+    }
+    return values;
+}
+
+std::string Join(const std::vector<std::string>& values) {
+    std::string out;
+    for (const auto& v : values) {
+        if (!out.empty()) out += '/';
+        out += v;
+    }
+    return out;
+}
 
 std::uint32_t DecodeSyncsafe(std::string_view b) {
     std::uint32_t v = 0;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,36 @@ bool ParseTag(std::string_view bytes, Tag& tag);
 
 // One frame in the 2.3 layout: header, extra bytes, body.
 std::string SerializeFrame(const Frame& frame);
+
+// Text encodings of frame bodies: 0 (ISO-8859-1, which Chinese taggers
+// fill with GBK and which is read as GBK), 1 (UTF-16 with a byte-order
+// mark), and the two of version 2.4 only: 2 (UTF-16BE) and 3 (UTF-8).
+inline constexpr unsigned char kLatin = 0, kUtf16 = 1, kUtf16Be = 2, kUtf8 = 3;
+
+// Bytes of a string's terminator: 2 for UTF-16, else 1.
+size_t TerminatorWidth(unsigned char encoding);
+
+// The bytes of one string up to its terminator (or the end); `rest` moves
+// past the terminator. `terminated` tells whether there was one.
+std::string_view TakeString(std::string_view& rest, unsigned char encoding, bool* terminated = nullptr);
+
+// The text of one string; nothing when its bytes are not valid in the
+// encoding (or the encoding is unknown).
+std::optional<std::string> DecodeString(std::string_view raw, unsigned char encoding);
+
+// The values of a text frame (the strings after the encoding byte, empty
+// ones left out); nothing when one of them does not decode.
+std::optional<std::vector<std::string>> DecodeValues(std::string_view rest, unsigned char encoding);
+// Values joined by "/", as version 2.3 keeps several values in one text.
+std::string Join(const std::vector<std::string>& values);
+
+bool IsAscii(std::string_view text);
+// A text written the way other programs read it back: ASCII as encoding 0,
+// anything else as UTF-16 with a byte-order mark.
+unsigned char EncodingFor(std::string_view text);
+// One string in encoding 0 (its bytes as they are) or 1 (UTF-16LE after a
+// byte-order mark), with its terminator when `terminated`.
+std::string EncodeString(std::string_view text, unsigned char encoding, bool terminated);
 
 // Syncsafe 28-bit integer, as used by the tag header.
 std::uint32_t DecodeSyncsafe(std::string_view four);

@@ -38,32 +38,14 @@ std::string TextToWide(std::string_view text) {
     return wide;
 }
 
-namespace {
-
-constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";  // U+FFFD
-
-}  // namespace
-
-// The converters put U+FFFD where the bytes do not decode; a valid source
-// gives one only where it holds that character itself.
-std::optional<std::string> GbkBytesToText(std::string_view gbk) {
-    std::string text = base::GbkToUtf8(gbk);
-    // U+FFFD in GB18030: 84 31 A4 37.
-    if (text.find(kReplacementUtf8) != std::string::npos && gbk.find("\x84\x31\xA4\x37") == std::string_view::npos)
-        return std::nullopt;
-    return text;
-}
+// Strict conversions: a single byte or unit that does not decode fails the
+// whole text, so text that holds U+FFFD itself stays apart from bytes that
+// are not text.
+std::optional<std::string> GbkBytesToText(std::string_view gbk) { return base::GbkToUtf8Strict(gbk); }
 
 std::optional<std::string> Utf16BytesToText(std::string_view bytes, bool bigEndian) {
     bytes = bytes.substr(0, bytes.size() & ~size_t{1});
-    std::string text = bigEndian ? base::Utf16BeBytesToUtf8(bytes) : base::Utf16LeBytesToUtf8(bytes);
-    if (text.find(kReplacementUtf8) == std::string::npos) return text;
-    for (size_t i = 0; i < bytes.size(); i += 2) {
-        const auto high = static_cast<unsigned char>(bytes[bigEndian ? i : i + 1]);
-        const auto low = static_cast<unsigned char>(bytes[bigEndian ? i + 1 : i]);
-        if (high == 0xFF && low == 0xFD) return text;  // the character itself
-    }
-    return std::nullopt;
+    return bigEndian ? base::Utf16BeBytesToUtf8Strict(bytes) : base::Utf16LeBytesToUtf8Strict(bytes);
 }
 
 std::optional<std::string> ValidUtf8BytesToText(std::string_view bytes) {

@@ -43,6 +43,9 @@ TEST(Id3v1Test, ParsesFields) {
         {"gbk text", Block("\xD6\xD0\xCE\xC4", "", 0, 1, 147), "中文", "", "1", "Synthpop"},
         // Bytes that are no GBK: an empty field, not replacement characters.
         {"not gbk", Block("A\xFE\xFF", "", 0, 1, 147), "", "", "1", "Synthpop"},
+        // 81 84 is a character; the bytes of U+FFFD after it lack their first.
+        {"cut short", Block("\x81\x84\x31\xA4\x37", "", 0, 1, 147), "", "", "1", "Synthpop"},
+        {"U+FFFD itself", Block("\x84\x31\xA4\x37", "", 0, 1, 147), "\uFFFD", "", "1", "Synthpop"},
         // Byte 125 not zero: a 30-byte comment and no track.
         {"v1.0 comment", Block("T", std::string(28, 'c'), 'd', 'e', 255), "T", std::string(28, 'c') + "de", "keep",
          "keep"},

@@ -70,8 +70,12 @@ TEST(Id3v2Test, DecodesFrameText) {
          ""},  // lone surrogate
         {"\x03"
          "A\0\xC3"s,
-         ""},                                 // one value of a list cut short
-        {"\x01\xFF\xFE\xFD\xFF"s, "\uFFFD"},  // the replacement character itself
+         ""},                                   // one value of a list cut short
+        {"\x01\xFF\xFE\xFD\xFF"s, "\uFFFD"},    // the replacement character itself
+        {"\x01\xFF\xFE\xFD\xFF\x00\xD8"s, ""},  // ... beside a lone surrogate
+        {"\x02\xFF\xFD\xDC\x00"s, ""},
+        {"\0\x81\x84\x31\xA4\x37"s, ""},  // GB18030's U+FFFD shifted by a character
+        {"\0\x84\x31\xA4\x37"s, "\uFFFD"},
         {""s, ""},
         {"\x03"s, ""},
     };

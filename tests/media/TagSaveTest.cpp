@@ -157,6 +157,8 @@ TEST(TagSave, UndecodableValuesShowEmptyAndKeepTheirBytes) {
         {"undecodable.wma", &TagFields::Artist, "", LoneSurrogateFirst("AAAA")},
         {"undecodable.wma", &TagFields::Album, "", LoneSurrogateFirst("BBBB")},
         {"undecodable.wma", &TagFields::Genre, "G1", LoneSurrogateFirst("CCCC")},  // after G1
+        {"undecodable.wma", &TagFields::Lyrics, "",
+         std::string("\xFD\xFF") + LoneSurrogateFirst("DDD")},  // U+FFFD first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + (" " + c.stored));

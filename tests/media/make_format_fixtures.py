@@ -335,7 +335,9 @@ with open(path("undecodable.ape"), "ab") as fh:
     fh.write(ape_tag([ape_item(b"Title", b"T"), ape_item(b"Album", b"\xff\xfe bad"),
                       ape_item(b"Artist", b"\xc3(\0A2")]))
 # Undecodable UTF-16 (lone surrogates) in the content description, an
-# attribute and one value of a list: mutagen refuses to read it too.
+# attribute and one value of a list, and one beside U+FFFD itself (which
+# a check for U+FFFD after a lenient conversion would take for text):
+# mutagen refuses to read it too.
 ffmpeg("undecodable.wma", "-c:a", "wmav2", "-b:a", "64k", seconds=1)
 w = ASF(path("undecodable.wma"))
 w["Title"] = "T"
@@ -343,10 +345,12 @@ w["Author"] = "AAAA"
 w["WM/AlbumTitle"] = "BBBB"
 w["WM/Genre"] = ["G1", "CCCC"]
 w["WM/EncodedBy"] = "Encoder"
+w["WM/Lyrics"] = "DDDD"
 w.save()
 with open(path("undecodable.wma"), "rb+") as fh:
     data = fh.read()
     for text in ("AAAA", "BBBB", "CCCC"):
         data = data.replace(text.encode("utf-16-le"), b"\x00\xd8" + text[1:].encode("utf-16-le"))
+    data = data.replace("DDDD".encode("utf-16-le"), b"\xfd\xff\x00\xd8" + "DD".encode("utf-16-le"))
     fh.seek(0)
     fh.write(data)

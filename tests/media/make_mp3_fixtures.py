@@ -182,3 +182,52 @@ write("v1title.mp3", tag23(frame23(b"TPE1", b"\x00V2 Artist") + frame23(b"COMM",
 write("badtext.mp3", tag23(frame23(b"TIT2", b"\x00Bad") + frame23(b"TYER", b"\x00\xfe\xff")
                            + frame23(b"TPE1", b"\x01\xff\xfe\x00\xd8A\x00")
                            + frame23(b"TALB", b"\x00Fine")) + BARE)
+
+# Version 2.4 tags as mutagen, eyeD3 and kid3 write them by default, in
+# each encoding a 2.4 frame may carry text in (ISO-8859-1, UTF-16BE,
+# UTF-8), with every kind of frame that holds an encoding byte, the people
+# lists, the dates and the frames 2.4 alone knows.
+from mutagen.id3 import (CHAP, COMR, CTOC, GEOB, OWNE, RVA2, SYLT, TDOR, TDRL, TIPL, TMCL, TMOO, USER,  # noqa: E402
+                         CTOCFlags)
+
+
+def tag_v24(name, encoding):
+    latin = encoding == 0
+    text = (lambda chinese, latin1: latin1 if latin else chinese)
+    tags = ID3()
+    tags.add(TIT2(encoding=encoding, text=text("标题 Title", "Mot\xf6rhead Title")))
+    tags.add(TPE1(encoding=encoding, text=[text("歌手", "S\xe4nger"), "Second"]))
+    tags.add(TALB(encoding=encoding, text=text("专辑 Album", "Caf\xe9 Album")))
+    tags.add(TCON(encoding=encoding, text="Rock"))
+    tags.add(TRCK(encoding=encoding, text="3/12"))
+    tags.add(TDRC(encoding=encoding, text="2021-05-06T07:08"))
+    tags.add(TDOR(encoding=encoding, text="1985-03-01"))
+    tags.add(TDRL(encoding=encoding, text="2021-06-01"))
+    tags.add(TMOO(encoding=encoding, text=text("快乐", "Fr\xf6hlich")))
+    tags.add(COMM(encoding=encoding, lang="eng", desc="", text=text("注释", "Kommentar \xfc")))
+    tags.add(USLT(encoding=encoding, lang="chi", desc="", text=text("[00:01.00]歌词", "[00:01.00]L\xe4")))
+    tags.add(TXXX(encoding=encoding, desc=text("心情", "Stimmung"), text=[text("好", "gut"), "ok"]))
+    tags.add(APIC(encoding=encoding, mime="image/jpeg", type=3, desc=text("封面", "H\xfclle"), data=COVER[:6000]))
+    tags.add(GEOB(encoding=encoding, mime="text/plain", filename=text("说明.txt", "n\xf6te.txt"),
+                  desc=text("说明", "Notiz"), data=b"object data"))
+    tags.add(WXXX(encoding=encoding, desc=text("主页", "Startseite"), url="http://example.com/home"))
+    tags.add(TIPL(encoding=encoding, people=[["producer", text("张三", "J\xfcrgen")], ["mix", "Bob"]]))
+    tags.add(TMCL(encoding=encoding, people=[["guitar", text("李四", "G\xfcnter")]]))
+    tags.add(RVA2(desc="track", channel=1, gain=-2.5, peak=0.9))
+    tags.add(SYLT(encoding=encoding, lang="eng", format=2, type=1, desc=text("同步", "Sync"),
+                  text=[(text("第一行", "Zeile \xe4"), 1000), ("two", 2000)]))
+    tags.add(USER(encoding=encoding, lang="eng", text=text("使用条款", "Nutzung \xdf")))
+    tags.add(OWNE(encoding=encoding, price="USD1", date="20200101", seller=text("卖家", "H\xe4ndler")))
+    tags.add(COMR(encoding=encoding, price="USD1", valid_until="20301231", contact="http://example.com/shop",
+                  format=1, seller=text("卖家", "H\xe4ndler"), desc=text("描述", "Beschreibung")))
+    tags.add(CHAP(element_id="ch1", start_time=0, end_time=1000, start_offset=0xFFFFFFFF,
+                  end_offset=0xFFFFFFFF, sub_frames=[TIT2(encoding=encoding, text=text("第一章", "Kapitel \xe9"))]))
+    tags.add(CTOC(element_id="toc", flags=CTOCFlags.TOP_LEVEL | CTOCFlags.ORDERED, child_element_ids=["ch1"],
+                  sub_frames=[TIT2(encoding=encoding, text=text("目录", "Inhalt \xe4"))]))
+    tags.add(PRIV(owner="zarvo.test", data=b"\x00\x01\xff\xfe"))
+    write(name, BARE)
+    tags.save(path(name), v2_version=4)
+
+
+for name, encoding in ("v24_latin1.mp3", 0), ("v24_utf16be.mp3", 2), ("v24_utf8.mp3", 3):
+    tag_v24(name, encoding)

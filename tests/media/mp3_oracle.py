@@ -10,6 +10,10 @@ picture], "info": {"bitrate": kbps, "sample_rate": hz, "length": s,
 "values" holds every frame mutagen sees (ID3v1 values included where the
 ID3v2 tag has no frame of theirs), as mutagen prints it, binary data as
 its checksum. Without a readable tag, "error" says why.
+
+With "--save-v23 TITLE" after the path, mutagen first saves the file's tag
+as version 2.3 the way it converts a tag for 2.3 (update_to_v23), with
+TITLE as its title, and then reads it.
 """
 import hashlib
 import json
@@ -19,6 +23,11 @@ from mutagen.id3 import ID3, ID3NoHeaderError
 from mutagen.mp3 import MP3
 
 path = sys.argv[1]
+if sys.argv[2:3] == ["--save-v23"]:
+    from mutagen.id3 import TIT2
+    converted = ID3(path, v2_version=3)
+    converted.add(TIT2(encoding=3, text=sys.argv[3]))
+    converted.save(path, v2_version=3)
 out = {"fields": {}, "frames": [], "picture": 0, "version": 0}
 try:
     tags = ID3(path, v2_version=4)

@@ -7,6 +7,7 @@
 #include "media/Id3v2.h"
 #include "media/Id3v2Frames.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -21,11 +22,27 @@ std::string Audio() {
     return frame + frame + frame;
 }
 
+// A 2.4 tag goes out as 2.3, which knows text encodings 0 and 1 only: no
+// frame whose layout carries an encoding byte may keep UTF-8 or UTF-16BE.
+void RequireOnly23Encodings(const std::string& tag) {
+    static constexpr std::string_view kDescribed[] = {"COMM", "USLT", "USER", "WXXX", "APIC", "GEOB",
+                                                      "SYLT", "OWNE", "COMR", "IPLS", "TIPL", "TMCL"};
+    media::id3v2::Tag parsed;
+    media::id3v2::ParseTag(tag, parsed);
+    for (const media::id3v2::Frame& frame : parsed.frames) {
+        const bool carries = frame.id[0] == 'T' ||
+                             std::find(std::begin(kDescribed), std::end(kDescribed), frame.id) != std::end(kDescribed);
+        if (!carries || frame.Opaque() || frame.body.empty()) continue;
+        if (frame.body[0] == media::id3v2::kUtf16Be || frame.body[0] == media::id3v2::kUtf8) std::abort();
+    }
+}
+
 void CheckInMemory(std::string_view bytes) {
     media::TagFields record;
     if (!media::ParseId3v2Tags(bytes, record)) return;
     const std::string tag = media::BuildId3v2Tag(record, bytes, bytes.size());
     if (tag.empty()) return;
+    if (bytes.size() > 3 && bytes[3] == 4) RequireOnly23Encodings(tag);
     media::TagFields back;
     if (!media::ParseId3v2Tags(tag, back)) std::abort();
     // URLs are percent-encoded where they are not ASCII; a 2.4 date keeps
