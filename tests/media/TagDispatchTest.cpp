@@ -52,8 +52,11 @@ TEST(TagDispatchTest, Mp3ReadersInTheirOrder) {
     TagFields record;
     record.Lyrics = "cleared first";
     ASSERT_TRUE(ReadTagsByExtension(path, record));
+    // ID3v1 fills what the ID3v2 tag leaves empty; the ID3v2 tag leads
+    // where it has a value, with or without a title.
     EXPECT_EQ(record.Title, "V1 Title");
-    EXPECT_EQ(record.Artist, "V1 Artist");  // ID3v1 ran again and set its fields
+    EXPECT_EQ(record.Artist, "V2");
+    EXPECT_EQ(record.Track, "");  // ID3v1.1's track 0 is no track
     EXPECT_EQ(record.Lyrics, "");
     EXPECT_EQ(record.Encoding, "MPEG 1 Layer III");
     EXPECT_EQ(record.Bitrate, "128");

@@ -10,6 +10,9 @@ picture], "info": {"bitrate": kbps, "sample_rate": hz, "length": s,
 "values" holds every frame mutagen sees (ID3v1 values included where the
 ID3v2 tag has no frame of theirs), as mutagen prints it, binary data as
 its checksum. Without a readable tag, "error" says why.
+
+Usage: mp3_oracle.py FILE [--no-v1]: with --no-v1 the ID3v1 tag is not
+merged in (the ID3v2 tag alone, as programs that read only ID3v2 see it).
 """
 import hashlib
 import json
@@ -19,9 +22,10 @@ from mutagen.id3 import ID3, ID3NoHeaderError
 from mutagen.mp3 import MP3
 
 path = sys.argv[1]
+load_v1 = "--no-v1" not in sys.argv[2:]
 out = {"fields": {}, "frames": [], "picture": 0, "version": 0}
 try:
-    tags = ID3(path, v2_version=4)
+    tags = ID3(path, v2_version=4, load_v1=load_v1)
     out["version"] = tags.version[1]
     for key in ("TIT2", "Title"), ("TPE1", "Artist"), ("TALB", "Album"), ("TRCK", "Track"), \
                ("TDRC", "Year"), ("TCON", "Genre"), ("TCOM", "Composer"), ("TCOP", "Copyright"):
