@@ -208,7 +208,7 @@ bool ReadApeTags(InputFile& file, TagFields& fields) {
     return true;
 }
 
-bool PlanApeTag(InputFile& file, const TagFields& fields, FileRangeEdit& edit, const char*& why) {
+bool PlanApeTag(InputFile& file, const TagFields& fields, bool managesCover, FileRangeEdit& edit, const char*& why) {
     TagLocation tag;
     if (!LocateTag(file, tag)) {
         why = "the APEv2 footer describes a tag that does not fit";
@@ -257,8 +257,32 @@ bool PlanApeTag(InputFile& file, const TagFields& fields, FileRangeEdit& edit, c
         items += value;
         ++count;
     }
+    // The cover shown is the first image of a cover item (a file name, its
+    // NUL, the image). Where the record manages it and changes it, a
+    // new picture takes that item's place and an emptied one takes every
+    // cover item with it.
+    bool coverSeen = false;
     for (const ApeItem& item : old) {
         if (FindKey(item.key)) continue;
+        if (managesCover && IsCoverKey(item.key)) {
+            const size_t nul = item.value.find('\0');
+            const std::string_view name =
+                nul == std::string_view::npos ? std::string_view{} : item.value.substr(0, nul);
+            const std::string_view image = nul == std::string_view::npos ? item.value : item.value.substr(nul + 1);
+            const bool shown = !coverSeen && !image.empty();
+            coverSeen = coverSeen || shown;
+            if (fields.Picture.empty() && !image.empty()) continue;
+            if (shown && image != fields.Picture) {
+                std::string value = std::string(name) + '\0' + fields.Picture;
+                PutLe32(items, uint32_t(value.size()));
+                PutLe32(items, item.flags);
+                items += item.key;
+                items.push_back('\0');
+                items += value;
+                ++count;
+                continue;
+            }
+        }
         items += item.raw;
         ++count;
     }
@@ -281,7 +305,7 @@ bool WriteApeTags(const std::string& path, const TagFields& fields) {
         InputFile file;
         if (!file.Open(path)) return false;
         const char* why = "";
-        if (!PlanApeTag(file, fields, edit, why)) return RefuseSave(path, why);
+        if (!PlanApeTag(file, fields, false, edit, why)) return RefuseSave(path, why);
     }
     return ReplaceFileRange(path, edit.offset, edit.oldLength, edit.newBytes);
 }

@@ -28,8 +28,9 @@ constexpr Field kApeFields[] = {&TagFields::Title,   &TagFields::Artist,    &Tag
 // An MP3 save: the ID3v2 tag laid out from the record, compared with what
 // the readers show; where the file has an ID3v1 tag, the fields the record
 // changes written there too (in GBK), and where it has an APEv2 tag, the
-// changed fields it holds: a value changed or cleared in ID3v2 never shows
-// again from the other tags. One rewrite for all of them.
+// changed fields (the cover included) it holds: a value changed or cleared
+// in ID3v2 never shows again from the other tags. One rewrite for all of
+// them.
 bool SaveMp3(const std::string& path, const TagFields& record, const TagFields& shown) {
     std::vector<FileRangeEdit> edits;
     {
@@ -61,9 +62,14 @@ bool SaveMp3(const std::string& path, const TagFields& record, const TagFields& 
                 ape.*field = record.*field;
                 apeChanges = true;
             }
+            // A cover the APEv2 tag holds changes with the picture.
+            if (changed(&TagFields::Picture) && !ape.Picture.empty()) {
+                ape.Picture = record.Picture;
+                apeChanges = true;
+            }
             FileRangeEdit edit;
             if (apeChanges) {
-                if (!PlanApeTag(file, ape, edit, why)) return RefuseSave(path, why);
+                if (!PlanApeTag(file, ape, true, edit, why)) return RefuseSave(path, why);
                 edits.push_back(std::move(edit));
             }
         }

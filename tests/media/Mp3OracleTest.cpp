@@ -438,10 +438,13 @@ void SaveStepsReadEverywhere(const std::string& name) {
 TEST(Mp3Oracle, SavesReadEverywhere) {
     for (const char* name : {"v1only.mp3", "lame.mp3", "apev1.mp3", "id3v1.mp3"}) SaveStepsReadEverywhere(name);
     // The changed fields went into the other tags too: the ID3v1 tag
-    // holds the new title in GBK and no artist; the APEv2 tag the title.
+    // holds the new title in GBK and no artist; the APEv2 tag the title,
+    // and no cover once the picture is cleared.
     TempDir dir;
     const std::string path = CopyFixture(dir, "apev1.mp3");
-    SaveAsEditor(path, {{&TagFields::Title, "新标题"}, {&TagFields::Artist, ""}}, ReadOurs(path));
+    const TagFields read = ReadOurs(path);
+    EXPECT_EQ(read.Picture.size(), 2500u);  // the APEv2 tag's cover
+    SaveAsEditor(path, {{&TagFields::Title, "新标题"}, {&TagFields::Artist, ""}, {&TagFields::Picture, ""}}, read);
     const std::string tail = ReadFile(path).substr(ReadFile(path).size() - 128);
     EXPECT_EQ(tail.substr(3, 6), "\xD0\xC2\xB1\xEA\xCC\xE2");  // 新标题
     EXPECT_EQ(tail.substr(33, 30), std::string(30, '\0'));
@@ -449,6 +452,9 @@ TEST(Mp3Oracle, SavesReadEverywhere) {
     EXPECT_EQ(ape["tags"]["Title"], json({"新标题"}));
     EXPECT_FALSE(ape["tags"].contains("Artist"));
     EXPECT_EQ(ape["tags"]["MP3GAIN_MINMAX"], json({"100,200"}));
+    EXPECT_EQ(ape["pictures"], json::array());
+    EXPECT_EQ(ReadOurs(path).Picture, "");
+    EXPECT_EQ(Mutagen(path)["picture"], 0);
 }
 
 // Version 2.4 tags in Latin-1, UTF-16BE and UTF-8 with pictures, objects,

@@ -213,6 +213,7 @@ ape = mutagen.apev2.APEv2()
 for key, value in ("Title", "APE标题"), ("Artist", "APE歌手"), ("Album", "APE专辑"), ("Copyright", "APE版权"), \
                   ("MP3GAIN_MINMAX", "100,200"):
     ape[key] = value
+ape["Cover Art (Front)"] = mutagen.apev2.APEValue(b"cover.jpg\0" + COVER[:2500], mutagen.apev2.BINARY)
 ape.save(path("apev1.mp3"))
 write("apev1.mp3", read("apev1.mp3") + v1block("V1标题", "V1歌手", "", "2011", "", 3, 13))
 os.remove(path("tone.wav"))
