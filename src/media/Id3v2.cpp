@@ -407,7 +407,9 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields* shown)
             }
             continue;
         }
-        drop(holds);
+        // A copied value leaves alone the frames the reader passes over
+        // (compressed or encrypted ones).
+        if (!unchanged(text.field)) drop(holds);
         if (value->empty()) continue;
         if (text.id == "TYER") {
             AppendYearFrames(*value, plan.frames);

@@ -52,7 +52,7 @@ std::pair<size_t, size_t> AudioFrames(std::string_view bytes) {
             end += static_cast<size_t>(header.frameSize);
             ++frames;
         }
-        if (frames >= 2) return {start, std::min(end, TailTagsStart(bytes))};
+        if (frames >= 2) return {start, std::max(start, std::min(end, TailTagsStart(bytes)))};
     }
     return {0, 0};
 }
