@@ -549,14 +549,16 @@ bool ReadId3v2Tags(InputFile& file, TagFields& record, std::uint64_t* audioStart
         if (audioStart != nullptr) *audioStart = std::min(length, file.Size());
         return ParseId3v2Tags(file.ReadAt(0, static_cast<size_t>(std::min(kMaxTagBytes, file.Size()))), record);
     }
-    // With the bytes after the tag that tell where the audio begins: one
-    // read for both.
-    const size_t wanted = static_cast<size_t>(length + (audioStart != nullptr ? kAudioProbeBytes : 0));
-    const std::string head = file.ReadAt(0, wanted);
+    std::string head = file.ReadAt(0, static_cast<size_t>(length));
     Tag tag;
     if (!id3v2::ParseTag(head, tag)) return false;
     FillRecord(tag, record);
-    if (audioStart != nullptr) *audioStart = FindAudioStartAfterTag(head, file.Size(), tag).offset;
+    if (audioStart != nullptr) {
+        // The bytes after the tag only where its own do not tell.
+        if (!HoldsAudioProbe(head, file.Size(), tag))
+            head = file.ReadAt(0, static_cast<size_t>(length + kAudioProbeBytes));
+        *audioStart = FindAudioStartAfterTag(head, file.Size(), tag).offset;
+    }
     return true;
 }
 

@@ -225,10 +225,9 @@ bool DecodeMpegFrameHeader(std::string_view b, MpegFrameHeader& h) {
 
 size_t FindConfirmedMpegFrame(std::string_view bytes, size_t from, size_t to, std::uint64_t end) {
     MpegFrameHeader header;
-    for (size_t pos = from; pos < to && pos + 4 <= bytes.size(); ++pos) {
-        if (static_cast<unsigned char>(bytes[pos]) != 0xFF || !DecodeMpegFrameHeader(bytes.substr(pos, 4), header))
-            continue;
-        if (ConfirmedFrame(bytes, pos, end, header)) return pos;
+    for (size_t pos = bytes.find('\xFF', from); pos < to && pos + 4 <= bytes.size();
+         pos = bytes.find('\xFF', pos + 1)) {
+        if (DecodeMpegFrameHeader(bytes.substr(pos, 4), header) && ConfirmedFrame(bytes, pos, end, header)) return pos;
     }
     return std::string_view::npos;
 }
@@ -312,11 +311,39 @@ std::string ReadAudioHead(InputFile& file, std::uint64_t audioStart, std::uint64
     return file.ReadAt(audioStart, kHeadBytes);
 }
 
-AudioStart FindAudioStartAfterTag(std::string_view head, std::uint64_t fileSize, const id3v2::Tag& tag) {
-    // The frames' area, and the whole tag with a footer.
+namespace {
+
+// The frames' area, and the whole tag with a footer, as far as `head` and
+// the file hold them.
+struct TagSpan {
+    std::uint64_t framesEnd, dataEnd, tagEnd;
+};
+
+TagSpan SpanOf(std::string_view head, std::uint64_t fileSize, const id3v2::Tag& tag) {
     const std::uint64_t dataEnd = std::min({tag.dataEnd, fileSize, std::uint64_t{head.size()}});
     const std::uint64_t tagEnd = std::min({tag.length, fileSize, std::uint64_t{head.size()}});
-    const std::uint64_t framesEnd = std::min(tag.framesEnd, dataEnd);
+    return {std::min(tag.framesEnd, dataEnd), dataEnd, tagEnd};
+}
+
+}  // namespace
+
+bool HoldsAudioProbe(std::string_view head, std::uint64_t fileSize, const id3v2::Tag& tag) {
+    if (head.size() >= std::min(fileSize, tag.length + kAudioProbeBytes)) return true;
+    // Only a frame header between the frames and the declared end needs
+    // the bytes after it, to be confirmed.
+    const TagSpan span = SpanOf(head, fileSize, tag);
+    MpegFrameHeader header;
+    for (size_t pos = head.find('\xFF', span.framesEnd); pos < span.tagEnd; pos = head.find('\xFF', pos + 1)) {
+        if (pos + 4 > head.size()) return false;
+        if (DecodeMpegFrameHeader(head.substr(pos, 4), header) &&
+            pos + static_cast<size_t>(header.frameSize) + 4 > head.size())
+            return false;
+    }
+    return true;
+}
+
+AudioStart FindAudioStartAfterTag(std::string_view head, std::uint64_t fileSize, const id3v2::Tag& tag) {
+    const auto [framesEnd, dataEnd, tagEnd] = SpanOf(head, fileSize, tag);
     const size_t audio =
         FindConfirmedMpegFrame(head, static_cast<size_t>(framesEnd), static_cast<size_t>(tagEnd), fileSize);
     const bool found = audio != std::string_view::npos;
@@ -344,10 +371,10 @@ AudioStart FindAudioStart(InputFile& file) {
     const std::uint64_t declared = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
     if (declared == 0) return {};
     if (declared > kMaxTagBytes) return {std::min(declared, size), "the tag is too large to load"};
-    const std::string head =
-        file.ReadAt(0, static_cast<size_t>(std::min<std::uint64_t>(size, declared + kAudioProbeBytes)));
+    std::string head = file.ReadAt(0, static_cast<size_t>(declared));
     id3v2::Tag tag;
     id3v2::ParseTag(head, tag);
+    if (!HoldsAudioProbe(head, size, tag)) head = file.ReadAt(0, static_cast<size_t>(declared + kAudioProbeBytes));
     return FindAudioStartAfterTag(head, size, tag);
 }
 

@@ -59,6 +59,12 @@ struct AudioStart {
 };
 AudioStart FindAudioStartAfterTag(std::string_view head, std::uint64_t fileSize, const id3v2::Tag& tag);
 
+// Whether `head` holds enough for FindAudioStartAfterTag: the declared tag
+// and kAudioProbeBytes more, or a tag whose padding holds no frame header
+// that the bytes after it would have to confirm (then the tag's own bytes
+// tell, and a reader need not read more).
+bool HoldsAudioProbe(std::string_view head, std::uint64_t fileSize, const id3v2::Tag& tag);
+
 class InputFile;
 
 // The same read from an open file: 0 without an ID3v2 tag.
