@@ -342,6 +342,18 @@ std::vector<std::string> Id3libFrames(const std::string& path) {
     return frames;
 }
 
+// 2.4 frames that 2.3 has no counterpart for, which a save keeps as they
+// stand: exiftool's note that such a frame is not of the tag's version is
+// expected of them.
+bool KeptNewerFrameNote(const std::string& line) {
+    for (const char* id : {"RVA2", "TDRL", "TDEN", "TDTG", "TSST", "TMOO", "TPRO", "TSOA", "TSOP", "TSOT", "EQU2",
+                           "ASPI", "SEEK", "SIGN"}) {
+        if (line.find("Frame '" + std::string(id) + "' is not valid for this ID3 version") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // What eyeD3 and exiftool warn about or refuse in the file, line by line.
 std::set<std::string> Complaints(const std::string& path) {
     std::set<std::string> out;
@@ -355,8 +367,9 @@ std::set<std::string> Complaints(const std::string& path) {
         std::string lower = line;
         for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         if (lower.find("warning") != std::string::npos || lower.find("error") != std::string::npos ||
-            lower.find("invalid") != std::string::npos)
-            out.insert(line.substr(0, line.find(path)));
+            lower.find("invalid") != std::string::npos) {
+            if (!KeptNewerFrameNote(line)) out.insert(line.substr(0, line.find(path)));
+        }
     }
     return out;
 }
