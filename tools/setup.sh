@@ -21,6 +21,8 @@ packages=(
   # test oracles and desktop test tools
   ffmpeg python3 python3-mutagen libtag1-dev mediainfo flac vorbis-tools libcpp-httplib-dev
   eyed3 id3v2 libimage-exiftool-perl
+  # the encoder whose ID3v1 and ID3v2 tags the MP3 save tests start from
+  lame
   xvfb xauth x11-utils xcompmgr imagemagick xdotool dbus dbus-bin desktop-file-utils
   # desktop sessions of the desktop tests: two window managers, compositors
   # and a headless Wayland compositor

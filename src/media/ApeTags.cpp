@@ -208,19 +208,24 @@ bool ReadApeTags(InputFile& file, TagFields& fields) {
     return true;
 }
 
-bool WriteApeTags(const std::string& path, const TagFields& fields) {
-    InputFile file;
-    if (!file.Open(path)) return false;
+bool PlanApeTag(InputFile& file, const TagFields& fields, bool managesCover, FileRangeEdit& edit, const char*& why) {
     TagLocation tag;
-    if (!LocateTag(file, tag)) return RefuseSave(path, "the APEv2 footer describes a tag that does not fit");
+    if (!LocateTag(file, tag)) {
+        why = "the APEv2 footer describes a tag that does not fit";
+        return false;
+    }
     std::vector<ApeItem> old;
     size_t used = 0;
-    if (tag.found && !ParseApeItems(tag.area, tag.count, old, &used))
-        return RefuseSave(path, "an APEv2 item cannot be read");
+    if (tag.found && !ParseApeItems(tag.area, tag.count, old, &used)) {
+        why = "an APEv2 item cannot be read";
+        return false;
+    }
     // Bytes after the counted items that are not zero padding may be items
     // the count leaves out: they would be lost.
-    if (tag.area.find_first_not_of('\0', used) != std::string::npos)
-        return RefuseSave(path, "the APEv2 tag holds bytes after its counted items");
+    if (tag.area.find_first_not_of('\0', used) != std::string::npos) {
+        why = "the APEv2 tag holds bytes after its counted items";
+        return false;
+    }
 
     std::string items;
     uint32_t count = 0;
@@ -252,8 +257,32 @@ bool WriteApeTags(const std::string& path, const TagFields& fields) {
         items += value;
         ++count;
     }
+    // The cover shown is the first image of a cover item (a file name, its
+    // NUL, the image). Where the record manages it and changes it, a
+    // new picture takes that item's place and an emptied one takes every
+    // cover item with it.
+    bool coverSeen = false;
     for (const ApeItem& item : old) {
         if (FindKey(item.key)) continue;
+        if (managesCover && IsCoverKey(item.key)) {
+            const size_t nul = item.value.find('\0');
+            const std::string_view name =
+                nul == std::string_view::npos ? std::string_view{} : item.value.substr(0, nul);
+            const std::string_view image = nul == std::string_view::npos ? item.value : item.value.substr(nul + 1);
+            const bool shown = !coverSeen && !image.empty();
+            coverSeen = coverSeen || shown;
+            if (fields.Picture.empty() && !image.empty()) continue;
+            if (shown && image != fields.Picture) {
+                std::string value = std::string(name) + '\0' + fields.Picture;
+                PutLe32(items, uint32_t(value.size()));
+                PutLe32(items, item.flags);
+                items += item.key;
+                items.push_back('\0');
+                items += value;
+                ++count;
+                continue;
+            }
+        }
         items += item.raw;
         ++count;
     }
@@ -265,9 +294,20 @@ bool WriteApeTags(const std::string& path, const TagFields& fields) {
         PutLe32(f, flags);
         return f + std::string(8, '\0');
     };
-    const std::string newTag = frame(kHasHeader | kIsHeader) + items + frame(kHasHeader);
     if (!tag.found) tag.start = tag.end;
-    return ReplaceFileRange(path, tag.start, tag.end - tag.start, newTag);
+    edit = {tag.start, tag.end - tag.start, frame(kHasHeader | kIsHeader) + items + frame(kHasHeader)};
+    return true;
+}
+
+bool WriteApeTags(const std::string& path, const TagFields& fields) {
+    FileRangeEdit edit;
+    {
+        InputFile file;
+        if (!file.Open(path)) return false;
+        const char* why = "";
+        if (!PlanApeTag(file, fields, false, edit, why)) return RefuseSave(path, why);
+    }
+    return ReplaceFileRange(path, edit.offset, edit.oldLength, edit.newBytes);
 }
 
 }  // namespace media

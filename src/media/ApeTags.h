@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "media/MediaFile.h"
 #include "media/TagFields.h"
 
 namespace media {
@@ -25,6 +26,13 @@ bool ReadApeTags(InputFile& file, TagFields& fields);
 // manage (covers, ReplayGain, ...). False, with the file unchanged, when
 // the old tag is malformed or writing fails.
 bool WriteApeTags(const std::string& path, const TagFields& fields);
+
+// The same for an open file, without writing: the new tag and the range
+// of the file it replaces. With `managesCover` the record's picture is the
+// cover shown (the first cover item's image): a changed picture replaces
+// that image, an empty one removes the cover items. False, with the reason
+// in `why`, where the old tag cannot be carried over.
+bool PlanApeTag(InputFile& file, const TagFields& fields, bool managesCover, FileRangeEdit& edit, const char*& why);
 
 // One item of an APEv2 tag, pointing into the tag's bytes.
 struct ApeItem {

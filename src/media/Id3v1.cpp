@@ -54,24 +54,41 @@ bool ParseId3v1Tag(std::string_view block, TagFields& record) {
     return true;
 }
 
-std::string BuildId3v1Tag(const TagFields& record) {
+std::string BuildId3v1Tag(const TagFields& record, std::string_view oldBlock) {
+    TagFields old;
+    const bool hasOld = ParseId3v1Tag(oldBlock, old);
+    const bool oldV11 = hasOld && oldBlock[125] == '\0';
+    // A field the record leaves as the old tag shows it keeps its bytes.
+    auto kept = [&](std::string TagFields::*field) { return hasOld && record.*field == old.*field; };
+    auto field = [&](std::string TagFields::*member, size_t offset, size_t length) {
+        return kept(member) ? std::string(oldBlock.substr(offset, length)) : FieldBytes(record.*member, length);
+    };
     std::string block(kMagic);
-    block += FieldBytes(record.Title, 30);
-    block += FieldBytes(record.Artist, 30);
-    block += FieldBytes(record.Album, 30);
-    block += FieldBytes(record.Year.empty() ? std::string("未知") : record.Year, 4);
-    block += FieldBytes(record.Comment, 28);
-    // Track: the leading number of "3" or "3/12"; 0 (no track) when there is
-    // none or it does not fit a byte.
-    unsigned track = 0;
-    const char* begin = record.Track.data();
-    const auto [end, ec] = std::from_chars(begin, begin + record.Track.size(), track);
-    if (ec != std::errc{} || end == begin || track > 255) track = 0;
-    block += '\0';
-    block += static_cast<char>(track);
+    block += field(&TagFields::Title, 3, 30);
+    block += field(&TagFields::Artist, 33, 30);
+    block += field(&TagFields::Album, 63, 30);
+    // An empty year stays empty: a placeholder would show as the year.
+    block += field(&TagFields::Year, 93, 4);
+    // A track of 0 is ID3v1.1's "no track", as an empty one.
+    const bool trackKept = hasOld && (record.Track == old.Track || (record.Track.empty() && old.Track == "0"));
+    if (kept(&TagFields::Comment) && trackKept) {
+        block += oldBlock.substr(97, 30);
+    } else {
+        block +=
+            kept(&TagFields::Comment) && oldV11 ? std::string(oldBlock.substr(97, 28)) : FieldBytes(record.Comment, 28);
+        // Track: the leading number of "3" or "3/12"; 0 (no track) when
+        // there is none or it does not fit a byte.
+        unsigned track = 0;
+        const char* begin = record.Track.data();
+        const auto [end, ec] = std::from_chars(begin, begin + record.Track.size(), track);
+        if (ec != std::errc{} || end == begin || track > 255) track = 0;
+        block += '\0';
+        block += trackKept && oldV11 ? oldBlock[126] : static_cast<char>(track);
+    }
     // 255 is "no genre": an empty or unknown name is not turned into one.
+    // An old byte that names no genre is kept while the genre shows empty.
     const int genre = GenreIndex(record.Genre);
-    block += static_cast<char>(genre < 0 ? 255 : genre);
+    block += kept(&TagFields::Genre) ? oldBlock[127] : static_cast<char>(genre < 0 ? 255 : genre);
     return block;
 }
 
@@ -94,9 +111,10 @@ bool WriteId3v1Tag(const std::string& path, const TagFields& record) {
     InputFile file;
     if (!file.Open(path)) return false;
     const std::uint64_t size = file.Size();
-    const bool hasTag = size >= kId3v1TagSize && file.ReadTail(kId3v1TagSize).substr(0, 3) == kMagic;
+    const std::string old = size >= kId3v1TagSize ? file.ReadTail(kId3v1TagSize) : std::string();
+    const bool hasTag = old.substr(0, 3) == kMagic;
     const std::uint64_t offset = hasTag ? size - kId3v1TagSize : size;
-    return ReplaceFileRange(path, offset, hasTag ? kId3v1TagSize : 0, BuildId3v1Tag(record));
+    return ReplaceFileRange(path, offset, hasTag ? kId3v1TagSize : 0, BuildId3v1Tag(record, hasTag ? old : ""));
 }
 
 }  // namespace media

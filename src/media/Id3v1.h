@@ -4,6 +4,7 @@
 #include "media/TagFields.h"
 
 #include <string>
+#include <string_view>
 
 namespace media {
 
@@ -19,13 +20,16 @@ bool ReadId3v1Tag(const std::string& path, TagFields& record);
 class InputFile;
 bool ReadId3v1Tag(InputFile& file, TagFields& record);
 
-// Replaces the file's ID3v1 tag, or appends one. False, with the file
+// Replaces the file's ID3v1 tag, or appends one. A field the record
+// leaves as the old tag shows it keeps its bytes. False, with the file
 // unchanged, when it cannot be written.
 bool WriteId3v1Tag(const std::string& path, const TagFields& record);
 
-// The tag block for a record, and the record for a block (the parts the
-// file functions share with the tests and the fuzz target).
-std::string BuildId3v1Tag(const TagFields& record);
+// The tag block for a record (over the old block, when there is one), and
+// the record for a block (the parts the file functions share with the
+// tests and the fuzz target). Texts are written in GBK, cut to their
+// field; an empty year, track or genre is written as no value.
+std::string BuildId3v1Tag(const TagFields& record, std::string_view oldBlock = {});
 bool ParseId3v1Tag(std::string_view block, TagFields& record);
 
 }  // namespace media

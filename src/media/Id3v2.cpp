@@ -5,7 +5,6 @@
 #include "media/Id3v2Frames.h"
 #include "media/MediaFile.h"
 #include "media/MpegAudioInfo.h"
-#include "media/TagDispatch.h"
 #include "media/TagText.h"
 
 #include <algorithm>
@@ -283,18 +282,35 @@ bool HoldsTextField(std::string_view fieldId, std::string_view frameId) {
 // changes, and which old frames go (those the new ones replace). Every
 // other old frame is carried over as it stands, so a field the record
 // leaves as it was keeps every frame the file held for it (several frames
-// of one ID and bytes that do not decode included), and a field shown from
-// another tag (ID3v1, APEv2) is not copied into this one.
+// of one ID and bytes that do not decode included). A field left as the
+// readers showed it from another tag (ID3v1, APEv2), with no frame of its
+// own here, gets a frame with that value, so that programs reading only
+// ID3v2 show it too.
 struct TagPlan {
     std::vector<Frame> frames;  // new, in the writer's order
     std::vector<bool> dropped;  // by old frame
+    bool changes = false;       // the record changes a field the readers show
 };
 
 TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields* shown) {
     TagFields held;  // what the old tag shows by itself
     FillRecord(old, held);
+    // Without what the readers show, a field is left as it was when it is
+    // what the tag holds. With it, when it is what they show; the encoder
+    // field shows the stream's format there, so the tag's own frame counts
+    // too.
     auto unchanged = [&](std::string TagFields::*field) {
-        return record.*field == held.*field || (shown != nullptr && record.*field == shown->*field);
+        if (shown == nullptr) return record.*field == held.*field;
+        return record.*field == shown->*field || (field == &TagFields::Encoding && record.*field == held.*field);
+    };
+    // The value a field gets new frames for: the record's where it changes,
+    // the shown one where it is left as shown from another tag; nothing
+    // where the old frames stay.
+    auto newValue = [&](std::string TagFields::*field, bool hasFrame) -> std::optional<std::string> {
+        if (!unchanged(field)) return record.*field;
+        if (hasFrame || shown == nullptr || field == &TagFields::Encoding || (shown->*field).empty())
+            return std::nullopt;
+        return shown->*field;
     };
     TagPlan plan;
     plan.dropped.assign(old.frames.size(), false);
@@ -304,8 +320,12 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields* shown)
         }
     };
     for (const TextField& text : kTextFields) {
+        plan.changes |= !unchanged(text.field);
         auto holds = [&](size_t i) { return HoldsTextField(text.id, old.frames[i].id); };
-        if (unchanged(text.field)) {
+        const bool hasFrame =
+            FirstFrame(old, text.id) != nullptr || (text.id == "TYER" && FirstFrame(old, "TDRC") != nullptr);
+        const std::optional<std::string> value = newValue(text.field, hasFrame);
+        if (!value) {
             // 2.3 has no TDRC: a date held there goes into the 2.3 frames.
             if (text.id == "TYER" && !held.Year.empty() && FirstFrame(old, "TDRC") != nullptr) {
                 drop(holds);
@@ -313,13 +333,14 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields* shown)
             }
             continue;
         }
-        drop(holds);
-        const std::string& value = record.*text.field;
-        if (value.empty()) continue;
+        // A copied value leaves alone the frames the reader passes over
+        // (compressed or encrypted ones).
+        if (!unchanged(text.field)) drop(holds);
+        if (value->empty()) continue;
         if (text.id == "TYER") {
-            AppendYearFrames(value, plan.frames);
+            AppendYearFrames(*value, plan.frames);
         } else {
-            plan.frames.push_back(MakeFrame(text.id, TextBody(value)));
+            plan.frames.push_back(MakeFrame(text.id, TextBody(*value)));
         }
     }
     // Comment, lyrics and URL replace the frames without a descriptor. An
@@ -332,82 +353,36 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields* shown)
     for (const DescribedField& described :
          {DescribedField{"WXXX", &TagFields::Url}, DescribedField{"COMM", &TagFields::Comment},
           DescribedField{"USLT", &TagFields::Lyrics}}) {
-        if (unchanged(described.field)) continue;
+        plan.changes |= !unchanged(described.field);
         const FieldFrameSet set = FindFieldFrames(old, described.id);
+        const std::optional<std::string> value = newValue(described.field, set.Shown().has_value());
+        if (!value) continue;
         drop([&](size_t i) { return std::find(set.plain.begin(), set.plain.end(), i) != set.plain.end(); });
-        const std::string& value = record.*described.field;
-        if (value.empty() && !set.other) continue;
-        plan.frames.push_back(MakeFrame(described.id, described.id == "WXXX" ? std::string("\0\0", 2) + UrlBytes(value)
-                                                                             : DescribedBody("eng", "", value)));
+        if (value->empty() && !set.other) continue;
+        plan.frames.push_back(MakeFrame(described.id, described.id == "WXXX" ? std::string("\0\0", 2) + UrlBytes(*value)
+                                                                             : DescribedBody("eng", "", *value)));
     }
-    if (!unchanged(&TagFields::Picture)) {
+    plan.changes |= !unchanged(&TagFields::Picture);
+    const FieldFrameSet pictures = FindFieldFrames(old, "APIC");
+    if (const std::optional<std::string> picture = newValue(&TagFields::Picture, pictures.Shown().has_value())) {
         // A new cover replaces the picture shown (the front covers, or the
         // picture of another kind shown without one); without a picture
         // none is left to take the cover's place.
-        const FieldFrameSet set = FindFieldFrames(old, "APIC");
         drop([&](size_t i) {
             return old.frames[i].id == "APIC" &&
-                   (record.Picture.empty() || std::find(set.plain.begin(), set.plain.end(), i) != set.plain.end() ||
-                    (set.plain.empty() && set.other == i));
+                   (picture->empty() ||
+                    std::find(pictures.plain.begin(), pictures.plain.end(), i) != pictures.plain.end() ||
+                    (pictures.plain.empty() && pictures.other == i));
         });
-        if (!record.Picture.empty()) {
+        if (!picture->empty()) {
             std::string body(1, '\0');
-            body += PictureMime(record.Picture);
+            body += PictureMime(*picture);
             body += std::string("\0\x03\0", 3);  // end of MIME type, front cover, empty description
-            body += record.Picture;
+            body += *picture;
             plan.frames.push_back(MakeFrame("APIC", std::move(body)));
         }
     }
     return plan;
-}
-
-// Bytes read past the declared end of an old tag: enough for a frame there
-// and the header of the one after it.
-constexpr size_t kAudioProbeBytes = 2 * 2881 + 4;
-
-// Where the audio after the old tag begins: a save replaces the bytes
-// before it. Normally the declared end of the tag; but some writers
-// declare a tag larger than what stands before the audio, which then
-// begins with the first confirmed MPEG frame after the last frame of the
-// tag. Nothing, with the reason in `why`, where that cannot be told or a
-// frame could not be carried over. `head` holds the file's first bytes,
-// at least up to the declared end and kAudioProbeBytes past it.
-std::optional<std::uint64_t> AudioStartAfterTag(std::string_view head, std::uint64_t fileSize, const Tag& tag,
-                                                const char*& why) {
-    if (tag.version < 2 || tag.version > 4) {
-        why = "the tag's version is unknown, so its frames cannot be carried over";
-        return std::nullopt;
-    }
-    if (tag.unreadable) {
-        why = "a frame of the tag cannot be taken apart, so it cannot be carried over";
-        return std::nullopt;
-    }
-    // The frames' area, and the whole tag with a footer.
-    const std::uint64_t dataEnd = std::min({tag.dataEnd, fileSize, std::uint64_t{head.size()}});
-    const std::uint64_t tagEnd = std::min({tag.length, fileSize, std::uint64_t{head.size()}});
-    const std::uint64_t framesEnd = std::min(tag.framesEnd, dataEnd);
-    const size_t audio =
-        FindConfirmedMpegFrame(head, static_cast<size_t>(framesEnd), static_cast<size_t>(tagEnd), fileSize);
-    if (framesEnd >= dataEnd) return audio != std::string_view::npos ? audio : std::min(tag.length, fileSize);
-    const bool padding = head[static_cast<size_t>(framesEnd)] == '\0';
-    if (audio != std::string_view::npos) {
-        if (!padding && audio != framesEnd) {
-            why = "bytes that are neither frames nor padding stand between the frames and the audio";
-            return std::nullopt;
-        }
-        return audio;
-    }
-    if (!padding) {
-        why = "bytes after the last frame are neither a frame, padding nor MPEG audio";
-        return std::nullopt;
-    }
-    if (tag.length <= fileSize) return tag.length;
-    // The declared tag runs past the end of the file: only padding may
-    // follow the frames.
-    const std::string_view rest = head.substr(static_cast<size_t>(framesEnd));
-    if (rest.size() == fileSize - framesEnd && rest.find_first_not_of('\0') == std::string_view::npos) return fileSize;
-    why = "the tag's declared size runs past the end of the file and more than padding follows its frames";
-    return std::nullopt;
 }
 
 }  // namespace
@@ -428,12 +403,13 @@ bool ParseId3v2Tags(std::string_view bytes, TagFields& record) {
 }
 
 std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength,
-                          const TagFields* shown, std::string* why) {
+                          const TagFields* shown, bool* changes, std::string* why) {
     Tag old;
     // A tag of a version we do not know, or with a frame we cannot take
     // apart, would lose frames: leave it alone.
     if (id3v2::ParseTag(oldTag, old) && (old.version < 2 || old.version > 4 || old.unreadable)) return {};
     const TagPlan plan = PlanTag(record, old, shown);
+    if (changes != nullptr) *changes = plan.changes;
     std::string frames;
     for (const Frame& frame : plan.frames) frames += id3v2::SerializeFrame(frame);
     std::vector<Frame> kept;
@@ -468,41 +444,76 @@ bool ReadId3v2Tags(const std::string& path, TagFields& record) {
     return file.Open(path) && ReadId3v2Tags(file, record);
 }
 
-bool ReadId3v2Tags(InputFile& file, TagFields& record) {
+bool ReadId3v2Tags(InputFile& file, TagFields& record, std::uint64_t* audioStart) {
+    if (audioStart != nullptr) *audioStart = 0;
     const std::uint64_t length = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
     if (length == 0) return false;
-    const std::uint64_t available = std::min<std::uint64_t>({length, file.Size(), kMaxTagBytes});
-    return ParseId3v2Tags(file.ReadAt(0, static_cast<size_t>(available)), record);
+    if (length > kMaxTagBytes) {
+        if (audioStart != nullptr) *audioStart = std::min(length, file.Size());
+        return ParseId3v2Tags(file.ReadAt(0, static_cast<size_t>(std::min(kMaxTagBytes, file.Size()))), record);
+    }
+    std::string head = file.ReadAt(0, static_cast<size_t>(length));
+    Tag tag;
+    if (!id3v2::ParseTag(head, tag)) return false;
+    FillRecord(tag, record);
+    if (audioStart != nullptr) {
+        // The bytes after the tag only where its own do not tell.
+        if (!HoldsAudioProbe(head, file.Size(), tag))
+            head = file.ReadAt(0, static_cast<size_t>(length + kAudioProbeBytes));
+        *audioStart = FindAudioStartAfterTag(head, file.Size(), tag).offset;
+    }
+    return true;
 }
 
-bool WriteId3v2Tags(const std::string& path, const TagFields& record) {
-    std::string head;  // the old tag and the bytes after it
-    std::uint64_t replaced = 0;
-    TagFields shown;  // what the readers show for the file as it stands
+bool ReadTagBeforeAudio(InputFile& file, std::string& oldTag, const char*& why) {
+    oldTag.clear();
+    const std::uint64_t size = file.Size();
+    const std::uint64_t declared = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
+    if (declared == 0) return true;
+    if (declared > kMaxTagBytes) {
+        why = "the old tag is too large to load";
+        return false;
+    }
+    const std::uint64_t wanted = std::min<std::uint64_t>(size, declared + kAudioProbeBytes);
+    std::string head = file.ReadAt(0, static_cast<size_t>(wanted));
+    if (head.size() != wanted) {
+        why = "the old tag cannot be read";
+        return false;
+    }
+    Tag old;
+    id3v2::ParseTag(head, old);
+    if (old.version < 2 || old.version > 4) {
+        why = "the tag's version is unknown, so its frames cannot be carried over";
+        return false;
+    }
+    if (old.unreadable) {
+        why = "a frame of the tag cannot be taken apart, so it cannot be carried over";
+        return false;
+    }
+    const AudioStart start = FindAudioStartAfterTag(head, size, old);
+    if (start.doubt != nullptr) {
+        why = start.doubt;
+        return false;
+    }
+    head.resize(static_cast<size_t>(start.offset));
+    oldTag = std::move(head);
+    return true;
+}
+
+bool WriteId3v2Tags(const std::string& path, const TagFields& record, const TagFields* shown) {
+    std::string oldTag;  // the old tag, up to where the audio begins
     {
         InputFile file;
         if (!file.Open(path)) return false;
-        const std::uint64_t size = file.Size();
-        const std::uint64_t declared = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
-        if (declared > kMaxTagBytes) return RefuseSave(path, "the old tag is too large to load");
-        if (declared > 0) {
-            const std::uint64_t wanted = std::min<std::uint64_t>(size, declared + kAudioProbeBytes);
-            head = file.ReadAt(0, static_cast<size_t>(wanted));
-            if (head.size() != wanted) return false;
-            Tag old;
-            id3v2::ParseTag(head, old);
-            const char* why = "";
-            const std::optional<std::uint64_t> audioStart = AudioStartAfterTag(head, size, old, why);
-            if (!audioStart) return RefuseSave(path, why);
-            replaced = *audioStart;
-        }
-        ReadMp3Tags(file, shown);
+        const char* why = "";
+        if (!ReadTagBeforeAudio(file, oldTag, why)) return RefuseSave(path, why);
     }
-    std::string why;
-    const std::string tag =
-        BuildId3v2Tag(record, std::string_view(head).substr(0, static_cast<size_t>(replaced)), replaced, &shown, &why);
-    if (tag.empty()) return RefuseSave(path, why.empty() ? "the new tag cannot be laid out" : why);
-    return ReplaceFileRange(path, 0, replaced, tag);
+    bool changes = false;
+    std::string reason;
+    const std::string tag = BuildId3v2Tag(record, oldTag, oldTag.size(), shown, &changes, &reason);
+    if (tag.empty()) return RefuseSave(path, reason.empty() ? "the new tag cannot be laid out" : reason);
+    if (!changes) return true;
+    return ReplaceFileRange(path, 0, oldTag.size(), tag);
 }
 
 }  // namespace media

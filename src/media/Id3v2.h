@@ -21,17 +21,25 @@ std::uint64_t GetId3v2TagSize(const std::string& path);
 bool ReadId3v2Tags(const std::string& path, TagFields& record);
 
 class InputFile;
-bool ReadId3v2Tags(InputFile& file, TagFields& record);
+// The same from an open file; `audioStart`, when given, receives where the
+// MPEG audio begins after the tag (see FindAudioStartAfterTag), 0 without
+// a tag.
+bool ReadId3v2Tags(InputFile& file, TagFields& record, std::uint64_t* audioStart = nullptr);
 
-// Rewrites the file's tag as version 2.3 from the record, carrying over
-// every frame the record does not stand for and every field it leaves as
-// the readers show it (see BuildId3v2Tag). The audio after the tag is
-// never written over: where a tag declares more bytes than stand before
-// the audio, the audio begins at its first MPEG frame after the tag's
-// frames. False, with the file unchanged, when it cannot be written, when
-// the old tag holds a frame that cannot be carried over, or when where the
-// audio begins cannot be told (the reason goes to the log).
-bool WriteId3v2Tags(const std::string& path, const TagFields& record);
+// The bytes a new tag replaces: the old tag up to where the audio after it
+// begins, empty without a tag. False, with the reason in `why`, where that
+// cannot be told or the old tag holds a frame that cannot be carried over.
+bool ReadTagBeforeAudio(InputFile& file, std::string& oldTag, const char*& why);
+
+// Rewrites the file's tag as version 2.3 from the record (see
+// BuildId3v2Tag), `shown` being what the readers show for the file as it
+// stands, read by the caller (nullptr: the fields are compared with the
+// tag alone). The audio after the tag is never written over. A record that
+// changes nothing leaves the file as it is. False, with the file
+// unchanged, when it cannot be written, when the old tag holds a frame
+// that cannot be carried over, or when where the audio begins cannot be
+// told (the reason goes to the log).
+bool WriteId3v2Tags(const std::string& path, const TagFields& record, const TagFields* shown = nullptr);
 
 // Text of a text frame's body (encoding byte, then the text): encodings 0
 // (GBK), 1 (UTF-16 with byte-order mark), 2 (UTF-16BE) and 3 (UTF-8).
@@ -42,14 +50,17 @@ std::string DecodeId3v2FrameText(std::string_view body);
 // `bytes`, and the new tag bytes for a record over an old tag (`oldTag`
 // empty when there is none). `fitLength`, when not 0, is the length the
 // new tag is padded to when it fits in it. A field of the record that
-// equals what the old tag shows, or what `shown` (what the readers showed
-// for the whole file) holds, keeps the old tag's frames for it as they
-// stand; only the other fields get new frames. A 2.4 tag's frames are
-// converted for 2.3 (see DowngradeFrames). Empty when the old tag cannot
-// be carried over (an unknown version, a frame that cannot be taken apart
-// or converted; `why` then says which, where it can).
+// equals what `shown` holds (what the readers showed for the whole file),
+// or without `shown` what the old tag shows, keeps the old tag's frames
+// for it as they stand; a field left as shown that the old tag has no
+// frame for (shown from ID3v1 or APEv2) gets frames with the shown value;
+// the other fields get new frames. A 2.4 tag's frames are converted for
+// 2.3 (see DowngradeFrames). `changes` receives whether the record changes
+// any field. Empty when the old tag cannot be carried over (an unknown
+// version, a frame that cannot be taken apart or converted; `why` then
+// says which, where it can).
 bool ParseId3v2Tags(std::string_view bytes, TagFields& record);
 std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength,
-                          const TagFields* shown = nullptr, std::string* why = nullptr);
+                          const TagFields* shown = nullptr, bool* changes = nullptr, std::string* why = nullptr);
 
 }  // namespace media

@@ -106,13 +106,30 @@ bool RefuseSave(const std::string& path, std::string_view reason) {
 
 bool ReplaceFileRange(const std::string& path, std::uint64_t offset, std::uint64_t oldLength,
                       std::string_view newBytes) {
+    return ReplaceFileRanges(path, {{offset, oldLength, std::string(newBytes)}});
+}
+
+bool ReplaceFileRanges(const std::string& path, std::vector<FileRangeEdit> edits) {
     // The new file replaces the old one by a rename, which the folder
     // allows: a file the user may not write is refused here.
     if (::access(path.c_str(), W_OK) != 0) return RefuseSave(path, "the file may not be written");
     base::FileEdit edit(path);
-    if (!edit.Valid() || offset > edit.Size() || oldLength > edit.Size() - offset) return false;
-    if (oldLength == newBytes.size() && edit.Read(offset, newBytes.size()) == newBytes) return true;
-    return edit.Delete(offset, oldLength) && edit.Insert(offset, newBytes) && edit.Commit();
+    if (!edit.Valid()) return false;
+    // From the end of the file backwards, so that each offset still holds
+    // when its range is replaced.
+    std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.offset > b.offset; });
+    std::uint64_t limit = edit.Size();
+    for (const FileRangeEdit& e : edits) {
+        if (e.offset > limit || e.oldLength > limit - e.offset) return false;
+        limit = e.offset;
+    }
+    bool changed = false;
+    for (const FileRangeEdit& e : edits) {
+        if (e.oldLength == e.newBytes.size() && edit.Read(e.offset, e.newBytes.size()) == e.newBytes) continue;
+        if (!edit.Delete(e.offset, e.oldLength) || !edit.Insert(e.offset, e.newBytes)) return false;
+        changed = true;
+    }
+    return !changed || edit.Commit();
 }
 
 }  // namespace media

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace media {
 
@@ -68,5 +69,19 @@ bool RefuseSave(const std::string& path, std::string_view reason);
 // be written, or any step fails.
 bool ReplaceFileRange(const std::string& path, std::uint64_t offset, std::uint64_t oldLength,
                       std::string_view newBytes);
+
+// One range of the file and the bytes that replace it.
+struct FileRangeEdit {
+    std::uint64_t offset = 0;
+    std::uint64_t oldLength = 0;
+    std::string newBytes;
+};
+
+// Replaces several ranges of the file (offsets in the file as it stands;
+// the ranges must not overlap) in one rewrite: the file is either the old
+// one or the whole new one. Ranges whose bytes stay the same are left out;
+// without any other, nothing is written. False as above, and when ranges
+// overlap.
+bool ReplaceFileRanges(const std::string& path, std::vector<FileRangeEdit> edits);
 
 }  // namespace media

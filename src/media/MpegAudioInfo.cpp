@@ -225,10 +225,9 @@ bool DecodeMpegFrameHeader(std::string_view b, MpegFrameHeader& h) {
 
 size_t FindConfirmedMpegFrame(std::string_view bytes, size_t from, size_t to, std::uint64_t end) {
     MpegFrameHeader header;
-    for (size_t pos = from; pos < to && pos + 4 <= bytes.size(); ++pos) {
-        if (static_cast<unsigned char>(bytes[pos]) != 0xFF || !DecodeMpegFrameHeader(bytes.substr(pos, 4), header))
-            continue;
-        if (ConfirmedFrame(bytes, pos, end, header)) return pos;
+    for (size_t pos = bytes.find('\xFF', from); pos < to && pos + 4 <= bytes.size();
+         pos = bytes.find('\xFF', pos + 1)) {
+        if (DecodeMpegFrameHeader(bytes.substr(pos, 4), header) && ConfirmedFrame(bytes, pos, end, header)) return pos;
     }
     return std::string_view::npos;
 }
@@ -312,26 +311,83 @@ std::string ReadAudioHead(InputFile& file, std::uint64_t audioStart, std::uint64
     return file.ReadAt(audioStart, kHeadBytes);
 }
 
-// Where the audio begins: after the ID3v2 tag. A tag that declares more
-// bytes than the file holds ends, as far as the audio is concerned, after
-// its last frame: some writers declare sizes larger than what stands
-// before the audio.
-std::uint64_t AudioStart(InputFile& file) {
+namespace {
+
+// The frames' area, and the whole tag with a footer, as far as `head` and
+// the file hold them.
+struct TagSpan {
+    std::uint64_t framesEnd, dataEnd, tagEnd;
+};
+
+TagSpan SpanOf(std::string_view head, std::uint64_t fileSize, const id3v2::Tag& tag) {
+    const std::uint64_t dataEnd = std::min({tag.dataEnd, fileSize, std::uint64_t{head.size()}});
+    const std::uint64_t tagEnd = std::min({tag.length, fileSize, std::uint64_t{head.size()}});
+    return {std::min(tag.framesEnd, dataEnd), dataEnd, tagEnd};
+}
+
+}  // namespace
+
+bool HoldsAudioProbe(std::string_view head, std::uint64_t fileSize, const id3v2::Tag& tag) {
+    if (head.size() >= std::min(fileSize, tag.length + kAudioProbeBytes)) return true;
+    // Only a frame header between the frames and the declared end needs
+    // the bytes after it, to be confirmed.
+    const TagSpan span = SpanOf(head, fileSize, tag);
+    MpegFrameHeader header;
+    for (size_t pos = head.find('\xFF', span.framesEnd); pos < span.tagEnd; pos = head.find('\xFF', pos + 1)) {
+        if (pos + 4 > head.size()) return false;
+        if (DecodeMpegFrameHeader(head.substr(pos, 4), header) &&
+            pos + static_cast<size_t>(header.frameSize) + 4 > head.size())
+            return false;
+    }
+    return true;
+}
+
+AudioStart FindAudioStartAfterTag(std::string_view head, std::uint64_t fileSize, const id3v2::Tag& tag) {
+    const auto [framesEnd, dataEnd, tagEnd] = SpanOf(head, fileSize, tag);
+    const size_t audio =
+        FindConfirmedMpegFrame(head, static_cast<size_t>(framesEnd), static_cast<size_t>(tagEnd), fileSize);
+    const bool found = audio != std::string_view::npos;
+    if (framesEnd >= dataEnd) return {found ? audio : std::min(tag.length, fileSize)};
+    const bool padding = head[static_cast<size_t>(framesEnd)] == '\0';
+    if (!padding) {
+        if (found && audio == framesEnd) return {audio};
+        if (found) return {audio, "bytes that are neither frames nor padding stand between the frames and the audio"};
+        return {std::min(tag.length, fileSize),
+                "bytes after the last frame are neither a frame, padding nor MPEG audio"};
+    }
+    if (found) return {audio};
+    if (tag.length <= fileSize) return {tag.length};
+    // The declared tag runs past the end of the file: only padding may
+    // follow the frames.
+    const std::string_view rest = head.substr(static_cast<size_t>(framesEnd));
+    if (rest.size() == fileSize - framesEnd && rest.find_first_not_of('\0') == std::string_view::npos)
+        return {fileSize};
+    return {framesEnd,
+            "the tag's declared size runs past the end of the file and more than padding follows its frames"};
+}
+
+AudioStart FindAudioStart(InputFile& file) {
     const std::uint64_t size = file.Size();
     const std::uint64_t declared = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
-    if (declared < size || size > kMaxTagBytes) return declared;
+    if (declared == 0) return {};
+    if (declared > kMaxTagBytes) return {std::min(declared, size), "the tag is too large to load"};
+    std::string head = file.ReadAt(0, static_cast<size_t>(declared));
     id3v2::Tag tag;
-    id3v2::ParseTag(file.ReadAt(0, static_cast<size_t>(size)), tag);
-    return std::min(tag.framesEnd, size);
+    id3v2::ParseTag(head, tag);
+    if (!HoldsAudioProbe(head, size, tag)) head = file.ReadAt(0, static_cast<size_t>(declared + kAudioProbeBytes));
+    return FindAudioStartAfterTag(head, size, tag);
 }
 
 bool ReadMpegAudioInfo(InputFile& file, TagFields& record) {
+    return ReadMpegAudioInfo(file, record, FindAudioStart(file).offset);
+}
+
+bool ReadMpegAudioInfo(InputFile& file, TagFields& record, std::uint64_t audioStart) {
     const std::uint64_t size = file.Size();
-    const std::uint64_t tagLength = AudioStart(file);
     const std::uint64_t trailer =
         size >= kId3v1TagSize && file.ReadAt(size - kId3v1TagSize, 3) == "TAG" ? kId3v1TagSize : 0;
     const std::uint64_t audioEnd = size > trailer ? size - trailer : 0;
-    ParseMpegAudioInfo(ReadAudioHead(file, tagLength, audioEnd), tagLength, size, trailer, record, &file);
+    ParseMpegAudioInfo(ReadAudioHead(file, audioStart, audioEnd), audioStart, size, trailer, record, &file);
     return true;
 }
 
@@ -340,7 +396,7 @@ bool ReadMpegAudioLength(const std::string& path, MpegAudioLength& length) {
     InputFile file;
     if (!file.Open(path)) return false;
     const std::uint64_t size = file.Size();
-    const std::uint64_t tagLength = std::min(AudioStart(file), size);
+    const std::uint64_t tagLength = std::min(FindAudioStart(file).offset, size);
     const bool hasId3v1 = size >= kId3v1TagSize && file.ReadAt(size - kId3v1TagSize, 3) == "TAG";
     const std::uint64_t audioEnd = size - (hasId3v1 ? kId3v1TagSize : 0);
     if (audioEnd <= tagLength) return false;

@@ -34,7 +34,41 @@ bool DecodeMpegFrameHeader(std::string_view fourBytes, MpegFrameHeader& header);
 // npos when there is none.
 size_t FindConfirmedMpegFrame(std::string_view bytes, size_t from, size_t to, std::uint64_t end);
 
+namespace id3v2 {
+struct Tag;
+}
+
+// Bytes past the declared end of an ID3v2 tag that tell where the audio
+// after it begins: enough for a frame there and the header of the one
+// after it.
+inline constexpr size_t kAudioProbeBytes = 2 * 2881 + 4;
+
+// Where the MPEG audio begins after the ID3v2 tag `tag` taken apart from
+// `head`, the file's first bytes (the declared tag and kAudioProbeBytes
+// more, where the file has them), in a file of `fileSize` bytes. Normally
+// the declared end of the tag; but some writers declare a tag larger than
+// what stands before the audio, which then begins at the first confirmed
+// MPEG frame after the tag's frames. Readers and the tag writer both go by
+// this. `doubt` names why the start cannot be told for sure (bytes after
+// the frames that are neither padding nor audio, a declared size past the
+// end of the file with more than padding after the frames): readers look
+// for the audio from `offset` all the same, a save is refused.
+struct AudioStart {
+    std::uint64_t offset = 0;
+    const char* doubt = nullptr;
+};
+AudioStart FindAudioStartAfterTag(std::string_view head, std::uint64_t fileSize, const id3v2::Tag& tag);
+
+// Whether `head` holds enough for FindAudioStartAfterTag: the declared tag
+// and kAudioProbeBytes more, or a tag whose padding holds no frame header
+// that the bytes after it would have to confirm (then the tag's own bytes
+// tell, and a reader need not read more).
+bool HoldsAudioProbe(std::string_view head, std::uint64_t fileSize, const id3v2::Tag& tag);
+
 class InputFile;
+
+// The same read from an open file: 0 without an ID3v2 tag.
+AudioStart FindAudioStart(InputFile& file);
 
 // Sets Encoding, Bitrate, SampleRate, Channels and Duration. True when the
 // file could be read, whether or not a frame was found. Without a Xing,
@@ -43,6 +77,8 @@ class InputFile;
 // frames keep the first frame's rate is measured by that rate.
 bool ReadMpegAudioInfo(const std::string& path, TagFields& record);
 bool ReadMpegAudioInfo(InputFile& file, TagFields& record);
+// The same where the caller has found where the audio begins.
+bool ReadMpegAudioInfo(InputFile& file, TagFields& record, std::uint64_t audioStart);
 
 // The same from the bytes at the start of the audio (`audioStart` bytes
 // into the file) and the file's layout. With `file`, a stream without a

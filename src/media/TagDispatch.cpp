@@ -15,15 +15,91 @@
 namespace media {
 namespace {
 
+using Field = std::string TagFields::*;
+
+// The fields an ID3v1 tag holds, and those of an APEv2 tag that the MP3
+// reader shows.
+constexpr Field kId3v1Fields[] = {&TagFields::Title,   &TagFields::Artist, &TagFields::Album, &TagFields::Year,
+                                  &TagFields::Comment, &TagFields::Track,  &TagFields::Genre};
+constexpr Field kApeFields[] = {&TagFields::Title,   &TagFields::Artist,    &TagFields::Album,
+                                &TagFields::Year,    &TagFields::Track,     &TagFields::Genre,
+                                &TagFields::Comment, &TagFields::Copyright, &TagFields::Lyrics};
+
+// An MP3 save: the ID3v2 tag laid out from the record, compared with what
+// the readers show; where the file has an ID3v1 tag, the fields the record
+// changes written there too (in GBK), and where it has an APEv2 tag, the
+// changed fields (the cover included) it holds: a value changed or cleared
+// in ID3v2 never shows again from the other tags. One rewrite for all of
+// them.
+bool SaveMp3(const std::string& path, const TagFields& record, const TagFields& shown) {
+    std::vector<FileRangeEdit> edits;
+    {
+        InputFile file;
+        if (!file.Open(path)) return false;
+        const char* why = "";
+        std::string oldTag;
+        if (!ReadTagBeforeAudio(file, oldTag, why)) return RefuseSave(path, why);
+        bool changes = false;
+        std::string tag = BuildId3v2Tag(record, oldTag, oldTag.size(), &shown, &changes);
+        if (tag.empty()) return RefuseSave(path, "the new tag cannot be laid out");
+        if (!changes) return true;
+        const std::uint64_t tagEnd = oldTag.size();
+        edits.push_back({0, tagEnd, std::move(tag)});
+        auto changed = [&](Field field) { return record.*field != shown.*field; };
+        TagFields v1;
+        if (ReadId3v1Tag(file, v1)) {
+            const std::string oldBlock = file.ReadTail(kId3v1TagSize);
+            for (Field field : kId3v1Fields) {
+                if (changed(field)) v1.*field = record.*field;
+            }
+            edits.push_back({file.Size() - kId3v1TagSize, kId3v1TagSize, BuildId3v1Tag(v1, oldBlock)});
+        }
+        TagFields ape;
+        if (ReadApeTags(file, ape)) {
+            bool apeChanges = false;
+            for (Field field : kApeFields) {
+                if (!changed(field) || (ape.*field).empty()) continue;
+                ape.*field = record.*field;
+                apeChanges = true;
+            }
+            // A cover the APEv2 tag holds changes with the picture.
+            if (changed(&TagFields::Picture) && !ape.Picture.empty()) {
+                ape.Picture = record.Picture;
+                apeChanges = true;
+            }
+            FileRangeEdit edit;
+            if (apeChanges) {
+                if (!PlanApeTag(file, ape, true, edit, why)) return RefuseSave(path, why);
+                edits.push_back(std::move(edit));
+            }
+        }
+        for (const FileRangeEdit& edit : edits) {
+            if (edit.offset != 0 && edit.offset < tagEnd)
+                return RefuseSave(path, "the ID3v2 tag reaches into the tags at the end of the file");
+        }
+    }
+    return ReplaceFileRanges(path, std::move(edits));
+}
+
+bool SaveMp3(const std::string& path, const TagFields& record) {
+    TagFields shown;
+    {
+        InputFile file;
+        if (!file.Open(path)) return false;
+        ReadMp3Tags(file, shown);
+    }
+    return SaveMp3(path, record, shown);
+}
+
 // Writers by argument position: wma, ape, id3v2, flac, ogg.
-bool RunWriter(size_t position, const std::string& path, const TagFields& record) {
+bool RunWriter(size_t position, const std::string& path, const TagFields& record, const TagFields* shown) {
     switch (position) {
         case 0:
             return WriteWmaTags(path, record);
         case 1:
             return WriteApeTags(path, record);
         case 2:
-            return WriteId3v2Tags(path, record);
+            return shown != nullptr ? SaveMp3(path, record, *shown) : SaveMp3(path, record);
         case 3:
             return WriteFlacTags(path, record);
         case 4:
@@ -33,25 +109,26 @@ bool RunWriter(size_t position, const std::string& path, const TagFields& record
     }
 }
 
-bool WriteWith(size_t position, const std::string& path, const TagFields& record) {
+bool WriteWith(size_t position, const std::string& path, const TagFields& record, const TagFields* shown = nullptr) {
     static constexpr const char* kWriterNames[] = {"WMA", "APE", "ID3v2", "FLAC", "Ogg"};
-    if (RunWriter(position, path, record)) return true;
+    if (RunWriter(position, path, record, shown)) return true;
     base::log::Warning("tags") << "writing " << (position < std::size(kWriterNames) ? kWriterNames[position] : "")
                                << " tags failed: " << path;
     return false;
 }
 
-// An ID3v2 tag with a title leads, but a field it leaves empty shows what
-// an ID3v1 tag holds for it: values that stand only in ID3v1 stay shown
-// after a title is saved into an ID3v2 tag that had none. A track of 0 is
-// ID3v1's "no track".
-void FillEmptyFieldsFromId3v1(InputFile& file, TagFields& record) {
+// The values of the file's ID3v1 tag over the record: over every field
+// where the file has no ID3v2 tag, else only where the record is still
+// empty (an ID3v2 tag leads whether or not it has a title, as in other
+// readers: its values are whole and Unicode, ID3v1's cut to 30 bytes of
+// GBK). Empty ID3v1 fields, a track of 0 (ID3v1.1's "no track") and a
+// genre byte naming none hold no value.
+void MergeId3v1(InputFile& file, TagFields& record, bool overAll) {
     TagFields v1;
     if (!ReadId3v1Tag(file, v1)) return;
     if (v1.Track == "0") v1.Track.clear();
-    for (std::string TagFields::*field : {&TagFields::Artist, &TagFields::Album, &TagFields::Year, &TagFields::Comment,
-                                          &TagFields::Track, &TagFields::Genre}) {
-        if ((record.*field).empty()) record.*field = std::move(v1.*field);
+    for (Field field : kId3v1Fields) {
+        if (!(v1.*field).empty() && (overAll || (record.*field).empty())) record.*field = std::move(v1.*field);
     }
 }
 
@@ -68,14 +145,13 @@ void ReadMp3(const std::string& path, TagFields& record) {
 
 void ReadMp3Tags(InputFile& file, TagFields& record) {
     // An APEv2 tag first (over a cleared record), then ID3v2 over it, ID3v1
-    // where ID3v2 is missing or has no title, stream information last.
+    // (see MergeId3v1), stream information last.
     file.ExpectFewReads();
     ReadApeTags(file, record);
-    if (!ReadId3v2Tags(file, record) || record.Title.empty())
-        ReadId3v1Tag(file, record);
-    else
-        FillEmptyFieldsFromId3v1(file, record);
-    ReadMpegAudioInfo(file, record);
+    std::uint64_t audioStart = 0;
+    const bool hasId3v2 = ReadId3v2Tags(file, record, &audioStart);
+    MergeId3v1(file, record, !hasId3v2);
+    ReadMpegAudioInfo(file, record, audioStart);
 }
 
 bool ReadTagsByExtension(const std::string& path, TagFields& record) {
@@ -94,6 +170,10 @@ bool ReadTagsByExtension(const std::string& path, TagFields& record) {
         return false;
     }
     return true;
+}
+
+bool WriteMp3Tags(const std::string& path, const TagFields& record, const TagFields* shown) {
+    return WriteWith(2, path, record, shown);
 }
 
 bool WriteTagsFirstGiven(const std::string& path, const TagFields* wma, const TagFields* ape, const TagFields* id3v2,

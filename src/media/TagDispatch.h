@@ -16,9 +16,21 @@ bool ReadTagsByExtension(const std::string& path, TagFields& record);
 class InputFile;
 
 // What an MP3 file shows, read from the open file into a cleared record:
-// the APEv2 tag, the ID3v2 tag over it, the ID3v1 tag where ID3v2 is
-// missing or has no title, the stream information last.
+// the APEv2 tag, the ID3v2 tag over it, the ID3v1 tag over both where there
+// is no ID3v2 tag, else in the fields still empty, the stream information
+// last.
 void ReadMp3Tags(InputFile& file, TagFields& record);
+
+// The save of an MP3 record, the writer of the id3v2 place below: the ID3v2
+// tag (version 2.3) laid out from the record, compared with what the
+// readers show for the file; a field left as shown keeps the frames it has,
+// or gets a Unicode frame where it shows from the ID3v1 or APEv2 tag alone.
+// The fields the record changes are also written into the file's ID3v1 tag
+// and into the APEv2 items that hold them, so an old value never shows
+// again. One rewrite, none where nothing changes. `shown` is what
+// ReadTagsByExtension gave for the file as it stands, read by the caller;
+// without it the save reads it.
+bool WriteMp3Tags(const std::string& path, const TagFields& record, const TagFields* shown = nullptr);
 
 // Writes the first record given, in the order wma, ape, id3v2, flac, ogg,
 // with its writer and returns that writer's result; false when none is

@@ -1,6 +1,5 @@
 #include "media/TagSave.h"
 
-#include "media/Id3v2.h"
 #include "media/TagDispatch.h"
 
 #include <array>
@@ -57,10 +56,10 @@ const TagSaveType* FindTagSaveType(const std::string& path) {
     return nullptr;
 }
 
-TagFields SavedRecord(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown) {
+TagFields SavedRecord(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown,
+                      TagFields* fileShows) {
     // What the file shows now. It differs from `read` where a save in
-    // between changed what the readers show (an MP3 whose ID3v2 tag got a
-    // title no longer shows the ID3v1 values) or another program changed
+    // between changed what the readers show or another program changed
     // the file. A field left as it was shown gets the file's value, so the
     // writer keeps what the file stores for it.
     TagFields now;
@@ -70,28 +69,34 @@ TagFields SavedRecord(const std::string& path, const TagSaveType& type, const Ta
     auto take = [&](Field field) { record.*field = shown.*field == read.*field ? now.*field : shown.*field; };
     for (Field field : kFieldsOfEveryType) take(field);
     for (Field field : type.fields) take(field);
-    if (type.writer == TagWriter::Id3v2) {
-        TagFields tag;
-        ReadId3v2Tags(path, tag);
-        record.Encoding = tag.Encoding;
-    }
+    // An MP3 shows the stream's format as its encoding: handed back as
+    // shown, the writer keeps the tag's encoder frames.
+    if (type.writer == TagWriter::Id3v2) record.Encoding = now.Encoding;
+    if (fileShows != nullptr) *fileShows = std::move(now);
     return record;
 }
 
-bool WriteSavedRecord(const std::string& path, const TagSaveType& type, const TagFields& record) {
+bool WriteSavedRecord(const std::string& path, const TagSaveType& type, const TagFields& record,
+                      const TagFields* fileShows) {
     switch (type.writer) {
         case TagWriter::Wma:
             return WriteTagsFirstGiven(path, &record);
         case TagWriter::Ape:
             return WriteTagsFirstGiven(path, nullptr, &record);
         case TagWriter::Id3v2:
-            return WriteTagsFirstGiven(path, nullptr, nullptr, &record);
+            return WriteMp3Tags(path, record, fileShows);
         case TagWriter::Flac:
             return WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, &record);
         case TagWriter::Ogg:
             return WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, nullptr, &record);
     }
     return false;
+}
+
+bool SaveShownFields(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown) {
+    TagFields fileShows;
+    const TagFields record = SavedRecord(path, type, read, shown, &fileShows);
+    return WriteSavedRecord(path, type, record, &fileShows);
 }
 
 }  // namespace media

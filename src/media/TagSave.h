@@ -27,14 +27,22 @@ const TagSaveType* FindTagSaveType(const std::string& path);
 // type's own fields from `shown` where they differ from `read` (the values
 // as they were shown before any edit), otherwise from the file as it
 // stands; Performer, Description and WmTrack from the file as it stands.
-// For an MP3 the encoder frame is read from the file as it stands, since
-// the shown encoding is the stream's format.
-TagFields SavedRecord(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown);
+// For an MP3 the encoding is the one the file shows (the stream's
+// format), which the writer takes as "keep the encoder frame". The file is
+// read once; `fileShows`, when given, receives what it showed.
+TagFields SavedRecord(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown,
+                      TagFields* fileShows = nullptr);
 
 // The fields SavedRecord takes from `read`.
 const std::vector<std::string TagFields::*>& UnshownTagFields();
 
-// Runs the type's writer over the record; its result.
-bool WriteSavedRecord(const std::string& path, const TagSaveType& type, const TagFields& record);
+// Runs the type's writer over the record; its result. `fileShows`: what
+// SavedRecord read, which spares the MP3 writer reading the file again.
+bool WriteSavedRecord(const std::string& path, const TagSaveType& type, const TagFields& record,
+                      const TagFields* fileShows = nullptr);
+
+// The tag editor's save: SavedRecord, then WriteSavedRecord with what it
+// read (the file is read once).
+bool SaveShownFields(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown);
 
 }  // namespace media

@@ -166,24 +166,6 @@ TagFields WindowFields(const UnitWindow& editor) {
     return shown;
 }
 
-bool Write(const std::string& path, media::TagWriter writer, const TagFields& record) {
-    using media::TagWriter;
-    AudioEngine& engine = *gObjects.tagAudio;
-    switch (writer) {
-        case TagWriter::Wma:
-            return engine.WriteTagsFirstGiven(path, &record);
-        case TagWriter::Ape:
-            return engine.WriteTagsFirstGiven(path, nullptr, &record);
-        case TagWriter::Id3v2:
-            return engine.WriteTagsFirstGiven(path, nullptr, nullptr, &record);
-        case TagWriter::Flac:
-            return engine.WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, &record);
-        case TagWriter::Ogg:
-            return engine.WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, nullptr, &record);
-    }
-    return false;
-}
-
 std::vector<runtime::UnitSpec> FieldUnits() {
     std::vector<runtime::UnitSpec> units;
     for (const FieldBox& box : kFieldBoxes) {
@@ -307,8 +289,7 @@ void OnTagEditorSave(UnitWindow& editor) {
     // the file: the writers compare them with what their reader shows.
     const TagFields before = RememberedShownFields(editor);
     TagFields shown = WindowFields(editor);
-    const TagFields record = media::SavedRecord(path, *type, before, shown);
-    const bool ok = Write(path, type->writer, record);
+    const bool ok = media::SaveShownFields(path, *type, before, shown);
     if (ok) {
         for (Field field : media::UnshownTagFields()) shown.*field = before.*field;
         RememberShownFields(editor, shown);

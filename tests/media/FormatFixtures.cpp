@@ -84,7 +84,17 @@ nlohmann::json MutagenTags(const std::string& path, const std::string& mode) {
     int status = 0;
     std::string out = RunCommand(
         "/usr/bin/python3 " ZARVO_SOURCE_DIR "/tests/media/mutagen_tags.py " + ShellQuote(path) + " " + mode, &status);
-    if (status != 0) return nullptr;
+    if (status != 0) {
+        // mutagen refuses some files; a missing mutagen must not pass for
+        // a refusal, or the comparisons would pass without being made.
+        static const bool available = [] {
+            int found = 0;
+            RunCommand("/usr/bin/python3 -c 'import mutagen' 2>/dev/null", &found);
+            return found == 0;
+        }();
+        if (!available) ADD_FAILURE() << "mutagen (python3-mutagen for /usr/bin/python3) is needed to check " << path;
+        return nullptr;
+    }
     return nlohmann::json::parse(out, nullptr, false);
 }
 

@@ -24,7 +24,8 @@ std::string CopyFixture(const TempDir& dir, const std::string& name);
 std::string RunCommand(const std::string& command, int* status = nullptr);
 
 // What mutagen reads from the file (see mutagen_tags.py); pass "apev2" to
-// read only the APEv2 tag.
+// read only the APEv2 tag. Null where mutagen refuses the file; a missing
+// mutagen fails the test.
 nlohmann::json MutagenTags(const std::string& path, const std::string& mode = "");
 
 // Packet checksums of the audio stream (times, sizes, checksums; no side

@@ -73,7 +73,7 @@ TEST(Id3v1Test, BuildsBlock) {
     TagFields empty;
     const std::string block = BuildId3v1Tag(empty);
     ASSERT_EQ(block.size(), 128u);
-    EXPECT_EQ(block.substr(93, 4), "\xCE\xB4\xD6\xAA");  // 未知 in GBK
+    EXPECT_EQ(block.substr(93, 4), std::string(4, '\0'));  // no placeholder year
     EXPECT_EQ(block[126], '\0');
     EXPECT_EQ(static_cast<unsigned char>(block[127]), 255);  // no genre
 
@@ -97,6 +97,25 @@ TEST(Id3v1Test, BuildsBlock) {
 
     record.Track = "300";
     EXPECT_EQ(BuildId3v1Tag(record)[126], '\0');
+
+    // Over an old block, a field the record leaves as the block shows it
+    // keeps its bytes: a 30-byte comment (ID3v1.0, no track), a genre
+    // byte that names none, text that is not GBK.
+    std::string old = "TAG"s + "\xFF\xFE bad" + std::string(23, '\0') + std::string(90, ' ');
+    old.replace(97, 30, std::string(30, 'c'));
+    old += '\xC8';
+    ASSERT_EQ(old.size(), 128u);
+    TagFields shown;
+    ASSERT_TRUE(ParseId3v1Tag(old, shown));
+    EXPECT_EQ(BuildId3v1Tag(shown, old), old);
+    shown.Artist = "新";
+    const std::string changed = BuildId3v1Tag(shown, old);
+    EXPECT_EQ(changed.substr(33, 2), "\xD0\xC2");
+    EXPECT_EQ(changed.substr(0, 33), old.substr(0, 33));
+    EXPECT_EQ(changed.substr(63), old.substr(63));
+    shown.Track = "4";  // a track makes it ID3v1.1: the comment keeps 28 bytes
+    const std::string tracked = BuildId3v1Tag(shown, old);
+    EXPECT_EQ(tracked.substr(97, 30), std::string(28, 'c') + "\0\x04"s);
 }
 
 TEST(Id3v1Test, WritesAndReadsFiles) {

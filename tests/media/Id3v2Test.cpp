@@ -218,9 +218,10 @@ TEST(Id3v2Test, WritesNewTag) {
     const std::string path = dir.File("a.mp3");
     const std::string audio = "\xFF\xFB\x90\x64"s + std::string(500, 'a');
     WriteFile(path, audio);
+    // A record that changes nothing leaves the file as it is.
     ASSERT_TRUE(WriteId3v2Tags(path, TagFields{}));
-    EXPECT_EQ(ReadFile(path), "ID3\x03\0\0\0\0\0\x32"s + std::string(50, '\0') + audio);
-    EXPECT_EQ(GetId3v2TagSize(path), 60u);
+    EXPECT_EQ(ReadFile(path), audio);
+    EXPECT_EQ(GetId3v2TagSize(path), 0u);
 
     TagFields record;
     record.Title = "abc";
@@ -317,6 +318,7 @@ TEST(Id3v2Test, RewriteConvertsOlderAndNewerTags) {
                         "3DI\x04\0\x10\0\0\0\0"s + audio);
     TagFields record;
     record.Year = "2021";
+    record.Title = "T";
     ASSERT_TRUE(WriteId3v2Tags(path, record));
     const std::string bytes = ReadFile(path);
     EXPECT_EQ(bytes.substr(0, 4), "ID3\x03");

@@ -13,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
+#include <set>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -23,11 +26,13 @@ using namespace media;
 using namespace media::test;
 using nlohmann::json;
 
-json Mutagen(const std::string& path) {
+// What mutagen reads (see mp3_oracle.py); `options` "--no-v1" leaves the
+// ID3v1 tag out. A missing mutagen fails the test.
+json Mutagen(const std::string& path, const std::string& options = "") {
     int status = 0;
-    const std::string out =
-        RunCommand("/usr/bin/python3 " ZARVO_SOURCE_DIR "/tests/media/mp3_oracle.py " + ShellQuote(path), &status);
-    EXPECT_EQ(status, 0) << path;
+    const std::string out = RunCommand(
+        "/usr/bin/python3 " ZARVO_SOURCE_DIR "/tests/media/mp3_oracle.py " + ShellQuote(path) + " " + options, &status);
+    EXPECT_EQ(status, 0) << path << ": mutagen (python3-mutagen for /usr/bin/python3) is needed";
     return json::parse(out, nullptr, false);
 }
 
@@ -176,7 +181,7 @@ TEST(Mp3Oracle, ExactLengthIsWhatDecodes) {
 // (A file whose title shows from ID3v1 keeps showing ID3v1 only while
 // ID3v2 has no title: TitleSaveKeepsEverythingElse covers it.)
 TEST(Mp3Oracle, OthersReadOurTagsBack) {
-    for (const char* name : {"v24.mp3", "v23.mp3", "v22.mp3", "unsync.mp3"}) {
+    for (const char* name : {"v24.mp3", "v23.mp3", "v22.mp3", "unsync.mp3", "id3v1.mp3"}) {
         TempDir dir;
         const std::string path = CopyFixture(dir, name);
         const std::string audioBefore = PacketHashes(path);
@@ -217,101 +222,258 @@ TEST(Mp3Oracle, OthersReadOurTagsBack) {
         EXPECT_EQ(PacketHashes(path), audioBefore) << name;
 
         const std::string once = ReadFile(path);
-        ASSERT_TRUE(WriteId3v2Tags(path, record));
+        ASSERT_TRUE(WriteTagsFirstGiven(path, nullptr, nullptr, &record));
         EXPECT_EQ(ReadFile(path), once) << name << ": a second write changed the file";
     }
 }
 
+// Saves the fields as the tag editor does, `changes` over what the file
+// shows.
+void SaveAsEditor(const std::string& path, const std::vector<std::pair<std::string TagFields::*, std::string>>& changes,
+                  const TagFields& read) {
+    TagFields shown = read;
+    for (const auto& [field, value] : changes) shown.*field = value;
+    const TagSaveType* type = FindTagSaveType(path);
+    ASSERT_NE(type, nullptr);
+    ASSERT_TRUE(SaveShownFields(path, *type, read, shown)) << path;
+}
+
 // A title saved as the tag editor and tagdump save it keeps every other
-// value and every picture that mutagen saw, what the ID3v2 tag itself
-// holds, and the audio frames: on the files above and on tags as other
-// writers leave them (see make_mp3_fixtures.py).
+// value our reader showed, every frame and picture the ID3v2 tag held
+// (mutagen's view without ID3v1), and the audio frames: on the files above
+// and on tags as other writers leave them (see make_mp3_fixtures.py).
+// Values shown from ID3v1 alone go into ID3v2, so mutagen then shows them
+// as we do.
 TEST(Mp3Oracle, TitleSaveKeepsEverythingElse) {
     struct Case {
         const char* name;
-        bool titleFromId3v1;  // shown from ID3v1, which then leads only where ID3v2 holds nothing
-        const char* audio;    // the file whose audio frames it holds, when mutagen and FFmpeg cannot tell
+        const char* audio;  // the file whose audio frames it holds, when mutagen and FFmpeg cannot tell
     };
     const Case cases[] = {
-        {"v24.mp3", false, nullptr},           {"v23.mp3", false, nullptr},
-        {"v22.mp3", false, nullptr},           {"unsync.mp3", false, nullptr},
-        {"id3v1.mp3", true, nullptr},          {"mpeg2_mono.mp3", false, nullptr},
-        {"vbr_walk.mp3", false, nullptr},      {"declared60k.mp3", false, "bare.mp3"},
-        {"declared1m.mp3", false, "bare.mp3"}, {"declared20k.mp3", false, "bare.mp3"},
-        {"extflag.mp3", false, nullptr},       {"itunes22.mp3", false, nullptr},
-        {"twoartists.mp3", false, nullptr},    {"v1title.mp3", true, nullptr},
-        {"badtext.mp3", false, nullptr},
+        {"v24.mp3", nullptr},           {"v23.mp3", nullptr},
+        {"v22.mp3", nullptr},           {"unsync.mp3", nullptr},
+        {"id3v1.mp3", nullptr},         {"mpeg2_mono.mp3", nullptr},
+        {"vbr_walk.mp3", nullptr},      {"declared60k.mp3", "bare.mp3"},
+        {"declared1m.mp3", "bare.mp3"}, {"declared20k.mp3", "bare.mp3"},
+        {"extflag.mp3", nullptr},       {"itunes22.mp3", nullptr},
+        {"twoartists.mp3", nullptr},    {"v1title.mp3", nullptr},
+        {"badtext.mp3", nullptr},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string path = CopyFixture(dir, c.name);
         const std::string audioFile = c.audio != nullptr ? FormatFixture(c.audio) : path;
         const std::string audio = PacketHashes(audioFile);
-        const json before = Mutagen(path);
+        const json before = Mutagen(path, "--no-v1");
         TagFields tagBefore;  // what the ID3v2 tag holds
         ReadId3v2Tags(path, tagBefore);
-        TagFields read = ReadOurs(path);
+        const TagFields read = ReadOurs(path);
 
-        TagFields shown = read;
-        shown.Title = "新标题";
-        const TagSaveType* type = FindTagSaveType(path);
-        ASSERT_NE(type, nullptr);
-        ASSERT_TRUE(WriteSavedRecord(path, *type, SavedRecord(path, *type, read, shown))) << c.name;
-
-        const json after = Mutagen(path);
-        ASSERT_FALSE(after.contains("error")) << c.name;
-        EXPECT_EQ(after["values"]["TIT2"], "TIT2=新标题") << c.name;
+        SaveAsEditor(path, {{&TagFields::Title, "新标题"}}, read);
+        const json after = Mutagen(path, "--no-v1");
+        ASSERT_FALSE(after.contains("error"));
+        EXPECT_EQ(after["values"]["TIT2"], "TIT2=新标题");
         if (before.contains("values")) {
             for (const auto& [key, value] : before["values"].items()) {
                 if (key != "TIT2") {
-                    EXPECT_EQ(after["values"][key], value) << c.name << " " << key;
+                    EXPECT_EQ(after["values"][key], value) << key;
                 }
             }
-            for (const auto& [key, value] : after["values"].items()) {
-                EXPECT_TRUE(key == "TIT2" || before["values"].contains(key)) << c.name << " gained " << key;
-            }
-            EXPECT_EQ(after["pictures"], before["pictures"]) << c.name;
+            EXPECT_EQ(after["pictures"], before["pictures"]);
         }
+        // Fields the ID3v2 tag held keep their frames; those shown from
+        // ID3v1 alone are in it now, as our reader shows them.
         TagFields tagAfter;
-        ASSERT_TRUE(ReadId3v2Tags(path, tagAfter)) << c.name;
-        tagAfter.Title = tagBefore.Title;
-        EXPECT_EQ(tagAfter, tagBefore) << c.name;
-        if (!c.titleFromId3v1) {
-            TagFields back = ReadOurs(path);
-            for (const auto& [field, member] : kFields) {
-                if (member != &TagFields::Title) {
-                    EXPECT_EQ(back.*member, read.*member) << c.name << " " << field;
-                }
-            }
-            EXPECT_EQ(back.Picture, read.Picture) << c.name;
-        } else {
-            // Values shown from ID3v1 that the ID3v2 tag does not hold stay
-            // shown once ID3v2 has the title (ID3v1's track 0 means none).
-            TagFields back = ReadOurs(path);
-            for (const auto& [field, member] : kFields) {
-                if (member == &TagFields::Title || !(tagBefore.*member).empty()) continue;
-                const std::string expected = member == &TagFields::Track && read.Track == "0" ? "" : read.*member;
-                EXPECT_EQ(back.*member, expected) << c.name << " " << field;
+        ASSERT_TRUE(ReadId3v2Tags(path, tagAfter));
+        const TagFields back = ReadOurs(path);
+        for (const auto& [field, member] : kFields) {
+            if (member == &TagFields::Title) continue;
+            EXPECT_EQ(back.*member, read.*member) << field;
+            EXPECT_EQ(tagAfter.*member, (tagBefore.*member).empty() ? read.*member : tagBefore.*member) << field;
+            const auto mutagenField = after["fields"].find(field);
+            if ((tagBefore.*member).empty() && !(read.*member).empty()) {
+                EXPECT_TRUE(mutagenField != after["fields"].end() && *mutagenField == read.*member) << field;
             }
         }
-        EXPECT_EQ(PacketHashes(path), audio) << c.name;
+        EXPECT_EQ(back.Picture, read.Picture);
+        EXPECT_EQ(PacketHashes(path), audio);
         if (c.audio != nullptr) {
             const std::string bare = ReadFile(audioFile);
-            EXPECT_TRUE(ReadFile(path).ends_with(bare)) << c.name;
+            EXPECT_TRUE(ReadFile(path).ends_with(bare));
         }
 
         // A second title save from the same window, whose other values are
-        // still those shown before the first save (from ID3v1 on some files),
-        // leaves what the ID3v2 tag holds as it is too.
-        shown.Title = "第二个标题";
-        ASSERT_TRUE(WriteSavedRecord(path, *type, SavedRecord(path, *type, read, shown))) << c.name;
+        // still those shown before the first save, leaves the rest of the
+        // ID3v2 tag as it is too.
+        SaveAsEditor(path, {{&TagFields::Title, "第二个标题"}}, read);
         TagFields tagSecond;
-        ASSERT_TRUE(ReadId3v2Tags(path, tagSecond)) << c.name;
-        EXPECT_EQ(tagSecond.Title, "第二个标题") << c.name;
-        tagSecond.Title = tagBefore.Title;
-        EXPECT_EQ(tagSecond, tagBefore) << c.name << " after a second save";
-        EXPECT_EQ(PacketHashes(path), audio) << c.name << " after a second save";
+        ASSERT_TRUE(ReadId3v2Tags(path, tagSecond));
+        EXPECT_EQ(tagSecond.Title, "第二个标题");
+        tagSecond.Title = tagAfter.Title;
+        EXPECT_EQ(tagSecond, tagAfter) << "after a second save";
+        EXPECT_EQ(PacketHashes(path), audio) << "after a second save";
+        // A save that changes nothing leaves the file as it is.
+        const std::string saved = ReadFile(path);
+        SaveAsEditor(path, {}, ReadOurs(path));
+        EXPECT_TRUE(ReadFile(path) == saved) << "a save without a change wrote the file";
     }
+}
+
+// The fields the oracle table compares, by mutagen's names.
+const std::pair<const char*, std::string TagFields::*> kTableFields[] = {
+    {"Title", &TagFields::Title}, {"Artist", &TagFields::Artist},       {"Album", &TagFields::Album},
+    {"Year", &TagFields::Year},   {"Comment", &TagFields::Comment},     {"Track", &TagFields::Track},
+    {"Genre", &TagFields::Genre}, {"Copyright", &TagFields::Copyright},
+};
+
+// The frames id3lib lists for the file's ID3v2 tag, one line each.
+std::vector<std::string> Id3libFrames(const std::string& path) {
+    int status = 0;
+    const std::string out = RunCommand("id3v2 -l " + ShellQuote(path) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << "id3v2 (id3lib) is needed: " << out;
+    std::istringstream lines(out.substr(std::min(out.find("id3v2 tag info"), out.size())));
+    std::vector<std::string> frames;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() > 6 && line[4] == ' ' && line[5] == '(' &&
+            std::all_of(line.begin(), line.begin() + 4, [](char ch) { return std::isupper(ch) || std::isdigit(ch); }))
+            frames.push_back(line);
+    }
+    return frames;
+}
+
+// 2.4 frames that 2.3 has no counterpart for, which a save keeps as they
+// stand: exiftool's note that such a frame is not of the tag's version is
+// expected of them.
+bool KeptNewerFrameNote(const std::string& line) {
+    for (const char* id : {"RVA2", "TDRL", "TDEN", "TDTG", "TSST", "TMOO", "TPRO", "TSOA", "TSOP", "TSOT", "EQU2",
+                           "ASPI", "SEEK", "SIGN"}) {
+        if (line.find("Frame '" + std::string(id) + "' is not valid for this ID3 version") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// What eyeD3 and exiftool warn about or refuse in the file, line by line.
+std::set<std::string> Complaints(const std::string& path) {
+    std::set<std::string> out;
+    int status = 0;
+    const std::string eyed3 = RunCommand("eyeD3 --no-color " + ShellQuote(path) + " 2>&1", &status);
+    EXPECT_NE(status, 127) << "eyeD3 is needed";
+    const std::string exif = RunCommand("exiftool -a -G1 -s -Warning -Error " + ShellQuote(path) + " 2>&1", &status);
+    EXPECT_NE(status, 127) << "exiftool is needed";
+    std::istringstream lines(eyed3 + "\n" + exif);
+    for (std::string line; std::getline(lines, line);) {
+        std::string lower = line;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (lower.find("warning") != std::string::npos || lower.find("error") != std::string::npos ||
+            lower.find("invalid") != std::string::npos) {
+            if (!KeptNewerFrameNote(line)) out.insert(line.substr(0, line.find(path)));
+        }
+    }
+    return out;
+}
+
+// One row of the oracle table: a title save, an album save, then the
+// artist cleared, each through the tag editor's path. After each step
+// every field shows what the user left (a changed one its new value, a
+// cleared one nothing) in our reader and in mutagen with and without its
+// ID3v1 merge; a field the ID3v2 tag held shows in mutagen as before, one
+// shown from ID3v1 or APEv2 alone as our reader shows it. id3lib lists as
+// many frames of our tag as of mutagen's own 2.3 save of the file, eyeD3
+// and exiftool find nothing new, and the audio stays the same.
+void SaveStepsReadEverywhere(const std::string& name) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string path = CopyFixture(dir, name);
+    const std::string audio = PacketHashes(path);
+    const std::set<std::string> complaints = Complaints(path);
+    const json theirsBefore = Mutagen(path, "--no-v1");
+    TagFields expected = ReadOurs(path);
+    const std::pair<std::string TagFields::*, std::string> steps[] = {
+        {&TagFields::Title, "新标题 Title"}, {&TagFields::Album, "新专辑"}, {&TagFields::Artist, ""}};
+    std::vector<std::string TagFields::*> changed;
+    const TagFields shownBefore = expected;
+    for (const auto& [field, value] : steps) {
+        SaveAsEditor(path, {{field, value}}, ReadOurs(path));
+        expected.*field = value;
+        changed.push_back(field);
+        const TagFields ours = ReadOurs(path);
+        for (const auto& [key, member] : kTableFields) {
+            EXPECT_EQ(ours.*member, expected.*member) << key;
+            // mutagen's text: the new value where the user changed it,
+            // else what it showed of the ID3v2 tag, else ours.
+            std::string theirs = expected.*member;
+            const auto held = theirsBefore["fields"].find(key);
+            const bool userChanged = std::find(changed.begin(), changed.end(), member) != changed.end();
+            if (!userChanged && held != theirsBefore["fields"].end()) theirs = *held;
+            for (const char* mode : {"", "--no-v1"}) {
+                const json now = Mutagen(path, mode);
+                const auto found = now["fields"].find(key);
+                EXPECT_EQ(found == now["fields"].end() ? std::string() : found->get<std::string>(), theirs)
+                    << key << " in mutagen " << mode;
+            }
+        }
+        EXPECT_EQ(ours.Picture, shownBefore.Picture);
+        EXPECT_EQ(PacketHashes(path), audio);
+        // mutagen's own 2.3 save of the same file, for id3lib to list.
+        const std::string copy = dir.File("mutagen23.mp3");
+        WriteFile(copy, ReadFile(path));
+        int status = 0;
+        RunCommand(
+            "/usr/bin/python3 -c 'import sys; from mutagen.id3 import ID3; "
+            "t = ID3(sys.argv[1], load_v1=False); t.update_to_v23(); t.save(v2_version=3)' " +
+                ShellQuote(copy),
+            &status);
+        EXPECT_EQ(status, 0);
+        // As many frames (mutagen drops those 2.3 lacks, which we keep),
+        // and frames with texts beside their data read alike.
+        const std::vector<std::string> listed = Id3libFrames(path), mutagens = Id3libFrames(copy);
+        EXPECT_GE(listed.size(), mutagens.size());
+        for (const std::string& line : mutagens) {
+            if (line.starts_with("APIC") || line.starts_with("GEOB") || line.starts_with("WXXX") ||
+                line.starts_with("COMM") || line.starts_with("IPLS") || line.starts_with("TORY")) {
+                EXPECT_NE(std::find(listed.begin(), listed.end(), line), listed.end())
+                    << "id3lib reads otherwise: " << line;
+            }
+        }
+        for (const std::string& complaint : Complaints(path)) {
+            EXPECT_TRUE(complaints.count(complaint)) << "new: " << complaint;
+        }
+    }
+    const std::string saved = ReadFile(path);
+    SaveAsEditor(path, {}, ReadOurs(path));
+    EXPECT_TRUE(ReadFile(path) == saved) << "a save without a change wrote the file";
+}
+
+// Files with an ID3v1 tag: alone (GBK, as older Chinese rips), beside the
+// ID3v2 tag lame writes (Latin-1 there), beside an APEv2 tag.
+TEST(Mp3Oracle, SavesReadEverywhere) {
+    for (const char* name : {"v1only.mp3", "lame.mp3", "apev1.mp3", "id3v1.mp3"}) SaveStepsReadEverywhere(name);
+    // The changed fields went into the other tags too: the ID3v1 tag
+    // holds the new title in GBK and no artist; the APEv2 tag the title,
+    // and no cover once the picture is cleared.
+    TempDir dir;
+    const std::string path = CopyFixture(dir, "apev1.mp3");
+    const TagFields read = ReadOurs(path);
+    EXPECT_EQ(read.Picture.size(), 2500u);  // the APEv2 tag's cover
+    SaveAsEditor(path, {{&TagFields::Title, "新标题"}, {&TagFields::Artist, ""}, {&TagFields::Picture, ""}}, read);
+    const std::string tail = ReadFile(path).substr(ReadFile(path).size() - 128);
+    EXPECT_EQ(tail.substr(3, 6), "\xD0\xC2\xB1\xEA\xCC\xE2");  // 新标题
+    EXPECT_EQ(tail.substr(33, 30), std::string(30, '\0'));
+    const json ape = MutagenTags(path, "apev2");
+    EXPECT_EQ(ape["tags"]["Title"], json({"新标题"}));
+    EXPECT_FALSE(ape["tags"].contains("Artist"));
+    EXPECT_EQ(ape["tags"]["MP3GAIN_MINMAX"], json({"100,200"}));
+    EXPECT_EQ(ape["pictures"], json::array());
+    EXPECT_EQ(ReadOurs(path).Picture, "");
+    EXPECT_EQ(Mutagen(path)["picture"], 0);
+}
+
+// Version 2.4 tags in Latin-1, UTF-16BE and UTF-8 with pictures, objects,
+// described URLs, people lists, the original date and relative volume.
+TEST(Mp3Oracle, SavesOf24TagsReadEverywhere) {
+    for (const char* name : {"v24latin.mp3", "v24be.mp3", "v24utf8.mp3"}) SaveStepsReadEverywhere(name);
 }
 
 // What the readers show of tags as other writers leave them.
@@ -325,9 +487,11 @@ TEST(Mp3Oracle, ReadsTagsOfOtherWriters) {
     EXPECT_EQ(ext.Track, "4/9");
     EXPECT_EQ(ext.Genre, "Jazz");
     EXPECT_EQ(ext.Duration, "00:03");
-    // A tag declaring more bytes than the file holds: the audio after its
-    // frames is found (and FFmpeg, once the tag is saved, decodes it all).
-    for (const char* name : {"declared60k.mp3", "declared1m.mp3"}) {
+    // A tag declaring more bytes than stand before the audio (more than
+    // the file holds, or reaching into the audio): the audio after its
+    // frames is found, where the writer finds it too (and FFmpeg, once the
+    // tag is saved, decodes it all).
+    for (const char* name : {"declared60k.mp3", "declared1m.mp3", "declared20k.mp3"}) {
         const TagFields declared = ReadOurs(FormatFixture(name));
         const TagFields bare = ReadOurs(FormatFixture("bare.mp3"));
         EXPECT_EQ(declared.Title, "Old Title") << name;

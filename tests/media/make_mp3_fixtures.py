@@ -3,17 +3,19 @@
 
 Usage: make_mp3_fixtures.py OUTDIR
 
-Audio comes from ffmpeg (LAME), tags are set exactly with mutagen. What no
-tool writes (an ID3v1 tag in GBK, a version 2.2 tag, an unsynchronised tag)
-is assembled by hand.
+Audio comes from ffmpeg (LAME) and lame, tags are set exactly with mutagen
+and lame. What no tool writes (an ID3v1 tag in GBK, a version 2.2 tag, an
+unsynchronised tag) is assembled by hand.
 """
 import os
+import shutil
 import struct
 import subprocess
 import sys
 
-from mutagen.id3 import (APIC, COMM, ID3, PRIV, TALB, TCOM, TCON, TCOP, TDRC, TENC, TIT2, TPE1,
-                         TRCK, TXXX, USLT, WXXX)
+import mutagen.apev2
+from mutagen.id3 import (APIC, COMM, GEOB, ID3, PRIV, RVA2, TALB, TCOM, TCON, TCOP, TDOR, TDRC, TENC, TIPL,
+                         TIT2, TMCL, TPE1, TRCK, TXXX, USLT, WXXX)
 
 OUT = sys.argv[1]
 os.makedirs(OUT, exist_ok=True)
@@ -231,3 +233,60 @@ def tag_v24(name, encoding):
 
 for name, encoding in ("v24_latin1.mp3", 0), ("v24_utf16be.mp3", 2), ("v24_utf8.mp3", 3):
     tag_v24(name, encoding)
+# Shapes of files with an ID3v1 tag, on LAME audio (lame, as most rips).
+subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=330:duration=3:sample_rate=44100",
+                "-ac", "2", path("tone.wav")], check=True)
+
+
+def lame(name, *args):
+    subprocess.run(["lame", "--quiet", "-b", "128", *args, path("tone.wav"), path(name)], check=True)
+
+
+def v1block(title, artist, album, year, comment, track, genre):
+    def field(text, size):
+        return text.encode("gbk")[:size].ljust(size, b"\0")
+    return (b"TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + field(year, 4)
+            + field(comment, 28) + b"\0" + bytes([track, genre]))
+
+
+# ID3v1 alone, GBK, without track (byte 0) or genre (byte 255).
+lame("v1only.mp3")
+write("v1only.mp3", read("v1only.mp3") + v1block("晴天", "周杰伦", "叶惠美", "2003", "中文注释", 0, 255))
+# ID3v1 and ID3v2 as lame writes them: UTF-16 ID3v2.3, ID3v1 in Latin-1.
+lame("lame.mp3", "--add-id3v2", "--id3v2-utf16", "--tt", "Ace of Spades", "--ta", "Motörhead", "--tl", "专辑 Album",
+     "--ty", "1980", "--tc", "lame comment", "--tn", "7/12", "--tg", "Rock")
+# APEv2 and ID3v1 (GBK) without ID3v2: each holds fields the other lacks.
+lame("apev1.mp3")
+ape = mutagen.apev2.APEv2()
+for key, value in ("Title", "APE标题"), ("Artist", "APE歌手"), ("Album", "APE专辑"), ("Copyright", "APE版权"), \
+                  ("MP3GAIN_MINMAX", "100,200"):
+    ape[key] = value
+ape["Cover Art (Front)"] = mutagen.apev2.APEValue(b"cover.jpg\0" + COVER[:2500], mutagen.apev2.BINARY)
+ape.save(path("apev1.mp3"))
+write("apev1.mp3", read("apev1.mp3") + v1block("V1标题", "V1歌手", "", "2011", "", 3, 13))
+os.remove(path("tone.wav"))
+
+# Version 2.4 tags as eyeD3, kid3 and mutagen write them, in each of the
+# encodings 2.4 allows beside UTF-16: Latin-1 (0), UTF-16BE (2), UTF-8 (3),
+# with frames that carry an encoding byte and frames only 2.4 has.
+for name, encoding, text in ("v24latin.mp3", 0, "Motörhead"), ("v24be.mp3", 2, "歌手 Artist"), \
+                            ("v24utf8.mp3", 3, "歌手 Artist"):
+    shutil.copy(path("bare.mp3"), path(name))
+    tags = ID3()
+    desc = "Ü" if encoding == 0 else "描述"
+    tags.add(TIT2(encoding=encoding, text="Title"))
+    tags.add(TPE1(encoding=encoding, text=text))
+    tags.add(TALB(encoding=encoding, text=text + " Album"))
+    tags.add(TDRC(encoding=encoding, text="2019"))
+    tags.add(TRCK(encoding=encoding, text="2/9"))
+    tags.add(TCON(encoding=encoding, text="Rock"))
+    tags.add(COMM(encoding=encoding, lang="eng", desc="", text=text + " comment"))
+    tags.add(APIC(encoding=encoding, mime="image/jpeg", type=3, desc=desc, data=COVER[:3000]))
+    tags.add(GEOB(encoding=encoding, mime="application/octet-stream", filename="f.bin", desc=desc,
+                  data=b"\x00\x01geob"))
+    tags.add(WXXX(encoding=encoding, desc=desc, url="http://example.com/desc"))
+    tags.add(TIPL(encoding=encoding, people=[["producer", text], ["engineer", "E"]]))
+    tags.add(TMCL(encoding=encoding, people=[["guitar", text]]))
+    tags.add(TDOR(encoding=encoding, text="1975"))
+    tags.add(RVA2(desc="track", channel=1, gain=-3.5, peak=0.9))
+    tags.save(path(name), v2_version=4)

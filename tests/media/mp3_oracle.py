@@ -14,6 +14,8 @@ its checksum. Without a readable tag, "error" says why.
 With "--save-v23 TITLE" after the path, mutagen first saves the file's tag
 as version 2.3 the way it converts a tag for 2.3 (update_to_v23), with
 TITLE as its title, and then reads it.
+Usage: mp3_oracle.py FILE [--no-v1]: with --no-v1 the ID3v1 tag is not
+merged in (the ID3v2 tag alone, as programs that read only ID3v2 see it).
 """
 import hashlib
 import json
@@ -28,9 +30,10 @@ if sys.argv[2:3] == ["--save-v23"]:
     converted = ID3(path, v2_version=3)
     converted.add(TIT2(encoding=3, text=sys.argv[3]))
     converted.save(path, v2_version=3)
+load_v1 = "--no-v1" not in sys.argv[2:]
 out = {"fields": {}, "frames": [], "picture": 0, "version": 0}
 try:
-    tags = ID3(path, v2_version=4)
+    tags = ID3(path, v2_version=4, load_v1=load_v1)
     out["version"] = tags.version[1]
     for key in ("TIT2", "Title"), ("TPE1", "Artist"), ("TALB", "Album"), ("TRCK", "Track"), \
                ("TDRC", "Year"), ("TCON", "Genre"), ("TCOM", "Composer"), ("TCOP", "Copyright"):

@@ -7,7 +7,9 @@
 #include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "base/Files.h"
+#include "media/Id3v1.h"
 #include "media/Id3v2.h"
+#include "media/Id3v2Frames.h"
 #include "media/TagFields.h"
 #include "runtime/ListView.h"
 #include "runtime/RecordingDesktopServices.h"
@@ -308,6 +310,53 @@ TEST_F(TagEditorTest, SavesKeepTheEncoderTheBoxDoesNotShow) {
     Click("按钮2");
     EXPECT_EQ(MutagenWmaAttribute(path, "WM/EncodedBy"), "['编码者']\n");
     EXPECT_EQ(ReadBack(path).Title, "新标题");
+}
+
+// An MP3 whose fields show from a GBK ID3v1 tag alone: a save of the album
+// shows the new album, keeps showing the rest, and puts the rest into the
+// ID3v2 tag as well, where programs that read only ID3v2 find it. A
+// cleared artist shows empty, not ID3v1's old one.
+TEST_F(TagEditorTest, Id3v1ValuesStayShownAndReachTheId3v2Tag) {
+    const std::string path = dir_ + "/v1.mp3";
+    std::string bytes;
+    {
+        std::FILE* in = std::fopen((FixtureDir() + "/tagged.mp3").c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        char buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
+        std::fclose(in);
+    }
+    media::TagFields v1;
+    v1.Title = "晴天";
+    v1.Artist = "周杰伦";
+    v1.Album = "叶惠美";
+    v1.Year = "2003";
+    bytes = bytes.substr(static_cast<size_t>(media::id3v2::TagLength(bytes))) + media::BuildId3v1Tag(v1);
+    {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    Open(path);
+    EXPECT_EQ(Text("歌手编辑框"), QStringLiteral("周杰伦"));
+    Type("专辑编辑框", "新专辑");
+    Click("按钮2");
+    media::TagFields back = ReadBack(path);
+    EXPECT_EQ(back.Album, "新专辑");
+    EXPECT_EQ(back.Title, "晴天");
+    EXPECT_EQ(back.Artist, "周杰伦");
+    media::TagFields id3;
+    ASSERT_TRUE(media::ReadId3v2Tags(path, id3));
+    EXPECT_EQ(id3.Title, "晴天");
+    EXPECT_EQ(id3.Artist, "周杰伦");
+    EXPECT_EQ(id3.Year, "2003");
+
+    Type("歌手编辑框", "");
+    Click("按钮2");
+    back = ReadBack(path);
+    EXPECT_EQ(back.Artist, "");
+    EXPECT_EQ(back.Album, "新专辑");
 }
 
 TEST_F(TagEditorTest, SaveChoosesTheWriterByTheLastCharactersOnly) {

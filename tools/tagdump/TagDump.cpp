@@ -109,7 +109,7 @@ std::string Save(const std::string& path, const std::vector<std::pair<Field, std
         const media::TagFields saved = media::SavedRecord(path, *type, read, shown);
         if (saved.*changes[i].first != changes[i].second) return names[i] + " is not saved for this type of file";
     }
-    if (!media::WriteSavedRecord(path, *type, media::SavedRecord(path, *type, read, shown))) return "saving failed";
+    if (!media::SaveShownFields(path, *type, read, shown)) return "saving failed";
     return {};
 }
 

@@ -1,5 +1,6 @@
 // A whole MP3 file: every reader of the dispatch and the exact length,
-// then both tag writers. The ID3v2 save must keep the MPEG frames that
+// then the MP3 save (ID3v2, with the changed fields in the ID3v1 and APEv2
+// tags) and the ID3v1 writer. The save must keep the MPEG frames that
 // follow the old tag's frames (or leave the file as it was).
 #include "FuzzFile.h"
 #include "media/Id3v1.h"
@@ -8,10 +9,26 @@
 #include "media/MpegAudioInfo.h"
 #include "media/TagDispatch.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
 namespace {
+
+// Where the tags at the end of the file begin (an APEv2 tag before an
+// ID3v1 tag): the save rewrites them, even where a last frame's declared
+// size reaches into them.
+size_t TailTagsStart(std::string_view bytes) {
+    size_t end = bytes.size();
+    if (end >= 128 && bytes.substr(end - 128, 3) == "TAG") end -= 128;
+    if (end >= 32 && bytes.substr(end - 32, 8) == "APETAGEX") {
+        std::uint32_t size = 0;
+        for (int i = 3; i >= 0; --i) size = size << 8 | static_cast<unsigned char>(bytes[end - 32 + 12 + i]);
+        end -= std::min<size_t>(end, size_t{size} + 32);  // with a header, when there is one
+    }
+    return end;
+}
 
 // The first run of at least two MPEG frames of one stream that starts
 // after the frames of the ID3v2 tag (anywhere without a tag), as far as
@@ -35,7 +52,7 @@ std::pair<size_t, size_t> AudioFrames(std::string_view bytes) {
             end += static_cast<size_t>(header.frameSize);
             ++frames;
         }
-        if (frames >= 2) return {start, end};
+        if (frames >= 2) return {start, std::max(start, std::min(end, TailTagsStart(bytes)))};
     }
     return {0, 0};
 }
@@ -50,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     media::MpegAudioLength length;
     media::ReadMpegAudioLength(path, length);
     fields.Title = "fuzz";
-    const bool saved = media::WriteId3v2Tags(path, fields);
+    fields.Artist.clear();
+    const bool saved = media::WriteMp3Tags(path, fields);
     const auto [begin, end] = AudioFrames(before);
     media::fuzz::RequireKept(before, media::fuzz::ReadWhole(path), saved, begin, end);
     media::WriteId3v1Tag(path, fields);
