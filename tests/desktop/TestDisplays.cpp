@@ -4,6 +4,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -16,6 +19,9 @@ std::unique_ptr<QProcess> Launch(const QString& program, const QStringList& argu
     if (QStandardPaths::findExecutable(program).isEmpty()) return nullptr;
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
+    // The server ends with the test program, even one that dies or leaves
+    // without tearing down.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process->start(program, arguments);
     if (!process->waitForStarted(5000)) return nullptr;
     return process;

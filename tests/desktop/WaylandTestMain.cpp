@@ -9,7 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 int main(int argc, char** argv) {
     const testdisplays::PrivateRuntimeDir runtimeDir;
@@ -27,5 +34,17 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Qt 6.4's Wayland display, when destroyed, waits for its event thread,
+    // which now and then stays blocked reading from the compositor: the
+    // process hung after its tests had passed. The results are in, so leave
+    // without tearing the application down (leaks are still looked for);
+    // weston ends with this process.
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    std::error_code ignored;
+    std::filesystem::remove_all(runtimeDir.Path().toStdString(), ignored);
+    std::_Exit(result);
 }
