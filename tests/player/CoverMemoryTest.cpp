@@ -3,7 +3,7 @@
 // and what the workers that fetch and re-encode covers used goes back to
 // the system, so a long run of large covers leaves the program's memory
 // where it was.
-#include "AllocationMeter.h"
+#include "../net/AllocationMeter.h"
 #include "PlayerTestSupport.h"
 #include "base/Files.h"
 #include "base/Memory.h"
