@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -153,6 +154,17 @@ std::string PngClaiming(uint32_t width, uint32_t height) {
     std::string idat = "IDAT" + std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
     return std::string("\x89PNG\r\n\x1a\n", 8) + BigEndian(13) + ihdr + BigEndian(Crc32(ihdr)) + BigEndian(8) + idat +
            BigEndian(Crc32(idat));
+}
+
+// The readers' allocation limit is the whole process's: decoding, which
+// workers do, never sets it; the program sets it once at start.
+TEST(GdiImage, DecodingLeavesTheReadersLimitAlone) {
+    const int before = QImageReader::allocationLimit();
+    ASSERT_FALSE(DecodePicture(Encode(Quarters(8, 8), "png")).isNull());
+    EXPECT_EQ(QImageReader::allocationLimit(), before);
+    AllowLargestPictures();
+    EXPECT_GE(int64_t{QImageReader::allocationLimit()} << 20, kMaxPicturePixels * 4);
+    QImageReader::setAllocationLimit(before);
 }
 
 TEST(GdiImage, HostileBytesAreRefused) {
