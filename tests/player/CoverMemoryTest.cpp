@@ -88,7 +88,7 @@ TEST(CoverMemory, LargeCoverIsDecodedAtItsKeptSizeNeverWhole) {
     WriteBytes(player::CoverDownloadPath("歌手 - 大封面"), jpeg);
     GdiImage image;
     alloctest::PeakMeter meter;
-    EXPECT_TRUE(player::ReencodeCover(image, "歌手 - 大封面", 70));
+    EXPECT_EQ(player::ReencodeCover(image, "歌手 - 大封面", 70), player::CoverMade::kThumbnail);
     const size_t peak = meter.PeakBytes();
     EXPECT_LT(peak, jpeg.size() + kWholeBytes / 8);
     std::cout << "re-encoding a " << Megabytes(jpeg.size()) << " download: peak " << Megabytes(peak) << "\n";

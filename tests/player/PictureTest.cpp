@@ -232,7 +232,8 @@ TEST(CoverCache, DownloadsBecomeDisplayCopies) {
         EXPECT_EQ(std::filesystem::path(display).parent_path(), std::filesystem::path(home / "Pic"));
         WriteBytes(download, Encode(Quarters(c.size.width(), c.size.height()), "png"));
 
-        EXPECT_EQ(player::ReencodeCover(image, c.name, 70), c.large);
+        EXPECT_EQ(player::ReencodeCover(image, c.name, 70),
+                  c.large ? player::CoverMade::kThumbnail : player::CoverMade::kCopy);
         EXPECT_FALSE(std::filesystem::exists(download));
         const std::string bytes = ReadBytes(display);
         if (!c.large) {
@@ -246,9 +247,16 @@ TEST(CoverCache, DownloadsBecomeDisplayCopies) {
     // A download that is no picture leaves no display copy, so that the
     // next play asks again.
     WriteBytes(player::CoverDownloadPath("broken"), "<html>not found</html>");
-    EXPECT_FALSE(player::ReencodeCover(image, "broken", 70));
+    EXPECT_EQ(player::ReencodeCover(image, "broken", 70), player::CoverMade::kNothing);
     EXPECT_FALSE(std::filesystem::exists(player::CoverDisplayPath("broken")));
     EXPECT_FALSE(std::filesystem::exists(player::CoverDownloadPath("broken")));
+
+    // A large cover past the largest picture decoded has no thumbnail either,
+    // and says so.
+    WriteBytes(player::CoverDownloadPath("too wide"), Encode(Quarters(kMaxPictureSide + 10, 8), "jpeg"));
+    EXPECT_EQ(player::ReencodeCover(image, "too wide", 70), player::CoverMade::kNoThumbnail);
+    EXPECT_FALSE(std::filesystem::exists(player::CoverDisplayPath("too wide")));
+    EXPECT_FALSE(std::filesystem::exists(player::CoverDownloadPath("too wide")));
 }
 
 }  // namespace
