@@ -22,11 +22,20 @@ find_package(Threads REQUIRED)
 # the given label so that `ctest -L <area>` runs one area. SERIAL runs its
 # tests alone, for tests that measure how quickly the UI thread answers and
 # would otherwise measure the load of the tests beside them.
+#
+# Tests that reach a session bus (the desktop area's, and those run under
+# dbus-run-session) record whole allocation stacks in the sanitizer build:
+# libdbus keeps no frame pointers, and only a whole stack names the libdbus
+# function that allocated a block, which is what the leak suppressions of
+# tools/lsan-system.supp name.
 function(zarvo_add_test)
   cmake_parse_arguments(T "SERIAL" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
   set(serial)
   if(T_SERIAL)
     set(serial RUN_SERIAL TRUE)
+  endif()
+  if(ZARVO_SANITIZE AND (T_LABEL STREQUAL "desktop" OR CMAKE_CROSSCOMPILING_EMULATOR))
+    list(APPEND serial ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0")
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)

@@ -8,6 +8,7 @@
 #include "base/Threads.h"
 #include "desktop/LyricClock.h"
 #include "desktop/WindowPlatform.h"
+#include "player/GdiImage.h"
 #include "player/PageHandlers.h"
 #include "player/PlaybackHandlers.h"
 #include "player/PlaylistHandlers.h"
@@ -122,6 +123,7 @@ bool InstallChineseQtTranslations() {
 
 int ProgramMain(int argc, char** argv) {
     base::ReturnLargeBlocksAtOnce();
+    AllowLargestPictures();
     EndAtOnceWhenWorkersLinger();
     // A termination request before the window exists is kept and acted on
     // as soon as the message loop runs.

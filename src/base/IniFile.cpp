@@ -127,7 +127,7 @@ void IniFile::InsertLine(size_t at, std::string text) {
     std::string end = NewLineEnding();
     // The line before gets a line ending if it was the unterminated last one.
     if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = end;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), end});
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), end, {}});
 }
 
 bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {

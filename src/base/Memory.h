@@ -1,12 +1,13 @@
 // How the program's memory goes back to the system. The C library keeps a
 // pool for each thread that allocates (up to eight per core): a picture of
-// tens of megabytes decoded on a short-lived worker would otherwise stay
-// in that worker's pool after the worker ended, and every such pool adds
-// to what the program holds.
+// ten megabytes and more decoded on a short-lived worker (a cover of up to
+// 2000 pixels is decoded whole) would otherwise stay in that worker's pool
+// after the worker ended, and every such pool adds to what the program
+// holds. Through 24 large covers on workers (bench/player's
+// cover_memory_bench) the program ends 1 MB above where it began with large
+// blocks mapped on their own, 30 to 43 MB above without.
 //
 //   base::ReturnLargeBlocksAtOnce();   // once, at program start
-//   ...decode a large picture...
-//   base::ReturnFreeMemory();          // after work that handled much data
 #pragma once
 
 #include <cstddef>
@@ -19,7 +20,9 @@ namespace base {
 inline constexpr size_t kLargeBlockBytes = 1024 * 1024;
 void ReturnLargeBlocksAtOnce();
 
-// Gives the free memory of every pool back to the system.
+// Gives the free memory of every pool back to the system (for measurements:
+// after the large blocks went at once, what is left in the pools is about
+// 1 MB, too little to trim after every worker).
 void ReturnFreeMemory();
 
 // Bytes the process has resident in memory now (0 when unknown).

@@ -142,7 +142,7 @@ bool ChunkedBody::Feed(std::string_view input, std::string& out) {
             case State::DataEnd:
                 // Exactly CR LF (or a bare LF) follows the data of a chunk.
                 if (input.front() == '\r' && line_.empty()) {
-                    line_ = "\r";
+                    line_.push_back('\r');
                 } else if (input.front() == '\n') {
                     line_.clear();
                     state_ = State::SizeLine;

@@ -42,7 +42,7 @@ std::string Thumbnail(std::string_view download) {
 
 }  // namespace
 
-bool ReencodeCover(GdiImage& image, std::string_view name, int quality) {
+CoverMade ReencodeCover(GdiImage& image, std::string_view name, int quality) {
     static std::mutex serialise;
     std::lock_guard lock(serialise);
 
@@ -63,7 +63,8 @@ bool ReencodeCover(GdiImage& image, std::string_view name, int quality) {
     // A download that is no picture leaves no display copy behind.
     if (!display.empty()) base::WriteWholeFile(CoverDisplayPath(name), display);
     base::DeleteFile(downloadPath);
-    return large && !display.empty();
+    if (large) return display.empty() ? CoverMade::kNoThumbnail : CoverMade::kThumbnail;
+    return display.empty() ? CoverMade::kNothing : CoverMade::kCopy;
 }
 
 }  // namespace player

@@ -25,12 +25,18 @@ std::string CoverDisplayPath(std::string_view name);   // Pic/d<safe name>.dpc
 // 8 MB; a size in the 8 MB band keeps the previous quality.
 int CoverJpegQualityFor(int64_t size, int previous);
 
+// What became of a download.
+enum class CoverMade {
+    kNothing,      // no picture: no display copy (the next play downloads again)
+    kCopy,         // a JPEG display copy
+    kThumbnail,    // a large cover: the thumbnail is the display copy
+    kNoThumbnail,  // a large cover that cannot be decoded, not even to the thumbnail: no display copy
+};
+
 // Re-encodes the download of name into its display copy with image, then
 // deletes the download. A large cover is decoded straight to the
-// thumbnail's size, never whole. A download that is no picture leaves an empty
-// display copy (the next play downloads again). True when the cover was
-// large and the display copy is the thumbnail. Workers are serialised:
-// image is shared by all of them.
-bool ReencodeCover(GdiImage& image, std::string_view name, int quality);
+// thumbnail's size, never whole. Workers are serialised: image is shared by
+// all of them.
+CoverMade ReencodeCover(GdiImage& image, std::string_view name, int quality);
 
 }  // namespace player

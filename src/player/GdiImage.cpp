@@ -91,6 +91,10 @@ QSize PictureSizeOf(std::string_view bytes) {
     return reader.size();
 }
 
+void AllowLargestPictures() {
+    QImageReader::setAllocationLimit(static_cast<int>(kMaxPicturePixels * 4 / (1024 * 1024)) + 1);
+}
+
 QImage DecodePicture(std::string_view bytes, QSize scaledSize) {
     QByteArray data = View(bytes);
     QBuffer buffer(&data);
@@ -102,7 +106,6 @@ QImage DecodePicture(std::string_view bytes, QSize scaledSize) {
     // that states no size is left to the reader's own allocation limit.
     if (size.isValid() && !SizeAllowed(size)) return {};
     if (scaledSize.isValid()) reader.setScaledSize(scaledSize);
-    QImageReader::setAllocationLimit(static_cast<int>(kMaxPicturePixels * 4 / (1024 * 1024)) + 1);
     QImage image = reader.read();
     if (!image.isNull() && !SizeAllowed(image.size())) return {};
     return image;

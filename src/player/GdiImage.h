@@ -60,6 +60,11 @@ uint32_t ColorToArgbImage(int colour, int alpha = 255);
 inline constexpr int kMaxPictureSide = 20000;
 inline constexpr int64_t kMaxPicturePixels = 100'000'000;
 
+// Lets Qt's picture readers take the largest picture decoded (their own
+// limit, 128 MB, stops short of 6000 x 6000 pixels). The limit is one for
+// the whole process: set once at start, before any worker decodes.
+void AllowLargestPictures();
+
 // Decodes picture bytes, refusing oversized ones; a null image on failure.
 // With a scaled size the picture is decoded straight to that size, which
 // keeps large covers cheap.

@@ -239,7 +239,7 @@ void PlayPause(bool imageButton) {
     if (state == 0) {
         if (selected == -1 && !imageButton) return;
         PlaySongAtIndex(selected + 1);
-        ShowPlayPauseLook(gObjects.audio && gObjects.audio->IsActive(gPlayback.stream) == kStatePlaying);
+        ShowPlayPauseLook(SongPlays());
         return;
     }
     runtime::UnitWindow* window = MainUnits();
@@ -274,6 +274,8 @@ void ChoosePlayMode(PlayMode mode) {
 
 bool PlaySongAtIndex(int n, bool fadeIn) { return PlayEntry(n, fadeIn) == Started::kPlaying; }
 
+bool SongPlays() { return gObjects.audio && gObjects.audio->IsActive(gPlayback.stream) == kStatePlaying; }
+
 void OnSongEnded(int stream) {
     // The end of a song that is no longer the current one (handled already)
     // changes nothing.
@@ -284,7 +286,7 @@ void OnSongEnded(int stream) {
 void OnOutputLost() {
     if (!gObjects.audio || gObjects.audio->EnsureOutput()) return;  // a new device plays on
     runtime::UnitWindow* window = MainUnits();
-    if (window != nullptr && gObjects.audio->IsActive(gPlayback.stream) == kStatePlaying) PauseStream(*window);
+    if (window != nullptr && SongPlays()) PauseStream(*window);
 }
 
 void StopPlayback() {
@@ -358,7 +360,7 @@ void AdvanceByPlayMode() {
 void OnPlaylistDoubleClick() {
     PlaySongAtIndex(SelectedRow() + 1);
     SetUnitWidth(kProgressFill, UnitLeft(kProgressKnob) + 2);
-    ShowPlayPauseLook(gObjects.audio && gObjects.audio->IsActive(gPlayback.stream) == kStatePlaying);
+    ShowPlayPauseLook(SongPlays());
     SaveNextPlay();
 }
 

@@ -29,6 +29,9 @@ void OnOutputLost();
 // Stops and frees the stream and resets the display to "等待播放".
 void StopPlayback();
 
+// True while the current song plays (not paused, stopped or waiting).
+bool SongPlays();
+
 // TogglePlayPause, PlayPrevious and SkipToNext may be called from any thread
 // (the taskbar's buttons): off the UI thread they are handed to it.
 //

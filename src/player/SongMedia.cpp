@@ -115,6 +115,26 @@ private:
 RunningLookups gLyricLookups;
 RunningLookups gCoverLookups;
 
+// Large covers that could not be decoded, not even to the thumbnail, so
+// nothing was kept: the service would send the same picture again, so they
+// are not asked for again while the main window lives (UI thread).
+class CoversWithoutThumbnail {
+public:
+    std::set<std::string>& Of(runtime::UnitWindow* window) {
+        if (window_ != window) {
+            names_.clear();
+            window_ = window;
+        }
+        return names_;
+    }
+
+private:
+    std::set<std::string> names_;
+    QPointer<QObject> window_;
+};
+
+CoversWithoutThumbnail gCoversWithoutThumbnail;
+
 }  // namespace
 
 void SetOnlineLookups(bool on) { gOnlineLookups = on; }
@@ -152,9 +172,12 @@ void ShowSongCover(const std::string& displayName) {
     if (box == nullptr) return;
     ShowCoverFile(box, displayName);
     const std::string displayPath = CoverDisplayPath(displayName);
-    if (displayName.empty() || !gOnlineLookups || base::FileSize(displayPath) > 0) return;
+    if (displayName.empty() || !gOnlineLookups || base::FileSize(displayPath) > 0 ||
+        gCoversWithoutThumbnail.Of(window).count(displayName) > 0)
+        return;
     // No display copy yet: download the cover, keep it and re-encode it. A
-    // failed download keeps nothing, so the next play asks again.
+    // failed download keeps nothing, so the next play asks again; a large
+    // cover without a thumbnail is not asked for again.
     RemoveEmptyFile(displayPath);
     gCoverLookups.Start(window, displayName, [displayName, hosts = NetEaseHosts()](const runtime::ResultPort& ui) {
         const std::string download = online::FetchCoverNetEase(hosts, displayName);
@@ -166,9 +189,11 @@ void ShowSongCover(const std::string& displayName) {
         // A picture object of the worker's own: workers of quick song
         // changes never share one, and none outlives the program's globals.
         GdiImage image;
-        ReencodeCover(image, displayName, quality);
-        ui.Post([displayName] {
+        const CoverMade made = ReencodeCover(image, displayName, quality);
+        ui.Post([displayName, made] {
             runtime::UnitWindow* window = MainUnits();
+            if (window != nullptr && made == CoverMade::kNoThumbnail)
+                gCoversWithoutThumbnail.Of(window).insert(displayName);
             if (!StillShowing(window, displayName)) return;
             if (auto* box = window->Get<runtime::PictureBox>(kCover)) ShowCoverFile(box, displayName);
             ShowSongOnLyricsPage();

@@ -1,6 +1,5 @@
 #include "runtime/Workers.h"
 
-#include "base/Memory.h"
 #include "base/Threads.h"
 
 #include <QCoreApplication>
@@ -89,12 +88,8 @@ int StartWorker(QObject* owner, std::function<void(const ResultPort&)> routine) 
     if (owner == nullptr) owner = QCoreApplication::instance();
     if (owner == nullptr || !routine) return 0;
     WorkerAnchor* anchor = AnchorOf(owner);
-    const int worker = base::StartThread([port = ResultPort(anchor->shared()), routine = std::move(routine)] {
-        routine(port);
-        // What the worker freed (a decoded cover, a parsed reply) goes back
-        // to the system rather than staying in this thread's pool.
-        base::ReturnFreeMemory();
-    });
+    const int worker =
+        base::StartThread([port = ResultPort(anchor->shared()), routine = std::move(routine)] { routine(port); });
     if (worker != 0) anchor->Adopt(worker);
     return worker;
 }

@@ -4,8 +4,7 @@
 // while the owner lives, and is dropped once the owner is gone, however
 // late it comes. When the owner goes, its running workers are asked to
 // stop (base::StopRequested, which curl transfers obey) and joined, with
-// one bounded wait for all of them. What a worker freed goes back to the
-// system when it ends (base::ReturnFreeMemory).
+// one bounded wait for all of them.
 //
 //   runtime::StartWorker(window, [](const runtime::ResultPort& ui) {
 //       std::string text = FetchText();

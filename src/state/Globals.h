@@ -159,7 +159,6 @@ struct WindowsState {
     ShowEffectArgs lastShowEffect;                         // gLastShowEffect
     std::uintptr_t trayPanelHandle = 0;                    // gTrayPanelHandle
     std::uintptr_t foregroundWindow = 0;                   // gForegroundWindow
-    int miniPlayClicks = 0;                                // gMiniPlayClicks
 };
 
 // ---- the tag editor ----

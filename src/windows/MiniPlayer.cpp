@@ -68,10 +68,7 @@ void SetCaption(const QString& unit, const QString& text) {
 // The play key says what a press does, as the main window's play button
 // does: "暂停" while the song plays, "播放" otherwise, however the song was
 // paused or resumed.
-void ShowPlayKey() {
-    const bool playing = MainCaption(player::kPlayStateButton) == QStringLiteral("暂停");
-    SetCaption(kPlay, playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
-}
+void ShowPlayKey() { SetCaption(kPlay, player::SongPlays() ? QStringLiteral("暂停") : QStringLiteral("播放")); }
 
 void CopyMainLabels() {
     SetCaption(kTitle, MainCaption(player::kSongLabel));
@@ -260,7 +257,6 @@ void OnMiniPrevUp() { SetPressed(kPrev, false); }
 void OnMiniPlayDown() {
     SetPressed(kPlay, true);
     player::OnPlayPauseClick();
-    ++gWindows.miniPlayClicks;
     ShowPlayKey();
 }
 

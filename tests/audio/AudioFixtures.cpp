@@ -103,7 +103,9 @@ std::vector<uint8_t> FloatWav(const std::vector<float>& samples, int channels, i
         out.push_back(static_cast<uint8_t>(v));
         out.push_back(static_cast<uint8_t>(v >> 8));
     };
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
+    };
     uint32_t data = static_cast<uint32_t>(samples.size() * 4);
     tag("RIFF");
     put32(36 + data);
@@ -128,11 +130,16 @@ std::vector<float> DecodeWithFfmpeg(const std::string& path, const std::string& 
                           (filter.empty() ? std::string() : "-af '" + filter + "' ") + "-f f32le -";
     std::vector<float> samples;
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return samples;
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return samples;
+    }
     float buffer[4096];
     size_t got;
     while ((got = fread(buffer, sizeof(float), 4096, pipe)) > 0) samples.insert(samples.end(), buffer, buffer + got);
-    pclose(pipe);
+    // The reference is what every caller compares with: without it the
+    // comparison would pass on nothing.
+    if (pclose(pipe) != 0 || samples.empty()) ADD_FAILURE() << "ffmpeg gave no reference: " << command;
     return samples;
 }
 

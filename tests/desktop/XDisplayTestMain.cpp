@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Songs the tests play go to SDL's silent driver unless another was named.
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     std::unique_ptr<QProcess> compositor;

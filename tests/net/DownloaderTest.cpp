@@ -5,7 +5,7 @@
 
 #include "net/HttpRequest.h"
 
-#include "PeakMemory.h"
+#include "AllocationMeter.h"
 #include "ScriptedServer.h"
 #include "TlsRelay.h"
 
@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -261,12 +262,12 @@ TEST_F(Downloader, BodiesPastTheCapStopThereAndLeaveNothing) {
         EXPECT_FALSE(fs::exists(target)) << path;
     }
     // A body kept in memory stops at its own cap, with the memory flat.
-    const std::optional<int64_t> growth = testing_net::PeakMemoryGrowth([&] {
-        EXPECT_EQ(net::HttpDownloadToFile(socket, cancel, server.Url("/endless"), "", progress),
-                  net::kDownloadIncomplete);
-    });
+    alloctest::PeakMeter meter;
+    EXPECT_EQ(net::HttpDownloadToFile(socket, cancel, server.Url("/endless"), "", progress), net::kDownloadIncomplete);
     EXPECT_LE(static_cast<int64_t>(progress.data.size()), net::DownloadOptions::kMaxMemoryBody);
-    if (growth) EXPECT_LT(*growth, int64_t{64} << 20);
+    EXPECT_GE(meter.PeakBytes(), progress.data.size()) << "the meter sees the body held";
+    EXPECT_LT(meter.PeakBytes(), size_t{64} << 20);
+    std::cout << "in-memory download: peak " << meter.PeakBytes() / 1024 << " KB\n";
 }
 
 // A file system of 256 KB, private to this process: the download of a

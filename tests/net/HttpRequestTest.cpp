@@ -2,15 +2,17 @@
 #include "net/HttpRequest.h"
 #include "net/curl/Transfer.h"
 
-#include "PeakMemory.h"
+#include "AllocationMeter.h"
 #include "ScriptedServer.h"
 #include "base/Text.h"
 
 #include <gtest/gtest.h>
+
 #include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -327,6 +329,7 @@ std::string GzipOfZeros(size_t zeros) {
 TEST(HttpRequestTest, RepliesPastTheirCapFailAndMemoryStaysFlat) {
     // Every reply would bring 256 MB; the routines keep at most their cap.
     constexpr size_t kSent = 256u << 20;
+    constexpr size_t kPeakBound = 4 * net::kTextReplyCap;
     const std::string block(1 << 20, 'x');
     const std::string bomb = GzipOfZeros(kSent);
     ScriptedServer server([&](const Request& r) {
@@ -346,7 +349,8 @@ TEST(HttpRequestTest, RepliesPastTheirCapFailAndMemoryStaysFlat) {
         return SimpleReply("HTTP/1.1 200 OK", {}, std::string(net::kTextReplyCap, 'y'));
     });
     for (const char* path : {"/endless", "/chunks", "/announced", "/bomb"}) {
-        const std::optional<int64_t> growth = testing_net::PeakMemoryGrowth([&] {
+        alloctest::PeakMeter meter;
+        {
             net::WinHttpArgs winHttp;
             winHttp.url = server.Url(path);
             EXPECT_EQ(net::HttpRequestWinHttp(winHttp), "") << path;
@@ -362,14 +366,19 @@ TEST(HttpRequestTest, RepliesPastTheirCapFailAndMemoryStaysFlat) {
             com.url = server.Url(path);
             EXPECT_EQ(net::HttpRequestWinHttpCom(com), "") << path;
             EXPECT_EQ(com.status, 0) << path;
-        });
-        if (growth) EXPECT_LT(*growth, int64_t{64} << 20) << path;
+        }
+        // The most the client held at once, whatever the server sent.
+        EXPECT_LT(meter.PeakBytes(), kPeakBound) << path;
+        std::cout << path << ": peak " << meter.PeakBytes() / 1024 << " KB\n";
     }
 
-    // A reply of exactly the cap still comes whole; a caller may allow more.
+    // A reply of exactly the cap still comes whole (and the meter sees it
+    // held); a caller may allow more.
     net::WinHttpArgs atCap;
     atCap.url = server.Url("/at-cap");
+    alloctest::PeakMeter meter;
     EXPECT_EQ(net::HttpRequestWinHttp(atCap).size(), net::kTextReplyCap);
+    EXPECT_GE(meter.PeakBytes(), net::kTextReplyCap);
     net::WinHttpComArgs larger;
     larger.url = server.Url("/bomb");
     larger.maxReplyBytes = kSent;

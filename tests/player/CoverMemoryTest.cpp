@@ -1,22 +1,17 @@
 // A large cover costs memory only at the size it is kept at: it is decoded
 // straight to the thumbnail, never whole (a truncated download neither),
-// and what the workers that fetch and re-encode covers used goes back to
-// the system, so a long run of large covers leaves the program's memory
-// where it was.
-#include "AllocationMeter.h"
+// and the large blocks the workers that fetch and re-encode covers used go
+// back to the system when freed, so a long run of large covers leaves the
+// program's memory where it was.
+#include "../net/AllocationMeter.h"
+#include "LargeCovers.h"
 #include "PlayerTestSupport.h"
 #include "base/Files.h"
 #include "base/Memory.h"
-#include "base/Threads.h"
 #include "player/CoverCache.h"
 #include "player/GdiImage.h"
-#include "runtime/Workers.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImage>
-#include <QImageWriter>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -35,34 +30,10 @@ constexpr QSize kLargeCover(2500, 2200);
 constexpr size_t kWholeBytes = static_cast<size_t>(2500) * 2200 * 4;
 constexpr size_t kMegabyte = 1024 * 1024;
 
-// A cover as a music service sends it: a JPEG of a few hundred KB with
-// gradients and texture (each seed gives another picture).
-std::string LargeCoverJpeg(uint32_t seed, QSize size = kLargeCover) {
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, size.width(), size.height());
-    gradient.setColorAt(0, QColor::fromHsv(static_cast<int>(seed * 47 % 360), 200, 230));
-    gradient.setColorAt(1, QColor::fromHsv(static_cast<int>(seed * 113 % 360), 180, 60));
-    painter.fillRect(image.rect(), gradient);
-    for (int i = 0; i < 400; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        painter.fillRect(static_cast<int>(seed % 2400) % size.width(),
-                         static_cast<int>((seed >> 12) % 2100) % size.height(), 100, 100, QColor::fromRgb(seed >> 8));
-    }
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    writer.write(image);
-    return bytes.toStdString();
-}
-
 std::string Megabytes(size_t bytes) { return std::to_string(static_cast<double>(bytes) / kMegabyte) + " MB"; }
 
 TEST(CoverMemory, LargeCoverIsDecodedAtItsKeptSizeNeverWhole) {
-    const std::string jpeg = LargeCoverJpeg(1);
+    const std::string jpeg = covertest::LargeCoverJpeg(1);
     {
         // The meter sees a whole decode for what it is.
         alloctest::PeakMeter meter;
@@ -88,7 +59,7 @@ TEST(CoverMemory, LargeCoverIsDecodedAtItsKeptSizeNeverWhole) {
     WriteBytes(player::CoverDownloadPath("歌手 - 大封面"), jpeg);
     GdiImage image;
     alloctest::PeakMeter meter;
-    EXPECT_TRUE(player::ReencodeCover(image, "歌手 - 大封面", 70));
+    EXPECT_EQ(player::ReencodeCover(image, "歌手 - 大封面", 70), player::CoverMade::kThumbnail);
     const size_t peak = meter.PeakBytes();
     EXPECT_LT(peak, jpeg.size() + kWholeBytes / 8);
     std::cout << "re-encoding a " << Megabytes(jpeg.size()) << " download: peak " << Megabytes(peak) << "\n";
@@ -112,33 +83,14 @@ TEST(CoverMemory, ManyLargeCoversInARowLeaveMemoryWhereItWas) {
     base::ReturnLargeBlocksAtOnce();  // as the program does at start
     TempHome home;
     std::filesystem::create_directories(home / "Pic");
-    std::vector<std::string> covers;
-    for (uint32_t seed = 1; seed <= 3; ++seed) covers.push_back(LargeCoverJpeg(seed));
-    covers.push_back(LargeCoverJpeg(4, QSize(1900, 1900)));
-
-    // Each worker does what the cover lookup does with its download: keeps
-    // it, re-encodes it with a picture object of its own, and ends.
-    auto runBatch = [&](int first) {
-        std::vector<int> workers;
-        for (int i = first; i < first + 3; ++i) {
-            workers.push_back(runtime::StartWorker(nullptr, [&covers, i](const runtime::ResultPort&) {
-                const std::string name = "歌手 - 歌名" + std::to_string(i);
-                const std::string& download = covers[static_cast<size_t>(i) % covers.size()];
-                base::WriteWholeFile(player::CoverDownloadPath(name), download);
-                GdiImage image;
-                player::ReencodeCover(image, name,
-                                      player::CoverJpegQualityFor(static_cast<int64_t>(download.size()), 70));
-            }));
-        }
-        for (int worker : workers) base::JoinThread(worker);
-    };
+    const std::vector<std::string> covers = covertest::MixedLargeCovers();
     // The picture plug-ins are loaded before the start is measured.
     ASSERT_FALSE(DecodePicture(covers[0], QSize(8, 8)).isNull());
     base::ReturnFreeMemory();  // what making the covers took does not count
     const size_t start = base::ResidentBytes();
     ASSERT_GT(start, 0u);
     constexpr int kCovers = 60;
-    for (int first = 0; first < kCovers; first += 3) runBatch(first);
+    covertest::ReencodeOnThreads(covers, kCovers);
     const size_t end = base::ResidentBytes();
     std::cout << kCovers << " large covers: resident " << Megabytes(start) << " before, " << Megabytes(end)
               << " after\n";

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -155,6 +156,17 @@ std::string PngClaiming(uint32_t width, uint32_t height) {
            BigEndian(Crc32(idat));
 }
 
+// The readers' allocation limit is the whole process's: decoding, which
+// workers do, never sets it; the program sets it once at start.
+TEST(GdiImage, DecodingLeavesTheReadersLimitAlone) {
+    const int before = QImageReader::allocationLimit();
+    ASSERT_FALSE(DecodePicture(Encode(Quarters(8, 8), "png")).isNull());
+    EXPECT_EQ(QImageReader::allocationLimit(), before);
+    AllowLargestPictures();
+    EXPECT_GE(int64_t{QImageReader::allocationLimit()} << 20, kMaxPicturePixels * 4);
+    QImageReader::setAllocationLimit(before);
+}
+
 TEST(GdiImage, HostileBytesAreRefused) {
     const std::string good = Encode(Quarters(8, 8), "png");
     struct Case {
@@ -220,7 +232,8 @@ TEST(CoverCache, DownloadsBecomeDisplayCopies) {
         EXPECT_EQ(std::filesystem::path(display).parent_path(), std::filesystem::path(home / "Pic"));
         WriteBytes(download, Encode(Quarters(c.size.width(), c.size.height()), "png"));
 
-        EXPECT_EQ(player::ReencodeCover(image, c.name, 70), c.large);
+        EXPECT_EQ(player::ReencodeCover(image, c.name, 70),
+                  c.large ? player::CoverMade::kThumbnail : player::CoverMade::kCopy);
         EXPECT_FALSE(std::filesystem::exists(download));
         const std::string bytes = ReadBytes(display);
         if (!c.large) {
@@ -234,9 +247,16 @@ TEST(CoverCache, DownloadsBecomeDisplayCopies) {
     // A download that is no picture leaves no display copy, so that the
     // next play asks again.
     WriteBytes(player::CoverDownloadPath("broken"), "<html>not found</html>");
-    EXPECT_FALSE(player::ReencodeCover(image, "broken", 70));
+    EXPECT_EQ(player::ReencodeCover(image, "broken", 70), player::CoverMade::kNothing);
     EXPECT_FALSE(std::filesystem::exists(player::CoverDisplayPath("broken")));
     EXPECT_FALSE(std::filesystem::exists(player::CoverDownloadPath("broken")));
+
+    // A large cover past the largest picture decoded has no thumbnail either,
+    // and says so.
+    WriteBytes(player::CoverDownloadPath("too wide"), Encode(Quarters(kMaxPictureSide + 10, 8), "jpeg"));
+    EXPECT_EQ(player::ReencodeCover(image, "too wide", 70), player::CoverMade::kNoThumbnail);
+    EXPECT_FALSE(std::filesystem::exists(player::CoverDisplayPath("too wide")));
+    EXPECT_FALSE(std::filesystem::exists(player::CoverDownloadPath("too wide")));
 }
 
 }  // namespace

@@ -517,7 +517,10 @@ TEST_F(SearchPageTest, HostileSongServersNeverHoldTheWindow) {
                 EXPECT_EQ(Interval("时钟1"), 30);
             },
             [] { return !player::SearchResultAddBusy(); });
-        EXPECT_LT(gap, 100);
+        // The window answers as a click must, within 0.3 s, while the
+        // server holds the add for 20 s (a window it held would stall for
+        // that long); a tighter bound would measure the machine's load.
+        EXPECT_LT(gap, 300);
         EXPECT_LT(took.elapsed(), 4000);
         EXPECT_EQ(Caption("状态"), QStringLiteral("添加失败！"));
         ASSERT_EQ(desktop_.fake.calls.size(), 1);

@@ -28,13 +28,14 @@ namespace {
 using testing_net::Request;
 using testing_net::SimpleReply;
 
-std::string PngOf(int width, int height) {
+// A picture of one colour in the given format.
+std::string PictureOf(int width, int height, const char* format, Qt::GlobalColor colour = Qt::darkCyan) {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
+    image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
+    image.save(&buffer, format);
     return bytes.toStdString();
 }
 
@@ -58,7 +59,7 @@ protected:
 };
 
 TEST_F(SongMediaTest, MissingLyricAndCoverAreLookedUpKeptAndShown) {
-    const std::string cover = PngOf(40, 40);
+    const std::string cover = PictureOf(40, 40, "png");
     std::string base;
     testing_net::ScriptedServer server([&](const Request& r) {
         if (r.target.rfind("/api/search/pc?", 0) == 0)
@@ -142,17 +143,46 @@ TEST_F(SongMediaTest, FailedLookupsKeepNoEmptyFilesAndAskAgain) {
     EXPECT_EQ(Caption("歌词显示"), QStringLiteral("暂无歌词"));
 }
 
+// A large cover that cannot be decoded, not even to the thumbnail, leaves
+// nothing to keep: it is fetched once, not again at every play, and the
+// song shows the default cover.
+TEST_F(SongMediaTest, LargeCoverWithoutThumbnailIsFetchedOnce) {
+    const std::string tooWide = PictureOf(25000, 8, "jpeg");
+    ASSERT_FALSE(tooWide.empty());
+    std::atomic<int> pictureRequests{0};
+    std::string base;
+    testing_net::ScriptedServer server([&](const Request& r) {
+        if (r.target.rfind("/api/search/pc?", 0) == 0)
+            return SimpleReply("HTTP/1.1 200 OK", {}, R"({"result":{"songs":[{"id":7}]},"code":200})");
+        if (r.target.rfind("/api/song/detail/", 0) == 0)
+            return SimpleReply("HTTP/1.1 200 OK", {}, R"({"blurPicUrl":")" + base + R"(/c.jpg","companyId":1})");
+        if (r.target == "/c.jpg") {
+            ++pictureRequests;
+            return SimpleReply("HTTP/1.1 200 OK", {}, tooWide);
+        }
+        return SimpleReply("HTTP/1.1 404 Not Found");
+    });
+    base = "http://127.0.0.1:" + std::to_string(server.port());
+    player::WriteSetting(player::SettingKey{"Online", "NetEaseBase"}, base);
+    player::SetOnlineLookups(true);
+
+    AddSines(1);
+    for (int play = 1; play <= 3; ++play) {
+        SCOPED_TRACE(play);
+        player::PlaySongAtIndex(1);
+        ASSERT_TRUE(WaitFor([&] { return player::RunningCoverLookups() == 0 && player::RunningLyricLookups() == 0; }));
+        EXPECT_EQ(pictureRequests, 1);
+    }
+    const std::string name = Caption("歌曲名标签").toStdString();
+    EXPECT_FALSE(std::filesystem::exists(player::CoverDisplayPath(name)));
+    EXPECT_FALSE(std::filesystem::exists(player::CoverDownloadPath(name)));
+}
+
 // A kept cover larger than its box is decoded straight to the box's size,
 // not held whole.
 TEST_F(SongMediaTest, LargeKeptCoverIsDecodedAtTheBoxSize) {
-    QImage large(1800, 1600, QImage::Format_RGB32);
-    large.fill(Qt::darkMagenta);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    large.save(&buffer, "jpeg");
     base::CreateFolder(player::CoverCacheFolder());
-    base::WriteWholeFile(player::CoverDisplayPath("歌手 - 大封面"), jpeg.toStdString());
+    base::WriteWholeFile(player::CoverDisplayPath("歌手 - 大封面"), PictureOf(1800, 1600, "jpeg", Qt::darkMagenta));
 
     player::ShowSongCover("歌手 - 大封面");
     auto* box = window_->Get<runtime::PictureBox>(QStringLiteral("图片框2"));

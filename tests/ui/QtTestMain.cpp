@@ -1,5 +1,8 @@
 // GoogleTest main for tests that need widgets: one QApplication for the whole
-// run, on the offscreen platform unless another one was asked for.
+// run, on the offscreen platform and SDL's dummy sound driver unless others
+// were asked for. Without a driver named SDL tries the machine's own, which
+// fails where there is no sound card, and a test that plays a song would
+// then leave an error prompt open for the tests after it.
 #include <QApplication>
 #include <QFontDatabase>
 
@@ -33,6 +36,7 @@ class StartEachTestAfresh : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
     // Each test process has a runtime folder of its own, so the program's
     // single-instance lock never sees a test running beside it.
     std::string runtimeDir = (std::filesystem::temp_directory_path() / "zarvo-run-XXXXXX").string();

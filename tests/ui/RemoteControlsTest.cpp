@@ -33,7 +33,6 @@ protected:
         PlaybackTest::SetUp();
         ConnectTrayEvents(*window_);
         ConnectMiniPlayerOpener(*window_);
-        gWindows.miniPlayClicks = 0;
     }
 
     void TearDown() override {
@@ -130,7 +129,6 @@ TEST_F(RemoteControlsTest, MiniPlayKeyFollowsThePlayStateWhoeverChangedIt) {
     OnMiniPlayDown();
     EXPECT_TRUE(MiniBold("播放"));
     EXPECT_EQ(State(), 3);  // paused
-    EXPECT_EQ(gWindows.miniPlayClicks, 1);
     EXPECT_EQ(MiniCaption("播放"), QStringLiteral("播放"));
     OnMiniPlayUp();
     EXPECT_FALSE(MiniBold("播放"));
@@ -148,12 +146,13 @@ TEST_F(RemoteControlsTest, MiniPlayKeyFollowsThePlayStateWhoeverChangedIt) {
     EXPECT_EQ(Setting("Mini", "Left"), "33");
     EXPECT_EQ(Setting("Mini", "Top"), "44");
 
-    // The count of presses survives closing and reopening.
+    // Reopened, the key still tells and sets the song's state.
     OnMiniMenuRestore();
     QApplication::processEvents();
     OnOpenMiniPlayer();
+    EXPECT_EQ(MiniCaption("播放"), QStringLiteral("暂停"));
     OnMiniPlayDown();
-    EXPECT_EQ(gWindows.miniPlayClicks, 2);
+    EXPECT_EQ(State(), 3);
     EXPECT_EQ(MiniCaption("播放"), QStringLiteral("播放"));
     player::StopPlayback();
     OnMiniClockTick();

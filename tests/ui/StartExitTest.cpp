@@ -4,6 +4,7 @@
 #include "app/ProgramMain.h"
 #include "audio/AudioEngine.h"
 #include "base/Threads.h"
+#include "desktop/Taskbar.h"
 #include "net/NetSocket.h"
 #include "runtime/ListView.h"
 #include "runtime/Process.h"
@@ -60,7 +61,13 @@ TEST(ProgramStart, BuildsGlobalsRunsInitialisersShowsTheWindowAndDestroysOnExit)
         EXPECT_EQ((std::vector{gObjects.gdiplusTokenA, gObjects.gdiplusTokenC, gObjects.gdiplusTokenMain,
                                gObjects.gdiplusTokenB}),
                   (std::vector{1, 2, 3, 4}));
-        for (ThumbButtonCallback callback : gWindows.thumbButtonCallbacks) EXPECT_EQ(callback, &NoOpCallback);
+        // The taskbar's buttons reach the player where a session bus gives
+        // them an interface; elsewhere they keep the no-op routine.
+        const bool taskbar = desktop::InitTaskbarList();
+        for (ThumbButtonCallback callback : gWindows.thumbButtonCallbacks) {
+            EXPECT_NE(callback, nullptr);
+            EXPECT_EQ(callback == &NoOpCallback, !taskbar);
+        }
         EXPECT_TRUE(gObjects.cursorArrow.has_value());
 
         EXPECT_TRUE(window.isVisible());

@@ -66,7 +66,9 @@ TEST(Workers, LateResultsOfAGoneOwnerAreDropped) {
             ui.Post([ran] { ++*ran; });
         });
         ASSERT_NE(worker, 0);
-        if (c.postBeforeTheOwnerGoes) ASSERT_TRUE(base::JoinThread(worker, 5000));
+        if (c.postBeforeTheOwnerGoes) {
+            ASSERT_TRUE(base::JoinThread(worker, 5000));
+        }
         owner.reset();
         EXPECT_EQ(base::GetThreadState(worker), base::kThreadEnded) << "the owner's end joins its worker";
         EXPECT_EQ(stopSeen, !c.postBeforeTheOwnerGoes);
