@@ -20,6 +20,7 @@
 #include "player/SongLabels.h"
 #include "player/SongMedia.h"
 #include "player/Spectrum.h"
+#include "player/Playlist.h"
 #include "runtime/ListView.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
@@ -363,7 +364,9 @@ void OnPlaylistDoubleClick() {
 }
 
 void OnMenuPlayThis() {
-    PlaySongAtIndex(SelectedRow() + 1, true);
+    // The row the menu was opened on, wherever a song start moved the
+    // selection since.
+    PlaySongAtIndex(CommandEntry(), true);
     FadeVolume(1);
 }
 

@@ -6,6 +6,7 @@
 #include "desktop/WindowShadow.h"
 #include "player/MainMenus.h"
 #include "player/MainPages.h"
+#include "player/Playlist.h"
 #include "player/Settings.h"
 #include "runtime/Colours.h"
 #include "runtime/ListView.h"
@@ -68,6 +69,8 @@ protected:
         gTheme.barColour = 0x00FF00;
         gDownload.remind = true;
         main_ = std::make_unique<MainWindow>();
+        // The download dialog takes its song from this window's play list.
+        player::SetPlaylistWindow(main_.get());
         main_->show();
     }
 
