@@ -432,6 +432,31 @@ TEST_F(ThemeWindowTest, OpeningChangesNothing) {
     EXPECT_EQ(ThemeSwatchColour("标签2"), 0x123456);
 }
 
+TEST_F(ThemeWindowTest, ListsShowTheColoursInUse) {
+    const struct {
+        int label, highlight, bar;
+        const char* theme;  // the item shown, "" for none
+        const char* barItem;
+    } cases[] = {
+        {0, 0xFF8800, 0xC080FF, "默认（知乎蓝）", "哔哩粉（默认）"},  // the bar's default colour
+        {0x808080, 0, 0, "高端黑", "高端黑"},
+        {0, 0x123456, 0x00FF00, "", ""},  // colours of the user's own
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.theme);
+        delete CurrentThemeWindow();
+        gTheme.labelColour = c.label;
+        gTheme.highlightColour = c.highlight;
+        gTheme.barColour = c.bar;
+        ASSERT_NE(OpenThemeWindow(), nullptr);
+        EXPECT_EQ(CurrentThemeWindow()->Get<QComboBox>(QStringLiteral("组合框1"))->currentText().toStdString(),
+                  c.theme);
+        EXPECT_EQ(CurrentThemeWindow()->Get<QComboBox>(QStringLiteral("组合框2"))->currentText().toStdString(),
+                  c.barItem);
+    }
+    EXPECT_FALSE(fs::exists(player::SettingsFilePath())) << "opening writes nothing";
+}
+
 TEST_F(ThemeWindowTest, PresetsApplyAndSaveTheirColours) {
     struct Case {
         int index;
