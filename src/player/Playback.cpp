@@ -363,6 +363,12 @@ void OnPlaylistDoubleClick() {
     SaveNextPlay();
 }
 
+bool SongIsPlaying() {
+    if (!gObjects.audio || gPlayback.stream == 0) return false;
+    const int state = gObjects.audio->IsActive(gPlayback.stream);
+    return state == kStatePlaying || state == kStateStalled;
+}
+
 void OnMenuPlayThis() {
     // The row the menu was opened on, wherever a song start moved the
     // selection since.
