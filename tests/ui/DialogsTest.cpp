@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -141,6 +143,38 @@ TEST_F(ExitDialogTest, DefaultChoiceKeepsTheProgramRunningWithoutATrayByMinimisi
     // The offscreen desktop has no tray: hidden, the window could never come back.
     EXPECT_TRUE(main_->isVisible());
     EXPECT_TRUE(main_->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(ExitDialogTest, KeepRunningHidesToATrayThatCameLateAndComesBackWhenItGoes) {
+    bool tray = false;
+    runtime::UnitWindow::SetTrayProbe([&tray] { return tray; });
+    QPixmap art(16, 16);
+    art.fill(Qt::red);
+    std::vector<bool> changes;
+    QObject::connect(main_.get(), &runtime::UnitWindow::trayShownChanged,
+                     [&](bool shown) { changes.push_back(shown); });
+    EXPECT_FALSE(main_->ShowTrayIcon(QIcon(art), QStringLiteral("Zarvo音乐 7")));
+    auto waitFor = [](const std::function<bool()>& condition, int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!condition() && waited.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return condition();
+    };
+    tray = true;  // the panel starts after the program
+    ASSERT_TRUE(waitFor([&] { return !changes.empty(); }, 3000));
+    EXPECT_TRUE(main_->TrayShown());
+    OnExitDialogOk();
+    EXPECT_TRUE(main_->isHidden()) << "hidden to the tray";
+    EXPECT_FALSE(main_->windowState() & Qt::WindowMinimized);
+
+    tray = false;  // the panel ends: the window cannot stay out of reach
+    EXPECT_TRUE(waitFor([&] { return main_->isVisible(); }, 6000));
+    // Asked again without a tray, the answer minimises.
+    CreateExitDialog()->Load();
+    OnExitDialogOk();
+    EXPECT_TRUE(main_->isVisible());
+    EXPECT_TRUE(main_->windowState() & Qt::WindowMinimized);
+    runtime::UnitWindow::SetTrayProbe({});
 }
 
 TEST_F(ExitDialogTest, QuitTextSelectsQuitAndOkClosesTheMainWindow) {
