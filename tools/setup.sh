@@ -22,9 +22,9 @@ packages=(
   ffmpeg python3 python3-mutagen libtag1-dev mediainfo flac vorbis-tools libcpp-httplib-dev
   eyed3 id3v2 libimage-exiftool-perl
   xvfb xauth x11-utils xcompmgr imagemagick xdotool dbus dbus-bin desktop-file-utils
-  # desktop sessions of the desktop tests: two window managers, compositors
-  # and a headless Wayland compositor
-  openbox picom xfwm4 weston
+  # desktop sessions of the desktop tests: two window managers, compositors,
+  # a headless Wayland compositor and a small system tray
+  openbox picom xfwm4 weston trayer
   # Qt's own dialogs and buttons in Chinese
   qt6-translations-l10n
 )
