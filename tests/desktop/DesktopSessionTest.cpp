@@ -457,14 +457,20 @@ TEST_F(DesktopSession, TrayStartedAfterTheProgramGetsItsIcon) {
     XView& x = *session.x;
     Child program({ZARVO_PROGRAM}, session.ProgramEnv(session.dir / "sound.raw"), session.dir / "program.log");
 
-    xcb_window_t main = XCB_WINDOW_NONE;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            main =
-                xcb_window_t(std::strtoul(session.Run("xdotool search --name '^Zarvo音乐 7$'").c_str(), nullptr, 10));
-            return main != XCB_WINDOW_NONE && x.Viewable(main);
-        },
-        20s))
+    // The shown window whose title matches, or none once the time is up.
+    auto shownWindow = [&](const std::string& title, std::chrono::seconds limit) {
+        xcb_window_t found = XCB_WINDOW_NONE;
+        WaitFor(
+            [&] {
+                found = xcb_window_t(
+                    std::strtoul(session.Run("xdotool search --name '^" + title + "$'").c_str(), nullptr, 10));
+                return found != XCB_WINDOW_NONE && x.Viewable(found);
+            },
+            limit);
+        return found;
+    };
+    const xcb_window_t main = shownWindow("Zarvo音乐 7", 20s);
+    ASSERT_TRUE(main != XCB_WINDOW_NONE && x.Viewable(main))
         << "the main window did not show; see " << (session.dir / "program.log");
     ASSERT_FALSE(x.SelectionOwned("_NET_SYSTEM_TRAY_S0")) << "a tray runs already";
     auto icons = [&] {
@@ -481,15 +487,8 @@ TEST_F(DesktopSession, TrayStartedAfterTheProgramGetsItsIcon) {
     auto closeKeepingItRunning = [&] {
         const auto [middleX, middleY] = x.Middle(main);
         click({middleX - 899 / 2 + 880, middleY - 574 / 2 + 34});
-        xcb_window_t dialog = XCB_WINDOW_NONE;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                dialog =
-                    xcb_window_t(std::strtoul(session.Run("xdotool search --name '^关闭提示$'").c_str(), nullptr, 10));
-                return dialog != XCB_WINDOW_NONE && x.Viewable(dialog);
-            },
-            10s))
-            << "no exit dialog";
+        const xcb_window_t dialog = shownWindow("关闭提示", 10s);
+        ASSERT_TRUE(dialog != XCB_WINDOW_NONE && x.Viewable(dialog)) << "no exit dialog";
         std::this_thread::sleep_for(800ms);
         const auto [dialogX, dialogY] = x.Middle(dialog);
         click({dialogX - 309 / 2 + 241, dialogY - 266 / 2 + 237});
