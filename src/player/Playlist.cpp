@@ -32,6 +32,7 @@ uint64_t sNextRowId = 1;
 // The id of the row the open play-list menu was opened on (0: no row was
 // selected); empty while no menu is open.
 std::optional<uint64_t> sMenuRowId;
+uint64_t sMenuOpenings = 0;
 
 QTimer& SaveTimer() {
     static QTimer* timer = [] {
@@ -131,9 +132,15 @@ void RememberMenuRow() {
     runtime::ListView* view = PlaylistView();
     const int row = view ? view->CurrentRow() : -1;
     sMenuRowId = row >= 0 && static_cast<size_t>(row) < sRowIds.size() ? sRowIds[static_cast<size_t>(row)] : 0;
+    ++sMenuOpenings;
 }
 
-void ForgetMenuRow() { sMenuRowId.reset(); }
+void ForgetMenuRowSoon() {
+    const uint64_t opening = sMenuOpenings;
+    QTimer::singleShot(0, QCoreApplication::instance(), [opening] {
+        if (sMenuOpenings == opening) sMenuRowId.reset();
+    });
+}
 
 int CommandRow() {
     if (!sMenuRowId) {

@@ -42,7 +42,10 @@ int SelectedEntry();
 // open, so the row is remembered (by its id) when the menu opens and
 // forgotten once the menu has closed and its chosen command has run.
 void RememberMenuRow();
-void ForgetMenuRow();
+// Called as the menu closes: forgets the row once the events now waiting
+// (the chosen command among them) have run, unless the menu was opened
+// again by then.
+void ForgetMenuRowSoon();
 // The row a command of that menu acts on (0-based, -1 for none): the row
 // the open menu was opened on (-1 once it is removed), otherwise the
 // selected row, for the same command reached in other ways.

@@ -14,7 +14,6 @@
 #include "windows/PromptWindow.h"
 
 #include <QMenu>
-#include <QTimer>
 
 #include <unordered_set>
 
@@ -60,7 +59,7 @@ void ForgetMenuRowOnceClosed(runtime::UnitWindow& window) {
     if (menu == nullptr) return;
     // A chosen item closes the menu first and then runs its command, in the
     // same event: the row is forgotten after that.
-    QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] { QTimer::singleShot(0, menu, &ForgetMenuRow); });
+    QObject::connect(menu, &QMenu::aboutToHide, menu, &ForgetMenuRowSoon);
 }
 
 void OnMenuRemoveSelected() {

@@ -159,6 +159,15 @@ TEST_F(PlaylistMenuTest, AfterTheMenuClosedTheCommandsTakeTheSelectionAgain) {
     // A command given while no menu is open takes the selected row.
     window_->Raise(QStringLiteral("复制歌名"), runtime::UnitEvent::Click);
     EXPECT_EQ(desktop_.fake.clipboard, List()->Cell(0, 2));
+
+    // Closed and opened again on another row at once: the new row holds.
+    RightClickRow(2);
+    window_->Menu(QStringLiteral("右键菜单"))->hide();
+    RightClickRow(1);
+    QCoreApplication::processEvents();
+    List()->SetCurrentRow(0);
+    Choose(QStringLiteral("复制歌名"));
+    EXPECT_EQ(desktop_.fake.clipboard, List()->Cell(1, 2));
 }
 
 }  // namespace
