@@ -39,6 +39,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <fcntl.h>
 #include <iostream>
 #include <netinet/in.h>
@@ -80,10 +81,10 @@ std::string MakeLongSong(const std::string& folder) {
         hour + "' </dev/null";
     if (std::system(command.c_str()) != 0) return {};
     const std::string bytes = base::ReadWholeFile(hour);
-    std::string copies;
-    copies.reserve(bytes.size() * 80);
-    for (int i = 0; i < 80; ++i) copies += bytes;
-    return base::WriteWholeFile(path, copies) ? path : std::string();
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < 80 && out; ++i) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !bytes.empty() && out ? path : std::string();
 }
 
 void SayReady() {
