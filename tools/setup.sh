@@ -24,9 +24,9 @@ packages=(
   # the encoder whose ID3v1 and ID3v2 tags the MP3 save tests start from
   lame
   xvfb xauth x11-utils xcompmgr imagemagick xdotool dbus dbus-bin desktop-file-utils
-  # desktop sessions of the desktop tests: two window managers, compositors
-  # and a headless Wayland compositor
-  openbox picom xfwm4 weston
+  # desktop sessions of the desktop tests: two window managers, compositors,
+  # a headless Wayland compositor and a small system tray
+  openbox picom xfwm4 weston trayer
   # Qt's own dialogs and buttons in Chinese
   qt6-translations-l10n
 )

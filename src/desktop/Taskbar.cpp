@@ -97,6 +97,10 @@ void ShowTaskbarSeek() {
     if (gObjects.taskbar) gObjects.taskbar->NotifySeeked();
 }
 
+void ShowTaskbarVolume(int percent) {
+    if (gObjects.taskbar) gObjects.taskbar->SetVolume(percent / 100.0);
+}
+
 void ShowTaskbarCover(const std::string& path) {
     if (!gObjects.taskbar) return;
     // File names are bytes: each one outside the unreserved set is

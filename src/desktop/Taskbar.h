@@ -49,6 +49,8 @@ void ShowTaskbarTrack(const QString& title, const QString& artist, int stream);
 void ShowTaskbarCover(const std::string& path);
 // The playing song was moved to another position.
 void ShowTaskbarSeek();
+// The player's volume changed (0..100).
+void ShowTaskbarVolume(int percent);
 
 // Icons from a file; a missing file gives the empty icon.
 QIcon LoadIconFile(const QString& path);

@@ -70,6 +70,7 @@ struct TaskbarButtonList::Impl {
     int64_t lengthUs = 0;
     QString artUrl;
     std::function<int64_t()> positionSource;
+    double volume = 1.0;  // the player's volume, 0..1
     std::function<void()> raise;
     // Player properties changed since the last PropertiesChanged signal:
     // the changes of one song start go out together.
@@ -124,6 +125,7 @@ struct TaskbarButtonList::Impl {
     QVariant PlayerProperty(const QString& name) const {
         if (name == QLatin1String("PlaybackStatus")) return PlaybackStatus();
         if (name == QLatin1String("Metadata")) return Metadata();
+        if (name == QLatin1String("Volume")) return volume;
         return Can(name);
     }
 
@@ -237,7 +239,7 @@ public:
     QString PlaybackStatus() const { return impl.PlaybackStatus(); }
     QVariantMap Metadata() const { return impl.Metadata(); }
     double Rate() const { return 1.0; }
-    double Volume() const { return 1.0; }
+    double Volume() const { return impl.volume; }
     qlonglong Position() const { return impl.Position(); }
     bool CanGoNext() const { return impl.Enabled(kNext); }
     bool CanGoPrevious() const { return impl.Enabled(kPrevious); }
@@ -357,6 +359,13 @@ int TaskbarButtonList::SetTrackCover(const QString& artUrl) {
         impl_->Changed({"Metadata"});
     }
     return desktop::kTaskbarOk;
+}
+
+void TaskbarButtonList::SetVolume(double volume) {
+    volume = std::clamp(volume, 0.0, 1.0);
+    if (volume == impl_->volume) return;
+    impl_->volume = volume;
+    impl_->Changed({"Volume"});
 }
 
 void TaskbarButtonList::SetPositionSource(std::function<int64_t()> source) {

@@ -100,6 +100,9 @@ public:
     int SetTrack(const QString& title, const QString& artist, int64_t lengthUs);
     // The cover shown for that song as a file:// address; empty: none.
     int SetTrackCover(const QString& artUrl);
+    // The player's volume (0..1), kept while there is no interface too;
+    // media controls hear of each change.
+    void SetVolume(double volume);
     // Where the play position (microseconds) is read when asked for.
     void SetPositionSource(std::function<int64_t()> source);
     // The position jumped (the user moved the progress knob): media

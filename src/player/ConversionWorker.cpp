@@ -8,6 +8,9 @@
 #include "runtime/UnitWindow.h"
 #include "runtime/Workers.h"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <memory>
 #include <unordered_set>
 
@@ -84,11 +87,26 @@ bool PlaylistWorkerBusy() {
     return false;
 }
 
+namespace {
+
+std::array<int, 4> WorkerSlots() {
+    return {gPlaylist.workerThread1, gPlaylist.workerThread4, gPlaylist.workerThread2, gPlaylist.workerThread3};
+}
+
+}  // namespace
+
+void RequestConversionWorkersStop() {
+    for (int handle : WorkerSlots()) base::RequestThreadStop(handle);
+}
+
 void StopConversionWorkers(int timeoutMs) {
-    const int workers[] = {gPlaylist.workerThread1, gPlaylist.workerThread4, gPlaylist.workerThread2,
-                           gPlaylist.workerThread3};
-    for (int handle : workers) base::RequestThreadStop(handle);
-    for (int handle : workers) base::JoinThread(handle, timeoutMs);
+    RequestConversionWorkersStop();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (int handle : WorkerSlots()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        base::JoinThread(handle, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    }
 }
 
 }  // namespace player

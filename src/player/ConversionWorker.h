@@ -21,8 +21,9 @@ void StartConversionWorker(int& slot, std::initializer_list<int> others);
 // command runs: the removal commands wait for it.
 bool PlaylistWorkerBusy();
 
-// Asks every worker to stop and waits for them (at most `timeoutMs` each);
-// their results not yet shown are dropped. Used at exit.
+// Asks every worker to stop; their results not yet shown are dropped.
+void RequestConversionWorkersStop();
+// The same, then waits for them all together, at most `timeoutMs` in all.
 void StopConversionWorkers(int timeoutMs = 5000);
 
 }  // namespace player

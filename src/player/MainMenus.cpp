@@ -7,6 +7,7 @@
 #include "base/ProgramFolder.h"
 #include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
+#include "player/Playlist.h"
 #include "player/Settings.h"
 #include "player/SongNames.h"
 #include "runtime/DesktopServices.h"
@@ -30,19 +31,10 @@ namespace {
 constexpr int kPathColumn = 0;
 constexpr int kNameColumn = 2;
 
-runtime::ListView* Playlist() {
-    runtime::UnitWindow* window = MainUnits();
-    return window ? window->List(kPlaylist) : nullptr;
-}
-
-int SelectedRow() {
-    runtime::ListView* list = Playlist();
-    return list ? list->CurrentRow() : -1;
-}
-
-QString SelectedCell(int column) {
-    runtime::ListView* list = Playlist();
-    return list ? list->Cell(list->CurrentRow(), column) : QString();
+// A cell of the row the play-list menu's command acts on.
+QString CommandCell(int column) {
+    runtime::ListView* list = PlaylistView();
+    return list ? list->Cell(CommandRow(), column) : QString();
 }
 
 bool LyricsChecked() {
@@ -91,12 +83,12 @@ void OnLyricsButtonClick() { SetDesktopLyricsOn(!gLyrics.desktopOn); }
 // button, the flag and the stored key never disagree with the window.
 void OnDesktopLyricsCheck() { SetDesktopLyricsOn(LyricsChecked()); }
 
-void OnMenuCopySongName() { runtime::Desktop().SetClipboardText(SelectedCell(kNameColumn)); }
+void OnMenuCopySongName() { runtime::Desktop().SetClipboardText(CommandCell(kNameColumn)); }
 
 void OnMenuLocateFile() {
-    const int row = SelectedRow();
-    if (row < 0 || static_cast<size_t>(row) >= gPlaylist.songPaths.size()) return;
-    const std::string& path = gPlaylist.songPaths[static_cast<size_t>(row)];
+    const int entry = CommandEntry();
+    if (entry == 0) return;
+    const std::string path = PlaylistEntryPath(entry);
     if (base::FileExists(path))
         runtime::Desktop().ShowInFileManager(path);  // a file manager that fails is not reported
     else
@@ -116,9 +108,9 @@ void OnMenuDownloadSong() {
         OpenDownloadDialog();
         return;
     }
-    if (SelectedRow() < 0) return;
-    const std::string source = runtime::PathFromQString(SelectedCell(kPathColumn));
-    const std::string name = SelectedCell(kNameColumn).toStdString();
+    if (CommandRow() < 0) return;
+    const std::string source = runtime::PathFromQString(CommandCell(kPathColumn));
+    const std::string name = CommandCell(kNameColumn).toStdString();
     // The copy keeps the song's bytes whatever its type; the name is made
     // safe so that it cannot point outside the folder.
     const std::string target = DownloadTargetFolder() + SafeFileName(name) + ".mp3";

@@ -20,6 +20,7 @@
 #include "player/SongLabels.h"
 #include "player/SongMedia.h"
 #include "player/Spectrum.h"
+#include "player/Playlist.h"
 #include "runtime/ListView.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
@@ -364,8 +365,16 @@ void OnPlaylistDoubleClick() {
     SaveNextPlay();
 }
 
+bool SongIsPlaying() {
+    if (!gObjects.audio || gPlayback.stream == 0) return false;
+    const int state = gObjects.audio->IsActive(gPlayback.stream);
+    return state == kStatePlaying || state == kStateStalled;
+}
+
 void OnMenuPlayThis() {
-    PlaySongAtIndex(SelectedRow() + 1, true);
+    // The row the menu was opened on, wherever a song start moved the
+    // selection since.
+    PlaySongAtIndex(CommandEntry(), true);
     FadeVolume(1);
 }
 

@@ -40,6 +40,11 @@ bool SongPlays();
 void TogglePlayPause();
 void OnPlayPauseClick();
 
+// Whether the current song plays (a stall waiting for data included), as
+// opposed to paused, stopped or ended: what the remote controls' play keys
+// show.
+bool SongIsPlaying();
+
 // Pauses the song that plays as the pause button does: caption "继续", the
 // paused pictures, both clocks off, and the paused state on the taskbar
 // button and the media controls. A song that is paused or stopped already

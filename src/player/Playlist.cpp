@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace player {
 
@@ -28,6 +29,10 @@ QPointer<runtime::UnitWindow> sWindow;
 // Id of each row, parallel to the rows and to gPlaylist.songPaths.
 std::vector<uint64_t> sRowIds;
 uint64_t sNextRowId = 1;
+// The id of the row the open play-list menu was opened on (0: no row was
+// selected); empty while no menu is open.
+std::optional<uint64_t> sMenuRowId;
+uint64_t sMenuOpenings = 0;
 
 QTimer& SaveTimer() {
     static QTimer* timer = [] {
@@ -51,6 +56,13 @@ void KeepIdsInStep() {
     if (sRowIds.size() == rows) return;
     sRowIds.resize(rows);
     for (uint64_t& id : sRowIds) id = sNextRowId++;
+}
+
+// The row that carries the id, -1 when it is gone.
+int RowOfId(uint64_t id) {
+    // Ids grow along the list (rows are only appended or removed).
+    const auto found = std::lower_bound(sRowIds.begin(), sRowIds.end(), id);
+    return found == sRowIds.end() || *found != id ? -1 : static_cast<int>(found - sRowIds.begin());
 }
 
 QStringList RowCells(const PlaylistEntry& e, size_t number) {
@@ -112,6 +124,35 @@ bool PlaylistEntryConverted(int entry) { return Cell(entry, kFlagColumn) == kCon
 int SelectedEntry() {
     runtime::ListView* view = PlaylistView();
     const int row = view ? view->CurrentRow() : -1;
+    return row >= 0 && row < PlaylistCount() ? row + 1 : 0;
+}
+
+void RememberMenuRow() {
+    KeepIdsInStep();
+    runtime::ListView* view = PlaylistView();
+    const int row = view ? view->CurrentRow() : -1;
+    sMenuRowId = row >= 0 && static_cast<size_t>(row) < sRowIds.size() ? sRowIds[static_cast<size_t>(row)] : 0;
+    ++sMenuOpenings;
+}
+
+void ForgetMenuRowSoon() {
+    const uint64_t opening = sMenuOpenings;
+    QTimer::singleShot(0, QCoreApplication::instance(), [opening] {
+        if (sMenuOpenings == opening) sMenuRowId.reset();
+    });
+}
+
+int CommandRow() {
+    if (!sMenuRowId) {
+        runtime::ListView* view = PlaylistView();
+        return view ? view->CurrentRow() : -1;
+    }
+    KeepIdsInStep();
+    return *sMenuRowId == 0 ? -1 : RowOfId(*sMenuRowId);
+}
+
+int CommandEntry() {
+    const int row = CommandRow();
     return row >= 0 && row < PlaylistCount() ? row + 1 : 0;
 }
 
@@ -207,10 +248,8 @@ size_t ApplyConversionResults(const std::vector<ConversionResult>& results) {
     KeepIdsInStep();
     size_t written = 0;
     for (const ConversionResult& r : results) {
-        // Ids grow along the list (rows are only appended or removed).
-        auto found = std::lower_bound(sRowIds.begin(), sRowIds.end(), r.rowId);
-        if (found == sRowIds.end() || *found != r.rowId) continue;
-        const int row = static_cast<int>(found - sRowIds.begin());
+        const int row = RowOfId(r.rowId);
+        if (row < 0) continue;
         view->SetCell(row, kNameColumn, Text(r.name));
         view->SetCell(row, kDurationColumn, Text(r.duration));
         view->SetCell(row, kFlagColumn, Text(std::string(kConvertedFlag)));

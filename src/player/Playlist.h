@@ -37,6 +37,22 @@ bool PlaylistEntryConverted(int entry);
 // The entry of the selected row (0 when none).
 int SelectedEntry();
 
+// The right-click menu of the play list acts on the row it was opened on.
+// A song start moves the selection to the playing row while the menu is
+// open, so the row is remembered (by its id) when the menu opens and
+// forgotten once the menu has closed and its chosen command has run.
+void RememberMenuRow();
+// Called as the menu closes: forgets the row once the events now waiting
+// (the chosen command among them) have run, unless the menu was opened
+// again by then.
+void ForgetMenuRowSoon();
+// The row a command of that menu acts on (0-based, -1 for none): the row
+// the open menu was opened on (-1 once it is removed), otherwise the
+// selected row, for the same command reached in other ways.
+int CommandRow();
+// CommandRow as a 1-based entry (0 for none).
+int CommandEntry();
+
 // Appends one row (a new file passes empty duration, name and flag: the
 // name then comes from the file name; a converted row keeps its name).
 void AddPlaylistRow(const std::string& path, const std::string& duration = {}, const std::string& name = {},

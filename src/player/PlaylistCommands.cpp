@@ -13,6 +13,8 @@
 #include "runtime/UnitWindow.h"
 #include "windows/PromptWindow.h"
 
+#include <QMenu>
+
 #include <unordered_set>
 
 namespace player {
@@ -46,12 +48,23 @@ bool RefuseWhilePlaylistBusy() {
 }
 
 void OnPlaylistRightClick() {
-    if (runtime::UnitWindow* window = PlaylistWindow()) window->PopupMenu(kPlaylistMenu);
+    runtime::UnitWindow* window = PlaylistWindow();
+    if (window == nullptr) return;
+    RememberMenuRow();
+    window->PopupMenu(kPlaylistMenu);
+}
+
+void ForgetMenuRowOnceClosed(runtime::UnitWindow& window) {
+    QMenu* menu = window.Menu(kPlaylistMenu);
+    if (menu == nullptr) return;
+    // A chosen item closes the menu first and then runs its command, in the
+    // same event: the row is forgotten after that.
+    QObject::connect(menu, &QMenu::aboutToHide, menu, &ForgetMenuRowSoon);
 }
 
 void OnMenuRemoveSelected() {
     if (RefuseWhilePlaylistBusy()) return;
-    const int entry = SelectedEntry();
+    const int entry = CommandEntry();
     if (entry == 0) return;
     if (entry < gPlayback.currentTrackIndex) {
         --gPlayback.currentTrackIndex;
@@ -110,7 +123,7 @@ void OnMenuRemoveAll() {
 }
 
 void OnMenuDeleteFile() {
-    const int entry = SelectedEntry();
+    const int entry = CommandEntry();
     if (entry == 0) return;
     if (RefuseWhilePlaylistBusy()) return;
     const std::string path = PlaylistEntryPath(entry);
@@ -120,10 +133,13 @@ void OnMenuDeleteFile() {
     }
     const std::string name = PlaylistEntryName(entry);
     const QString quoted = QStringLiteral("【") + runtime::PathToQString(path) + QStringLiteral("】");
+    const QString question = entry == gPlayback.currentTrackIndex
+                                 ? QStringLiteral("   正在播放，删除后会自动跳转到下一曲，如有歌词文件也一起被删除！")
+                                 : QStringLiteral("   你确定要删除到回收站吗？，如有歌词文件也一起被删除！");
+    if (!AskYesNo(quoted + question, runtime::MessageIcon::Exclamation)) return;
+    // While the question was open the next song may have started: what is
+    // playing now decides whether the song stops first.
     if (entry == gPlayback.currentTrackIndex) {
-        if (!AskYesNo(quoted + QStringLiteral("   正在播放，删除后会自动跳转到下一曲，如有歌词文件也一起被删除！"),
-                      runtime::MessageIcon::Exclamation))
-            return;
         StopPlayback();
         if (runtime::Desktop().MoveToTrash(path)) {
             RemovePlaylistEntry(entry);
@@ -135,9 +151,6 @@ void OnMenuDeleteFile() {
         FadeVolume(1);
         return;
     }
-    if (!AskYesNo(quoted + QStringLiteral("   你确定要删除到回收站吗？，如有歌词文件也一起被删除！"),
-                  runtime::MessageIcon::Exclamation))
-        return;
     if (runtime::Desktop().MoveToTrash(path)) {
         if (entry < gPlayback.currentTrackIndex) --gPlayback.currentTrackIndex;
         RemovePlaylistEntry(entry);

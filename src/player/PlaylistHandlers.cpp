@@ -22,6 +22,7 @@ void ConnectPlaylistHandlers(runtime::UnitWindow& window) {
     on(kMainWindowName, UnitEvent::AboutToDestroy, &OnMainWindowDestroy);
 
     on(kPlaylist, UnitEvent::RightClick, &OnPlaylistRightClick);
+    ForgetMenuRowOnceClosed(window);
     on(kRemoveSelectedItem, UnitEvent::Click, &OnMenuRemoveSelected);
     on(kRemoveDuplicatesItem, UnitEvent::Click, &OnMenuRemoveDuplicates);
     on(kRemoveAllItem, UnitEvent::Click, &OnMenuRemoveAll);

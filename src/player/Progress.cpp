@@ -139,6 +139,7 @@ void OnVolumeKnobUp() {
 
 void OnVolumeBarChanged(int value) {
     if (gObjects.audio) gObjects.audio->SetVolume(gPlayback.stream, value);
+    desktop::ShowTaskbarVolume(value);
     if (runtime::UnitWindow* window = MainUnits()) window->SetCaption(kVolumeBubble, QString::number(value));
 }
 
@@ -155,6 +156,7 @@ void ApplyKnobVolume(bool toStream) {
         bar->blockSignals(quiet);
     }
     SetUnitWidth(kVolumeFill, volume);
+    desktop::ShowTaskbarVolume(volume);
     if (gObjects.audio && toStream) gObjects.audio->SetVolume(gPlayback.stream, volume);
 }
 

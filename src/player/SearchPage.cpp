@@ -12,6 +12,7 @@
 #include "player/PlaybackView.h"
 #include "player/SearchResultAdd.h"
 #include "player/Settings.h"
+#include "player/Playlist.h"
 #include "runtime/ListView.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
@@ -216,8 +217,7 @@ void OnMenuFindMv() {
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr) return;
     QString name;
-    if (runtime::ListView* list = window->List(kPlaylist); list && list->CurrentRow() >= 0)
-        name = list->Cell(list->CurrentRow(), 2);
+    if (runtime::ListView* list = PlaylistView(); list && CommandRow() >= 0) name = list->Cell(CommandRow(), 2);
     const online::OnlineHosts hosts = ConfiguredOnlineHosts();
     auto* mv = window->Get<runtime::HtmlView>(kMvView);
     if (mv && !hosts.mv.empty()) mv->Navigate(Text(online::MvSearchUrl(hosts, name.toStdString())));

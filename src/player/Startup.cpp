@@ -25,7 +25,6 @@
 #include "runtime/Process.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
-#include "runtime/Workers.h"
 #include "windows/PromptWindow.h"
 
 #include <QCheckBox>
@@ -39,6 +38,11 @@
 namespace player {
 
 namespace {
+
+// Whether this start went past the single-instance lock. A start that was
+// refused loaded nothing of the running program's state and must not write
+// any of it back.
+bool sStartedUp = false;
 
 // The taskbar buttons: 1 previous, 2 play/pause, 3 next.
 void ThumbButtonThunk(int n) {
@@ -157,6 +161,7 @@ void LoadCodecPlugins() {
 }
 
 void OnMainWindowCreated(runtime::UnitWindow& window) {
+    sStartedUp = false;
     if (!AcquireSingleInstanceLock()) {
         gPrompt.title = "Zarvo提醒您：";
         gPrompt.text = "Zarvo音乐已经在运行了！ QAQ";
@@ -167,6 +172,7 @@ void OnMainWindowCreated(runtime::UnitWindow& window) {
         OpenPromptWindow();
         return;
     }
+    sStartedUp = true;
     RestoreTheme(window);
     window.show();
     if (ReadSetting(kThemeBarColor).empty()) gTheme.barColour = kDefaultBarColour;
@@ -206,9 +212,16 @@ void OnMainWindowCreated(runtime::UnitWindow& window) {
 }
 
 void OnMainWindowDestroy() {
+    // A refused start ends, however it is asked to, without touching the
+    // running program's Setting.ini or play list.
+    if (!sStartedUp) {
+        runtime::EndProcess(0);
+        return;
+    }
     // Rows converted from now on are not shown any more: the workers need
-    // not end before the state is saved.
-    StopConversionWorkers(runtime::kQuitWorkerWaitMs);
+    // not end before the state is saved. The program waits for all of its
+    // workers once, together, after this (the message loop has ended).
+    RequestConversionWorkersStop();
     if (gObjects.audio) {
         gObjects.audio->StopAndFree(gPlayback.stream);
         gObjects.audio->Free();

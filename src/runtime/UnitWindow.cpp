@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -442,8 +443,25 @@ void UnitWindow::PopupMenu(const QString& menu, const QPoint& globalPos) {
 
 void UnitWindow::PopupMenu(const QString& menu) { PopupMenu(menu, QCursor::pos()); }
 
+namespace {
+
+// Qt's xcb plugin follows the tray's selection owner and docks a visible
+// icon once a tray appears; nothing tells the program, so it looks again
+// at this interval while an icon is wanted.
+constexpr int kTrayWatchMs = 1000;
+
+std::function<bool()>& TrayProbe() {
+    static std::function<bool()> probe;
+    return probe;
+}
+
+bool TrayAvailable() { return TrayProbe() ? TrayProbe()() : QSystemTrayIcon::isSystemTrayAvailable(); }
+
+}  // namespace
+
+void UnitWindow::SetTrayProbe(std::function<bool()> probe) { TrayProbe() = std::move(probe); }
+
 bool UnitWindow::ShowTrayIcon(const QIcon& icon, const QString& tip) {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
     if (!tray_) {
         tray_ = new QSystemTrayIcon(this);
         connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -456,16 +474,37 @@ bool UnitWindow::ShowTrayIcon(const QIcon& icon, const QString& tip) {
                 return;
             Raise(objectName(), UnitEvent::TrayEvent, args);
         });
+        trayWatch_ = new QTimer(this);
+        trayWatch_->setInterval(kTrayWatchMs);
+        connect(trayWatch_, &QTimer::timeout, this, [this] {
+            if (!tray_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
+            const bool shown = TrayShown();
+            if (shown == trayWasShown_) return;
+            trayWasShown_ = shown;
+            emit trayShownChanged(shown);
+        });
     }
     tray_->setIcon(icon);
     tray_->setToolTip(tip);
-    tray_->show();
-    return true;
+    trayWanted_ = true;
+    // On X11 the icon is shown also without a tray: Qt docks it when one
+    // appears. Elsewhere it is shown once a tray is there.
+    if (QSystemTrayIcon::isSystemTrayAvailable() || QGuiApplication::platformName() == QLatin1String("xcb"))
+        tray_->show();
+    trayWasShown_ = TrayShown();
+    trayWatch_->start();
+    return trayWasShown_;
 }
 
 void UnitWindow::HideTrayIcon() {
-    if (tray_) tray_->hide();
+    if (!tray_) return;
+    trayWanted_ = false;
+    tray_->hide();
+    trayWatch_->stop();
+    trayWasShown_ = false;
 }
+
+bool UnitWindow::TrayShown() const { return tray_ && trayWanted_ && TrayAvailable(); }
 
 bool UnitWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto found = unitOf_.constFind(watched);

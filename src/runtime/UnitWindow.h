@@ -12,11 +12,13 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 
 namespace runtime {
 
@@ -73,10 +75,18 @@ public:
     void PopupMenu(const QString& menu, const QPoint& globalPos);
     void PopupMenu(const QString& menu);
 
-    // Shows the tray icon when the desktop has a tray; false when it has none.
+    // Shows the tray icon: at once where the desktop has a tray, otherwise
+    // as soon as one appears (a panel often starts after the programs of a
+    // login); it goes with the tray and comes back with the next one. True
+    // when a tray shows it now.
     bool ShowTrayIcon(const QIcon& icon, const QString& tip);
     void HideTrayIcon();
     QSystemTrayIcon* TrayIcon() const { return tray_; }
+    // Whether the icon is wanted and a tray shows it now.
+    bool TrayShown() const;
+    // How every window asks whether the desktop has a tray; the default asks
+    // Qt, an empty one puts the default back (tests stand in for a tray).
+    static void SetTrayProbe(std::function<bool()> probe);
 
     // The window's own background picture (null for none).
     void SetBackgroundPicture(const QPixmap& picture);
@@ -84,6 +94,8 @@ public:
 
 signals:
     void closedForModal();
+    // A tray appeared (true) or went (false) while the icon was wanted.
+    void trayShownChanged(bool shown);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -109,6 +121,9 @@ private:
     bool dragging_ = false;
     QPoint dragOffset_;
     QSystemTrayIcon* tray_ = nullptr;
+    QTimer* trayWatch_ = nullptr;
+    bool trayWanted_ = false;
+    bool trayWasShown_ = false;
     QColor background_;
     QPixmap backgroundPicture_;
 };

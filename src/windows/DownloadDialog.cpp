@@ -10,6 +10,7 @@
 #include "player/MainUnits.h"
 #include "player/Settings.h"
 #include "player/SongNames.h"
+#include "player/Playlist.h"
 #include "runtime/DesktopServices.h"
 #include "runtime/ListView.h"
 #include "runtime/UnitWindow.h"
@@ -41,11 +42,10 @@ QPointer<runtime::UnitWindow> sDialog;
 
 QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-// A cell of the play list's current row ("" without a row).
+// A cell of the row the play-list menu's command acts on ("" without a row).
 QString PlaylistCell(int column) {
-    runtime::UnitWindow* main = player::MainUnits();
-    runtime::ListView* list = main ? main->List(player::kPlaylist) : nullptr;
-    return list ? list->Cell(list->CurrentRow(), column) : QString();
+    runtime::ListView* list = player::PlaylistView();
+    return list ? list->Cell(player::CommandRow(), column) : QString();
 }
 
 std::string WithTrailingSlash(std::string folder) {
@@ -111,13 +111,15 @@ runtime::UnitWindow* CurrentDownloadDialog() { return sDialog.data(); }
 
 void OnDownloadDialogCreated() {
     if (!sDialog) return;
+    // The song is taken before the opening animation lets other events run
+    // (a song start moves the selection; the menu forgets its row).
+    gDownload.sourcePath = runtime::PathFromQString(PlaylistCell(kPathColumn));
+    gDownload.labelName = PlaylistCell(kNameColumn).toStdString();
     desktop::AttachWindowShadow(sDialog);
     desktop::ShowWindowAnimated(sDialog, desktop::RandomShowEffect(), 1);
     if (!sDialog) return;
     gDownload.location = player::ReadSetting(player::kDownloadLocation);
     sDialog->SetCaption(kFolderBox, runtime::PathToQString(gDownload.location));
-    gDownload.sourcePath = runtime::PathFromQString(PlaylistCell(kPathColumn));
-    gDownload.labelName = PlaylistCell(kNameColumn).toStdString();
     sDialog->SetCaption(kSongName, QStringLiteral(" — ") + Text(gDownload.labelName));
     if (sDialog->Caption(kFolderBox).isEmpty()) {
         const std::string folder = base::ProgramFolder() + "/" + std::string(player::kDefaultDownloadFolderName) + "/";

@@ -6,11 +6,13 @@
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
 #include "windows/DialogLook.h"
+#include "windows/MiniPlayer.h"
 
 #include <QEventLoop>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 using runtime::EventArgs;
 using runtime::Unit;
@@ -44,12 +46,17 @@ bool Chosen(const QString& unit) {
 
 void DestroyDialog() { CloseAndForget(sDialog); }
 
-// Hidden to the tray where the tray shows our icon; the icon's click brings
-// the window back. Without a tray a hidden window could never be reached
-// again, so it is minimised instead.
+// A panel that restarts takes its tray away for a moment: a window hidden
+// in the tray comes back only when no tray has come back by then.
+constexpr int kTrayGoneGraceMs = 3000;
+
+// Hidden to the tray where a tray shows our icon (also one that appeared
+// after the program started); the icon's click brings the window back.
+// Without a tray a hidden window could never be reached again, so it is
+// minimised instead, and a window hidden in a tray that goes is shown again.
 void KeepRunningInBackground(runtime::UnitWindow& main) {
     QSystemTrayIcon* tray = main.TrayIcon();
-    if (tray == nullptr || !tray->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (tray == nullptr || !main.TrayShown()) {
         main.showMinimized();
         return;
     }
@@ -57,6 +64,14 @@ void KeepRunningInBackground(runtime::UnitWindow& main) {
         tray->setProperty("zarvoRestores", true);
         QObject::connect(tray, &QSystemTrayIcon::activated, &main, [&main](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger && main.isHidden()) BringForward(main);
+        });
+        // (The mini player hides the main window too; it stays in its place.)
+        auto hiddenInTray = [&main] { return main.isHidden() && CurrentMiniPlayer() == nullptr; };
+        QObject::connect(&main, &runtime::UnitWindow::trayShownChanged, &main, [&main, hiddenInTray](bool shown) {
+            if (shown || !hiddenInTray()) return;
+            QTimer::singleShot(kTrayGoneGraceMs, &main, [&main, hiddenInTray] {
+                if (hiddenInTray() && !main.TrayShown()) BringForward(main);
+            });
         });
     }
     main.hide();

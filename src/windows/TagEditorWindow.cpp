@@ -8,6 +8,7 @@
 #include "media/TagFields.h"
 #include "media/TagSave.h"
 #include "player/MainUnitNames.h"
+#include "player/Playlist.h"
 #include "runtime/DesktopServices.h"
 #include "runtime/ListView.h"
 #include "runtime/UnitWindow.h"
@@ -324,14 +325,12 @@ UnitWindow* ShowTagEditor(const std::string& path) {
     return editor;
 }
 
-void OnMenuSongInfo(UnitWindow& main) {
-    runtime::ListView* list = main.List(player::kPlaylist);
-    const int row = list ? list->CurrentRow() : -1;
-    if (row < 0 || static_cast<size_t>(row) >= gPlaylist.songPaths.size()) return;
-    ShowTagEditor(gPlaylist.songPaths[static_cast<size_t>(row)]);
+void OnMenuSongInfo() {
+    // The row the play-list menu was opened on.
+    const int entry = player::CommandEntry();
+    if (entry != 0) ShowTagEditor(player::PlaylistEntryPath(entry));
 }
 
 void ConnectTagEditorHandlers(UnitWindow& main) {
-    main.On(player::kSongInfoItem, runtime::UnitEvent::Click,
-            [&main](const runtime::EventArgs&) { OnMenuSongInfo(main); });
+    main.On(player::kSongInfoItem, runtime::UnitEvent::Click, [](const runtime::EventArgs&) { OnMenuSongInfo(); });
 }

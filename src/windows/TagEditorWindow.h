@@ -27,7 +27,7 @@ void FillTagEditorWindow(runtime::UnitWindow& editor, const std::string& path);
 // Binds the play-list menu item 歌曲信息 of `main` (the window holding
 // 播放列表框): it opens the editor for the selected row's file.
 void ConnectTagEditorHandlers(runtime::UnitWindow& main);
-void OnMenuSongInfo(runtime::UnitWindow& main);
+void OnMenuSongInfo();
 
 // Handlers of the window.
 void OnTagEditorCreated(runtime::UnitWindow& editor);

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <string>
 
 using runtime::EventArgs;
@@ -79,12 +80,27 @@ void ShowPanel(const QString& panel, bool visible) {
     if (QWidget* box = sWindow->Widget(panel); box && visible) box->raise();
 }
 
-void SelectFirst(const QString& list) {
+// Shows item `index` of the list, none for -1 (colours no preset gives).
+void Select(const QString& list, int index) {
     if (auto* combo = sWindow ? sWindow->Get<QComboBox>(list) : nullptr) {
         // Selecting from code applies nothing: opening the window keeps the theme.
         const QSignalBlocker quiet(combo);
-        combo->setCurrentIndex(0);
+        combo->setCurrentIndex(index);
     }
+}
+
+// The preset whose colours are the ones in use, -1 for none.
+int ThemePresetInUse() {
+    for (size_t i = 0; i < kThemePresets.size(); ++i)
+        if (kThemePresets[i].labelColour == gTheme.labelColour &&
+            kThemePresets[i].highlightColour == gTheme.highlightColour)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int BarPresetInUse() {
+    const auto found = std::find(kBarPresetColours.begin(), kBarPresetColours.end(), gTheme.barColour);
+    return found == kBarPresetColours.end() ? -1 : static_cast<int>(found - kBarPresetColours.begin());
 }
 
 QString Items(const auto& items) {
@@ -222,8 +238,10 @@ int ThemeSwatchColour(const QString& unit) {
 
 void OnThemeWindowCreated() {
     desktop::AttachWindowShadow(sWindow);
-    SelectFirst(kThemePresetBox);
-    SelectFirst(kBarPresetBox);
+    // The lists show the colours in use (the bar's default is 哔哩粉), or
+    // nothing for colours of the user's own.
+    Select(kThemePresetBox, ThemePresetInUse());
+    Select(kBarPresetBox, BarPresetInUse());
     SetSwatch(kThemeSwatch, gTheme.highlightColour);
     SetSwatch(kBarSwatch, gTheme.barColour);
     SetSwatch(kLabelPicker, gTheme.labelColour);

@@ -9,12 +9,14 @@
 #include "player/MainUnits.h"
 #include "player/Playback.h"
 #include "player/ProgressMath.h"
+#include "runtime/Pictures.h"
 #include "runtime/UnitWindow.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 
@@ -40,6 +42,8 @@ const QString kTitleClock = QStringLiteral("时钟2");       // follows the play
 const QString kNoSong = QStringLiteral("无正在播放曲目。");
 // The main window's song name while nothing is loaded.
 const QString kNoSongName = QStringLiteral("  ");
+// The play key's symbol, centred in its 48-pixel square.
+constexpr int kPlayKeySize = 42;
 // The panel opens this far up and to the left of the mouse.
 constexpr int kOffsetFromMouse = 200;
 
@@ -75,6 +79,17 @@ QWidget#TrayPanel { background: #ffffff; }
 QLabel { background: transparent; }
 QLabel#透明标签3 { color: #3d3846; }
 )");
+}
+
+// The play key shows what a press does: the pause symbol while the song
+// plays, the play symbol while it is paused or nothing plays.
+void ShowPlayKey() {
+    auto* key = sPanel ? sPanel->Get<QLabel>(kPauseKey) : nullptr;
+    if (key == nullptr) return;
+    const bool playing = player::SongIsPlaying();
+    key->setPixmap(runtime::LoadPicture(Art(playing ? "pause" : "play"), QSize(kPlayKeySize, kPlayKeySize)));
+    key->setAlignment(Qt::AlignCenter);
+    key->setToolTip(playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
 }
 
 void Bind(runtime::UnitWindow& panel) {
@@ -163,6 +178,7 @@ void OnTrayPanelCreated() {
     sPanel->SetCaption(kSongName, main ? main->Caption(player::kSongLabel) : QString());
     gWindows.foregroundWindow = ForegroundWindow();
     OnTrayPanelTitleTimer();
+    ShowPlayKey();
     // One of the twelve opening patterns, picked at random each time.
     desktop::ShowWindowAnimated(sPanel, desktop::RandomShowEffect(), 2);
 }
@@ -172,6 +188,8 @@ void OnTrayPanelTitleTimer() {
     runtime::UnitWindow* main = player::MainUnits();
     const QString name = main ? main->Caption(player::kSongLabel) : kNoSongName;
     sPanel->SetCaption(kSongName, name == kNoSongName ? kNoSong : name);
+    // The song may have been paused or resumed elsewhere since.
+    ShowPlayKey();
 }
 
 void OnTrayPanelFocusTimer() {
@@ -183,11 +201,20 @@ void OnTrayPanelFocusTimer() {
     if (gWindows.foregroundWindow != gWindows.trayPanelHandle) sPanel->close();
 }
 
-void OnTrayPanelPrev() { player::PlayPrevious(); }
+void OnTrayPanelPrev() {
+    player::PlayPrevious();
+    ShowPlayKey();
+}
 
-void OnTrayPanelPause() { player::OnPlayPauseClick(); }
+void OnTrayPanelPause() {
+    player::OnPlayPauseClick();
+    ShowPlayKey();
+}
 
-void OnTrayPanelNext() { player::PlayNext(); }
+void OnTrayPanelNext() {
+    player::PlayNext();
+    ShowPlayKey();
+}
 
 void OnTrayPanelVolume(int x) {
     // The strip is wider than the volume range: a press beyond its end is

@@ -1,7 +1,8 @@
 // The real program on a real desktop: Xvfb with openbox and the picom
-// compositor, or xfwm4 with its own, on a display and session bus of its own. A double-click on a
-// play-list row must reach the window (the drop shadow takes no click and
-// stays beneath it) and the song must play.
+// compositor, or xfwm4 with its own, on a display and session bus of its
+// own. A double-click on a play-list row must reach the window (the drop
+// shadow takes no click and stays beneath it) and the song must play; a
+// tray (trayer) started after the program must get its icon.
 //
 // ZARVO_TEST_DISPLAY pins the display number; otherwise Xvfb picks a free
 // one.
@@ -9,6 +10,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -181,6 +183,61 @@ public:
         return windows;
     }
 
+    // The window's WM_CLASS, instance and class joined by "/".
+    std::string WmClass(xcb_window_t window) {
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(connection_,
+                                   xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+                                   nullptr),
+            &std::free);
+        if (!reply) return {};
+        std::string text(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                         size_t(xcb_get_property_value_length(reply.get())));
+        std::replace(text.begin(), text.end(), '\0', '/');
+        return text;
+    }
+    // The first CARD32 of WM_STATE (1 normal, 3 iconic), 0 without one.
+    uint32_t WmState(xcb_window_t window) {
+        const xcb_atom_t state = Atom("WM_STATE");
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, state, state, 0, 1), nullptr),
+            &std::free);
+        if (!reply || xcb_get_property_value_length(reply.get()) < 4) return 0;
+        return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    }
+    bool Viewable(xcb_window_t window) {
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr),
+            &std::free);
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+    // The window's middle in root coordinates.
+    std::pair<int, int> Middle(xcb_window_t window) {
+        Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr), &std::free);
+        Reply<xcb_translate_coordinates_reply_t> at(
+            xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0),
+                                            nullptr),
+            &std::free);
+        if (!geometry || !at) return {-1, -1};
+        return {at->dst_x + geometry->width / 2, at->dst_y + geometry->height / 2};
+    }
+    // The viewable windows below `top` whose WM_CLASS holds `name`.
+    std::vector<xcb_window_t> Below(xcb_window_t top, const std::string& name) {
+        std::vector<xcb_window_t> found;
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, top), nullptr),
+                                           &std::free);
+        if (!tree) return found;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            if (Viewable(children[i]) && WmClass(children[i]).find(name) != std::string::npos)
+                found.push_back(children[i]);
+            for (xcb_window_t below : Below(children[i], name)) found.push_back(below);
+        }
+        return found;
+    }
+    xcb_window_t Root() const { return root_; }
+
 private:
     xcb_connection_t* connection_;
     xcb_window_t root_ = XCB_WINDOW_NONE;
@@ -199,88 +256,128 @@ struct Desktop {
     std::vector<std::string> compositor;  // empty: the window manager composites
 };
 
+// A desktop of its own: Xvfb (on ZARVO_TEST_DISPLAY or a free display), a
+// session bus, the window manager and its compositor, and the folders the
+// program keeps its state and runtime files in.
+struct Session {
+    fs::path dir, home, runtime, log;
+    std::string display, bus;
+    std::vector<std::string> env;  // for every program of the session
+    std::unique_ptr<XView> x;
+    std::optional<Child> xvfb, dbus, windowManager, compositor;
+    std::string skip;  // why the session cannot run here
+
+    ~Session() {
+        compositor.reset();
+        windowManager.reset();
+        dbus.reset();
+        x.reset();
+        xvfb.reset();
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    // Fails the test where the session should start and does not; sets
+    // `skip` where a tool is missing or the compositor cannot run.
+    void Start(const Desktop& desktop, std::vector<std::string> tools) {
+        tools.insert(tools.end(), {"Xvfb", "xdotool", "dbus-daemon", "dbus-send"});
+        tools.push_back(desktop.windowManager[0]);
+        if (!desktop.compositor.empty()) tools.push_back(desktop.compositor[0]);
+        for (const std::string& tool : tools)
+            if (!OnPath(tool)) {
+                skip = tool + " is not installed";
+                return;
+            }
+
+        char pattern[] = "/tmp/zarvo-desktop-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        home = dir / "home", runtime = dir / "run";
+        fs::create_directories(home);
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        log = dir / "session.log";
+
+        // The X server: on the pinned display, or on one it finds free.
+        const std::vector<std::string> screen = {"-screen", "0", "1280x900x24", "-nolisten", "tcp"};
+        if (const char* pinned = std::getenv("ZARVO_TEST_DISPLAY"); pinned != nullptr && *pinned != 0) {
+            display = std::string(":") + (pinned[0] == ':' ? pinned + 1 : pinned);
+            std::vector<std::string> argv = {"Xvfb", display};
+            argv.insert(argv.end(), screen.begin(), screen.end());
+            xvfb.emplace(argv, std::vector<std::string>{}, log);
+        } else {
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            std::vector<std::string> argv = {"Xvfb", "-displayfd", "3"};
+            argv.insert(argv.end(), screen.begin(), screen.end());
+            xvfb.emplace(argv, std::vector<std::string>{}, log, fds[1]);
+            close(fds[1]);
+            std::string number;
+            char c;
+            while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+            close(fds[0]);
+            ASSERT_FALSE(number.empty()) << "Xvfb found no display";
+            display = ":" + number;
+        }
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                x = std::make_unique<XView>(display);
+                return x->Ok();
+            },
+            10s))
+            << "Xvfb did not start on " << display;
+
+        bus = "unix:path=" + (runtime / "bus").string();
+        dbus.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=" + bus},
+                     std::vector<std::string>{}, log);
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(runtime / "bus"); }, 10s)) << "no session bus";
+
+        env = {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + runtime.string(), "DBUS_SESSION_BUS_ADDRESS=" + bus,
+               "XDG_CONFIG_HOME=" + (dir / "config").string()};
+        windowManager.emplace(desktop.windowManager, env, log);
+        ASSERT_TRUE(WaitFor([&] { return x->RootHas("_NET_SUPPORTING_WM_CHECK"); }, 10s))
+            << desktop.windowManager[0] << " did not start";
+        if (!desktop.compositor.empty()) compositor.emplace(desktop.compositor, env, log);
+        Child& compositing = compositor ? *compositor : *windowManager;
+        if (!WaitFor([&] { return x->SelectionOwned("_NET_WM_CM_S0") || !compositing.Running(); }, 10s) ||
+            !x->SelectionOwned("_NET_WM_CM_S0"))
+            skip = "the compositor of " + (compositor ? desktop.compositor[0] : desktop.windowManager[0]) +
+                   " cannot start on this X server";
+    }
+
+    // The program, with its state in `home` and its sound into `sound`.
+    std::vector<std::string> ProgramEnv(const fs::path& sound) const {
+        std::vector<std::string> programEnv = env;
+        programEnv.insert(programEnv.end(), {"ZARVO_HOME=" + home.string(), "QT_QPA_PLATFORM=xcb",
+                                             "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound.string()});
+        return programEnv;
+    }
+
+    std::string Run(const std::string& command) const { return Shell("DISPLAY=" + display + " " + command); }
+};
+
+const Desktop kOpenboxWithPicom = {{"openbox", "--sm-disable"},
+                                   {"picom", "--backend", "xrender", "--config", "/dev/null"}};
+
 class DesktopSession : public ::testing::Test {
 protected:
     void PlayDoubleClickedRow(const Desktop& desktop);
 };
 
-TEST_F(DesktopSession, DoubleClickedRowPlaysUnderOpenboxAndPicom) {
-    PlayDoubleClickedRow({{"openbox", "--sm-disable"}, {"picom", "--backend", "xrender", "--config", "/dev/null"}});
-}
+TEST_F(DesktopSession, DoubleClickedRowPlaysUnderOpenboxAndPicom) { PlayDoubleClickedRow(kOpenboxWithPicom); }
 
 TEST_F(DesktopSession, DoubleClickedRowPlaysUnderXfwm4WithItsCompositor) {
     PlayDoubleClickedRow({{"xfwm4", "--compositor=on", "--sm-client-disable"}, {}});
 }
 
 void DesktopSession::PlayDoubleClickedRow(const Desktop& desktop) {
-    std::vector<std::string> tools = {"Xvfb", "xdotool", "dbus-daemon", "dbus-send", "ffmpeg"};
-    tools.push_back(desktop.windowManager[0]);
-    if (!desktop.compositor.empty()) tools.push_back(desktop.compositor[0]);
-    for (const std::string& tool : tools)
-        if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
-
-    char pattern[] = "/tmp/zarvo-desktop-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    struct Cleanup {
-        fs::path dir;
-        ~Cleanup() { fs::remove_all(dir); }
-    } cleanup{dir};
-    const fs::path home = dir / "home", runtime = dir / "run";
-    fs::create_directories(home);
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    const fs::path log = dir / "session.log";
-
-    // The X server: on the pinned display, or on one it finds free.
-    std::string display;
-    std::optional<Child> xvfb;
-    const std::vector<std::string> screen = {"-screen", "0", "1280x900x24", "-nolisten", "tcp"};
-    if (const char* pinned = std::getenv("ZARVO_TEST_DISPLAY"); pinned != nullptr && *pinned != 0) {
-        display = std::string(":") + (pinned[0] == ':' ? pinned + 1 : pinned);
-        std::vector<std::string> argv = {"Xvfb", display};
-        argv.insert(argv.end(), screen.begin(), screen.end());
-        xvfb.emplace(argv, std::vector<std::string>{}, log);
-    } else {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        std::vector<std::string> argv = {"Xvfb", "-displayfd", "3"};
-        argv.insert(argv.end(), screen.begin(), screen.end());
-        xvfb.emplace(argv, std::vector<std::string>{}, log, fds[1]);
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb found no display";
-        display = ":" + number;
-    }
-    std::unique_ptr<XView> x;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            x = std::make_unique<XView>(display);
-            return x->Ok();
-        },
-        10s))
-        << "Xvfb did not start on " << display;
-
-    const std::string bus = "unix:path=" + (runtime / "bus").string();
-    Child dbus({"dbus-daemon", "--session", "--nofork", "--address=" + bus}, {}, log);
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(runtime / "bus"); }, 10s)) << "no session bus";
-
-    const std::vector<std::string> env = {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + runtime.string(),
-                                          "DBUS_SESSION_BUS_ADDRESS=" + bus,
-                                          "XDG_CONFIG_HOME=" + (dir / "config").string()};
-    Child windowManager(desktop.windowManager, env, log);
-    ASSERT_TRUE(WaitFor([&] { return x->RootHas("_NET_SUPPORTING_WM_CHECK"); }, 10s))
-        << desktop.windowManager[0] << " did not start";
-    std::optional<Child> compositor;
-    if (!desktop.compositor.empty()) compositor.emplace(desktop.compositor, env, log);
-    Child& compositing = compositor ? *compositor : windowManager;
-    if (!WaitFor([&] { return x->SelectionOwned("_NET_WM_CM_S0") || !compositing.Running(); }, 10s) ||
-        !x->SelectionOwned("_NET_WM_CM_S0"))
-        GTEST_SKIP() << "the compositor of " << (compositor ? desktop.compositor[0] : desktop.windowManager[0])
-                     << " cannot start on this X server";
+    Session session;
+    ASSERT_NO_FATAL_FAILURE(session.Start(desktop, {"ffmpeg"}));
+    if (!session.skip.empty()) GTEST_SKIP() << session.skip;
+    const fs::path& dir = session.dir;
+    const fs::path& home = session.home;
+    const std::string& display = session.display;
+    const std::string& bus = session.bus;
+    XView* x = session.x.get();
 
     ASSERT_TRUE(MakeSong(home / "一.mp3", 440));
     ASSERT_TRUE(MakeSong(home / "二.mp3", 660));
@@ -291,10 +388,7 @@ void DesktopSession::PlayDoubleClickedRow(const Desktop& desktop) {
              << (home / "二.mp3").string() << "|  2|歌手-第二首|00:08|真";
     }
     const fs::path sound = dir / "sound.raw";
-    std::vector<std::string> programEnv = env;
-    programEnv.insert(programEnv.end(), {"ZARVO_HOME=" + home.string(), "QT_QPA_PLATFORM=xcb", "SDL_AUDIODRIVER=disk",
-                                         "SDL_DISKAUDIOFILE=" + sound.string()});
-    Child program({ZARVO_PROGRAM}, programEnv, dir / "program.log");
+    Child program({ZARVO_PROGRAM}, session.ProgramEnv(sound), dir / "program.log");
 
     // The main window, framed by openbox, and its shadow beneath it.
     std::optional<XView::Window> frame, shadow;
@@ -348,6 +442,78 @@ void DesktopSession::PlayDoubleClickedRow(const Desktop& desktop) {
         },
         10s);
     EXPECT_TRUE(sounding) << "no sound was written";
+    EXPECT_TRUE(program.Running());
+}
+
+// A tray that starts after the program (a panel at login often does) gets
+// the program's icon; the close button's default answer then hides the
+// window to it, and a click on the icon brings the window back. When the
+// tray goes, the icon goes, a window hidden in it comes back, and the answer
+// minimises again.
+TEST_F(DesktopSession, TrayStartedAfterTheProgramGetsItsIcon) {
+    Session session;
+    ASSERT_NO_FATAL_FAILURE(session.Start(kOpenboxWithPicom, {"trayer"}));
+    if (!session.skip.empty()) GTEST_SKIP() << session.skip;
+    XView& x = *session.x;
+    Child program({ZARVO_PROGRAM}, session.ProgramEnv(session.dir / "sound.raw"), session.dir / "program.log");
+
+    // The shown window whose title matches, or none once the time is up.
+    auto shownWindow = [&](const std::string& title, std::chrono::seconds limit) {
+        xcb_window_t found = XCB_WINDOW_NONE;
+        WaitFor(
+            [&] {
+                found = xcb_window_t(
+                    std::strtoul(session.Run("xdotool search --name '^" + title + "$'").c_str(), nullptr, 10));
+                return found != XCB_WINDOW_NONE && x.Viewable(found);
+            },
+            limit);
+        return found;
+    };
+    const xcb_window_t main = shownWindow("Zarvo音乐 7", 20s);
+    ASSERT_TRUE(main != XCB_WINDOW_NONE && x.Viewable(main))
+        << "the main window did not show; see " << (session.dir / "program.log");
+    ASSERT_FALSE(x.SelectionOwned("_NET_SYSTEM_TRAY_S0")) << "a tray runs already";
+    auto icons = [&] {
+        std::vector<xcb_window_t> docked;
+        for (xcb_window_t panel : x.Below(x.Root(), "trayer"))
+            for (xcb_window_t icon : x.Below(panel, "zarvo")) docked.push_back(icon);
+        return docked;
+    };
+    auto click = [&](std::pair<int, int> at) {
+        session.Run("xdotool mousemove " + std::to_string(at.first) + " " + std::to_string(at.second) + " click 1");
+    };
+    // The close button, then the exit dialog's OK with its default answer
+    // (keep running), once the dialog's opening has ended.
+    auto closeKeepingItRunning = [&] {
+        const auto [middleX, middleY] = x.Middle(main);
+        click({middleX - 899 / 2 + 880, middleY - 574 / 2 + 34});
+        const xcb_window_t dialog = shownWindow("关闭提示", 10s);
+        ASSERT_TRUE(dialog != XCB_WINDOW_NONE && x.Viewable(dialog)) << "no exit dialog";
+        std::this_thread::sleep_for(800ms);
+        const auto [dialogX, dialogY] = x.Middle(dialog);
+        click({dialogX - 309 / 2 + 241, dialogY - 266 / 2 + 237});
+    };
+
+    Child tray(
+        {"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120", "--height", "24"},
+        session.env, session.log);
+    ASSERT_TRUE(WaitFor([&] { return x.SelectionOwned("_NET_SYSTEM_TRAY_S0"); }, 10s)) << "the tray did not start";
+    ASSERT_TRUE(WaitFor([&] { return !icons().empty(); }, 10s)) << "the icon did not come to the tray";
+
+    ASSERT_NO_FATAL_FAILURE(closeKeepingItRunning());
+    EXPECT_TRUE(WaitFor([&] { return !x.Viewable(main); }, 10s)) << "the window stayed";
+    EXPECT_NE(x.WmState(main), 3u) << "minimised instead of hidden to the tray";
+    click(x.Middle(icons().at(0)));
+    EXPECT_TRUE(WaitFor([&] { return x.Viewable(main); }, 10s)) << "the icon's click did not bring the window back";
+
+    ASSERT_NO_FATAL_FAILURE(closeKeepingItRunning());
+    ASSERT_TRUE(WaitFor([&] { return !x.Viewable(main); }, 10s));
+    tray.Stop();
+    EXPECT_TRUE(WaitFor([&] { return x.Viewable(main); }, 10s)) << "hidden in a tray that went";
+    EXPECT_TRUE(icons().empty());
+
+    ASSERT_NO_FATAL_FAILURE(closeKeepingItRunning());
+    EXPECT_TRUE(WaitFor([&] { return x.WmState(main) == 3; }, 10s)) << "without a tray the answer minimises";
     EXPECT_TRUE(program.Running());
 }
 

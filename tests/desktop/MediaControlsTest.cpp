@@ -11,6 +11,7 @@
 #include "player/SearchPage.h"
 #include "PlayerTestSupport.h"
 #include "player/Startup.h"
+#include "windows/TrayPanel.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -130,6 +131,21 @@ TEST_F(MediaControlsTest, TaggedSongsShowTheirOwnTitleAndArtist) {
         EXPECT_EQ(metadata.value(QStringLiteral("xesam:artist")).toStringList(),
                   QStringList{QString::fromUtf8(c.artist)});
     }
+}
+
+TEST_F(MediaControlsTest, VolumeIsThePlayersAndItsChangesAreAnnounced) {
+    OnTrayPanelVolume(100);
+    EXPECT_DOUBLE_EQ(client_->Property(QStringLiteral("Volume")).toDouble(), 1.0);
+    client_->changes.clear();
+    // The tray panel's strip moves the knob and the bar as a knob drag does.
+    OnTrayPanelVolume(37);
+    EXPECT_DOUBLE_EQ(client_->Property(QStringLiteral("Volume")).toDouble(), 0.37);
+    ASSERT_TRUE(WaitFor([&] { return !client_->changes.empty(); }));
+    EXPECT_DOUBLE_EQ(client_->changes.back().value(QStringLiteral("Volume")).toDouble(), 0.37);
+    // A song's fade-in does not move the published volume.
+    ASSERT_TRUE(player::PlaySongAtIndex(1, true));
+    player::FadeVolume(1);
+    EXPECT_DOUBLE_EQ(client_->Property(QStringLiteral("Volume")).toDouble(), 0.37);
 }
 
 TEST_F(MediaControlsTest, FindMvPublishesThePause) {

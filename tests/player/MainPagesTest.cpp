@@ -7,6 +7,7 @@
 #include "player/MainMenus.h"
 #include "player/MainPages.h"
 #include "player/PageHandlers.h"
+#include "player/Playlist.h"
 #include "player/Settings.h"
 #include "runtime/Colours.h"
 #include "runtime/ListView.h"
@@ -54,6 +55,8 @@ protected:
         gOnline.spinnerGlyph = player::kFirstSpinnerGlyph;
         window_ = std::make_unique<MainWindow>();
         player::ConnectPageHandlers(*window_);
+        // The menu commands act on the play list of this window.
+        player::SetPlaylistWindow(window_.get());
         window_->show();
     }
 

@@ -219,12 +219,21 @@ TEST_F(StartupTest, SecondInstanceOnlyShowsItsPromptAndEndsOnOk) {
     const int other = ::open(SingleInstanceLockPath().c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    // The running program's files.
+    ASSERT_TRUE(WriteSetting(kOrtherNextPlay, "5"));
+    ASSERT_TRUE(WritePlaylistFile(PlaylistFilePath(), {{"/m/a.mp3", "a", "00:01", "真"}}));
+    const std::string settings = ReadBytes(SettingsFilePath()), list = ReadBytes(PlaylistFilePath());
     Start();
     EXPECT_FALSE(window_->isVisible());
     EXPECT_EQ(PromptText(), "Zarvo提醒您：|Zarvo音乐已经在运行了！ QAQ");
     EXPECT_EQ(gPrompt.picture, kPromptErrorPicture);
     EXPECT_TRUE(gPrompt.exitOnClose);
     EXPECT_TRUE(gPlaylist.songPaths.empty()) << "nothing after the lock check runs";
+    // Ended another way (SIGTERM closes the window), it writes nothing.
+    OnMainWindowDestroy();
+    EXPECT_EQ(runtime::RunMessageLoop(), 0);
+    EXPECT_EQ(ReadBytes(SettingsFilePath()), settings);
+    EXPECT_EQ(ReadBytes(PlaylistFilePath()), list);
     OnPromptOk();
     EXPECT_EQ(runtime::RunMessageLoop(), 0) << "OK ended the program";
     gPrompt.exitOnClose = false;
@@ -259,10 +268,13 @@ TEST_F(StartupTest, QuittingMidConversionLeavesALoadableList) {
     ASSERT_TRUE(PlaylistWorkerBusy());
     gPlayback.currentTrackIndex = 7;
     OnMainWindowDestroy();
-    EXPECT_FALSE(PlaylistWorkerBusy());
     EXPECT_EQ(ReadSetting(kOrtherNextPlay), "7");
     EXPECT_EQ(SavedEntries().size(), 500u) << "the rows added are kept";
     EXPECT_EQ(runtime::RunMessageLoop(), 0);
+    // The worker was asked to stop and ends soon after (the program waits
+    // for all its workers once the loop has ended).
+    StopConversionWorkers(5000);
+    EXPECT_FALSE(PlaylistWorkerBusy());
 }
 
 TEST_F(StartupTest, SettingsPageHandlersWriteTheirKeys) {

@@ -6,6 +6,7 @@
 #include "desktop/WindowShadow.h"
 #include "player/MainMenus.h"
 #include "player/MainPages.h"
+#include "player/Playlist.h"
 #include "player/Settings.h"
 #include "runtime/Colours.h"
 #include "runtime/ListView.h"
@@ -33,6 +34,8 @@
 #include "QtPrinting.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <filesystem>
 #include <fstream>
@@ -68,6 +71,8 @@ protected:
         gTheme.barColour = 0x00FF00;
         gDownload.remind = true;
         main_ = std::make_unique<MainWindow>();
+        // The download dialog takes its song from this window's play list.
+        player::SetPlaylistWindow(main_.get());
         main_->show();
     }
 
@@ -138,6 +143,38 @@ TEST_F(ExitDialogTest, DefaultChoiceKeepsTheProgramRunningWithoutATrayByMinimisi
     // The offscreen desktop has no tray: hidden, the window could never come back.
     EXPECT_TRUE(main_->isVisible());
     EXPECT_TRUE(main_->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(ExitDialogTest, KeepRunningHidesToATrayThatCameLateAndComesBackWhenItGoes) {
+    bool tray = false;
+    runtime::UnitWindow::SetTrayProbe([&tray] { return tray; });
+    QPixmap art(16, 16);
+    art.fill(Qt::red);
+    std::vector<bool> changes;
+    QObject::connect(main_.get(), &runtime::UnitWindow::trayShownChanged,
+                     [&](bool shown) { changes.push_back(shown); });
+    EXPECT_FALSE(main_->ShowTrayIcon(QIcon(art), QStringLiteral("Zarvo音乐 7")));
+    auto waitFor = [](const std::function<bool()>& condition, int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!condition() && waited.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return condition();
+    };
+    tray = true;  // the panel starts after the program
+    ASSERT_TRUE(waitFor([&] { return !changes.empty(); }, 3000));
+    EXPECT_TRUE(main_->TrayShown());
+    OnExitDialogOk();
+    EXPECT_TRUE(main_->isHidden()) << "hidden to the tray";
+    EXPECT_FALSE(main_->windowState() & Qt::WindowMinimized);
+
+    tray = false;  // the panel ends: the window cannot stay out of reach
+    EXPECT_TRUE(waitFor([&] { return main_->isVisible(); }, 6000));
+    // Asked again without a tray, the answer minimises.
+    CreateExitDialog()->Load();
+    OnExitDialogOk();
+    EXPECT_TRUE(main_->isVisible());
+    EXPECT_TRUE(main_->windowState() & Qt::WindowMinimized);
+    runtime::UnitWindow::SetTrayProbe({});
 }
 
 TEST_F(ExitDialogTest, QuitTextSelectsQuitAndOkClosesTheMainWindow) {
@@ -427,6 +464,31 @@ TEST_F(ThemeWindowTest, OpeningChangesNothing) {
     EXPECT_FALSE(fs::exists(player::SettingsFilePath()));
     EXPECT_EQ(gTheme.highlightColour, 0x123456);
     EXPECT_EQ(ThemeSwatchColour("标签2"), 0x123456);
+}
+
+TEST_F(ThemeWindowTest, ListsShowTheColoursInUse) {
+    const struct {
+        int label, highlight, bar;
+        const char* theme;  // the item shown, "" for none
+        const char* barItem;
+    } cases[] = {
+        {0, 0xFF8800, 0xC080FF, "默认（知乎蓝）", "哔哩粉（默认）"},  // the bar's default colour
+        {0x808080, 0, 0, "高端黑", "高端黑"},
+        {0, 0x123456, 0x00FF00, "", ""},  // colours of the user's own
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.theme);
+        delete CurrentThemeWindow();
+        gTheme.labelColour = c.label;
+        gTheme.highlightColour = c.highlight;
+        gTheme.barColour = c.bar;
+        ASSERT_NE(OpenThemeWindow(), nullptr);
+        EXPECT_EQ(CurrentThemeWindow()->Get<QComboBox>(QStringLiteral("组合框1"))->currentText().toStdString(),
+                  c.theme);
+        EXPECT_EQ(CurrentThemeWindow()->Get<QComboBox>(QStringLiteral("组合框2"))->currentText().toStdString(),
+                  c.barItem);
+    }
+    EXPECT_FALSE(fs::exists(player::SettingsFilePath())) << "opening writes nothing";
 }
 
 TEST_F(ThemeWindowTest, PresetsApplyAndSaveTheirColours) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "desktop/WindowShadow.h"
 #include "player/Playback.h"
 #include "player/Progress.h"
+#include "runtime/Pictures.h"
 #include "runtime/UnitWindow.h"
 #include "windows/MiniPlayer.h"
 #include "windows/TrayPanel.h"
@@ -265,6 +267,34 @@ TEST_F(RemoteControlsTest, TrayPanelKeysControlPlayback) {
     EXPECT_EQ(State(), 3);
     OnTrayPanelPause();
     EXPECT_EQ(State(), 1);
+}
+
+TEST_F(RemoteControlsTest, TrayPanelPlayKeyShowsThePlayState) {
+    auto key = [] { return Panel().Get<QLabel>(QStringLiteral("暂停")); };
+    auto shows = [&](const char* art) {
+        return key()->pixmap().toImage() ==
+               runtime::LoadPicture(QStringLiteral(":/zarvo/%1.svg").arg(QLatin1String(art)), QSize(42, 42)).toImage();
+    };
+    AddSines(2);
+    OpenTrayPanel();
+    EXPECT_TRUE(shows("play")) << "nothing plays";
+    EXPECT_EQ(key()->toolTip(), QStringLiteral("播放"));
+    ASSERT_TRUE(player::PlaySongAtIndex(1));
+    OnTrayPanelTitleTimer();
+    EXPECT_TRUE(shows("pause")) << "playing";
+    EXPECT_EQ(key()->toolTip(), QStringLiteral("暂停"));
+    OnTrayPanelPause();
+    EXPECT_TRUE(shows("play")) << "paused from the panel";
+    OnTrayPanelPause();
+    EXPECT_TRUE(shows("pause")) << "resumed from the panel";
+    // Paused from the main window: the panel follows within its second.
+    player::TogglePlayPause();
+    ASSERT_EQ(State(), 3);
+    OnTrayPanelTitleTimer();
+    EXPECT_TRUE(shows("play"));
+    player::StopPlayback();
+    OnTrayPanelTitleTimer();
+    EXPECT_TRUE(shows("play")) << "stopped";
 }
 
 TEST_F(RemoteControlsTest, TrayPanelVolumeStripSetsTheMainWindowsVolume) {

@@ -11,6 +11,7 @@
 #include "media/Id3v2.h"
 #include "media/Id3v2Frames.h"
 #include "media/TagFields.h"
+#include "player/Playlist.h"
 #include "runtime/ListView.h"
 #include "runtime/RecordingDesktopServices.h"
 #include "runtime/UnitWindow.h"
@@ -481,6 +482,7 @@ TEST_F(TagEditorTest, PlayListMenuOpensTheEditorForTheSelectedRow) {
     spec.menus.push_back({QStringLiteral("右键菜单"), {{QStringLiteral("歌曲信息"), QStringLiteral("歌曲信息")}}});
     UnitWindow host(spec);
     ConnectTagEditorHandlers(host);
+    player::SetPlaylistWindow(&host);
     runtime::ListView& list = *host.List(QStringLiteral("播放列表框"));
     const std::string second = Copy("tagged.ogg", "b.ogg");
     gPlaylist.songPaths = {Copy("tagged.mp3", "a.mp3"), second};

@@ -380,11 +380,37 @@ TEST(UnitWindow, ModalLoadReturnsWhenTheWindowCloses) {
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST(UnitWindow, TrayIconOnlyWhereTheDesktopHasATray) {
+TEST(UnitWindow, TrayIconWaitsForATrayAndFollowsItsComingAndGoing) {
+    bool tray = false;
+    UnitWindow::SetTrayProbe([&tray] { return tray; });
     UnitWindow window(SampleWindow());
-    const bool shown = window.ShowTrayIcon(QIcon(), QStringLiteral("Zarvo音乐 7"));
-    EXPECT_EQ(shown, QSystemTrayIcon::isSystemTrayAvailable());
-    EXPECT_EQ(window.TrayIcon() != nullptr, shown);
+    std::vector<bool> changes;
+    QObject::connect(&window, &UnitWindow::trayShownChanged, [&](bool shown) { changes.push_back(shown); });
+    QPixmap art(16, 16);
+    art.fill(Qt::red);
+    EXPECT_FALSE(window.ShowTrayIcon(QIcon(art), QStringLiteral("Zarvo音乐 7"))) << "no tray yet";
+    ASSERT_NE(window.TrayIcon(), nullptr) << "the icon waits for a tray";
+    EXPECT_FALSE(window.TrayShown());
+
+    auto waitForChange = [&](size_t count) {
+        QElapsedTimer waited;
+        waited.start();
+        while (changes.size() < count && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
+    tray = true;  // a panel starts
+    waitForChange(1);
+    EXPECT_EQ(changes, std::vector<bool>{true});
+    EXPECT_TRUE(window.TrayShown());
+    tray = false;  // and ends
+    waitForChange(2);
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(window.TrayShown());
+
+    window.HideTrayIcon();
+    tray = true;
+    EXPECT_FALSE(window.TrayShown()) << "an icon that is not wanted stays away";
+    UnitWindow::SetTrayProbe({});
 }
 
 TEST(UiThread, WorkersHandWorkToTheUiThread) {
