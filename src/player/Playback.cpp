@@ -275,7 +275,11 @@ void ChoosePlayMode(PlayMode mode) {
 
 bool PlaySongAtIndex(int n, bool fadeIn) { return PlayEntry(n, fadeIn) == Started::kPlaying; }
 
-bool SongPlays() { return gObjects.audio && gObjects.audio->IsActive(gPlayback.stream) == kStatePlaying; }
+bool SongPlays() {
+    if (!gObjects.audio || gPlayback.stream == 0) return false;
+    const int state = gObjects.audio->IsActive(gPlayback.stream);
+    return state == kStatePlaying || state == kStateStalled;
+}
 
 void OnSongEnded(int stream) {
     // The end of a song that is no longer the current one (handled already)
@@ -363,12 +367,6 @@ void OnPlaylistDoubleClick() {
     SetUnitWidth(kProgressFill, UnitLeft(kProgressKnob) + 2);
     ShowPlayPauseLook(SongPlays());
     SaveNextPlay();
-}
-
-bool SongIsPlaying() {
-    if (!gObjects.audio || gPlayback.stream == 0) return false;
-    const int state = gObjects.audio->IsActive(gPlayback.stream);
-    return state == kStatePlaying || state == kStateStalled;
 }
 
 void OnMenuPlayThis() {

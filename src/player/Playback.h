@@ -29,7 +29,8 @@ void OnOutputLost();
 // Stops and frees the stream and resets the display to "等待播放".
 void StopPlayback();
 
-// True while the current song plays (not paused, stopped or waiting).
+// Whether the current song plays (a stall waiting for data included), as
+// opposed to paused, stopped or ended: what the play keys show.
 bool SongPlays();
 
 // TogglePlayPause, PlayPrevious and SkipToNext may be called from any thread
@@ -39,11 +40,6 @@ bool SongPlays();
 // play key), and of the image button 播放暂停, which also stores NextPlay.
 void TogglePlayPause();
 void OnPlayPauseClick();
-
-// Whether the current song plays (a stall waiting for data included), as
-// opposed to paused, stopped or ended: what the remote controls' play keys
-// show.
-bool SongIsPlaying();
 
 // Pauses the song that plays as the pause button does: caption "继续", the
 // paused pictures, both clocks off, and the paused state on the taskbar

@@ -86,7 +86,7 @@ QLabel#透明标签3 { color: #3d3846; }
 void ShowPlayKey() {
     auto* key = sPanel ? sPanel->Get<QLabel>(kPauseKey) : nullptr;
     if (key == nullptr) return;
-    const bool playing = player::SongIsPlaying();
+    const bool playing = player::SongPlays();
     key->setPixmap(runtime::LoadPicture(Art(playing ? "pause" : "play"), QSize(kPlayKeySize, kPlayKeySize)));
     key->setAlignment(Qt::AlignCenter);
     key->setToolTip(playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
