@@ -14,6 +14,7 @@
 #include "player/PlaybackHandlers.h"
 #include "runtime/ListView.h"
 #include "runtime/Units.h"
+#include "windows/PromptWindow.h"
 
 static void InitArtwork() { Q_INIT_RESOURCE(assets); }
 
@@ -83,6 +84,9 @@ void PlaybackTest::SetUp() {
 }
 
 void PlaybackTest::TearDown() {
+    // A prompt a test left open (a song that failed, an output that was
+    // lost) would be the one the next test finds.
+    delete CurrentPromptWindow();
     if (gPlayback.stream != 0) gObjects.audio->StopAndFree(gPlayback.stream);
     ResetAllState();
     window_.reset();
