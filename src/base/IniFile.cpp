@@ -190,11 +190,14 @@ bool IniFile::DeleteSection(std::string_view section) {
 
 std::string IniFile::Serialize() const {
     std::string out;
-    if (bom_) out.append(kBom);
     for (const Line& line : lines_) {
         out += line.stored.empty() ? line.text : line.stored;
         out += line.end;
     }
+    // What is written is UTF-8 and must be read back as UTF-8: where its
+    // lines alone would look like GBK (texts such as "Ѧ֮ǫ", whose bytes are
+    // GBK's 薛之谦), a BOM says which it is.
+    if (bom_ || DecideOwnFileEncoding(out) != OwnFileEncoding::Utf8) out.insert(0, kBom);
     return out;
 }
 

@@ -377,20 +377,30 @@ bool ReadsAsOneAlphabet(std::string_view utf8) {
 
 OwnFileEncoding DecideOwnFileEncoding(std::string_view bytes) {
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) return OwnFileEncoding::Utf8;
+    // Lines that can only be one of the two decide; lines that could be
+    // either count only in a file that has none of those.
     size_t utf8Votes = 0;
     size_t gbkVotes = 0;
+    size_t likelyUtf8 = 0;
+    size_t likelyGbk = 0;
     ForEachLine(bytes, [&](std::string_view line) {
         if (IsAscii(line)) return;
         if (IsValidUtf8(line)) {
-            if (!LooksLikeGbkText(line) || ReadsAsOneAlphabet(line)) {
+            if (!LooksLikeGbkText(line)) {
                 ++utf8Votes;
+            } else if (ReadsAsOneAlphabet(line)) {
+                ++likelyUtf8;
             } else {
-                ++gbkVotes;
+                ++likelyGbk;
             }
         } else if (GbkToUtf8Strict(line)) {
             ++gbkVotes;
         }
     });
+    if (utf8Votes == 0 && gbkVotes == 0) {
+        utf8Votes = likelyUtf8;
+        gbkVotes = likelyGbk;
+    }
     return gbkVotes > utf8Votes ? OwnFileEncoding::Gbk : OwnFileEncoding::Utf8;
 }
 

@@ -64,12 +64,13 @@ enum class OwnFileEncoding { Utf8, Gbk };
 // The encoding of a whole file. Lines that are not valid UTF-8 but valid
 // GBK vote GBK. Valid UTF-8 lines vote UTF-8, except those whose every
 // non-ASCII character has the two-byte shape that GBK text takes when its
-// bytes happen to be valid UTF-8 (see LooksLikeGbkText): such a line votes
-// UTF-8 only when it reads as words of one alphabet ("café", "где"), and
-// GBK otherwise (GBK 小说 reads "С˵", a Cyrillic letter beside a spacing
-// modifier). (Whether a UTF-8 line is valid GBK says nothing: UTF-8
-// Chinese mostly is.) GBK wins only with more votes, so a file with no
-// evidence, or with a leading UTF-8 BOM, is UTF-8.
+// bytes happen to be valid UTF-8 (see LooksLikeGbkText): such lines count
+// only in a file without any other vote, and there lean UTF-8 when they
+// read as words of one alphabet ("café", "где") and GBK otherwise (GBK 小说
+// reads "С˵", a Cyrillic letter beside a spacing modifier). (Whether a
+// UTF-8 line is valid GBK says nothing: UTF-8 Chinese mostly is.) GBK wins
+// only with more votes, so a file with no evidence, or with a leading UTF-8
+// BOM, is UTF-8.
 OwnFileEncoding DecideOwnFileEncoding(std::string_view bytes);
 
 // True when the UTF-8 text's every non-ASCII character is two bytes long

@@ -172,6 +172,34 @@ TEST(IniItemsTest, GbkAndUtf8FilesReadRightThroughTwoSaves) {
     }
 }
 
+// Texts whose bytes are valid both as GBK and as UTF-8: a GBK file made of
+// them alone reads as GBK, and a UTF-8 text of that shape the program
+// writes reads back as written (the save marks the file UTF-8 with a BOM).
+TEST(IniItemsTest, TextsValidInBothEncodingsReadBackAsWritten) {
+    TempFolder dir;
+    const std::string path = dir / "Setting.ini";
+    const std::string gbk = Utf8ToGbk("[Lyric]\r\nFont=小说\r\n");
+    ASSERT_TRUE(IsValidUtf8(gbk));
+    ASSERT_TRUE(WriteWholeFile(path, gbk));
+    ClearIniCache();
+    EXPECT_EQ(ReadIniItem(path, "Lyric", "Font"), "小说");
+    ASSERT_TRUE(WriteIniItem(path, "Lyric", "Font", "薛之谦"));
+    EXPECT_EQ(ReadWholeFile(path), "[Lyric]\r\nFont=薛之谦\r\n");
+
+    ASSERT_TRUE(WriteWholeFile(path, "[Lyric]\r\nSize=9\r\n"));
+    ClearIniCache();
+    const std::string lookalike = "Ѧ֮ǫ";  // GBK's 薛之谦 read as UTF-8
+    ASSERT_TRUE(WriteIniItem(path, "Lyric", "Font", lookalike));
+    for (const char* size : {"10", "11"}) {
+        ClearIniCache();
+        EXPECT_EQ(ReadIniItem(path, "Lyric", "Font"), lookalike);
+        ASSERT_TRUE(WriteIniItem(path, "Lyric", "Size", size));
+    }
+    ClearIniCache();
+    EXPECT_EQ(ReadIniItem(path, "Lyric", "Font"), lookalike);
+    EXPECT_EQ(ReadIniItem(path, "Lyric", "Size"), "11");
+}
+
 TEST(IniItemsTest, ReadWriteByPath) {
     TempFolder dir;
     const std::string path = dir / "Setting.ini";

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the INI reader and checks what a save promises:
-// a UTF-8 file comes back byte for byte, any file is written in a form that
+// a file read as UTF-8 that is valid UTF-8 comes back byte for byte, any file is written in a form that
 // reads as UTF-8 and writes the same bytes again (so every line reads back as
 // it read), a set value reads back, and a re-parse of the written text agrees.
 #include "base/IniFile.h"
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     base::IniFile ini = base::IniFile::Parse(bytes);
     const std::string saved = ini.Serialize();
-    if (base::IsValidUtf8(bytes)) Check(saved == bytes);
+    if (ini.Encoding() == base::OwnFileEncoding::Utf8 && base::IsValidUtf8(bytes)) Check(saved == bytes);
     const base::IniFile again = base::IniFile::Parse(saved);
     Check(again.Encoding() == base::OwnFileEncoding::Utf8);
     Check(again.Serialize() == saved);
