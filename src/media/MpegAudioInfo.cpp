@@ -261,6 +261,14 @@ void ParseMpegAudioInfo(std::string_view head, std::uint64_t audioStart, std::ui
         // Credible counts keep the average within twice the highest rate.
         const double bytes = vbr.bytes != 0 ? vbr.bytes : double(audioBytes);
         if (!junkCounts && !vbr.constant) kbps = static_cast<int>(std::lround(bytes * 8 / seconds / 1000));
+        // A constant rate is that of the audio frames; the info frame itself
+        // may be coded at another (ffmpeg writes it at the lowest rate that
+        // holds it).
+        MpegFrameHeader next;
+        const size_t nextAt = found + static_cast<size_t>(header.frameSize);
+        if (!junkCounts && vbr.constant && nextAt < head.size() && DecodeMpegFrameHeader(head.substr(nextAt), next) &&
+            SameStream(header, next))
+            kbps = next.kbps;
     } else if (file != nullptr && !LooksConstant(*file, frameStart, audioEnd, header)) {
         // A variable bit rate without a header that counts the frames:
         // walk them for the playing time and the average rate. Where the

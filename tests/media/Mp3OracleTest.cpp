@@ -104,7 +104,8 @@ void ExpectSameAsTaglib(const std::string& path, const TagFields& ours) {
 }
 
 TEST(Mp3Oracle, ReadsLikeMutagenAndTaglib) {
-    for (const char* name : {"v24.mp3", "v23.mp3", "v22.mp3", "unsync.mp3", "mpeg2_mono.mp3"}) {
+    for (const char* name :
+         {"v24.mp3", "v23.mp3", "v22.mp3", "unsync.mp3", "mpeg2_mono.mp3", "info_at_other_rate.mp3"}) {
         const std::string path = FormatFixtureDir() + "/" + name;
         const TagFields ours = ReadOurs(path);
         ExpectSameAsMutagen(path, ours);

@@ -109,6 +109,8 @@ def frame23(fid, body):
     return fid + struct.pack(">I", len(body)) + b"\0\0" + body
 
 
+# ffmpeg's default rate: its info frame is coded at 64 kbit/s, the audio at 128.
+ffmpeg("info_at_other_rate.mp3")
 ffmpeg("plain.mp3", "-b:a", "128k")
 PLAIN = read("plain.mp3")
 os.remove(path("plain.mp3"))
