@@ -40,8 +40,9 @@ bool SaveMp3(const std::string& path, const TagFields& record, const TagFields& 
         std::string oldTag;
         if (!ReadTagBeforeAudio(file, oldTag, why)) return RefuseSave(path, why);
         bool changes = false;
-        std::string tag = BuildId3v2Tag(record, oldTag, oldTag.size(), &shown, &changes);
-        if (tag.empty()) return RefuseSave(path, "the new tag cannot be laid out");
+        std::string reason;
+        std::string tag = BuildId3v2Tag(record, oldTag, oldTag.size(), &shown, &changes, &reason);
+        if (tag.empty()) return RefuseSave(path, reason.empty() ? "the new tag cannot be laid out" : reason);
         if (!changes) return true;
         const std::uint64_t tagEnd = oldTag.size();
         edits.push_back({0, tagEnd, std::move(tag)});

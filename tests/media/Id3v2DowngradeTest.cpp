@@ -1,5 +1,6 @@
 // The frames of a 2.4 tag as a save writes them into a 2.3 tag.
 #include "media/Id3v2.h"
+#include "media/TagDispatch.h"
 #include "media/Id3v2Downgrade.h"
 #include "media/Id3v2Frames.h"
 
@@ -283,13 +284,17 @@ TEST(Id3v2DowngradeTest, SavesConvertOrRefuse) {
     test::WriteFile(path, bad);
     ::setenv("ZARVO_LOG", "warning", 1);
     base::log::ReadEnvironment();
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(WriteId3v2Tags(path, record));
-    const std::string log = testing::internal::GetCapturedStderr();
+    // The writer alone and the editor's save through the dispatch both say
+    // why.
+    for (const bool dispatch : {false, true}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(dispatch ? WriteMp3Tags(path, record) : WriteId3v2Tags(path, record));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("not saving " + path + ": the 2.4 frame TXXX"), std::string::npos) << dispatch << log;
+        EXPECT_EQ(test::ReadFile(path), bad);
+    }
     ::unsetenv("ZARVO_LOG");
     base::log::ReadEnvironment();
-    EXPECT_NE(log.find("not saving " + path + ": the 2.4 frame TXXX"), std::string::npos) << log;
-    EXPECT_EQ(test::ReadFile(path), bad);
     // Unless the field of that frame is the one changed: its frame goes.
     const std::string badTitle = Tag24(Frame24("TIT2", "\x03\xFF"s) + Frame24("TPE1", "\x03歌手"s)) + audio;
     test::WriteFile(path, badTitle);
