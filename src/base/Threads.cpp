@@ -1,6 +1,7 @@
 #include "base/Threads.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -166,6 +167,16 @@ void RequestThreadStop(int handle) {
 }
 
 bool StopRequested() { return tCurrent != nullptr && tCurrent->stop.load(); }
+
+void StopThreads(std::span<const int> handles, int timeoutMs) {
+    for (int handle : handles) RequestThreadStop(handle);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (int handle : handles) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        JoinThread(handle, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    }
+}
 
 bool StopAllThreads(int timeoutMs) {
     std::vector<std::pair<int, std::shared_ptr<ThreadRecord>>> running;

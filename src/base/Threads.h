@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 namespace base {
 
@@ -38,6 +39,10 @@ bool JoinThread(int handle, int timeoutMs = -1);
 void RequestThreadStop(int handle);
 // True on a thread started here whose stop was requested.
 bool StopRequested();
+
+// Asks each of the threads to stop, then waits for them together: at most
+// timeoutMs milliseconds in all, however many they are.
+void StopThreads(std::span<const int> handles, int timeoutMs);
 
 // The exit path: asks every running thread (but the caller) to stop and
 // joins those that end within timeoutMs milliseconds in all. False when

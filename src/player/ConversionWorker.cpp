@@ -8,9 +8,7 @@
 #include "runtime/UnitWindow.h"
 #include "runtime/Workers.h"
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <memory>
 #include <unordered_set>
 
@@ -99,14 +97,6 @@ void RequestConversionWorkersStop() {
     for (int handle : WorkerSlots()) base::RequestThreadStop(handle);
 }
 
-void StopConversionWorkers(int timeoutMs) {
-    RequestConversionWorkersStop();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    for (int handle : WorkerSlots()) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        base::JoinThread(handle, static_cast<int>(std::max<int64_t>(left.count(), 0)));
-    }
-}
+void StopConversionWorkers(int timeoutMs) { base::StopThreads(WorkerSlots(), timeoutMs); }
 
 }  // namespace player

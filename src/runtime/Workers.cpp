@@ -5,8 +5,6 @@
 #include <QCoreApplication>
 #include <QObject>
 
-#include <algorithm>
-#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -35,14 +33,7 @@ public:
             std::lock_guard lock(shared_->mutex);
             shared_->anchor = nullptr;
         }
-        // One wait for all of them: each has been asked to stop already.
-        for (int worker : workers_) base::RequestThreadStop(worker);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkerStopWaitMs);
-        for (int worker : workers_) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            base::JoinThread(worker, static_cast<int>(std::max<int64_t>(left.count(), 0)));
-        }
+        base::StopThreads(workers_, kWorkerStopWaitMs);
     }
 
     const std::shared_ptr<ResultPort::Shared>& shared() const { return shared_; }
