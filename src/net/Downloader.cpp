@@ -370,10 +370,28 @@ int Transfer::ReceiveBody(const ReplyHead& head, const BodyPlan& plan, std::stri
     bool writeFailed = false;
     bool tooLarge = false;
 
+    // A body kept in memory grows through the cap's halves (cap / 2^k), so
+    // that it never holds more than one and a half times the cap while it
+    // moves to a larger buffer (plain doubling passes the cap and holds
+    // three times it). An announced length is taken whole at once, up to
+    // the cap.
+    if (inMemory && plan.length)
+        progress.data.reserve(static_cast<size_t>(std::clamp<int64_t>(*plan.length, 0, MaxBytes())));
     auto flush = [&] {
-        if (inMemory)
+        if (inMemory) {
+            const size_t needed = progress.data.size() + pending.size();
+            if (needed > progress.data.capacity()) {
+                size_t capacity = static_cast<size_t>(MaxBytes());
+                while (capacity / 2 >= needed) capacity /= 2;
+                // A new string: reserve on the old one may double past the
+                // size asked for.
+                std::string grown;
+                grown.reserve(capacity);
+                grown += progress.data;
+                progress.data.swap(grown);
+            }
             progress.data += pending;
-        else if (!file.Append(pending))
+        } else if (!file.Append(pending))
             writeFailed = true;
         pending.clear();
     };

@@ -246,6 +246,10 @@ TEST_F(Downloader, BodiesPastTheCapStopThereAndLeaveNothing) {
                 {Step{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBlocks * block.size()) + "\r\n\r\n"},
                  Step{block, {}, kBlocks}},
                 true};
+        if (r.target == "/twelve")
+            return Reply{{Step{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(12 * block.size()) + "\r\n\r\n"},
+                          Step{block, {}, 12}},
+                         true};
         if (r.target == "/chunks")
             return Reply{{Step{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"},
                           Step{"100000\r\n" + block + "\r\n", {}, kBlocks}},
@@ -261,13 +265,29 @@ TEST_F(Downloader, BodiesPastTheCapStopThereAndLeaveNothing) {
         EXPECT_FALSE(fs::exists(partial)) << path;
         EXPECT_FALSE(fs::exists(target)) << path;
     }
-    // A body kept in memory stops at its own cap, with the memory flat.
-    alloctest::PeakMeter meter;
-    EXPECT_EQ(net::HttpDownloadToFile(socket, cancel, server.Url("/endless"), "", progress), net::kDownloadIncomplete);
-    EXPECT_LE(static_cast<int64_t>(progress.data.size()), net::DownloadOptions::kMaxMemoryBody);
-    EXPECT_GE(meter.PeakBytes(), progress.data.size()) << "the meter sees the body held";
-    EXPECT_LT(meter.PeakBytes(), size_t{64} << 20);
-    std::cout << "in-memory download: peak " << meter.PeakBytes() / 1024 << " KB\n";
+    // A body kept in memory stops at its own cap and never holds more than
+    // one and a half times it while growing (doubling past the cap held
+    // three); an announced body is held once. The server's copies of its
+    // block count too.
+    constexpr size_t kCap = net::DownloadOptions::kMaxMemoryBody;
+    const size_t serverBytes = 4 * block.size();
+    {
+        alloctest::PeakMeter meter;
+        EXPECT_EQ(net::HttpDownloadToFile(socket, cancel, server.Url("/endless"), "", progress),
+                  net::kDownloadIncomplete);
+        EXPECT_LE(progress.data.size(), kCap);
+        EXPECT_GE(meter.PeakBytes(), progress.data.size()) << "the meter sees the body held";
+        EXPECT_LT(meter.PeakBytes(), kCap + kCap / 2 + serverBytes);
+        std::cout << "in-memory download without a length: peak " << meter.PeakBytes() / 1024 << " KB\n";
+    }
+    std::string().swap(progress.data);  // a plain reset keeps the buffer
+    {
+        alloctest::PeakMeter meter;
+        EXPECT_EQ(net::HttpDownloadToFile(socket, cancel, server.Url("/twelve"), "", progress), net::kDownloadDone);
+        EXPECT_EQ(progress.data.size(), 12 * block.size());
+        EXPECT_LT(meter.PeakBytes(), 12 * block.size() + serverBytes);
+        std::cout << "in-memory download of 12 MB announced: peak " << meter.PeakBytes() / 1024 << " KB\n";
+    }
 }
 
 // A file system of 256 KB, private to this process: the download of a
