@@ -45,8 +45,7 @@ std::string DecodeDescriptor(std::string_view raw, unsigned char encoding) {
 struct DescribedText {
     std::string language;
     std::string descriptor;
-    std::string text;
-    bool decoded = true;  // false: the text's bytes are not valid in its encoding (shown empty)
+    std::string text;  // empty where its bytes are not valid in its encoding
 };
 
 bool ParseDescribed(std::string_view body, DescribedText& out) {
@@ -63,9 +62,7 @@ bool ParseDescribed(std::string_view body, DescribedText& out) {
         out.language.clear();
         out.descriptor.clear();
     }
-    const std::optional<std::string> text = DecodeString(TakeString(rest, encoding), encoding);
-    out.text = text.value_or(std::string());
-    out.decoded = text.has_value();
+    out.text = DecodeString(TakeString(rest, encoding), encoding).value_or(std::string());
     return true;
 }
 
@@ -75,9 +72,7 @@ bool ParseUserUrl(std::string_view body, DescribedText& out) {
     const auto encoding = static_cast<unsigned char>(body[0]);
     std::string_view rest = body.substr(1);
     out.descriptor = DecodeDescriptor(TakeString(rest, encoding), encoding);
-    const std::optional<std::string> url = DecodeString(TakeString(rest, kLatin), kLatin);
-    out.text = url.value_or(std::string());
-    out.decoded = url.has_value();
+    out.text = DecodeString(TakeString(rest, kLatin), kLatin).value_or(std::string());
     return true;
 }
 
