@@ -181,11 +181,16 @@ std::string DateOf23(const Tag& tag, std::string year) {
     return year;
 }
 
+// The frame a text field is read from: for the year a 2.4 TDRC before a
+// TYER; nullptr without one.
+const Frame* TextFieldFrame(const Tag& tag, std::string_view id) {
+    const Frame* frame = id == "TYER" ? FirstFrame(tag, "TDRC") : nullptr;
+    return frame != nullptr ? frame : FirstFrame(tag, id);
+}
+
 void FillRecord(const Tag& tag, TagFields& record) {
     for (const TextField& text : kTextFields) {
-        // 2.4 keeps the date in TDRC.
-        const Frame* frame = text.id == "TYER" ? FirstFrame(tag, "TDRC") : nullptr;
-        if (frame == nullptr) frame = FirstFrame(tag, text.id);
+        const Frame* frame = TextFieldFrame(tag, text.id);
         if (frame == nullptr) continue;
         record.*text.field = DecodeId3v2FrameText(frame->body);
         if (frame->id == "TYER") record.Year = DateOf23(tag, std::move(record.Year));
@@ -317,9 +322,7 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields* shown)
     for (const TextField& text : kTextFields) {
         plan.changes |= !unchanged(text.field);
         auto holds = [&](size_t i) { return HoldsTextField(text.id, old.frames[i].id); };
-        const bool hasFrame =
-            FirstFrame(old, text.id) != nullptr || (text.id == "TYER" && FirstFrame(old, "TDRC") != nullptr);
-        const std::optional<std::string> value = newValue(text.field, hasFrame);
+        const std::optional<std::string> value = newValue(text.field, TextFieldFrame(old, text.id) != nullptr);
         if (!value) {
             // 2.3 has no TDRC: a date held there goes into the 2.3 frames.
             if (text.id == "TYER" && !held.Year.empty() && FirstFrame(old, "TDRC") != nullptr) {
