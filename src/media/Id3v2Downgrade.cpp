@@ -300,28 +300,27 @@ bool MergePeopleLists(std::vector<Frame>& frames, std::string& why) {
         const bool latin = std::all_of(lists.begin(), lists.end(), [&](size_t i) {
             return frames[i].body.empty() || frames[i].body[0] == static_cast<char>(kLatin);
         });
-        std::string strings;
-        std::vector<std::string> texts;
-        for (const size_t i : lists) {
-            std::optional<std::vector<std::string>> some = PeopleTexts(frames[i]);
-            if (!some) {
-                why =
-                    "a people list of the 2.4 tag holds text that is not valid in its encoding, so the lists cannot "
-                    "go into a 2.3 tag as one";
-                return false;
-            }
-            if (latin) {
-                // Byte for byte: each string with its terminator.
+        if (latin) {
+            // Byte for byte: each string with its terminator.
+            merged.body = std::string(1, '\0');
+            for (const size_t i : lists) {
                 std::string_view rest = frames[i].body.empty() ? "" : std::string_view(frames[i].body).substr(1);
                 size_t count = 0;
-                for (; !rest.empty(); ++count) strings += std::string(TakeString(rest, kLatin)) + '\0';
-                if (count % 2 != 0) strings += '\0';
+                for (; !rest.empty(); ++count) merged.body += std::string(TakeString(rest, kLatin)) + '\0';
+                if (count % 2 != 0) merged.body += '\0';
             }
-            texts.insert(texts.end(), some->begin(), some->end());
-        }
-        if (latin) {
-            merged.body = std::string(1, '\0') + strings;
         } else {
+            std::vector<std::string> texts;
+            for (const size_t i : lists) {
+                std::optional<std::vector<std::string>> some = PeopleTexts(frames[i]);
+                if (!some) {
+                    why =
+                        "a people list of the 2.4 tag holds text that is not valid in its encoding, so the lists "
+                        "cannot go into a 2.3 tag as one";
+                    return false;
+                }
+                texts.insert(texts.end(), some->begin(), some->end());
+            }
             const bool ascii = std::all_of(texts.begin(), texts.end(), [](const std::string& t) { return IsAscii(t); });
             const unsigned char encoding = ascii ? kLatin : kUtf16;
             merged.body = std::string(1, static_cast<char>(encoding));
