@@ -89,10 +89,10 @@ std::vector<Piece> Split(std::string_view rest, unsigned char encoding, std::str
         if (rest.empty()) break;
         switch (part) {
             case 'l': {
-                const std::string_view start = rest;
-                TakeString(rest, kLatin);
-                takeBytes(0);
-                pieces.back().raw = start.substr(0, start.size() - rest.size());
+                // An ISO-8859-1 string kept as bytes, its terminator with it.
+                std::string_view after = rest;
+                TakeString(after, kLatin);
+                takeBytes(rest.size() - after.size());
                 break;
             }
             case 't':
