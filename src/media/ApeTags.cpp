@@ -23,18 +23,6 @@ constexpr uint32_t kItemTypeMask = 6;  // 0 text, 2 binary, 4 locator
 // of a file without one fetches one page.
 constexpr size_t kTailRead = 4 * 1024;
 
-struct ApeKey {
-    const char* key;
-    std::string TagFields::*field;
-};
-
-// In the order they are written.
-constexpr ApeKey kApeKeys[] = {
-    {"Title", &TagFields::Title},     {"Artist", &TagFields::Artist},       {"Album", &TagFields::Album},
-    {"Year", &TagFields::Year},       {"Track", &TagFields::Track},         {"Genre", &TagFields::Genre},
-    {"Comment", &TagFields::Comment}, {"Copyright", &TagFields::Copyright}, {"Lyrics", &TagFields::Lyrics},
-};
-
 const ApeKey* FindKey(std::string_view key) {
     for (const ApeKey& k : kApeKeys)
         if (EqualsIgnoringAsciiCase(k.key, key)) return &k;

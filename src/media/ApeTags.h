@@ -21,6 +21,18 @@ class InputFile;
 // The same from an open file, without clearing the record first.
 bool ReadApeTags(InputFile& file, TagFields& fields);
 
+// The text items of an APEv2 tag that fill the record's fields, in the
+// order they are written.
+struct ApeKey {
+    const char* key;
+    std::string TagFields::*field;
+};
+inline constexpr ApeKey kApeKeys[] = {
+    {"Title", &TagFields::Title},     {"Artist", &TagFields::Artist},       {"Album", &TagFields::Album},
+    {"Year", &TagFields::Year},       {"Track", &TagFields::Track},         {"Genre", &TagFields::Genre},
+    {"Comment", &TagFields::Comment}, {"Copyright", &TagFields::Copyright}, {"Lyrics", &TagFields::Lyrics},
+};
+
 // Replaces the file's APEv2 tag, or adds one right before any ID3v1 tag,
 // with the record's texts followed by every old item the record does not
 // manage (covers, ReplayGain, ...). False, with the file unchanged, when

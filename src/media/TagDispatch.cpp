@@ -17,13 +17,9 @@ namespace {
 
 using Field = std::string TagFields::*;
 
-// The fields an ID3v1 tag holds, and those of an APEv2 tag that the MP3
-// reader shows.
+// The fields an ID3v1 tag holds.
 constexpr Field kId3v1Fields[] = {&TagFields::Title,   &TagFields::Artist, &TagFields::Album, &TagFields::Year,
                                   &TagFields::Comment, &TagFields::Track,  &TagFields::Genre};
-constexpr Field kApeFields[] = {&TagFields::Title,   &TagFields::Artist,    &TagFields::Album,
-                                &TagFields::Year,    &TagFields::Track,     &TagFields::Genre,
-                                &TagFields::Comment, &TagFields::Copyright, &TagFields::Lyrics};
 
 // An MP3 save: the ID3v2 tag laid out from the record, compared with what
 // the readers show; where the file has an ID3v1 tag, the fields the record
@@ -58,9 +54,9 @@ bool SaveMp3(const std::string& path, const TagFields& record, const TagFields& 
         TagFields ape;
         if (ReadApeTags(file, ape)) {
             bool apeChanges = false;
-            for (Field field : kApeFields) {
-                if (!changed(field) || (ape.*field).empty()) continue;
-                ape.*field = record.*field;
+            for (const ApeKey& k : kApeKeys) {
+                if (!changed(k.field) || (ape.*k.field).empty()) continue;
+                ape.*k.field = record.*k.field;
                 apeChanges = true;
             }
             // A cover the APEv2 tag holds changes with the picture.
