@@ -44,6 +44,29 @@ std::optional<std::string> ShownValue(const ApeItem& item) {
 
 bool IsCoverKey(std::string_view key) { return key.size() >= 5 && EqualsIgnoringAsciiCase(key.substr(0, 5), "Cover"); }
 
+// A cover item's value: a file name, its NUL, then the image; without a
+// NUL the whole value is the image.
+struct CoverValue {
+    std::string_view name;
+    std::string_view image;
+};
+
+CoverValue SplitCover(std::string_view value) {
+    const size_t nul = value.find('\0');
+    if (nul == std::string_view::npos) return {{}, value};
+    return {value.substr(0, nul), value.substr(nul + 1)};
+}
+
+// An item as stored: the value's length, the flags, the key and its NUL,
+// the value.
+void AppendItem(std::string& items, uint32_t flags, std::string_view key, std::string_view value) {
+    PutLe32(items, uint32_t(value.size()));
+    PutLe32(items, flags);
+    items += key;
+    items.push_back('\0');
+    items += value;
+}
+
 uint64_t Id3v2Size(std::string_view head) {
     if (head.size() < 10 || head.substr(0, 3) != "ID3") return 0;
     uint64_t size = 0;
@@ -186,9 +209,7 @@ bool ReadApeTags(InputFile& file, TagFields& fields) {
         if (const ApeKey* k = FindKey(item.key)) {
             if (std::optional<std::string> value = ShownValue(item)) fields.*(k->field) = std::move(*value);
         } else if (cover.empty() && IsCoverKey(item.key)) {
-            // A file name, its NUL, then the image.
-            const size_t nul = item.value.find('\0');
-            cover = nul == std::string_view::npos ? item.value : item.value.substr(nul + 1);
+            cover = SplitCover(item.value).image;
         }
     }
     if (!cover.empty())
@@ -238,11 +259,7 @@ bool PlanApeTag(InputFile& file, const TagFields& fields, bool managesCover, Fil
         }
         const std::string value = base::SanitizeUtf8(CutAtNul(fields.*(k.field)));
         if (value.empty()) continue;
-        PutLe32(items, uint32_t(value.size()));
-        PutLe32(items, 0);
-        items += k.key;
-        items.push_back('\0');
-        items += value;
+        AppendItem(items, 0, k.key, value);
         ++count;
     }
     // The cover shown is the first image of a cover item (a file name, its
@@ -253,20 +270,12 @@ bool PlanApeTag(InputFile& file, const TagFields& fields, bool managesCover, Fil
     for (const ApeItem& item : old) {
         if (FindKey(item.key)) continue;
         if (managesCover && IsCoverKey(item.key)) {
-            const size_t nul = item.value.find('\0');
-            const std::string_view name =
-                nul == std::string_view::npos ? std::string_view{} : item.value.substr(0, nul);
-            const std::string_view image = nul == std::string_view::npos ? item.value : item.value.substr(nul + 1);
+            const auto [name, image] = SplitCover(item.value);
             const bool shown = !coverSeen && !image.empty();
             coverSeen = coverSeen || shown;
             if (fields.Picture.empty() && !image.empty()) continue;
             if (shown && image != fields.Picture) {
-                std::string value = std::string(name) + '\0' + fields.Picture;
-                PutLe32(items, uint32_t(value.size()));
-                PutLe32(items, item.flags);
-                items += item.key;
-                items.push_back('\0');
-                items += value;
+                AppendItem(items, item.flags, item.key, std::string(name) + '\0' + fields.Picture);
                 ++count;
                 continue;
             }
