@@ -116,8 +116,12 @@ bool ReplaceFileRanges(const std::string& path, std::vector<FileRangeEdit> edits
     base::FileEdit edit(path);
     if (!edit.Valid()) return false;
     // From the end of the file backwards, so that each offset still holds
-    // when its range is replaced.
-    std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.offset > b.offset; });
+    // when its range is replaced. At one offset an insertion comes after
+    // the range that begins there, so that its bytes go before that
+    // range's and the range is still whole when it is replaced.
+    std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) {
+        return a.offset != b.offset ? a.offset > b.offset : a.oldLength > b.oldLength;
+    });
     std::uint64_t limit = edit.Size();
     for (const FileRangeEdit& e : edits) {
         if (e.offset > limit || e.oldLength > limit - e.offset) return false;

@@ -79,7 +79,8 @@ struct FileRangeEdit {
 
 // Replaces several ranges of the file (offsets in the file as it stands;
 // the ranges must not overlap) in one rewrite: the file is either the old
-// one or the whole new one. Ranges whose bytes stay the same are left out;
+// one or the whole new one. An insertion (no old bytes) at the offset
+// where another range begins goes before that range's new bytes. Ranges whose bytes stay the same are left out;
 // without any other, nothing is written. False as above, and when ranges
 // overlap.
 bool ReplaceFileRanges(const std::string& path, std::vector<FileRangeEdit> edits);

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,22 +41,27 @@ TEST(MediaFileTest, ReadsHeadAndTail) {
 TEST(MediaFileTest, ReplacesRanges) {
     struct Case {
         const char* name;
-        std::uint64_t offset, length;
-        std::string bytes, expected;
+        std::vector<FileRangeEdit> edits;
+        std::string expected;
     };
     const Case cases[] = {
-        {"same length in place", 2, 3, "abc", "01abc56789"},
-        {"grow", 0, 2, "abcd", "abcd23456789"},
-        {"shrink", 5, 5, "x", "01234x"},
-        {"append", 10, 0, "TAG", "0123456789TAG"},
-        {"delete", 0, 10, "", ""},
+        {"same length in place", {{2, 3, "abc"}}, "01abc56789"},
+        {"grow", {{0, 2, "abcd"}}, "abcd23456789"},
+        {"shrink", {{5, 5, "x"}}, "01234x"},
+        {"append", {{10, 0, "TAG"}}, "0123456789TAG"},
+        {"delete", {{0, 10, ""}}, ""},
+        {"several", {{0, 1, "ab"}, {9, 1, ""}, {4, 2, "x"}}, "ab123x678"},
+        // An insertion at the offset where a replaced range begins goes
+        // before the new bytes, in whichever order the two are given.
+        {"insertion, then a replacement at its offset", {{0, 0, "ab"}, {0, 3, "XY"}}, "abXY3456789"},
+        {"replacement, then an insertion at its offset", {{0, 3, "XY"}, {0, 0, "ab"}}, "abXY3456789"},
     };
     for (const auto& c : cases) {
         TempDir dir;
         const std::string path = dir.File("f");
         WriteFile(path, "0123456789");
         ::chmod(path.c_str(), 0640);
-        ASSERT_TRUE(ReplaceFileRange(path, c.offset, c.length, c.bytes)) << c.name;
+        ASSERT_TRUE(ReplaceFileRanges(path, c.edits)) << c.name;
         EXPECT_EQ(ReadFile(path), c.expected) << c.name;
         struct stat st;
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
