@@ -122,9 +122,13 @@ bool ReplaceFileRanges(const std::string& path, std::vector<FileRangeEdit> edits
     std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) {
         return a.offset != b.offset ? a.offset > b.offset : a.oldLength > b.oldLength;
     });
-    std::uint64_t limit = edit.Size();
+    std::uint64_t limit = edit.Size();  // where the range after this one begins
     for (const FileRangeEdit& e : edits) {
-        if (e.offset > limit || e.oldLength > limit - e.offset) return false;
+        if (e.offset > edit.Size() || e.oldLength > edit.Size() - e.offset) return false;
+        if (e.offset + e.oldLength > limit)
+            return RefuseSave(path,
+                              "two of the ranges to replace overlap (a tag at the start of the file reaches "
+                              "into a tag at its end)");
         limit = e.offset;
     }
     bool changed = false;

@@ -40,8 +40,7 @@ bool SaveMp3(const std::string& path, const TagFields& record, const TagFields& 
         std::string tag = BuildId3v2Tag(record, oldTag, oldTag.size(), &shown, &changes, &reason);
         if (tag.empty()) return RefuseSave(path, reason.empty() ? "the new tag cannot be laid out" : reason);
         if (!changes) return true;
-        const std::uint64_t tagEnd = oldTag.size();
-        edits.push_back({0, tagEnd, std::move(tag)});
+        edits.push_back({0, oldTag.size(), std::move(tag)});
         auto changed = [&](Field field) { return record.*field != shown.*field; };
         TagFields v1;
         if (ReadId3v1Tag(file, v1)) {
@@ -69,10 +68,6 @@ bool SaveMp3(const std::string& path, const TagFields& record, const TagFields& 
                 if (!PlanApeTag(file, ape, true, edit, why)) return RefuseSave(path, why);
                 edits.push_back(std::move(edit));
             }
-        }
-        for (const FileRangeEdit& edit : edits) {
-            if (edit.offset != 0 && edit.offset < tagEnd)
-                return RefuseSave(path, "the ID3v2 tag reaches into the tags at the end of the file");
         }
     }
     return ReplaceFileRanges(path, std::move(edits));

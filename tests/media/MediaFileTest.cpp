@@ -1,6 +1,7 @@
 #include "media/MediaFile.h"
 
 #include "base/AtomicFile.h"
+#include "base/Log.h"
 
 #include "TestFiles.h"
 
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,6 +95,22 @@ TEST(MediaFileTest, FailureLeavesFileIdentical) {
     EXPECT_FALSE(ReplaceFileRange(path, 5, 0, "x"));
     EXPECT_FALSE(ReplaceFileRange(dir.File("missing"), 0, 0, "x"));
     EXPECT_EQ(ReadFile(path), "0123");
+    // Ranges that overlap, at one offset or one inside another, are
+    // refused and the log says why.
+    ::setenv("ZARVO_LOG", "warning", 1);
+    base::log::ReadEnvironment();
+    const std::vector<FileRangeEdit> overlapping[] = {
+        {{0, 2, "x"}, {1, 1, "y"}}, {{0, 2, "x"}, {0, 1, "y"}}, {{1, 2, "x"}, {2, 0, "y"}}};
+    for (const std::vector<FileRangeEdit>& edits : overlapping) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(ReplaceFileRanges(path, edits)) << edits[1].offset;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("not saving " + path + ": two of the ranges"),
+                  std::string::npos)
+            << edits[1].offset;
+        EXPECT_EQ(ReadFile(path), "0123");
+    }
+    ::unsetenv("ZARVO_LOG");
+    base::log::ReadEnvironment();
 }
 
 TEST(MediaFileTest, KeepsSymbolicLink) {
