@@ -498,20 +498,34 @@ bool ReadTagBeforeAudio(InputFile& file, std::string& oldTag, const char*& why) 
     return true;
 }
 
-bool WriteId3v2Tags(const std::string& path, const TagFields& record, const TagFields* shown) {
+bool PlanId3v2Tag(InputFile& file, const TagFields& record, const TagFields* shown, FileRangeEdit& edit, bool& changes,
+                  std::string& why) {
     std::string oldTag;  // the old tag, up to where the audio begins
+    const char* oldWhy = "";
+    if (!ReadTagBeforeAudio(file, oldTag, oldWhy)) {
+        why = oldWhy;
+        return false;
+    }
+    std::string tag = BuildId3v2Tag(record, oldTag, oldTag.size(), shown, &changes, &why);
+    if (tag.empty()) {
+        if (why.empty()) why = "the new tag cannot be laid out";
+        return false;
+    }
+    edit = {0, oldTag.size(), std::move(tag)};
+    return true;
+}
+
+bool WriteId3v2Tags(const std::string& path, const TagFields& record, const TagFields* shown) {
+    FileRangeEdit edit;
+    bool changes = false;
     {
         InputFile file;
         if (!file.Open(path)) return false;
-        const char* why = "";
-        if (!ReadTagBeforeAudio(file, oldTag, why)) return RefuseSave(path, why);
+        std::string why;
+        if (!PlanId3v2Tag(file, record, shown, edit, changes, why)) return RefuseSave(path, why);
     }
-    bool changes = false;
-    std::string reason;
-    const std::string tag = BuildId3v2Tag(record, oldTag, oldTag.size(), shown, &changes, &reason);
-    if (tag.empty()) return RefuseSave(path, reason.empty() ? "the new tag cannot be laid out" : reason);
     if (!changes) return true;
-    return ReplaceFileRange(path, 0, oldTag.size(), tag);
+    return ReplaceFileRange(path, edit.offset, edit.oldLength, edit.newBytes);
 }
 
 }  // namespace media

@@ -2,6 +2,7 @@
 // and 2.4, writing version 2.3.
 #pragma once
 
+#include "media/MediaFile.h"
 #include "media/TagFields.h"
 
 #include <cstdint>
@@ -40,6 +41,15 @@ bool ReadTagBeforeAudio(InputFile& file, std::string& oldTag, const char*& why);
 // that cannot be carried over, or when where the audio begins cannot be
 // told (the reason goes to the log).
 bool WriteId3v2Tags(const std::string& path, const TagFields& record, const TagFields* shown = nullptr);
+
+// The same for an open file, without writing: the new tag (see
+// BuildId3v2Tag) and the range it replaces, the old tag up to where the
+// audio begins (at the start of the file, empty without a tag). `changes`
+// receives whether the record changes anything; where it does not, the
+// file is best left as it is. False, with the reason in `why`, where the
+// old tag cannot be carried over or the new one cannot be laid out.
+bool PlanId3v2Tag(InputFile& file, const TagFields& record, const TagFields* shown, FileRangeEdit& edit, bool& changes,
+                  std::string& why);
 
 // Text of a text frame's body (encoding byte, then the text): encodings 0
 // (GBK), 1 (UTF-16 with byte-order mark), 2 (UTF-16BE) and 3 (UTF-8).

@@ -32,15 +32,12 @@ bool SaveMp3(const std::string& path, const TagFields& record, const TagFields& 
     {
         InputFile file;
         if (!file.Open(path)) return false;
-        const char* why = "";
-        std::string oldTag;
-        if (!ReadTagBeforeAudio(file, oldTag, why)) return RefuseSave(path, why);
+        FileRangeEdit id3v2;
         bool changes = false;
         std::string reason;
-        std::string tag = BuildId3v2Tag(record, oldTag, oldTag.size(), &shown, &changes, &reason);
-        if (tag.empty()) return RefuseSave(path, reason.empty() ? "the new tag cannot be laid out" : reason);
+        if (!PlanId3v2Tag(file, record, &shown, id3v2, changes, reason)) return RefuseSave(path, reason);
         if (!changes) return true;
-        edits.push_back({0, oldTag.size(), std::move(tag)});
+        edits.push_back(std::move(id3v2));
         auto changed = [&](Field field) { return record.*field != shown.*field; };
         TagFields v1;
         if (ReadId3v1Tag(file, v1)) {
@@ -63,8 +60,9 @@ bool SaveMp3(const std::string& path, const TagFields& record, const TagFields& 
                 ape.Picture = record.Picture;
                 apeChanges = true;
             }
-            FileRangeEdit edit;
             if (apeChanges) {
+                FileRangeEdit edit;
+                const char* why = "";
                 if (!PlanApeTag(file, ape, true, edit, why)) return RefuseSave(path, why);
                 edits.push_back(std::move(edit));
             }
