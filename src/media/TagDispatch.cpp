@@ -40,8 +40,8 @@ bool SaveMp3(const std::string& path, const TagFields& record, const TagFields& 
         edits.push_back(std::move(id3v2));
         auto changed = [&](Field field) { return record.*field != shown.*field; };
         TagFields v1;
-        if (ReadId3v1Tag(file, v1)) {
-            const std::string oldBlock = file.ReadTail(kId3v1TagSize);
+        const std::string oldBlock = file.ReadTail(kId3v1TagSize);
+        if (ParseId3v1Tag(oldBlock, v1)) {
             for (Field field : kId3v1Fields) {
                 if (changed(field)) v1.*field = record.*field;
             }
