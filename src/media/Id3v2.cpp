@@ -444,22 +444,13 @@ bool ReadId3v2Tags(const std::string& path, TagFields& record) {
 
 bool ReadId3v2Tags(InputFile& file, TagFields& record, std::uint64_t* audioStart) {
     if (audioStart != nullptr) *audioStart = 0;
-    const std::uint64_t length = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
-    if (length == 0) return false;
-    if (length > kMaxTagBytes) {
-        if (audioStart != nullptr) *audioStart = std::min(length, file.Size());
+    LeadingId3v2Tag lead = ReadLeadingId3v2Tag(file);
+    if (lead.declared == 0 || (!lead.TooLarge() && !lead.parsed)) return false;
+    if (audioStart != nullptr) *audioStart = FindAudioStartAfterTag(file, lead).offset;
+    // A tag too large to load shows what its first kMaxTagBytes hold.
+    if (lead.TooLarge())
         return ParseId3v2Tags(file.ReadAt(0, static_cast<size_t>(std::min(kMaxTagBytes, file.Size()))), record);
-    }
-    std::string head = file.ReadAt(0, static_cast<size_t>(length));
-    Tag tag;
-    if (!id3v2::ParseTag(head, tag)) return false;
-    FillRecord(tag, record);
-    if (audioStart != nullptr) {
-        // The bytes after the tag only where its own do not tell.
-        if (!HoldsAudioProbe(head, file.Size(), tag))
-            head = file.ReadAt(0, static_cast<size_t>(length + kAudioProbeBytes));
-        *audioStart = FindAudioStartAfterTag(head, file.Size(), tag).offset;
-    }
+    FillRecord(lead.tag, record);
     return true;
 }
 

@@ -374,16 +374,27 @@ AudioStart FindAudioStartAfterTag(std::string_view head, std::uint64_t fileSize,
             "the tag's declared size runs past the end of the file and more than padding follows its frames"};
 }
 
-AudioStart FindAudioStart(InputFile& file) {
+LeadingId3v2Tag ReadLeadingId3v2Tag(InputFile& file) {
+    LeadingId3v2Tag lead;
+    lead.declared = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
+    if (lead.declared == 0 || lead.TooLarge()) return lead;
+    lead.head = file.ReadAt(0, static_cast<size_t>(lead.declared));
+    lead.parsed = id3v2::ParseTag(lead.head, lead.tag);
+    return lead;
+}
+
+AudioStart FindAudioStartAfterTag(InputFile& file, LeadingId3v2Tag& lead) {
     const std::uint64_t size = file.Size();
-    const std::uint64_t declared = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
-    if (declared == 0) return {};
-    if (declared > kMaxTagBytes) return {std::min(declared, size), "the tag is too large to load"};
-    std::string head = file.ReadAt(0, static_cast<size_t>(declared));
-    id3v2::Tag tag;
-    id3v2::ParseTag(head, tag);
-    if (!HoldsAudioProbe(head, size, tag)) head = file.ReadAt(0, static_cast<size_t>(declared + kAudioProbeBytes));
-    return FindAudioStartAfterTag(head, size, tag);
+    if (lead.TooLarge()) return {std::min(lead.declared, size), "the tag is too large to load"};
+    // Where more is needed the head holds the whole declared tag (a shorter
+    // one ends the file or was not read), so the bytes after it follow on.
+    if (!HoldsAudioProbe(lead.head, size, lead.tag)) lead.head += file.ReadAt(lead.head.size(), kAudioProbeBytes);
+    return FindAudioStartAfterTag(lead.head, size, lead.tag);
+}
+
+AudioStart FindAudioStart(InputFile& file) {
+    LeadingId3v2Tag lead = ReadLeadingId3v2Tag(file);
+    return lead.declared == 0 ? AudioStart{} : FindAudioStartAfterTag(file, lead);
 }
 
 bool ReadMpegAudioInfo(InputFile& file, TagFields& record) {

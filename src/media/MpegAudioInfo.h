@@ -3,6 +3,8 @@
 // from a Xing/Info or VBRI header when the first frame carries one.
 #pragma once
 
+#include "media/Id3v2Frames.h"
+#include "media/MediaFile.h"
 #include "media/TagFields.h"
 
 #include <cstdint>
@@ -34,10 +36,6 @@ bool DecodeMpegFrameHeader(std::string_view fourBytes, MpegFrameHeader& header);
 // npos when there is none.
 size_t FindConfirmedMpegFrame(std::string_view bytes, size_t from, size_t to, std::uint64_t end);
 
-namespace id3v2 {
-struct Tag;
-}
-
 // Bytes past the declared end of an ID3v2 tag that tell where the audio
 // after it begins: enough for a frame there and the header of the one
 // after it.
@@ -65,9 +63,28 @@ AudioStart FindAudioStartAfterTag(std::string_view head, std::uint64_t fileSize,
 // tell, and a reader need not read more).
 bool HoldsAudioProbe(std::string_view head, std::uint64_t fileSize, const id3v2::Tag& tag);
 
-class InputFile;
+// The ID3v2 tag at the start of an open file, read as the tag reader and
+// FindAudioStart both need it: its declared length and, where that is at
+// most kMaxTagBytes, the file's bytes up to its declared end and the tag
+// taken apart from them.
+struct LeadingId3v2Tag {
+    std::uint64_t declared = 0;  // 0 without a tag
+    std::string head;
+    id3v2::Tag tag;
+    bool parsed = false;  // whether ParseTag took the bytes apart
 
-// The same read from an open file: 0 without an ID3v2 tag.
+    bool TooLarge() const { return declared > kMaxTagBytes; }
+};
+LeadingId3v2Tag ReadLeadingId3v2Tag(InputFile& file);
+
+// Where the audio begins after that tag, as FindAudioStartAfterTag above
+// tells it: the kAudioProbeBytes after the declared end are read onto
+// `lead.head` only where HoldsAudioProbe says the tag's own bytes do not
+// tell. For a tag too large to load, its declared end (within the file)
+// with that doubt.
+AudioStart FindAudioStartAfterTag(InputFile& file, LeadingId3v2Tag& lead);
+
+// Both steps for an open file: 0 without an ID3v2 tag.
 AudioStart FindAudioStart(InputFile& file);
 
 // Sets Encoding, Bitrate, SampleRate, Channels and Duration. True when the
