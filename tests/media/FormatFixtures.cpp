@@ -5,6 +5,8 @@
 #include "TaglibView.h"
 #include "media/TagText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fcntl.h>
@@ -99,11 +101,16 @@ nlohmann::json MutagenTags(const std::string& path, const std::string& mode) {
 }
 
 std::string AudioChecksums(const std::string& path) {
-    std::string out = RunCommand("ffmpeg -v error -i " + ShellQuote(path) + " -map 0:a -c copy -f framemd5 - 2>&1");
+    int status = 0;
+    std::string out =
+        RunCommand("ffmpeg -v error -i " + ShellQuote(path) + " -map 0:a -c copy -f framemd5 - 2>&1", &status);
     std::istringstream lines(out);
     std::string line, kept;
+    int packets = 0;
     while (std::getline(lines, line)) {
         if (line.empty() || line[0] == '#') continue;
+        if (std::isdigit(static_cast<unsigned char>(line[0])) && std::count(line.begin(), line.end(), ',') >= 5)
+            ++packets;
         // Stream, times, size and checksum; side data (such as the
         // codec headers that carry the tags) is left out.
         size_t cut = 0;
@@ -111,6 +118,9 @@ std::string AudioChecksums(const std::string& path) {
             cut = line.find(',', cut == 0 ? 0 : cut + 1);
         kept += line.substr(0, cut) + "\n";
     }
+    // Every caller compares two of these: without packets (no ffmpeg, or
+    // a file it cannot read) the comparison would pass on nothing.
+    if (status != 0 || packets == 0) ADD_FAILURE() << "ffmpeg gave no audio packets for " << path << ":\n" << out;
     return kept;
 }
 
