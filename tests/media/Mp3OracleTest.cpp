@@ -430,6 +430,7 @@ void SaveStepsReadEverywhere(const std::string& name) {
         // As many frames (mutagen drops those 2.3 lacks, which we keep),
         // and frames with texts beside their data read alike.
         const std::vector<std::string> listed = Id3libFrames(path), mutagens = Id3libFrames(copy);
+        EXPECT_FALSE(mutagens.empty()) << "id3lib lists no frame of mutagen's save";
         EXPECT_GE(listed.size(), mutagens.size());
         for (const std::string& line : mutagens) {
             if (line.starts_with("APIC") || line.starts_with("GEOB") || line.starts_with("WXXX") ||
