@@ -400,6 +400,8 @@ void SaveStepsReadEverywhere(const std::string& name) {
         expected.*field = value;
         changed.push_back(field);
         const TagFields ours = ReadOurs(path);
+        const std::pair<const char*, json> mutagenViews[] = {{"", Mutagen(path)},
+                                                             {"--no-v1", Mutagen(path, "--no-v1")}};
         for (const auto& [key, member] : kTableFields) {
             EXPECT_EQ(ours.*member, expected.*member) << key;
             // mutagen's text: the new value where the user changed it,
@@ -408,8 +410,7 @@ void SaveStepsReadEverywhere(const std::string& name) {
             const auto held = theirsBefore["fields"].find(key);
             const bool userChanged = std::find(changed.begin(), changed.end(), member) != changed.end();
             if (!userChanged && held != theirsBefore["fields"].end()) theirs = *held;
-            for (const char* mode : {"", "--no-v1"}) {
-                const json now = Mutagen(path, mode);
+            for (const auto& [mode, now] : mutagenViews) {
                 const auto found = now["fields"].find(key);
                 EXPECT_EQ(found == now["fields"].end() ? std::string() : found->get<std::string>(), theirs)
                     << key << " in mutagen " << mode;
