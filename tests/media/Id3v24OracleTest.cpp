@@ -33,17 +33,18 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // What eyeD3 shows of the tag (without the list of frames and their
-// sizes), and what it reports on its error stream.
-std::pair<std::string, std::string> EyeD3(const std::string& path) {
-    const std::string err = RunCommand("eyeD3 --no-color -v " + ShellQuote(path) + " 2>&1 >/dev/null");
+// sizes), and what it reports on its error stream (kept in `dir`).
+std::pair<std::string, std::string> EyeD3(const std::string& path, const TempDir& dir) {
+    const std::string errors = dir.File("eyeD3-errors");
+    const std::string out = RunCommand("eyeD3 --no-color -v " + ShellQuote(path) + " 2>" + ShellQuote(errors));
     std::string shown;
     bool inTag = false;
-    for (const std::string& line : Lines(RunCommand("eyeD3 --no-color -v " + ShellQuote(path) + " 2>/dev/null"))) {
+    for (const std::string& line : Lines(out)) {
         if (line.starts_with("ID3 v2")) inTag = true;
         if (inTag && line.starts_with("----")) break;
         if (inTag) shown += line + "\n";
     }
-    return {shown, err};
+    return {shown, ReadFile(errors)};
 }
 
 // exiftool's tags and warnings, sorted, without those of the file system.
@@ -118,8 +119,8 @@ TEST(Id3v24Oracle, SavedAs23AsOtherWritersConvertIt) {
         EXPECT_EQ(id3lib, id3libTheirs);
 
         // eyeD3: the same view, no complaint.
-        const auto [eyeD3, eyeD3Errors] = EyeD3(ours);
-        EXPECT_EQ(eyeD3, EyeD3(theirs).first);
+        const auto [eyeD3, eyeD3Errors] = EyeD3(ours, dir);
+        EXPECT_EQ(eyeD3, EyeD3(theirs, dir).first);
         EXPECT_NE(eyeD3.find("ID3 v2.3"), std::string::npos);
         EXPECT_EQ(eyeD3Errors, "");
 
