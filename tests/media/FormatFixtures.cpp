@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "TaglibView.h"
+#include "media/TagSave.h"
 #include "media/TagText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fcntl.h>
@@ -98,12 +101,40 @@ nlohmann::json MutagenTags(const std::string& path, const std::string& mode) {
     return nlohmann::json::parse(out, nullptr, false);
 }
 
+nlohmann::json MutagenMp3(const std::string& path, const std::string& options) {
+    int status = 0;
+    const std::string out = RunCommand(
+        "/usr/bin/python3 " ZARVO_SOURCE_DIR "/tests/media/mp3_oracle.py " + ShellQuote(path) + " " + options, &status);
+    EXPECT_EQ(status, 0) << path << ": mutagen (python3-mutagen for /usr/bin/python3) is needed";
+    return nlohmann::json::parse(out, nullptr, false);
+}
+
+std::vector<std::string> Id3libFrames(const std::string& path) {
+    int status = 0;
+    const std::string out = RunCommand("id3v2 -l " + ShellQuote(path) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << "id3v2 (id3lib) is needed: " << out;
+    std::istringstream lines(out.substr(std::min(out.find("id3v2 tag info"), out.size())));
+    std::vector<std::string> frames;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() > 6 && line[4] == ' ' && line[5] == '(' &&
+            std::all_of(line.begin(), line.begin() + 4, [](char ch) { return std::isupper(ch) || std::isdigit(ch); }))
+            frames.push_back(line);
+    }
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
 std::string AudioChecksums(const std::string& path) {
-    std::string out = RunCommand("ffmpeg -v error -i " + ShellQuote(path) + " -map 0:a -c copy -f framemd5 - 2>&1");
+    int status = 0;
+    std::string out =
+        RunCommand("ffmpeg -v error -i " + ShellQuote(path) + " -map 0:a -c copy -f framemd5 - 2>&1", &status);
     std::istringstream lines(out);
     std::string line, kept;
+    int packets = 0;
     while (std::getline(lines, line)) {
         if (line.empty() || line[0] == '#') continue;
+        if (std::isdigit(static_cast<unsigned char>(line[0])) && std::count(line.begin(), line.end(), ',') >= 5)
+            ++packets;
         // Stream, times, size and checksum; side data (such as the
         // codec headers that carry the tags) is left out.
         size_t cut = 0;
@@ -111,6 +142,9 @@ std::string AudioChecksums(const std::string& path) {
             cut = line.find(',', cut == 0 ? 0 : cut + 1);
         kept += line.substr(0, cut) + "\n";
     }
+    // Every caller compares two of these: without packets (no ffmpeg, or
+    // a file it cannot read) the comparison would pass on nothing.
+    if (status != 0 || packets == 0) ADD_FAILURE() << "ffmpeg gave no audio packets for " << path << ":\n" << out;
     return kept;
 }
 
@@ -118,6 +152,16 @@ bool FfprobeAccepts(const std::string& path) {
     int status = 0;
     std::string out = RunCommand("ffprobe -v error " + ShellQuote(path) + " 2>&1", &status);
     return status == 0 && out.empty();
+}
+
+void SaveAsEditor(const std::string& path,
+                  const std::vector<std::pair<std::string media::TagFields::*, std::string>>& changes,
+                  const media::TagFields& read) {
+    media::TagFields shown = read;
+    for (const auto& [field, value] : changes) shown.*field = value;
+    const media::TagSaveType* type = media::FindTagSaveType(path);
+    ASSERT_NE(type, nullptr) << path;
+    ASSERT_TRUE(media::SaveShownFields(path, *type, read, shown)) << path;
 }
 
 void ExpectSameAsTaglib(const media::TagFields& f, const std::string& path) {

@@ -3,7 +3,6 @@
 // as they read mutagen's own 2.3 conversion of the same file, and the
 // frames 2.4 alone knows stay as they were.
 #include "media/TagDispatch.h"
-#include "media/TagSave.h"
 
 #include "FormatFixtures.h"
 
@@ -21,16 +20,10 @@ using namespace media::test;
 using nlohmann::json;
 
 // The frames of 2.4 without a 2.3 counterpart that the fixtures hold and
-// mutagen's conversion drops; ours keeps them.
+// mutagen's conversion drops; ours keeps them. (RVA2, which ours keeps too,
+// mutagen keeps as well: it drops frames by key, and RVA2's key holds its
+// description.)
 const std::set<std::string> kKept24 = {"TDRL", "TMOO"};
-
-json Mp3Oracle(const std::string& path, const std::string& options = "") {
-    int status = 0;
-    const std::string out = RunCommand(
-        "/usr/bin/python3 " ZARVO_SOURCE_DIR "/tests/media/mp3_oracle.py " + ShellQuote(path) + " " + options, &status);
-    EXPECT_EQ(status, 0) << path;
-    return json::parse(out, nullptr, false);
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -39,28 +32,19 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// What id3lib lists: one line per frame, sorted.
-std::vector<std::string> Id3libFrames(const std::string& path) {
-    std::vector<std::string> frames;
-    for (const std::string& line : Lines(RunCommand("id3v2 -l " + ShellQuote(path) + " 2>&1"))) {
-        if (line.size() > 5 && line[4] == ' ' && line.find(path) == std::string::npos) frames.push_back(line);
-    }
-    std::sort(frames.begin(), frames.end());
-    return frames;
-}
-
 // What eyeD3 shows of the tag (without the list of frames and their
-// sizes), and what it reports on its error stream.
-std::pair<std::string, std::string> EyeD3(const std::string& path) {
-    const std::string err = RunCommand("eyeD3 --no-color -v " + ShellQuote(path) + " 2>&1 >/dev/null");
+// sizes), and what it reports on its error stream (kept in `dir`).
+std::pair<std::string, std::string> EyeD3(const std::string& path, const TempDir& dir) {
+    const std::string errors = dir.File("eyeD3-errors");
+    const std::string out = RunCommand("eyeD3 --no-color -v " + ShellQuote(path) + " 2>" + ShellQuote(errors));
     std::string shown;
     bool inTag = false;
-    for (const std::string& line : Lines(RunCommand("eyeD3 --no-color -v " + ShellQuote(path) + " 2>/dev/null"))) {
+    for (const std::string& line : Lines(out)) {
         if (line.starts_with("ID3 v2")) inTag = true;
         if (inTag && line.starts_with("----")) break;
         if (inTag) shown += line + "\n";
     }
-    return {shown, err};
+    return {shown, ReadFile(errors)};
 }
 
 // exiftool's tags and warnings, sorted, without those of the file system.
@@ -93,18 +77,16 @@ TEST(Id3v24Oracle, SavedAs23AsOtherWritersConvertIt) {
         const std::string theirs = dir.File(std::string("mutagen-") + name);
         std::filesystem::copy_file(ours, theirs);
         const std::string audio = AudioChecksums(ours);
-        const json original = Mp3Oracle(ours);
+        const json original = MutagenMp3(ours);
         ASSERT_EQ(original["version"], 4);
         TagFields read;
         ASSERT_TRUE(ReadTagsByExtension(ours, read));
 
         TagFields shown = read;
         shown.Title = "新标题";
-        const TagSaveType* type = FindTagSaveType(ours);
-        ASSERT_NE(type, nullptr);
-        ASSERT_TRUE(WriteSavedRecord(ours, *type, SavedRecord(ours, *type, read, shown)));
-        const json converted = Mp3Oracle(theirs, "--save-v23 " + ShellQuote(shown.Title));
-        const json saved = Mp3Oracle(ours);
+        ASSERT_NO_FATAL_FAILURE(SaveAsEditor(ours, {{&TagFields::Title, shown.Title}}, read));
+        const json converted = MutagenMp3(theirs, "--save-v23 " + ShellQuote(shown.Title));
+        const json saved = MutagenMp3(ours);
         ASSERT_TRUE(saved.is_object() && converted.is_object());
         EXPECT_EQ(saved["version"], 3);
 
@@ -137,8 +119,8 @@ TEST(Id3v24Oracle, SavedAs23AsOtherWritersConvertIt) {
         EXPECT_EQ(id3lib, id3libTheirs);
 
         // eyeD3: the same view, no complaint.
-        const auto [eyeD3, eyeD3Errors] = EyeD3(ours);
-        EXPECT_EQ(eyeD3, EyeD3(theirs).first);
+        const auto [eyeD3, eyeD3Errors] = EyeD3(ours, dir);
+        EXPECT_EQ(eyeD3, EyeD3(theirs, dir).first);
         EXPECT_NE(eyeD3.find("ID3 v2.3"), std::string::npos);
         EXPECT_EQ(eyeD3Errors, "");
 

@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "base/Text.h"
+#include "Id3v2Bytes.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,10 @@ using namespace std::string_literals;
 namespace {
 
 using namespace media;
+using test::Frame23;
+using test::Frame24;
+using test::Tag;
 
-std::string Frame24(const std::string& id, const std::string& body, char format = 0, char status = 0) {
-    return id + id3v2::EncodeSyncsafe(static_cast<uint32_t>(body.size())) + status + format + body;
-}
-std::string Frame23(const std::string& id, const std::string& body, char format = 0, char status = 0) {
-    return id + id3v2::EncodeBigEndian32(static_cast<uint32_t>(body.size())) + status + format + body;
-}
-std::string Tag24(const std::string& frames) {
-    return "ID3\x04\0\0"s + id3v2::EncodeSyncsafe(static_cast<uint32_t>(frames.size())) + frames;
-}
 // UTF-16LE with a byte-order mark, and UTF-16BE, of UTF-8 text.
 std::string Le(const std::string& text) { return "\xFF\xFE"s + base::Utf8ToUtf16LeBytes(text); }
 std::string Be(const std::string& text) {
@@ -39,7 +34,7 @@ std::string Be(const std::string& text) {
 // The 2.3 frames the 2.4 frames become, or nothing when they are refused.
 std::optional<std::string> Downgraded(const std::string& frames24, std::string* why = nullptr) {
     id3v2::Tag tag;
-    EXPECT_TRUE(id3v2::ParseTag(Tag24(frames24), tag));
+    EXPECT_TRUE(id3v2::ParseTag(Tag(4, frames24), tag));
     EXPECT_FALSE(tag.unreadable);
     std::string reason;
     if (!id3v2::DowngradeFrames(tag.frames, reason)) {
@@ -263,7 +258,7 @@ TEST(Id3v2DowngradeTest, SavesConvertOrRefuse) {
                                        "\x03"
                                        "eng\0注释"s) +
                                Frame24("TIPL", "\x03mix\0Bob"s);
-    test::WriteFile(path, Tag24(frames) + audio);
+    test::WriteFile(path, Tag(4, frames) + audio);
     TagFields record;
     ASSERT_TRUE(ReadId3v2Tags(path, record));
     const TagFields before = record;
@@ -280,7 +275,7 @@ TEST(Id3v2DowngradeTest, SavesConvertOrRefuse) {
     EXPECT_EQ(back, before);
 
     // A frame whose text is not valid UTF-8: the file stays as it was.
-    const std::string bad = Tag24(frames + Frame24("TXXX", "\x03key\0\xFF"s)) + audio;
+    const std::string bad = Tag(4, frames + Frame24("TXXX", "\x03key\0\xFF"s)) + audio;
     test::WriteFile(path, bad);
     ::setenv("ZARVO_LOG", "warning", 1);
     base::log::ReadEnvironment();
@@ -296,7 +291,7 @@ TEST(Id3v2DowngradeTest, SavesConvertOrRefuse) {
     ::unsetenv("ZARVO_LOG");
     base::log::ReadEnvironment();
     // Unless the field of that frame is the one changed: its frame goes.
-    const std::string badTitle = Tag24(Frame24("TIT2", "\x03\xFF"s) + Frame24("TPE1", "\x03歌手"s)) + audio;
+    const std::string badTitle = Tag(4, Frame24("TIT2", "\x03\xFF"s) + Frame24("TPE1", "\x03歌手"s)) + audio;
     test::WriteFile(path, badTitle);
     TagFields retitled;
     ASSERT_TRUE(ReadId3v2Tags(path, retitled));

@@ -2,6 +2,7 @@
 #include "media/Id3v2Frames.h"
 
 #include "base/AtomicFile.h"
+#include "Id3v2Bytes.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -13,26 +14,15 @@ using namespace std::string_literals;
 namespace {
 
 using namespace media;
+using media::test::Frame22;
+using media::test::Frame23;
+using media::test::Frame24;
 using media::test::ReadFile;
+using media::test::Tag;
 using media::test::TempDir;
 using media::test::WriteFile;
 
 std::string Be32(uint32_t v) { return id3v2::EncodeBigEndian32(v); }
-
-std::string Frame23(const std::string& id, const std::string& body) {
-    return id + Be32(static_cast<uint32_t>(body.size())) + "\0\0"s + body;
-}
-std::string Frame24(const std::string& id, const std::string& body, char format = 0) {
-    return id + id3v2::EncodeSyncsafe(static_cast<uint32_t>(body.size())) + '\0' + format + body;
-}
-std::string Frame22(const std::string& id, const std::string& body) {
-    const auto n = body.size();
-    return id + static_cast<char>(n >> 16) + static_cast<char>(n >> 8) + static_cast<char>(n) + body;
-}
-std::string Tag(int version, const std::string& frames, char flags = 0, size_t padding = 0) {
-    return "ID3"s + static_cast<char>(version) + '\0' + flags +
-           id3v2::EncodeSyncsafe(static_cast<uint32_t>(frames.size() + padding)) + frames + std::string(padding, '\0');
-}
 
 TEST(Id3v2Test, NumbersAndLengths) {
     EXPECT_EQ(id3v2::EncodeSyncsafe(300), "\0\0\x02\x2C"s);

@@ -4,7 +4,6 @@
 #include "media/Id3v2Frames.h"
 #include "media/MpegAudioInfo.h"
 #include "media/TagDispatch.h"
-#include "media/TagSave.h"
 #include "media/TagText.h"
 
 #include "FormatFixtures.h"
@@ -25,16 +24,6 @@ namespace {
 using namespace media;
 using namespace media::test;
 using nlohmann::json;
-
-// What mutagen reads (see mp3_oracle.py); `options` "--no-v1" leaves the
-// ID3v1 tag out. A missing mutagen fails the test.
-json Mutagen(const std::string& path, const std::string& options = "") {
-    int status = 0;
-    const std::string out = RunCommand(
-        "/usr/bin/python3 " ZARVO_SOURCE_DIR "/tests/media/mp3_oracle.py " + ShellQuote(path) + " " + options, &status);
-    EXPECT_EQ(status, 0) << path << ": mutagen (python3-mutagen for /usr/bin/python3) is needed";
-    return json::parse(out, nullptr, false);
-}
 
 // Size and checksum of every audio packet: the stream's timing may shift
 // by a microsecond when the tag in front of it changes length.
@@ -68,7 +57,7 @@ const std::map<std::string, std::string TagFields::*> kFields = {
 const char* const kChannelNames[] = {"立体声", "立体声(Joint)", "双通道", "单声道"};
 
 void ExpectSameAsMutagen(const std::string& path, const TagFields& ours) {
-    const json theirs = Mutagen(path);
+    const json theirs = MutagenMp3(path);
     ASSERT_TRUE(theirs.is_object()) << path;
     for (const auto& [name, field] : kFields) {
         const auto found = theirs["fields"].find(name);
@@ -186,7 +175,7 @@ TEST(Mp3Oracle, OthersReadOurTagsBack) {
         TempDir dir;
         const std::string path = CopyFixture(dir, name);
         const std::string audioBefore = PacketHashes(path);
-        const json before = Mutagen(path);
+        const json before = MutagenMp3(path);
         TagFields record = ReadOurs(path);
         record.Title = "新标题 😀 Title";
         record.Comment = "新注释";
@@ -199,7 +188,7 @@ TEST(Mp3Oracle, OthersReadOurTagsBack) {
         for (const auto& [field, member] : kFields) EXPECT_EQ(back.*member, record.*member) << name << field;
         EXPECT_EQ(back.Picture, record.Picture) << name;
 
-        const json after = Mutagen(path);
+        const json after = MutagenMp3(path);
         EXPECT_EQ(after["version"], 3) << name;
         for (const auto& [field, member] : kFields) {
             if (!(record.*member).empty()) {
@@ -226,17 +215,6 @@ TEST(Mp3Oracle, OthersReadOurTagsBack) {
         ASSERT_TRUE(WriteTagsFirstGiven(path, nullptr, nullptr, &record));
         EXPECT_EQ(ReadFile(path), once) << name << ": a second write changed the file";
     }
-}
-
-// Saves the fields as the tag editor does, `changes` over what the file
-// shows.
-void SaveAsEditor(const std::string& path, const std::vector<std::pair<std::string TagFields::*, std::string>>& changes,
-                  const TagFields& read) {
-    TagFields shown = read;
-    for (const auto& [field, value] : changes) shown.*field = value;
-    const TagSaveType* type = FindTagSaveType(path);
-    ASSERT_NE(type, nullptr);
-    ASSERT_TRUE(SaveShownFields(path, *type, read, shown)) << path;
 }
 
 // A title saved as the tag editor and tagdump save it keeps every other
@@ -266,13 +244,13 @@ TEST(Mp3Oracle, TitleSaveKeepsEverythingElse) {
         const std::string path = CopyFixture(dir, c.name);
         const std::string audioFile = c.audio != nullptr ? FormatFixture(c.audio) : path;
         const std::string audio = PacketHashes(audioFile);
-        const json before = Mutagen(path, "--no-v1");
+        const json before = MutagenMp3(path, "--no-v1");
         TagFields tagBefore;  // what the ID3v2 tag holds
         ReadId3v2Tags(path, tagBefore);
         const TagFields read = ReadOurs(path);
 
         SaveAsEditor(path, {{&TagFields::Title, "新标题"}}, read);
-        const json after = Mutagen(path, "--no-v1");
+        const json after = MutagenMp3(path, "--no-v1");
         ASSERT_FALSE(after.contains("error"));
         EXPECT_EQ(after["values"]["TIT2"], "TIT2=新标题");
         if (before.contains("values")) {
@@ -328,21 +306,6 @@ const std::pair<const char*, std::string TagFields::*> kTableFields[] = {
     {"Genre", &TagFields::Genre}, {"Copyright", &TagFields::Copyright},
 };
 
-// The frames id3lib lists for the file's ID3v2 tag, one line each.
-std::vector<std::string> Id3libFrames(const std::string& path) {
-    int status = 0;
-    const std::string out = RunCommand("id3v2 -l " + ShellQuote(path) + " 2>&1", &status);
-    EXPECT_EQ(status, 0) << "id3v2 (id3lib) is needed: " << out;
-    std::istringstream lines(out.substr(std::min(out.find("id3v2 tag info"), out.size())));
-    std::vector<std::string> frames;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.size() > 6 && line[4] == ' ' && line[5] == '(' &&
-            std::all_of(line.begin(), line.begin() + 4, [](char ch) { return std::isupper(ch) || std::isdigit(ch); }))
-            frames.push_back(line);
-    }
-    return frames;
-}
-
 // 2.4 frames that 2.3 has no counterpart for, which a save keeps as they
 // stand: exiftool's note that such a frame is not of the tag's version is
 // expected of them.
@@ -389,7 +352,7 @@ void SaveStepsReadEverywhere(const std::string& name) {
     const std::string path = CopyFixture(dir, name);
     const std::string audio = PacketHashes(path);
     const std::set<std::string> complaints = Complaints(path);
-    const json theirsBefore = Mutagen(path, "--no-v1");
+    const json theirsBefore = MutagenMp3(path, "--no-v1");
     TagFields expected = ReadOurs(path);
     const std::pair<std::string TagFields::*, std::string> steps[] = {
         {&TagFields::Title, "新标题 Title"}, {&TagFields::Album, "新专辑"}, {&TagFields::Artist, ""}};
@@ -400,6 +363,8 @@ void SaveStepsReadEverywhere(const std::string& name) {
         expected.*field = value;
         changed.push_back(field);
         const TagFields ours = ReadOurs(path);
+        const std::pair<const char*, json> mutagenViews[] = {{"", MutagenMp3(path)},
+                                                             {"--no-v1", MutagenMp3(path, "--no-v1")}};
         for (const auto& [key, member] : kTableFields) {
             EXPECT_EQ(ours.*member, expected.*member) << key;
             // mutagen's text: the new value where the user changed it,
@@ -408,8 +373,7 @@ void SaveStepsReadEverywhere(const std::string& name) {
             const auto held = theirsBefore["fields"].find(key);
             const bool userChanged = std::find(changed.begin(), changed.end(), member) != changed.end();
             if (!userChanged && held != theirsBefore["fields"].end()) theirs = *held;
-            for (const char* mode : {"", "--no-v1"}) {
-                const json now = Mutagen(path, mode);
+            for (const auto& [mode, now] : mutagenViews) {
                 const auto found = now["fields"].find(key);
                 EXPECT_EQ(found == now["fields"].end() ? std::string() : found->get<std::string>(), theirs)
                     << key << " in mutagen " << mode;
@@ -417,19 +381,15 @@ void SaveStepsReadEverywhere(const std::string& name) {
         }
         EXPECT_EQ(ours.Picture, shownBefore.Picture);
         EXPECT_EQ(PacketHashes(path), audio);
-        // mutagen's own 2.3 save of the same file, for id3lib to list.
+        // mutagen's own 2.3 save of the same file (its ID3v2 tag alone),
+        // for id3lib to list.
         const std::string copy = dir.File("mutagen23.mp3");
         WriteFile(copy, ReadFile(path));
-        int status = 0;
-        RunCommand(
-            "/usr/bin/python3 -c 'import sys; from mutagen.id3 import ID3; "
-            "t = ID3(sys.argv[1], load_v1=False); t.update_to_v23(); t.save(v2_version=3)' " +
-                ShellQuote(copy),
-            &status);
-        EXPECT_EQ(status, 0);
+        MutagenMp3(copy, "--save-v23 " + ShellQuote(expected.Title) + " --no-v1");
         // As many frames (mutagen drops those 2.3 lacks, which we keep),
         // and frames with texts beside their data read alike.
         const std::vector<std::string> listed = Id3libFrames(path), mutagens = Id3libFrames(copy);
+        EXPECT_FALSE(mutagens.empty()) << "id3lib lists no frame of mutagen's save";
         EXPECT_GE(listed.size(), mutagens.size());
         for (const std::string& line : mutagens) {
             if (line.starts_with("APIC") || line.starts_with("GEOB") || line.starts_with("WXXX") ||
@@ -468,7 +428,7 @@ TEST(Mp3Oracle, SavesReadEverywhere) {
     EXPECT_EQ(ape["tags"]["MP3GAIN_MINMAX"], json({"100,200"}));
     EXPECT_EQ(ape["pictures"], json::array());
     EXPECT_EQ(ReadOurs(path).Picture, "");
-    EXPECT_EQ(Mutagen(path)["picture"], 0);
+    EXPECT_EQ(MutagenMp3(path)["picture"], 0);
 }
 
 // Version 2.4 tags in Latin-1, UTF-16BE and UTF-8 with pictures, objects,

@@ -14,8 +14,9 @@ import subprocess
 import sys
 
 import mutagen.apev2
-from mutagen.id3 import (APIC, COMM, GEOB, ID3, PRIV, RVA2, TALB, TCOM, TCON, TCOP, TDOR, TDRC, TENC, TIPL,
-                         TIT2, TMCL, TPE1, TRCK, TXXX, USLT, WXXX)
+from mutagen.id3 import (APIC, CHAP, COMM, COMR, CTOC, GEOB, ID3, OWNE, PRIV, RVA2, SYLT, TALB, TCOM, TCON, TCOP,
+                         TDOR, TDRC, TDRL, TENC, TIPL, TIT2, TMCL, TMOO, TPE1, TRCK, TXXX, USER, USLT, WXXX,
+                         CTOCFlags)
 
 OUT = sys.argv[1]
 os.makedirs(OUT, exist_ok=True)
@@ -187,14 +188,11 @@ write("badtext.mp3", tag23(frame23(b"TIT2", b"\x00Bad") + frame23(b"TYER", b"\x0
                            + frame23(b"TPE1", b"\x01\xff\xfe\x00\xd8A\x00")
                            + frame23(b"TALB", b"\x00Fine")) + BARE)
 
+
 # Version 2.4 tags as mutagen, eyeD3 and kid3 write them by default, in
 # each encoding a 2.4 frame may carry text in (ISO-8859-1, UTF-16BE,
 # UTF-8), with every kind of frame that holds an encoding byte, the people
 # lists, the dates and the frames 2.4 alone knows.
-from mutagen.id3 import (CHAP, COMR, CTOC, GEOB, OWNE, RVA2, SYLT, TDOR, TDRL, TIPL, TMCL, TMOO, USER,  # noqa: E402
-                         CTOCFlags)
-
-
 def tag_v24(name, encoding):
     latin = encoding == 0
     text = (lambda chinese, latin1: latin1 if latin else chinese)

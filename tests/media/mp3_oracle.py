@@ -12,10 +12,11 @@ ID3v2 tag has no frame of theirs), as mutagen prints it, binary data as
 its checksum. Without a readable tag, "error" says why.
 
 With "--save-v23 TITLE" after the path, mutagen first saves the file's tag
-as version 2.3 the way it converts a tag for 2.3 (update_to_v23), with
-TITLE as its title, and then reads it.
-Usage: mp3_oracle.py FILE [--no-v1]: with --no-v1 the ID3v1 tag is not
-merged in (the ID3v2 tag alone, as programs that read only ID3v2 see it).
+as version 2.3 the way it converts a tag for 2.3 (loaded as 2.4, then
+update_to_v23), with TITLE as its title, and then reads it.
+Usage: mp3_oracle.py FILE [--save-v23 TITLE] [--no-v1]: with --no-v1 the
+ID3v1 tag is not merged in (the ID3v2 tag alone, as programs that read only
+ID3v2 see it), neither into the saved tag nor into what is read.
 """
 import hashlib
 import json
@@ -25,12 +26,13 @@ from mutagen.id3 import ID3, ID3NoHeaderError
 from mutagen.mp3 import MP3
 
 path = sys.argv[1]
+load_v1 = "--no-v1" not in sys.argv[2:]
 if sys.argv[2:3] == ["--save-v23"]:
     from mutagen.id3 import TIT2
-    converted = ID3(path, v2_version=3)
+    converted = ID3(path, load_v1=load_v1)
+    converted.update_to_v23()
     converted.add(TIT2(encoding=3, text=sys.argv[3]))
     converted.save(path, v2_version=3)
-load_v1 = "--no-v1" not in sys.argv[2:]
 out = {"fields": {}, "frames": [], "picture": 0, "version": 0}
 try:
     tags = ID3(path, v2_version=4, load_v1=load_v1)
