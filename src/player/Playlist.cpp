@@ -78,6 +78,12 @@ std::string Cell(int entry, int column) {
     return Utf8(view->Cell(entry - 1, column));
 }
 
+// The selected row of the list (-1 for none).
+int SelectedRow() {
+    runtime::ListView* view = PlaylistView();
+    return view ? view->CurrentRow() : -1;
+}
+
 std::vector<PlaylistEntry> CurrentEntries() {
     std::vector<PlaylistEntry> entries;
     runtime::ListView* view = PlaylistView();
@@ -121,16 +127,9 @@ std::string PlaylistEntryDuration(int entry) { return Cell(entry, kDurationColum
 
 bool PlaylistEntryConverted(int entry) { return Cell(entry, kFlagColumn) == kConvertedFlag; }
 
-int SelectedEntry() {
-    runtime::ListView* view = PlaylistView();
-    const int row = view ? view->CurrentRow() : -1;
-    return row >= 0 && row < PlaylistCount() ? row + 1 : 0;
-}
-
 void RememberMenuRow() {
     KeepIdsInStep();
-    runtime::ListView* view = PlaylistView();
-    const int row = view ? view->CurrentRow() : -1;
+    const int row = SelectedRow();
     sMenuRowId = row >= 0 && static_cast<size_t>(row) < sRowIds.size() ? sRowIds[static_cast<size_t>(row)] : 0;
     ++sMenuOpenings;
 }
@@ -143,10 +142,7 @@ void ForgetMenuRowSoon() {
 }
 
 int CommandRow() {
-    if (!sMenuRowId) {
-        runtime::ListView* view = PlaylistView();
-        return view ? view->CurrentRow() : -1;
-    }
+    if (!sMenuRowId) return SelectedRow();
     KeepIdsInStep();
     return *sMenuRowId == 0 ? -1 : RowOfId(*sMenuRowId);
 }

@@ -34,8 +34,6 @@ std::string PlaylistEntryPath(int entry);
 std::string PlaylistEntryName(int entry);
 std::string PlaylistEntryDuration(int entry);
 bool PlaylistEntryConverted(int entry);
-// The entry of the selected row (0 when none).
-int SelectedEntry();
 
 // The right-click menu of the play list acts on the row it was opened on.
 // A song start moves the selection to the playing row while the menu is
