@@ -311,8 +311,6 @@ std::string Utf8ToUtf16LeBytes(std::string_view utf8) {
 
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
 // Calls visit(line) for each line of the bytes, without its line feed (so
 // n line feeds make n + 1 lines, the last one maybe empty). A line feed
 // never stands inside a GBK character (its second byte is 0x40 or above),
