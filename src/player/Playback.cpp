@@ -326,9 +326,7 @@ void TogglePlayPause() {
 
 void PausePlayback() {
     runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr || !gObjects.audio) return;
-    const int state = gObjects.audio->IsActive(gPlayback.stream);
-    if (state == kStatePlaying || state == kStateStalled) PauseStream(*window);
+    if (window != nullptr && SongPlays()) PauseStream(*window);
 }
 
 void OnPlayPauseClick() {
