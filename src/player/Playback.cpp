@@ -125,12 +125,12 @@ Started StartEntry(runtime::UnitWindow& window, int n, bool fadeIn) {
     window.SetCaption(kPlayStateButton, QStringLiteral("暂停"));
 
     runtime::ListView* list = window.List(kPlaylist);
-    const QString name = list ? list->Cell(n - 1, 2) : QString();
+    const QString name = list ? list->Cell(n - 1, kNameColumn) : QString();
     ShowSongLabels(window, name, path);
     desktop::ShowTaskbarTrack(window.Caption(kSideSongLabel), window.Caption(kSideSingerLabel), stream);
     if (list) {
         list->SetCurrentRow(n - 1);
-        list->scrollTo(list->model()->index(n - 1, 2));
+        list->scrollTo(list->model()->index(n - 1, kNameColumn));
     }
     ShowSongLyrics(name.toStdString());
     ShowSongCover(name.toStdString());

@@ -21,8 +21,6 @@ namespace player {
 
 namespace {
 
-enum Column { kPathColumn = 0, kNumberColumn = 1, kNameColumn = 2, kDurationColumn = 3, kFlagColumn = 4 };
-
 constexpr int kSaveDelayMs = 1000;
 
 QPointer<runtime::UnitWindow> sWindow;
@@ -150,6 +148,11 @@ int CommandRow() {
 int CommandEntry() {
     const int row = CommandRow();
     return row >= 0 && row < PlaylistCount() ? row + 1 : 0;
+}
+
+QString CommandCell(PlaylistColumn column) {
+    runtime::ListView* view = PlaylistView();
+    return view ? view->Cell(CommandRow(), column) : QString();
 }
 
 void AddPlaylistRow(const std::string& path, const std::string& duration, const std::string& name,
