@@ -7,7 +7,6 @@ namespace base {
 namespace {
 
 constexpr size_t npos = std::string::npos;
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -51,9 +50,9 @@ bool ValidName(std::string_view name) {
 IniFile IniFile::Parse(std::string_view bytes) {
     IniFile ini;
     ini.encoding_ = DecideOwnFileEncoding(bytes);
-    if (bytes.substr(0, kBom.size()) == kBom) {
+    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
         ini.bom_ = true;
-        bytes.remove_prefix(kBom.size());
+        bytes.remove_prefix(kUtf8Bom.size());
     }
     // A line feed never stands inside a GBK character (its second byte is
     // 0x40 or above), so the bytes split into lines before decoding.
@@ -197,7 +196,7 @@ std::string IniFile::Serialize() const {
     // What is written is UTF-8 and must be read back as UTF-8: where its
     // lines alone would look like GBK (texts such as "Ѧ֮ǫ", whose bytes are
     // GBK's 薛之谦), a BOM says which it is.
-    if (bom_ || DecideOwnFileEncoding(out) != OwnFileEncoding::Utf8) out.insert(0, kBom);
+    if (bom_ || DecideOwnFileEncoding(out) != OwnFileEncoding::Utf8) out.insert(0, kUtf8Bom);
     return out;
 }
 

@@ -311,8 +311,6 @@ std::string Utf8ToUtf16LeBytes(std::string_view utf8) {
 
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
 // Calls visit(line) for each line of the bytes, without its line feed (so
 // n line feeds make n + 1 lines, the last one maybe empty). A line feed
 // never stands inside a GBK character (its second byte is 0x40 or above),
@@ -406,15 +404,14 @@ OwnFileEncoding DecideOwnFileEncoding(std::string_view bytes) {
 
 OwnFileLine DecodeOwnFileLine(std::string_view line, OwnFileEncoding fileEncoding) {
     using enum OwnFileEncoding;
-    const auto asUtf8 = [&]() -> std::optional<std::string> {
+    const auto readAs = [line](OwnFileEncoding encoding) -> std::optional<std::string> {
+        if (encoding == Gbk) return GbkToUtf8Strict(line);
         if (IsValidUtf8(line)) return std::string(line);
         return std::nullopt;
     };
-    const auto first = fileEncoding == Utf8 ? asUtf8() : GbkToUtf8Strict(line);
-    if (first) return {*first, fileEncoding, true};
+    if (auto first = readAs(fileEncoding)) return {std::move(*first), fileEncoding, true};
     const OwnFileEncoding other = fileEncoding == Utf8 ? Gbk : Utf8;
-    const auto second = other == Utf8 ? asUtf8() : GbkToUtf8Strict(line);
-    if (second) return {*second, other, true};
+    if (auto second = readAs(other)) return {std::move(*second), other, true};
     return {fileEncoding == Utf8 ? SanitizeUtf8(line) : GbkToUtf8(line), fileEncoding, false};
 }
 

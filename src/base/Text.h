@@ -61,6 +61,9 @@ std::string SanitizeUtf8(std::string_view bytes);
 // decided from all of it, and each line is then read in it.
 enum class OwnFileEncoding { Utf8, Gbk };
 
+// The byte-order mark that may open a UTF-8 file.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 // The encoding of a whole file. Lines that are not valid UTF-8 but valid
 // GBK vote GBK. Valid UTF-8 lines vote UTF-8, except those whose every
 // non-ASCII character has the two-byte shape that GBK text takes when its

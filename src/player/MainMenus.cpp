@@ -11,7 +11,6 @@
 #include "player/Settings.h"
 #include "player/SongNames.h"
 #include "runtime/DesktopServices.h"
-#include "runtime/ListView.h"
 #include "runtime/Pictures.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
@@ -27,15 +26,6 @@
 namespace player {
 
 namespace {
-
-constexpr int kPathColumn = 0;
-constexpr int kNameColumn = 2;
-
-// A cell of the row the play-list menu's command acts on.
-QString CommandCell(int column) {
-    runtime::ListView* list = PlaylistView();
-    return list ? list->Cell(CommandRow(), column) : QString();
-}
 
 bool LyricsChecked() {
     runtime::UnitWindow* window = MainUnits();

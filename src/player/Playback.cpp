@@ -40,6 +40,10 @@ runtime::ListView* Playlist() {
 
 int EntryCount() { return static_cast<int>(gPlaylist.songPaths.size()); }
 
+// Whether the engine's state of a stream is one the play keys show as
+// playing: a stall waiting for data counts.
+bool PlaysIn(int state) { return state == kStatePlaying || state == kStateStalled; }
+
 int SelectedRow() {
     runtime::ListView* list = Playlist();
     return list ? list->CurrentRow() : -1;
@@ -125,12 +129,12 @@ Started StartEntry(runtime::UnitWindow& window, int n, bool fadeIn) {
     window.SetCaption(kPlayStateButton, QStringLiteral("暂停"));
 
     runtime::ListView* list = window.List(kPlaylist);
-    const QString name = list ? list->Cell(n - 1, 2) : QString();
+    const QString name = list ? list->Cell(n - 1, kNameColumn) : QString();
     ShowSongLabels(window, name, path);
     desktop::ShowTaskbarTrack(window.Caption(kSideSongLabel), window.Caption(kSideSingerLabel), stream);
     if (list) {
         list->SetCurrentRow(n - 1);
-        list->scrollTo(list->model()->index(n - 1, 2));
+        list->scrollTo(list->model()->index(n - 1, kNameColumn));
     }
     ShowSongLyrics(name.toStdString());
     ShowSongCover(name.toStdString());
@@ -226,9 +230,11 @@ void ResumeStream(runtime::UnitWindow& window) {
     desktop::ShowTaskbarPlayState(&window, true);
 }
 
-// The pause and resume machine. With no selection it selects the playing
-// entry when that row exists and acts on the loaded stream either way (no
-// second round through itself, so a removed last row cannot make it loop).
+// The pause and resume machine: a song that plays, or stalls waiting for
+// data, is paused (the play keys show it so, see SongPlays); one that is
+// paused is resumed. With no selection it selects the playing entry when
+// that row exists and acts on the loaded stream either way (no second round
+// through itself, so a removed last row cannot make it loop).
 void PlayPause(bool imageButton) {
     const int state = gObjects.audio ? gObjects.audio->IsActive(gPlayback.stream) : 0;
     const int selected = SelectedRow();
@@ -245,7 +251,7 @@ void PlayPause(bool imageButton) {
     }
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr) return;
-    if (state == kStatePlaying)
+    if (PlaysIn(state))
         PauseStream(*window);
     else
         ResumeStream(*window);
@@ -277,8 +283,7 @@ bool PlaySongAtIndex(int n, bool fadeIn) { return PlayEntry(n, fadeIn) == Starte
 
 bool SongPlays() {
     if (!gObjects.audio || gPlayback.stream == 0) return false;
-    const int state = gObjects.audio->IsActive(gPlayback.stream);
-    return state == kStatePlaying || state == kStateStalled;
+    return PlaysIn(gObjects.audio->IsActive(gPlayback.stream));
 }
 
 void OnSongEnded(int stream) {
@@ -326,9 +331,7 @@ void TogglePlayPause() {
 
 void PausePlayback() {
     runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr || !gObjects.audio) return;
-    const int state = gObjects.audio->IsActive(gPlayback.stream);
-    if (state == kStatePlaying || state == kStateStalled) PauseStream(*window);
+    if (window != nullptr && SongPlays()) PauseStream(*window);
 }
 
 void OnPlayPauseClick() {

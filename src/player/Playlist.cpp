@@ -21,8 +21,6 @@ namespace player {
 
 namespace {
 
-enum Column { kPathColumn = 0, kNumberColumn = 1, kNameColumn = 2, kDurationColumn = 3, kFlagColumn = 4 };
-
 constexpr int kSaveDelayMs = 1000;
 
 QPointer<runtime::UnitWindow> sWindow;
@@ -78,6 +76,12 @@ std::string Cell(int entry, int column) {
     return Utf8(view->Cell(entry - 1, column));
 }
 
+// The selected row of the list (-1 for none).
+int SelectedRow() {
+    runtime::ListView* view = PlaylistView();
+    return view ? view->CurrentRow() : -1;
+}
+
 std::vector<PlaylistEntry> CurrentEntries() {
     std::vector<PlaylistEntry> entries;
     runtime::ListView* view = PlaylistView();
@@ -121,16 +125,9 @@ std::string PlaylistEntryDuration(int entry) { return Cell(entry, kDurationColum
 
 bool PlaylistEntryConverted(int entry) { return Cell(entry, kFlagColumn) == kConvertedFlag; }
 
-int SelectedEntry() {
-    runtime::ListView* view = PlaylistView();
-    const int row = view ? view->CurrentRow() : -1;
-    return row >= 0 && row < PlaylistCount() ? row + 1 : 0;
-}
-
 void RememberMenuRow() {
     KeepIdsInStep();
-    runtime::ListView* view = PlaylistView();
-    const int row = view ? view->CurrentRow() : -1;
+    const int row = SelectedRow();
     sMenuRowId = row >= 0 && static_cast<size_t>(row) < sRowIds.size() ? sRowIds[static_cast<size_t>(row)] : 0;
     ++sMenuOpenings;
 }
@@ -143,10 +140,7 @@ void ForgetMenuRowSoon() {
 }
 
 int CommandRow() {
-    if (!sMenuRowId) {
-        runtime::ListView* view = PlaylistView();
-        return view ? view->CurrentRow() : -1;
-    }
+    if (!sMenuRowId) return SelectedRow();
     KeepIdsInStep();
     return *sMenuRowId == 0 ? -1 : RowOfId(*sMenuRowId);
 }
@@ -154,6 +148,11 @@ int CommandRow() {
 int CommandEntry() {
     const int row = CommandRow();
     return row >= 0 && row < PlaylistCount() ? row + 1 : 0;
+}
+
+QString CommandCell(PlaylistColumn column) {
+    runtime::ListView* view = PlaylistView();
+    return view ? view->Cell(CommandRow(), column) : QString();
 }
 
 void AddPlaylistRow(const std::string& path, const std::string& duration, const std::string& name,

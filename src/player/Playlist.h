@@ -2,14 +2,16 @@
 // to it, gPlaylist.songPaths (entry n is element n-1 and row n-1). Every routine
 // here runs on the UI thread and keeps both the same length.
 //
-// Row cells: 0 path, 1 number ("%3s"), 2 display name, 3 duration,
-// 4 converted flag "真". Each row also carries an id that never changes and
-// is never reused, so that results computed elsewhere find their row even
-// after rows above it were removed (and find nothing once it is gone).
+// Row cells: see PlaylistColumn. Each row also carries an id that never
+// changes and is never reused, so that results computed elsewhere find their
+// row even after rows above it were removed (and find nothing once it is
+// gone).
 #pragma once
 
 #include "player/Conversion.h"
 #include "player/PlaylistFile.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <string>
@@ -21,6 +23,10 @@ class UnitWindow;
 }  // namespace runtime
 
 namespace player {
+
+// The cells of a row: path, number ("%3s"), display name, duration,
+// converted flag "真".
+enum PlaylistColumn { kPathColumn = 0, kNumberColumn = 1, kNameColumn = 2, kDurationColumn = 3, kFlagColumn = 4 };
 
 // The window whose 播放列表框 the play list is (set when the handlers are
 // connected); nullptr before that and once the window is gone.
@@ -34,8 +40,6 @@ std::string PlaylistEntryPath(int entry);
 std::string PlaylistEntryName(int entry);
 std::string PlaylistEntryDuration(int entry);
 bool PlaylistEntryConverted(int entry);
-// The entry of the selected row (0 when none).
-int SelectedEntry();
 
 // The right-click menu of the play list acts on the row it was opened on.
 // A song start moves the selection to the playing row while the menu is
@@ -52,6 +56,8 @@ void ForgetMenuRowSoon();
 int CommandRow();
 // CommandRow as a 1-based entry (0 for none).
 int CommandEntry();
+// A cell of CommandRow ("" without a row).
+QString CommandCell(PlaylistColumn column);
 
 // Appends one row (a new file passes empty duration, name and flag: the
 // name then comes from the file name; a converted row keeps its name).

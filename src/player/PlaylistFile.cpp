@@ -11,7 +11,6 @@ namespace player {
 
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kFullWidthBar = "｜";
 
@@ -130,7 +129,7 @@ std::string FormatPlaylistFile(const std::vector<PlaylistEntry>& entries) {
 }
 
 std::optional<std::vector<PlaylistEntry>> ParsePlaylistFile(std::string_view bytes) {
-    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
+    if (bytes.substr(0, base::kUtf8Bom.size()) == base::kUtf8Bom) bytes.remove_prefix(base::kUtf8Bom.size());
     std::string_view rest = bytes;
     const std::string_view header = TakeLine(rest);
     // The header's bytes tell our UTF-8 file from the Windows program's GBK.

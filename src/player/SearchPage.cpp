@@ -216,8 +216,7 @@ void OnSearchBox1Changed() {
 void OnMenuFindMv() {
     runtime::UnitWindow* window = MainUnits();
     if (window == nullptr) return;
-    QString name;
-    if (runtime::ListView* list = PlaylistView(); list && CommandRow() >= 0) name = list->Cell(CommandRow(), 2);
+    const QString name = CommandCell(kNameColumn);
     const online::OnlineHosts hosts = ConfiguredOnlineHosts();
     auto* mv = window->Get<runtime::HtmlView>(kMvView);
     if (mv && !hosts.mv.empty()) mv->Navigate(Text(online::MvSearchUrl(hosts, name.toStdString())));

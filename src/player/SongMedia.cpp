@@ -83,6 +83,24 @@ void ShowLyricText(runtime::UnitWindow* window, const std::string& text) {
 
 void ShowCoverFile(runtime::PictureBox* box, const std::string& displayName);
 
+// A set of names that belongs to one window (UI thread): asked for with
+// another window, it starts again empty.
+class WindowNames {
+public:
+    std::set<std::string>& Of(runtime::UnitWindow* window) {
+        if (window_ != window) {
+            names_.clear();
+            window_ = window;
+        }
+        return names_;
+    }
+    size_t CountOf(runtime::UnitWindow* window) const { return window_ == window ? names_.size() : 0; }
+
+private:
+    std::set<std::string> names_;
+    QPointer<QObject> window_;
+};
+
 // The names whose lookup of one kind runs (UI thread), so that playing a
 // song again while its lookup waits on a slow service starts no second one.
 // They belong to one window: a new window starts with none.
@@ -93,23 +111,20 @@ public:
     // by `routine`) have reached the UI thread.
     void Start(runtime::UnitWindow* window, const std::string& displayName,
                std::function<void(const runtime::ResultPort&)> routine) {
-        if (window_ != window) {
-            names_.clear();
-            window_ = window;
-        }
-        if (!names_.insert(displayName).second) return;
+        // The set stays the same object when a later window takes it over.
+        std::set<std::string>& running = names_.Of(window);
+        if (!running.insert(displayName).second) return;
         const int worker = runtime::StartWorker(
-            window, [this, displayName, routine = std::move(routine)](const runtime::ResultPort& ui) {
+            window, [&running, displayName, routine = std::move(routine)](const runtime::ResultPort& ui) {
                 routine(ui);
-                ui.Post([this, displayName] { names_.erase(displayName); });
+                ui.Post([&running, displayName] { running.erase(displayName); });
             });
-        if (worker == 0) names_.erase(displayName);
+        if (worker == 0) running.erase(displayName);
     }
-    int Count() const { return window_ == MainUnits() ? static_cast<int>(names_.size()) : 0; }
+    int Count() const { return static_cast<int>(names_.CountOf(MainUnits())); }
 
 private:
-    std::set<std::string> names_;
-    QPointer<QObject> window_;
+    WindowNames names_;
 };
 
 RunningLookups gLyricLookups;
@@ -118,22 +133,7 @@ RunningLookups gCoverLookups;
 // Large covers that could not be decoded, not even to the thumbnail, so
 // nothing was kept: the service would send the same picture again, so they
 // are not asked for again while the main window lives (UI thread).
-class CoversWithoutThumbnail {
-public:
-    std::set<std::string>& Of(runtime::UnitWindow* window) {
-        if (window_ != window) {
-            names_.clear();
-            window_ = window;
-        }
-        return names_;
-    }
-
-private:
-    std::set<std::string> names_;
-    QPointer<QObject> window_;
-};
-
-CoversWithoutThumbnail gCoversWithoutThumbnail;
+WindowNames gCoversWithoutThumbnail;
 
 }  // namespace
 

@@ -12,7 +12,6 @@
 #include "player/SongNames.h"
 #include "player/Playlist.h"
 #include "runtime/DesktopServices.h"
-#include "runtime/ListView.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
 #include "windows/DialogLook.h"
@@ -35,18 +34,10 @@ const QString kSettingsLabel = QStringLiteral("下载设置");  // opens the set
 const QString kDownloadButton = QStringLiteral("立即下载");
 const QString kNoPromptBox = QStringLiteral("选择框1");  // do not ask again
 const QString kCloseLabel = QStringLiteral("图形按钮8");
-constexpr int kPathColumn = 0;
-constexpr int kNameColumn = 2;
 
 QPointer<runtime::UnitWindow> sDialog;
 
 QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
-// A cell of the row the play-list menu's command acts on ("" without a row).
-QString PlaylistCell(int column) {
-    runtime::ListView* list = player::PlaylistView();
-    return list ? list->Cell(player::CommandRow(), column) : QString();
-}
 
 std::string WithTrailingSlash(std::string folder) {
     if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -113,8 +104,8 @@ void OnDownloadDialogCreated() {
     if (!sDialog) return;
     // The song is taken before the opening animation lets other events run
     // (a song start moves the selection; the menu forgets its row).
-    gDownload.sourcePath = runtime::PathFromQString(PlaylistCell(kPathColumn));
-    gDownload.labelName = PlaylistCell(kNameColumn).toStdString();
+    gDownload.sourcePath = runtime::PathFromQString(player::CommandCell(player::kPathColumn));
+    gDownload.labelName = player::CommandCell(player::kNameColumn).toStdString();
     desktop::AttachWindowShadow(sDialog);
     desktop::ShowWindowAnimated(sDialog, desktop::RandomShowEffect(), 1);
     if (!sDialog) return;

@@ -6,9 +6,11 @@
 #include <thread>
 #include <QFile>
 
+#include "../net/ScriptedServer.h"
 #include "PlaybackFixture.h"
 #include "state/Globals.h"
 #include "audio/AudioEngine.h"
+#include "audio/lib/AudioLibrary.h"
 #include "base/Random.h"
 #include "player/Playback.h"
 #include "player/PlaybackView.h"
@@ -108,6 +110,47 @@ TEST_F(PlaybackTest, ToggleWithoutSelection) {
     TogglePlayPause();
     EXPECT_EQ(List(*window_)->CurrentRow(), 1);
     EXPECT_EQ(State(), 3);
+}
+
+// The play keys show 暂停 while a song stalls waiting for data, so a press
+// then pauses it, as while it plays; resumed, it waits for the data again.
+TEST_F(PlaybackTest, APressWhileTheSongStallsPausesIt) {
+    QFile file(QString::fromStdString(Fixture("sine")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string wav = file.readAll().toStdString();
+    // The download halts after its first 160 KiB (a whole number of the
+    // downloader's 16 KiB blocks, so all of it arrives).
+    constexpr size_t kSent = 160 * 1024;
+    testing_net::ScriptedServer server([&](const testing_net::Request&) {
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(wav.size()) + "\r\n\r\n";
+        return testing_net::Reply{{testing_net::Step{head + wav.substr(0, kSent)},
+                                   testing_net::Step{wav.substr(kSent), std::chrono::minutes(1)}},
+                                  true};
+    });
+    gPlayback.stream = gObjects.audio->Open("", {}, server.Url("/song.wav"));
+    ASSERT_NE(gPlayback.stream, 0);
+    ASSERT_TRUE(gObjects.audio->Play(gPlayback.stream, true));
+    gPlayback.stopped = false;
+    for (int i = 0; i < 500 && gObjects.audio->StreamGetFilePosition(gPlayback.stream, audio::lib::kFilePosDownload) <
+                                   static_cast<int64_t>(kSent);
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A jump to the last of what came: the decoder reads up to the end of the
+    // bytes, and the stream waits for more.
+    ASSERT_TRUE(gObjects.audio->SetPosition(gPlayback.stream, 128 * 1024));
+    Pull(4410);
+    ASSERT_EQ(State(), 2);
+    ASSERT_TRUE(SongPlays());
+
+    TogglePlayPause();
+    EXPECT_EQ(State(), 3);
+    EXPECT_EQ(Caption("播放暂停按钮"), QStringLiteral("继续"));
+    EXPECT_FALSE(SongPlays());
+
+    TogglePlayPause();
+    Pull(4410);
+    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(Caption("播放暂停按钮"), QStringLiteral("暂停"));
 }
 
 TEST_F(PlaybackTest, PlayAfterRemovingThePlayingLastRowPausesInsteadOfLooping) {
