@@ -488,7 +488,6 @@ bool UnitWindow::ShowTrayIcon(const QIcon& icon, const QString& tip) {
     }
     tray_->setIcon(icon);
     tray_->setToolTip(tip);
-    trayWanted_ = true;
     // On X11 the icon is shown also without a tray: Qt docks it when one
     // appears. Elsewhere it is shown once a tray is there.
     trayWasShown_ = TrayAvailable();
@@ -499,13 +498,13 @@ bool UnitWindow::ShowTrayIcon(const QIcon& icon, const QString& tip) {
 
 void UnitWindow::HideTrayIcon() {
     if (!tray_) return;
-    trayWanted_ = false;
     tray_->hide();
     trayWatch_->stop();
     trayWasShown_ = false;
 }
 
-bool UnitWindow::TrayShown() const { return tray_ && trayWanted_ && TrayAvailable(); }
+// The watch runs exactly while the icon is wanted.
+bool UnitWindow::TrayShown() const { return tray_ && trayWatch_->isActive() && TrayAvailable(); }
 
 bool UnitWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto found = unitOf_.constFind(watched);
