@@ -177,10 +177,8 @@ void OnTrayPanelCreated() {
     QWidget* mainFill = main ? main->Widget(player::kVolumeFill) : nullptr;
     SetWidth(sPanel->Widget(kVolumeFill), mainFill ? mainFill->width() : 0);
     gWindows.trayPanelHandle = static_cast<std::uintptr_t>(sPanel->winId());
-    sPanel->SetCaption(kSongName, main ? main->Caption(player::kSongLabel) : QString());
     gWindows.foregroundWindow = ForegroundWindow();
     OnTrayPanelTitleTimer();
-    ShowPlayKey();
     // One of the twelve opening patterns, picked at random each time.
     desktop::ShowWindowAnimated(sPanel, desktop::RandomShowEffect(), 2);
 }
