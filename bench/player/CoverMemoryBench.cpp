@@ -25,21 +25,27 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-double StatusMegabytes(const char* key) {
+std::optional<double> ResidentMegabytes() {
+    const size_t bytes = base::ResidentBytes();
+    if (bytes == 0) return std::nullopt;  // cannot be read
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// The most the process has had resident: the kernel's high-water mark, in
+// kB in /proc/self/status.
+std::optional<double> PeakMegabytes() {
     std::ifstream status("/proc/self/status");
-    const size_t length = std::strlen(key);
-    for (std::string line; std::getline(status, line);) {
-        if (line.compare(0, length, key) == 0 && line.size() > length && line[length] == ':')
-            return std::stod(line.substr(length + 1)) / 1024.0;
-    }
-    return 0;
+    const std::string key = "VmHWM:";
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, key.size(), key) == 0) return std::stod(line.substr(key.size())) / 1024.0;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -75,14 +81,18 @@ int main(int argc, char** argv) {
     (void)DecodePicture(downloads[0], QSize(8, 8));
     base::ReturnFreeMemory();
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts here where the kernel allows it
-    const double before = StatusMegabytes("VmRSS");
+    const std::optional<double> before = ResidentMegabytes();
 
     covertest::ReencodeOnThreads(downloads, covers, [trim] {
         if (trim) base::ReturnFreeMemory();
     });
-    const double after = StatusMegabytes("VmRSS");
+    const std::optional<double> after = ResidentMegabytes(), peak = PeakMegabytes();
+    if (!before || !after || !peak) {
+        std::fprintf(stderr, "the resident memory cannot be read (/proc/self/statm and VmHWM in /proc/self/status)\n");
+        return 1;
+    }
     std::printf("%-12s %-7s  %d covers: resident %.1f MB before, peak %.1f MB, %.1f MB after (+%.1f MB)\n",
-                threshold ? "threshold" : "no-threshold", trim ? "trim" : "no-trim", covers, before,
-                StatusMegabytes("VmHWM"), after, after - before);
+                threshold ? "threshold" : "no-threshold", trim ? "trim" : "no-trim", covers, *before, *peak, *after,
+                *after - *before);
     return 0;
 }

@@ -477,8 +477,10 @@ bool UnitWindow::ShowTrayIcon(const QIcon& icon, const QString& tip) {
         trayWatch_ = new QTimer(this);
         trayWatch_->setInterval(kTrayWatchMs);
         connect(trayWatch_, &QTimer::timeout, this, [this] {
-            if (!tray_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
-            const bool shown = TrayShown();
+            // One question a tick: with a StatusNotifier host each one makes
+            // blocking calls on the session bus.
+            const bool shown = TrayAvailable();
+            if (shown && !tray_->isVisible()) tray_->show();
             if (shown == trayWasShown_) return;
             trayWasShown_ = shown;
             emit trayShownChanged(shown);
@@ -486,25 +488,23 @@ bool UnitWindow::ShowTrayIcon(const QIcon& icon, const QString& tip) {
     }
     tray_->setIcon(icon);
     tray_->setToolTip(tip);
-    trayWanted_ = true;
     // On X11 the icon is shown also without a tray: Qt docks it when one
     // appears. Elsewhere it is shown once a tray is there.
-    if (QSystemTrayIcon::isSystemTrayAvailable() || QGuiApplication::platformName() == QLatin1String("xcb"))
-        tray_->show();
-    trayWasShown_ = TrayShown();
+    trayWasShown_ = TrayAvailable();
+    if (trayWasShown_ || QGuiApplication::platformName() == QLatin1String("xcb")) tray_->show();
     trayWatch_->start();
     return trayWasShown_;
 }
 
 void UnitWindow::HideTrayIcon() {
     if (!tray_) return;
-    trayWanted_ = false;
     tray_->hide();
     trayWatch_->stop();
     trayWasShown_ = false;
 }
 
-bool UnitWindow::TrayShown() const { return tray_ && trayWanted_ && TrayAvailable(); }
+// The watch runs exactly while the icon is wanted.
+bool UnitWindow::TrayShown() const { return tray_ && trayWatch_->isActive() && TrayAvailable(); }
 
 bool UnitWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto found = unitOf_.constFind(watched);

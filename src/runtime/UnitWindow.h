@@ -121,8 +121,7 @@ private:
     bool dragging_ = false;
     QPoint dragOffset_;
     QSystemTrayIcon* tray_ = nullptr;
-    QTimer* trayWatch_ = nullptr;
-    bool trayWanted_ = false;
+    QTimer* trayWatch_ = nullptr;  // runs while the icon is wanted
     bool trayWasShown_ = false;
     QColor background_;
     QPixmap backgroundPicture_;

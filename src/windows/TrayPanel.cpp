@@ -82,14 +82,16 @@ QLabel#透明标签3 { color: #3d3846; }
 }
 
 // The play key shows what a press does: the pause symbol while the song
-// plays, the play symbol while it is paused or nothing plays.
+// plays, the play symbol while it is paused or nothing plays. Its tip names
+// the symbol it shows, so the panel's clock draws it again only on a change.
 void ShowPlayKey() {
     auto* key = sPanel ? sPanel->Get<QLabel>(kPauseKey) : nullptr;
     if (key == nullptr) return;
     const bool playing = player::SongPlays();
+    const QString tip = playing ? QStringLiteral("暂停") : QStringLiteral("播放");
+    if (key->toolTip() == tip) return;
     key->setPixmap(runtime::LoadPicture(Art(playing ? "pause" : "play"), QSize(kPlayKeySize, kPlayKeySize)));
-    key->setAlignment(Qt::AlignCenter);
-    key->setToolTip(playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
+    key->setToolTip(tip);
 }
 
 void Bind(runtime::UnitWindow& panel) {
@@ -123,7 +125,7 @@ runtime::WindowSpec TrayPanelSpec() {
     spec.styleSheet = Style();
     auto& u = spec.units;
     u.push_back(Unit(K::TransparentLabel, kPrevKey, 40, 12, 40, 48).Hand());
-    u.push_back(Unit(K::TransparentLabel, kPauseKey, 87, 12, 48, 48).Hand());
+    u.push_back(Unit(K::TransparentLabel, kPauseKey, 87, 12, 48, 48).Align(Qt::AlignCenter).Hand());
     u.push_back(Unit(K::TransparentLabel, kNextKey, 144, 12, 48, 48).Hand());
     u.push_back(Unit(K::TransparentLabel, kSongName, 40, 60, 132, 24).Align(Qt::AlignCenter));
     u.push_back(Unit(K::ImageButton, kVolumeFill, 56, 117, 20, 9).Back(QColor(0xff80c0)));
@@ -175,10 +177,8 @@ void OnTrayPanelCreated() {
     QWidget* mainFill = main ? main->Widget(player::kVolumeFill) : nullptr;
     SetWidth(sPanel->Widget(kVolumeFill), mainFill ? mainFill->width() : 0);
     gWindows.trayPanelHandle = static_cast<std::uintptr_t>(sPanel->winId());
-    sPanel->SetCaption(kSongName, main ? main->Caption(player::kSongLabel) : QString());
     gWindows.foregroundWindow = ForegroundWindow();
     OnTrayPanelTitleTimer();
-    ShowPlayKey();
     // One of the twelve opening patterns, picked at random each time.
     desktop::ShowWindowAnimated(sPanel, desktop::RandomShowEffect(), 2);
 }

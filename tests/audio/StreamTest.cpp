@@ -426,6 +426,9 @@ TEST(EngineDevice, InitFreeAndRepeatedCyclesLeakNothing) {
         if (i == 9) {
             fds = audiotest::OpenFileCount();
             threads = audiotest::ThreadCount();
+            // Nothing counted means /proc/self cannot be read.
+            ASSERT_GT(fds, 0) << "open files cannot be counted";
+            ASSERT_GT(threads, 0) << "threads cannot be counted";
         }
     }
     EXPECT_EQ(audiotest::OpenFileCount(), fds);

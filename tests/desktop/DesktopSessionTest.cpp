@@ -375,7 +375,6 @@ void DesktopSession::PlayDoubleClickedRow(const Desktop& desktop) {
     if (!session.skip.empty()) GTEST_SKIP() << session.skip;
     const fs::path& dir = session.dir;
     const fs::path& home = session.home;
-    const std::string& display = session.display;
     const std::string& bus = session.bus;
     XView* x = session.x.get();
 
@@ -418,12 +417,12 @@ void DesktopSession::PlayDoubleClickedRow(const Desktop& desktop) {
     EXPECT_TRUE(shown) << "the shadow is stacked above its window";
 
     // The title is the window's own, with nothing appended.
-    EXPECT_FALSE(Shell("DISPLAY=" + display + " xdotool search --name '^Zarvo音乐 7$'").empty());
+    EXPECT_FALSE(session.Run("xdotool search --name '^Zarvo音乐 7$'").empty());
 
     // The middle of the play list's second row, in window pixels.
     const int rowX = frame->x + 320, rowY = frame->y + 142;
-    Shell("DISPLAY=" + display + " xdotool mousemove " + std::to_string(rowX) + " " + std::to_string(rowY) +
-          " click --repeat 2 --delay 80 1");
+    session.Run("xdotool mousemove " + std::to_string(rowX) + " " + std::to_string(rowY) +
+                " click --repeat 2 --delay 80 1");
 
     const std::string status = "DBUS_SESSION_BUS_ADDRESS=" + bus +
                                " dbus-send --print-reply --dest=org.mpris.MediaPlayer2.zarvo /org/mpris/MediaPlayer2 "

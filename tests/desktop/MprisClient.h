@@ -6,13 +6,13 @@
 
 #include "desktop/TaskbarButtonList.h"
 
-#include <QCoreApplication>
+#include "../ui/WaitFor.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QVariantMap>
 
@@ -23,13 +23,7 @@ namespace mpristest {
 inline const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 inline const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
 
-template <typename Done>
-bool WaitFor(Done done, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using uitest::WaitFor;
 
 class Client : public QObject {
     Q_OBJECT

@@ -24,9 +24,11 @@ if grep -q '^MimeType=' "$entry"; then fail "the entry claims file types"; fi
 /usr/bin/python3 -c 'import sys, xml.etree.ElementTree as E; r = E.parse(sys.argv[1]).getroot(); sys.exit(r.tag != "{http://www.w3.org/2000/svg}svg")' "$icon" \
   || fail "the icon is not an SVG picture"
 
-if command -v desktop-file-validate >/dev/null 2>&1; then
-  desktop-file-validate "$entry" || fail "desktop-file-validate refuses the entry"
-else
-  echo "desktop-file-validate is not installed (package desktop-file-utils): the entry was not validated"
+# Without the validator the test is reported skipped (the return code is
+# registered as a skip in CMakeLists.txt), not passed.
+if ! command -v desktop-file-validate >/dev/null 2>&1; then
+  echo "SKIP: desktop-file-validate is not installed (package desktop-file-utils): the entry was not validated"
+  exit 77
 fi
+desktop-file-validate "$entry" || fail "desktop-file-validate refuses the entry"
 echo "installed: $program, $entry, $icon"

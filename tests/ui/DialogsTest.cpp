@@ -22,7 +22,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QImage>
 #include <QLabel>
@@ -32,10 +31,9 @@
 #include <QTimer>
 
 #include "QtPrinting.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 #include <filesystem>
 #include <fstream>
@@ -154,21 +152,15 @@ TEST_F(ExitDialogTest, KeepRunningHidesToATrayThatCameLateAndComesBackWhenItGoes
     QObject::connect(main_.get(), &runtime::UnitWindow::trayShownChanged,
                      [&](bool shown) { changes.push_back(shown); });
     EXPECT_FALSE(main_->ShowTrayIcon(QIcon(art), QStringLiteral("Zarvo音乐 7")));
-    auto waitFor = [](const std::function<bool()>& condition, int ms) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!condition() && waited.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return condition();
-    };
     tray = true;  // the panel starts after the program
-    ASSERT_TRUE(waitFor([&] { return !changes.empty(); }, 3000));
+    ASSERT_TRUE(uitest::WaitFor([&] { return !changes.empty(); }, 3000));
     EXPECT_TRUE(main_->TrayShown());
     OnExitDialogOk();
     EXPECT_TRUE(main_->isHidden()) << "hidden to the tray";
     EXPECT_FALSE(main_->windowState() & Qt::WindowMinimized);
 
     tray = false;  // the panel ends: the window cannot stay out of reach
-    EXPECT_TRUE(waitFor([&] { return main_->isVisible(); }, 6000));
+    EXPECT_TRUE(uitest::WaitFor([&] { return main_->isVisible(); }, 6000));
     // Asked again without a tray, the answer minimises.
     CreateExitDialog()->Load();
     OnExitDialogOk();
@@ -313,11 +305,8 @@ TEST_F(DialogsTest, PromptOpensAnimatedWithAShadowAndEachButtonClosesItWithTheRe
         ASSERT_NE(prompt, nullptr);
         EXPECT_NE(desktop::ShadowOf(prompt), nullptr);
         // It comes into view at its first activation.
-        QElapsedTimer clock;
-        clock.start();
-        while ((gWindows.lastShowEffect.target.window != prompt || desktop::IsAnimating(prompt)) &&
-               clock.elapsed() < 3000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        uitest::WaitFor(
+            [&] { return gWindows.lastShowEffect.target.window == prompt && !desktop::IsAnimating(prompt); }, 3000);
         ASSERT_EQ(gWindows.lastShowEffect.target.window, prompt);
         EXPECT_GE(gWindows.lastShowEffect.effect, 1);
         EXPECT_LE(gWindows.lastShowEffect.effect, 12);

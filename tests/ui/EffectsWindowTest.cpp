@@ -5,7 +5,6 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,6 +25,8 @@
 #include "runtime/Units.h"
 #include "windows/EffectsMath.h"
 #include "windows/EffectsWindow.h"
+
+#include "WaitFor.h"
 
 static void InitArtwork() { Q_INIT_RESOURCE(assets); }
 
@@ -438,10 +439,7 @@ TEST_F(EffectsWindowTest, BalancePansThePlayerAndFollowsSongChanges) {
     gObjects.audio->StopAndFree(gPlayback.stream);
     gPlayback.stream = gObjects.audio->Open(Fixture());
     ASSERT_NE(gPlayback.stream, 0);
-    QElapsedTimer waited;
-    waited.start();
-    while (StreamPan(gPlayback.stream) == 0.0f && waited.elapsed() < 2000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    uitest::WaitFor([] { return StreamPan(gPlayback.stream) != 0.0f; }, 2000);
     EXPECT_NEAR(StreamPan(gPlayback.stream), -0.7f, 1e-6);
 
     Move("横向滚动条1", 30);

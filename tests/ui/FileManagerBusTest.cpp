@@ -3,10 +3,10 @@
 #include "runtime/QtDesktopServices.h"
 
 #include "QtPrinting.h"
+#include "WaitFor.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
@@ -45,10 +45,7 @@ TEST(FileManagerBus, ShowsTheFileSelectedThroughShowItems) {
 
     // The call is asynchronous: the window stays responsive while the file
     // manager starts.
-    QElapsedTimer clock;
-    clock.start();
-    while (manager.shown.isEmpty() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    uitest::WaitFor([&] { return !manager.shown.isEmpty(); });
     EXPECT_EQ(manager.shown, QStringList{QUrl::fromLocalFile(song).toString()});
 
     bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));

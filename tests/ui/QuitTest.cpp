@@ -226,12 +226,13 @@ TEST(Quit, SavesAtOnceAndEndsAfterOneWaitForAllWorkers) {
 }
 
 TEST(Quit, ARefusedStartEndedBySigtermWritesNothing) {
-    QTemporaryDir home, runtimeDir;
-    // The running program: its lock, its settings and its play list.
+    QTemporaryDir home;
+    // The running program: its lock (in the runtime folder the test main
+    // gave this process), its settings and its play list.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZARVO_HOME"), home.path());
-    env.insert(QString::fromUtf8(kRuntimeVariable), runtimeDir.path());
-    const std::string lockPath = runtimeDir.path().toStdString() + "/.zarvomusic1";
+    env.insert(QString::fromUtf8(kRuntimeVariable), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    const std::string lockPath = player::SingleInstanceLockPath();
     const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);

@@ -320,25 +320,14 @@ TEST_F(TagEditorTest, SavesKeepTheEncoderTheBoxDoesNotShow) {
 TEST_F(TagEditorTest, Id3v1ValuesStayShownAndReachTheId3v2Tag) {
     const std::string path = dir_ + "/v1.mp3";
     std::string bytes;
-    {
-        std::FILE* in = std::fopen((FixtureDir() + "/tagged.mp3").c_str(), "rb");
-        ASSERT_NE(in, nullptr);
-        char buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
-        std::fclose(in);
-    }
+    ASSERT_TRUE(base::ReadWholeFile(FixtureDir() + "/tagged.mp3", bytes));
     media::TagFields v1;
     v1.Title = "晴天";
     v1.Artist = "周杰伦";
     v1.Album = "叶惠美";
     v1.Year = "2003";
     bytes = bytes.substr(static_cast<size_t>(media::id3v2::TagLength(bytes))) + media::BuildId3v1Tag(v1);
-    {
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
-    }
+    ASSERT_TRUE(base::WriteWholeFile(path, bytes));
     Open(path);
     EXPECT_EQ(Text("歌手编辑框"), QStringLiteral("周杰伦"));
     Type("专辑编辑框", "新专辑");

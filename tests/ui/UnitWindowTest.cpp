@@ -23,6 +23,7 @@
 #include <QWindow>
 
 #include "QtPrinting.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -392,18 +393,12 @@ TEST(UnitWindow, TrayIconWaitsForATrayAndFollowsItsComingAndGoing) {
     ASSERT_NE(window.TrayIcon(), nullptr) << "the icon waits for a tray";
     EXPECT_FALSE(window.TrayShown());
 
-    auto waitForChange = [&](size_t count) {
-        QElapsedTimer waited;
-        waited.start();
-        while (changes.size() < count && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    };
     tray = true;  // a panel starts
-    waitForChange(1);
+    uitest::WaitFor([&] { return changes.size() >= 1; });
     EXPECT_EQ(changes, std::vector<bool>{true});
     EXPECT_TRUE(window.TrayShown());
     tray = false;  // and ends
-    waitForChange(2);
+    uitest::WaitFor([&] { return changes.size() >= 2; });
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
     EXPECT_FALSE(window.TrayShown());
 
@@ -430,9 +425,7 @@ TEST(UiThread, WorkersHandWorkToTheUiThread) {
         });
         done = true;
     });
-    QElapsedTimer clock;
-    clock.start();
-    while (!done && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    uitest::WaitFor([&] { return done.load(); });
     worker.join();
     EXPECT_EQ(ranOnUi, (std::vector<bool>{true, true}));
     EXPECT_EQ(list.Cell(0, 0), QStringLiteral("一"));
@@ -472,9 +465,7 @@ TEST(UnitPictures, AnOpaqueBoardShowsItsCanvasAtOnceWhereNothingCoversIt) {
     auto* board = new DrawingBoard(&window);
     board->setGeometry(10, 10, 100, 40);
     window.show();
-    QElapsedTimer clock;
-    clock.start();
-    while (!window.windowHandle()->isExposed() && clock.elapsed() < 5000) QApplication::processEvents();
+    uitest::WaitFor([&] { return window.windowHandle()->isExposed(); });
     QApplication::processEvents();
     const QColor ink(0x20, 0x40, 0x60);
     board->Canvas().fill(ink);
