@@ -1,0 +1,38 @@
+// Which fields a tag save changes.
+//
+// Decided once per save, from the record the writer is handed against what
+// the readers showed for the file just before, and handed to every writer
+// and planner the save runs (ID3v2, ID3v1, APEv2, WMA, FLAC, Ogg), so that
+// all of them agree on it: a field counts as changed exactly where the two
+// texts differ, whatever bytes the file stores for it.
+#pragma once
+
+#include "media/TagFields.h"
+
+#include <string>
+#include <vector>
+
+namespace media {
+
+using TagField = std::string TagFields::*;
+
+class TagChanges {
+public:
+    TagChanges() = default;
+
+    // The fields where `record` differs from `fileShows`.
+    static TagChanges Between(const TagFields& fileShows, const TagFields& record);
+
+    bool Changed(TagField field) const;
+    bool Any() const { return !fields_.empty(); }
+    // The changed fields, in the order TagFields declares them.
+    const std::vector<TagField>& Fields() const { return fields_; }
+
+private:
+    std::vector<TagField> fields_;
+};
+
+// Every text field of TagFields, in the order it declares them.
+const std::vector<TagField>& AllTagFields();
+
+}  // namespace media
