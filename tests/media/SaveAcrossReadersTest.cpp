@@ -68,6 +68,14 @@ std::vector<std::string> MutagenValues(const std::vector<std::string>& ordered, 
     return out;
 }
 
+// Where the first entry of the names stands; -1 for none.
+long FirstIndex(const std::vector<std::string>& ordered, const std::vector<std::string>& names) {
+    for (size_t i = 0; i < ordered.size(); ++i)
+        for (const std::string& n : names)
+            if (SameName(KeyOf(ordered[i]), n)) return long(i);
+    return -1;
+}
+
 std::vector<std::string> Without(std::vector<std::string> ordered, const std::vector<std::string>& names) {
     std::erase_if(ordered, [&](const std::string& e) {
         return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(KeyOf(e), n); });
@@ -174,7 +182,8 @@ const FieldNames kNames[] = {
 // A title save, an album save, the artist cleared, and a save that changes
 // nothing, one after the other: after each, every reader shows what the
 // editor left; the other comments and attributes keep their text and
-// order; the audio stays byte for byte; the save that changes nothing
+// order, and a changed value stands where the old one stood; the audio
+// stays byte for byte; the save that changes nothing
 // leaves the whole file as it was, its time of change included.
 TEST(SaveAcrossReaders, EditorSavesShowEverywhere) {
     struct Step {
@@ -217,6 +226,10 @@ TEST(SaveAcrossReaders, EditorSavesShowEverywhere) {
             ExpectShows("exiftool",
                         ValuesIn(ExiftoolTags(path), {wma ? step.names->exiftoolWma : step.names->exiftoolVorbis}),
                         step.value);
+            // A changed value stands where the first of the old ones stood.
+            if (!step.value.empty() && FirstIndex(before, mutagenNames) >= 0) {
+                EXPECT_EQ(FirstIndex(after, mutagenNames), FirstIndex(before, mutagenNames));
+            }
             const std::vector<std::string> untouched = Without(before, mutagenNames);
             EXPECT_FALSE(untouched.empty());
             EXPECT_EQ(Without(after, mutagenNames), untouched);
