@@ -154,6 +154,14 @@ TEST(TextTest, Utf8ValidationAndSanitising) {
 
 std::string GbkBytes(std::string_view utf8) { return base::Utf8ToGbk(utf8); }
 
+// The text of one of the program's own files, which reads the same again
+// once written in UTF-8, as the program writes text.
+std::string ReadTwice(std::string_view bytes) {
+    const std::string text = base::DecodeOwnFileText(bytes);
+    EXPECT_EQ(base::DecodeOwnFileText(text), text) << "read again";
+    return text;
+}
+
 // Why one line cannot tell the two encodings apart: short GBK texts are
 // valid UTF-8, UTF-8 Chinese is often valid GBK, and a GBK character's
 // second byte can be "|".
@@ -200,7 +208,7 @@ TEST(OwnFileTextTest, ShortValuesOfBothEncodingsReadRight) {
         }
         const std::string lyric = "[ti:" + gbk + "]\r\n[00:01.00]Hello\r\n";
         EXPECT_EQ(base::DecideOwnFileEncoding(lyric), base::OwnFileEncoding::Gbk);
-        EXPECT_EQ(base::DecodeOwnFileText(lyric), "[ti:" + std::string(c.text) + "]\r\n[00:01.00]Hello\r\n");
+        EXPECT_EQ(ReadTwice(lyric), "[ti:" + std::string(c.text) + "]\r\n[00:01.00]Hello\r\n");
     }
     // A lone character that reads as a sign of Latin-1 (卢 as "¬") says
     // nothing either way.
@@ -214,7 +222,7 @@ TEST(OwnFileTextTest, ShortValuesOfBothEncodingsReadRight) {
         EXPECT_EQ(base::WeighUtf8Text(text), Utf8Evidence::For);
         const std::string line = "[00:02.00]" + std::string(text) + "\r\n";
         EXPECT_EQ(base::DecodeOwnFileText(line), line);
-        EXPECT_EQ(base::DecodeOwnFileText(gbkLines + line), base::GbkToUtf8(gbkLines) + line);
+        EXPECT_EQ(ReadTwice(gbkLines + line), base::GbkToUtf8(gbkLines) + line);
     }
     // UTF-8 values that are valid GBK as well, so that only their reading
     // as common text keeps them UTF-8 among GBK lines.
@@ -251,12 +259,12 @@ TEST(OwnFileTextTest, Utf16FilesAndLoneCrLineEnds) {
         bigEndian += static_cast<char>(unit >> 8);
         bigEndian += static_cast<char>(unit & 0xFF);
     }
-    EXPECT_EQ(base::DecodeOwnFileText("\xFF\xFE" + base::Utf8ToUtf16LeBytes(text)), text);
-    EXPECT_EQ(base::DecodeOwnFileText(bigEndian), text);
+    EXPECT_EQ(ReadTwice("\xFF\xFE" + base::Utf8ToUtf16LeBytes(text)), text);
+    EXPECT_EQ(ReadTwice(bigEndian), text);
     EXPECT_EQ(base::DecodeUtf16File(text), std::nullopt);
 
-    EXPECT_EQ(base::DecodeOwnFileText("[00:01]a\r[00:02]b\r\n[00:03]c\n\r"), "[00:01]a\n[00:02]b\r\n[00:03]c\n\n");
-    EXPECT_EQ(base::DecodeOwnFileText(GbkBytes("[ar:周杰伦]\r[00:01]小说\r[00:02]演员\r")),
+    EXPECT_EQ(ReadTwice("[00:01]a\r[00:02]b\r\n[00:03]c\n\r"), "[00:01]a\n[00:02]b\r\n[00:03]c\n\n");
+    EXPECT_EQ(ReadTwice(GbkBytes("[ar:周杰伦]\r[00:01]小说\r[00:02]演员\r")),
               "[ar:周杰伦]\n[00:01]小说\n[00:02]演员\n");
     EXPECT_EQ(base::DecideOwnFileEncoding(GbkBytes("[ar:薛之谦]\r[00:01]小说\r") + "[00:02]第一行\r"),
               base::OwnFileEncoding::Gbk)
