@@ -41,10 +41,13 @@ TEST(Id3v1Test, ParsesFields) {
         {"zero padded", Block("Abcd", "note", 0, 7, 13), "Abcd", "note", "7", "Pop"},
         {"space padded", Block("  Abcd    ", "", 0, 0, 0), "Abcd", "", "0", "Blues"},
         {"gbk text", Block("\xD6\xD0\xCE\xC4", "", 0, 1, 147), "中文", "", "1", "Synthpop"},
-        // Bytes that are no GBK: an empty field, not replacement characters.
-        {"not gbk", Block("A\xFE\xFF", "", 0, 1, 147), "", "", "1", "Synthpop"},
+        // Bytes that are neither GBK nor UTF-8 read as Windows-1252, as
+        // lame's Latin-1 fields: every byte shows.
+        {"not gbk", Block("A\xFE\xFF", "", 0, 1, 147), "Aþÿ", "", "1", "Synthpop"},
+        {"latin-1", Block("Beyonc\xE9", "Bj\xF6rk", 0, 1, 147), "Beyoncé", "Björk", "1", "Synthpop"},
+        {"utf-8", Block("\xE4\xB9\x85\xE7\x9F\xB3\xE8\xAD\xB2", "", 0, 1, 147), "久石譲", "", "1", "Synthpop"},
         // 81 84 is a character; the bytes of U+FFFD after it lack their first.
-        {"cut short", Block("\x81\x84\x31\xA4\x37", "", 0, 1, 147), "", "", "1", "Synthpop"},
+        {"cut short", Block("\x81\x84\x31\xA4\x37", "", 0, 1, 147), "\u0081„1¤7", "", "1", "Synthpop"},
         {"U+FFFD itself", Block("\x84\x31\xA4\x37", "", 0, 1, 147), "\uFFFD", "", "1", "Synthpop"},
         // Byte 125 not zero: a 30-byte comment and no track.
         {"v1.0 comment", Block("T", std::string(28, 'c'), 'd', 'e', 255), "T", std::string(28, 'c') + "de", "keep",
