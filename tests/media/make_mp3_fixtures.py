@@ -264,6 +264,20 @@ for key, value in ("Title", "APE标题"), ("Artist", "APE歌手"), ("Album", "AP
 ape["Cover Art (Front)"] = mutagen.apev2.APEValue(b"cover.jpg\0" + COVER[:2500], mutagen.apev2.BINARY)
 ape.save(path("apev1.mp3"))
 write("apev1.mp3", read("apev1.mp3") + v1block("V1标题", "V1歌手", "", "2011", "", 3, 13))
+# ID3v1 alone in Latin-1, as lame --id3v1-only writes it: "ö" + "r" and
+# "ó" + "s" are GBK pairs too, "é" at the end of a field is no GBK at all.
+lame("v1latin.mp3", "--id3v1-only", "--tt", "Beyoncé", "--ta", "Motörhead", "--tl", "Björk", "--tc", "Sigur Rós",
+     "--ty", "1980")
+assert read("v1latin.mp3")[-128:][33:42] == b"Mot\xf6rhead"
+# ID3v1 in UTF-8, as ffmpeg writes it, without ffmpeg's ID3v2 tag beside it.
+subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", path("tone.wav"), "-c:a", "libmp3lame", "-b:a", "128k",
+                "-write_id3v1", "1", "-metadata", "title=周杰伦", "-metadata", "artist=久石譲",
+                "-metadata", "album=Mötley Crüe", "-metadata", "comment=東風破", path("v1utf8.mp3")], check=True)
+ID3(path("v1utf8.mp3")).delete(path("v1utf8.mp3"), delete_v1=False, delete_v2=True)
+assert read("v1utf8.mp3")[:3] != b"ID3" and read("v1utf8.mp3")[-128:][3:12] == "周杰伦".encode()
+# ID3v1 in GBK with traditional characters (東 is 96 7C: "|" as second byte).
+lame("v1trad.mp3")
+write("v1trad.mp3", read("v1trad.mp3") + v1block("東風破", "周杰倫", "葉惠美", "2003", "Jay 周杰倫", 4, 13))
 os.remove(path("tone.wav"))
 
 # Version 2.4 tags as eyeD3, kid3 and mutagen write them, in each of the
