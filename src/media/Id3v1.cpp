@@ -18,7 +18,11 @@ std::string ReadField(std::string_view block, size_t offset, size_t length) {
     const size_t first = raw.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     raw = raw.substr(first, raw.find_last_not_of(' ') - first + 1);
-    return Decode8BitTagText(raw);
+    std::string text = Decode8BitTagText(raw);
+    // UTF-8 cut inside a character reads without it, which may leave a
+    // space at the end.
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
 }
 
 // 8-bit bytes of `text` that read back as it (see Encode8BitTagText), of

@@ -189,9 +189,30 @@ struct Decoded {
     std::string text;
 };
 
+// The length of the bytes without a UTF-8 character cut short at their end
+// (a lead byte followed by fewer continuation bytes than it announces), as
+// writers that cut UTF-8 to a fixed field leave it; all of them when they
+// do not end so.
+size_t WithoutCutCharacter(std::string_view bytes) {
+    const size_t size = bytes.size();
+    for (size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto c = static_cast<unsigned char>(bytes[size - back]);
+        if ((c & 0xC0) == 0x80) continue;  // a continuation byte
+        const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
 Decoded Decide(std::string_view bytes) {
     if (IsAsciiText(bytes)) return {Tag8BitEncoding::Ascii, std::string(bytes)};
     if (ReadsAsUtf8First(bytes)) return {Tag8BitEncoding::Utf8, std::string(bytes)};
+    // UTF-8 cut inside its last character by a fixed-size field (ffmpeg's
+    // ID3v1 writer cuts at 30 bytes): the whole characters.
+    if (const size_t whole = WithoutCutCharacter(bytes);
+        whole < bytes.size() && whole > 0 && ReadsAsUtf8First(bytes.substr(0, whole))) {
+        return {Tag8BitEncoding::Utf8, std::string(bytes.substr(0, whole))};
+    }
     if (ReadsAsChineseGbk(bytes)) {
         if (std::optional<std::string> text = base::GbkToUtf8Strict(bytes))
             return {Tag8BitEncoding::Gbk, std::move(*text)};

@@ -21,6 +21,8 @@ enum class Tag8BitEncoding { Ascii, Gbk, Utf8, Windows1252 };
 //   one is a common letter (Latin, Greek, Cyrillic) and either one has a
 //   shape GBK bytes cannot take ("É") or a word mixes ASCII and accented
 //   letters in the case of a word ("Björk"), as UTF-8 Latin text does;
+//   the same for UTF-8 cut inside its last character (as ffmpeg cuts it to
+//   an ID3v1 field), which reads without that character;
 // - GBK where the bytes are GBK and read as Chinese: no double-byte
 //   character sits inside an ASCII word, no accented-letter-plus-letter
 //   pair ("ö" + "r" of "Motörhead" is a GBK pair too) touches an ASCII

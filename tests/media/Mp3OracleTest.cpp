@@ -107,8 +107,8 @@ TEST(Mp3Oracle, ReadsLikeMutagenAndTaglib) {
 }
 
 // ID3v1 tags as writers leave them: GBK (simplified and traditional),
-// Latin-1 from lame, UTF-8 from ffmpeg. mutagen and TagLib read them all
-// as ISO-8859-1; ours show each as written.
+// Latin-1 from lame, UTF-8 from ffmpeg (cut inside a character). mutagen
+// and TagLib read them all as ISO-8859-1; ours show each as written.
 TEST(Mp3Oracle, ReadsId3v1OfEveryWriter) {
     struct Case {
         const char* name;
@@ -118,7 +118,7 @@ TEST(Mp3Oracle, ReadsId3v1OfEveryWriter) {
         {"id3v1.mp3", "中文标题", "Artist", "专辑", "note", "5", "Rock"},
         {"v1trad.mp3", "東風破", "周杰倫", "葉惠美", "Jay 周杰倫", "4", "Pop"},
         {"v1latin.mp3", "Beyoncé", "Motörhead", "Björk", "Sigur Rós", "", ""},
-        {"v1utf8.mp3", "周杰伦", "久石譲", "Mötley Crüe", "東風破", "", ""},
+        {"v1utf8.mp3", "周杰伦 Jay Chou 周杰伦", "久石譲", "Mötley Crüe", "東風破", "", ""},
     };
     for (const Case& c : cases) {
         const TagFields ours = ReadOurs(FormatFixture(c.name));
@@ -500,10 +500,11 @@ TEST(Mp3Oracle, ReadsTagsOfOtherWriters) {
         ASSERT_TRUE(ReadMpegAudioLength(FormatFixture("bare.mp3"), bareLength));
         EXPECT_EQ(length.frames, bareLength.frames) << name;
     }
-    // Bytes not valid in their encoding show as an empty field.
+    // Bytes not valid in their encoding show as an empty field; 8-bit text
+    // is always valid (FE FF, no GBK, reads as Windows-1252).
     const TagFields bad = ReadOurs(FormatFixture("badtext.mp3"));
     EXPECT_EQ(bad.Title, "Bad");
-    EXPECT_EQ(bad.Year, "");
+    EXPECT_EQ(bad.Year, "þÿ");
     EXPECT_EQ(bad.Artist, "");
     EXPECT_EQ(bad.Album, "Fine");
 }

@@ -190,6 +190,9 @@ TEST(Tag8BitTextTest, DecidesByShape) {
         // UTF-8 that GBK would read as 贸: a Latin letter beside ASCII.
         {"Sigur R\xC3\xB3s", "Sigur Rós", Tag8BitEncoding::Utf8},
         {"\xE5\x91\xA8\xE6\x9D\xB0\xE4\xBC\xA6", "周杰伦", Tag8BitEncoding::Utf8},
+        // UTF-8 cut inside its last character reads without it.
+        {"\xE4\xB9\x85\xE7\x9F", "久", Tag8BitEncoding::Utf8},
+        {"Bj\xC3\xB6rk \xC3", "Björk ", Tag8BitEncoding::Utf8},
         // The unassigned Windows-1252 bytes read as their C1 controls.
         {"a\x81\x8D\x8F\x90\x9D", "a\u0081\u008D\u008F\u0090\u009D", Tag8BitEncoding::Windows1252},
         {"\x80 \x99", "€ ™", Tag8BitEncoding::Windows1252},
