@@ -29,6 +29,9 @@ std::string ReadField(std::string_view block, size_t offset, size_t length) {
 // its longest leading part that fits `length` bytes, zero-padded to
 // `length`.
 std::string FieldBytes(std::string_view text, size_t length) {
+    // Every character takes a byte at least, so no more than `length` of
+    // them fit; `length` × 4 bytes of UTF-8 hold that many.
+    text = text.substr(0, base::Utf8PrefixLength(text, length * 4));
     std::string bytes = Encode8BitTagText(text).bytes;
     while (bytes.size() > length) {
         // Drop the last character and encode again: a shorter text may be

@@ -101,6 +101,30 @@ TEST(Id3v1Test, BuildsBlock) {
     record.Track = "300";
     EXPECT_EQ(BuildId3v1Tag(record)[126], '\0');
 
+    // Texts go in the code page that reads back as written: Latin-1 where
+    // it holds them, GBK for Chinese, UTF-8 for what neither holds; cut to
+    // the field by whole characters.
+    const std::pair<std::string, std::string> texts[] = {
+        {"Björk", "Bj\xF6rk"},
+        {"周杰伦", "\xD6\xDC\xBD\xDC\xC2\xD7"},
+        {"방탄소년단", "\xEB\xB0\xA9\xED\x83\x84\xEC\x86\x8C\xEB\x85\x84\xEB\x8B\xA8"},
+        {"Mötley Crüe " + std::string(20, 'x'),
+         "M\xF6tley Cr\xFC"
+         "e " +
+             std::string(18, 'x')},
+        {"방탄소년단 BTS 방탄소년단",
+         "\xEB\xB0\xA9\xED\x83\x84\xEC\x86\x8C\xEB\x85\x84\xEB\x8B\xA8 BTS "
+         "\xEB\xB0\xA9\xED\x83\x84\xEC\x86\x8C"},
+    };
+    for (const auto& [text, bytes] : texts) {
+        TagFields one;
+        one.Title = text;
+        const std::string block = BuildId3v1Tag(one);
+        EXPECT_EQ(block.substr(3, 30), bytes + std::string(30 - bytes.size(), '\0')) << text;
+        ASSERT_TRUE(ParseId3v1Tag(block, back));
+        EXPECT_TRUE(text.starts_with(back.Title)) << text;
+    }
+
     // Over an old block, a field the record leaves as the block shows it
     // keeps its bytes: a 30-byte comment (ID3v1.0, no track), a genre
     // byte that names none, text that is not GBK.
