@@ -439,6 +439,8 @@ TEST(Mp3Oracle, SavesReadEverywhere) {
         const json after = MutagenMp3(path, "--no-v1");
         EXPECT_EQ(after["fields"]["Artist"], "Motörhead");
         EXPECT_EQ(after["fields"]["Album"], "Björk");
+        EXPECT_EQ(RunCommand("ffprobe -v error -show_entries format_tags=artist -of csv=p=0 " + ShellQuote(path)),
+                  "Motörhead\n");
         const std::string block = ReadFile(path).substr(ReadFile(path).size() - 128);
         EXPECT_EQ(block.substr(3, 30), std::string("Crazy in Love") + std::string(17, '\0'));
         EXPECT_EQ(block.substr(33), oldBlock.substr(33));
