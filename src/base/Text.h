@@ -2,10 +2,9 @@
 //
 // The program's own text is UTF-8. Bytes that a file format or a service
 // defines as GBK (code page 936) or UTF-16LE are converted at that boundary
-// with these routines. The plain conversions never fail: invalid input is
-// replaced (U+FFFD when decoding, "?" when encoding to GBK), never dropped
-// silently or cut short. Those that tell whether bytes are valid at all
-// (the Strict forms, Utf8ToWindows1252) give no value instead.
+// with these routines. No conversion ever fails: invalid input is replaced
+// (U+FFFD when decoding, "?" when encoding to GBK), never dropped silently
+// or cut short.
 #pragma once
 
 #include <cstdint>
