@@ -29,8 +29,11 @@ enum class Tag8BitEncoding { Ascii, Gbk, Utf8, Windows1252 };
 //   letter, and not every pair has that accented shape in a text with
 //   ASCII words ("Ça va");
 // - else UTF-8 where valid;
-// - else Windows-1252, which takes every byte.
-// Pure ASCII costs one scan; other text at most one GBK conversion.
+// - else Windows-1252, which takes every byte (its five unassigned bytes
+//   as C1 controls, as ISO-8859-1 reads them).
+// Bytes that read well both ways stay GBK: GBK 谢谢 is UTF-8 "лл", and
+// UTF-8 "где" reads as GBK Chinese. Pure ASCII costs one scan; other text
+// at most one GBK conversion.
 Tag8BitEncoding Decide8BitTagEncoding(std::string_view bytes);
 
 // The text of 8-bit tag bytes in the encoding decided above. Never fails.
