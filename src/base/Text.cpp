@@ -4,6 +4,7 @@
 #include "base/TextEvidence.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace base {
 namespace {
@@ -212,6 +213,49 @@ std::string Utf8ToGbk(std::string_view utf8) {
         size_t pos = 0;
         DecodeUtf8At(rest, pos);
         rest.remove_prefix(pos);
+    }
+    return out;
+}
+
+namespace {
+
+// The characters of Windows-1252 bytes 80 to 9F; the unassigned ones are
+// the C1 controls of the same value.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+}  // namespace
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+    if (IsAscii(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte);
+    }
+    return out;
+}
+
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8) {
+    if (IsAscii(utf8)) return std::string(utf8);
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t pos = 0; pos < utf8.size();) {
+        const size_t start = pos;
+        const char32_t cp = DecodeUtf8At(utf8, pos);
+        if (cp == kReplacement && pos - start != 3) return std::nullopt;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        const auto* const end = std::end(kWindows1252High);
+        const auto* const at = std::find(std::begin(kWindows1252High), end, cp);
+        if (at == end) return std::nullopt;
+        out += static_cast<char>(0x80 + (at - std::begin(kWindows1252High)));
     }
     return out;
 }

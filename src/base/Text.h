@@ -33,6 +33,15 @@ std::vector<std::string> SplitGbkText(std::string_view gbk, char separator);
 // UTF-8 sequences become "?" as well.
 std::string Utf8ToGbk(std::string_view utf8);
 
+// Windows-1252 bytes to UTF-8. Every byte decodes: 80 to 9F as the code
+// page's punctuation and letters, and its five unassigned bytes (81, 8D,
+// 8F, 90, 9D) as the C1 controls of the same value, as ISO-8859-1 reads
+// them; so Latin-1 text reads the same in both.
+std::string Windows1252ToUtf8(std::string_view bytes);
+// UTF-8 to Windows-1252 bytes, or nothing when a character (or an invalid
+// sequence) has no byte there.
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
+
 // UTF-8 to UTF-16 code units and back. Invalid UTF-8 decodes to U+FFFD;
 // lone surrogates encode to U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);

@@ -349,6 +349,22 @@ TEST(OwnFileTextTest, LineIsReadInTheFileEncodingFirst) {
     }
 }
 
+// Every byte of Windows-1252 decodes (its unassigned ones as the C1
+// controls of ISO-8859-1) and encodes back; characters it lacks do not.
+TEST(TextTest, Windows1252RoundTripsEveryByte) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    const std::string text = base::Windows1252ToUtf8(all);
+    EXPECT_TRUE(base::IsValidUtf8(text));
+    EXPECT_EQ(base::Utf8ToWindows1252(text), all);
+    EXPECT_EQ(base::Windows1252ToUtf8("Mot\xF6rhead \x80\x92\x9F\x81"), "Motörhead €’Ÿ\u0081");
+    EXPECT_EQ(base::Utf8ToWindows1252("Björk – Cœur"), "Bj\xF6rk \x96 C\x9Cur");
+    EXPECT_EQ(base::Utf8ToWindows1252("周"), std::nullopt);
+    EXPECT_EQ(base::Utf8ToWindows1252("Dvořák"), std::nullopt);
+    EXPECT_EQ(base::Utf8ToWindows1252("\u0080"), std::nullopt);  // a C1 control 1252 puts € in place of
+    EXPECT_EQ(base::Utf8ToWindows1252("a\xFF"), std::nullopt);   // invalid UTF-8
+}
+
 TEST(TextTest, PrefixNeverCutsACharacter) {
     const std::string text = "ab中文";  // 2 + 3 + 3 bytes
     EXPECT_EQ(base::Utf8PrefixLength(text, 0), 0u);
