@@ -327,18 +327,26 @@ TEST(Id3v2Test, RewriteConvertsOlderAndNewerTags) {
     EXPECT_EQ(bytes.substr(bytes.size() - audio.size()), audio);
 
     // 2.2 frames take their 2.3 names (a link names the linked frame by
-    // its 2.3 name too); a 2.2 frame without a 2.3 counterpart is dropped.
-    // The picture is kept once, as it was.
+    // its 2.3 name too), iTunes' own frames the names other taggers give
+    // them. The picture is kept once, as it was.
     const std::string picture = "\0JPG\0\0jpegdata"s;
-    WriteFile(path, Tag(2, Frame22("TT2", "\0T"s) + Frame22("TP2", "\0Band"s) +
-                               Frame22("TCP",
-                                       "\0"
-                                       "1"s) +
-                               Frame22("TST", "\0St"s) + Frame22("TSA", "\0Sa"s) + Frame22("TSP", "\0Sp"s) +
-                               Frame22("TS2", "\0S2"s) + Frame22("TSC", "\0Sc"s) + Frame22("WCM", "http://c"s) +
-                               Frame22("LNK", "TP2http://l\0"s) + Frame22("CRM", "o\0x"s) + Frame22("PIC", picture) +
-                               Frame22("XYZ", "?"s)) +
-                        audio);
+    const std::string tag22 = Frame22("TT2", "\0T"s) + Frame22("TP2", "\0Band"s) +
+                              Frame22("TCP",
+                                      "\0"
+                                      "1"s) +
+                              Frame22("TST", "\0St"s) + Frame22("TSA", "\0Sa"s) + Frame22("TSP", "\0Sp"s) +
+                              Frame22("TS2", "\0S2"s) + Frame22("TSC", "\0Sc"s) + Frame22("WCM", "http://c"s) +
+                              Frame22("LNK", "TP2http://l\0"s) + Frame22("PCS", "\0\0\0\x01"s) +
+                              Frame22("TDR",
+                                      "\0"
+                                      "2009-01-02"s) +
+                              Frame22("WFD", "\0http://feed\0"s) + Frame22("TID", "\0id"s) + Frame22("TDS", "\0Desc"s) +
+                              Frame22("TCT", "\0Cat"s) + Frame22("GP1", "\0Grp"s) + Frame22("MVN", "\0Mv"s) +
+                              Frame22("MVI",
+                                      "\0"
+                                      "2"s) +
+                              Frame22("PIC", picture);
+    WriteFile(path, Tag(2, tag22) + audio);
     TagFields retitled;
     ASSERT_TRUE(ReadId3v2Tags(path, retitled));
     retitled.Title = "New";
@@ -356,14 +364,41 @@ TEST(Id3v2Test, RewriteConvertsOlderAndNewerTags) {
                                                                     {"TSOC", "\0Sc"s},
                                                                     {"WCOM", "http://c"s},
                                                                     {"LINK", "TPE2http://l\0"s},
+                                                                    {"PCST", "\0\0\0\x01"s},
+                                                                    {"TDRL",
+                                                                     "\0"
+                                                                     "2009-01-02"s},
+                                                                    {"WFED", "\0http://feed\0"s},
+                                                                    {"TGID", "\0id"s},
+                                                                    {"TDES", "\0Desc"s},
+                                                                    {"TCAT", "\0Cat"s},
+                                                                    {"GRP1", "\0Grp"s},
+                                                                    {"MVNM", "\0Mv"s},
+                                                                    {"MVIN",
+                                                                     "\0"
+                                                                     "2"s},
                                                                     {"APIC", "\0image/jpeg\0\0\0jpegdata"s}}) {
         EXPECT_NE(renamed.find(Frame23(id, body)), std::string::npos) << id;
     }
     EXPECT_EQ(renamed.find("APIC", renamed.find("APIC") + 1), std::string::npos);
     EXPECT_EQ(renamed.find("TT2"), std::string::npos);
-    EXPECT_EQ(renamed.find("CRM"), std::string::npos);
-    EXPECT_EQ(renamed.find("XYZ"), std::string::npos);
     EXPECT_NE(renamed.find(Frame23("TIT2", "\0New"s)), std::string::npos);
+    // A 2.2 frame no version after 2.2 names (the encrypted meta frame, or
+    // one of no known kind, or a link to one) cannot be carried over: the
+    // save is refused rather than lose it.
+    for (const std::string& unnamed :
+         {Frame22("CRM", "o\0x"s), Frame22("XYZ", "?"s), Frame22("LNK", "XYZhttp://l\0"s)}) {
+        const std::string file = Tag(2, Frame22("TT2", "\0T"s) + unnamed) + audio;
+        WriteFile(path, file);
+        TagFields shown;
+        ASSERT_TRUE(ReadId3v2Tags(path, shown));
+        EXPECT_EQ(shown.Title, "T");
+        shown.Title = "New";
+        EXPECT_FALSE(WriteId3v2Tags(path, shown)) << unnamed.substr(0, 3);
+        EXPECT_EQ(ReadFile(path), file);
+    }
+    WriteFile(path, Tag(2, tag22) + audio);
+    ASSERT_TRUE(WriteId3v2Tags(path, retitled));
     // A new cover takes the place of the picture shown.
     retitled.Picture = "\x89PNGnew"s;
     ASSERT_TRUE(WriteId3v2Tags(path, retitled));
