@@ -116,6 +116,17 @@ TEST(Id3v1Test, BuildsBlock) {
     shown.Track = "4";  // a track makes it ID3v1.1: the comment keeps 28 bytes
     const std::string tracked = BuildId3v1Tag(shown, old);
     EXPECT_EQ(tracked.substr(97, 30), std::string(28, 'c') + "\0\x04"s);
+
+    // A field the save changed is written whatever the old bytes were:
+    // cleared, a title that did not decode (and so showed empty) is gone.
+    TagFields cleared;
+    ASSERT_TRUE(ParseId3v1Tag(old, cleared));
+    ASSERT_EQ(cleared.Title, "");
+    TagFields before = cleared;
+    before.Title = "shown from ID3v2";
+    const std::string rewritten = BuildId3v1Tag(cleared, TagChanges::Between(before, cleared), old);
+    EXPECT_EQ(rewritten.substr(3, 30), std::string(30, '\0'));
+    EXPECT_EQ(rewritten.substr(33), old.substr(33));
 }
 
 TEST(Id3v1Test, WritesAndReadsFiles) {
