@@ -1,16 +1,16 @@
 // ID3v2 tags: parse, lay out anew over the same old tag, and check that
 // the new tag reads back as the record it was made from and stays the same
-// when laid out again. Then the same tag in front of MPEG audio, saved to a
+// when laid out again, and that no save adds a second frame of an ID. Then the same tag in front of MPEG audio, saved to a
 // file with a new title: the audio after the tag's frames must stay whole
 // (or the file as it was).
 #include "FuzzFile.h"
+#include "OneFramePerId.h"
 #include "media/Id3v2.h"
 #include "media/Id3v2Frames.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -38,26 +38,6 @@ void RequireOnly23Encodings(const std::string& tag) {
     }
 }
 
-// One frame per ID: a save may keep the duplicates a tag had, but never
-// adds a frame of an ID beside one the tag keeps. Text frames other than
-// TXXX (whose descriptors tell them apart) are counted.
-void RequireNoNewDuplicates(std::string_view oldTag, const std::string& tag) {
-    auto counts = [](std::string_view bytes) {
-        media::id3v2::Tag parsed;
-        media::id3v2::ParseTag(bytes, parsed);
-        std::map<std::string, size_t> n;
-        for (const media::id3v2::Frame& frame : parsed.frames) {
-            if (frame.id[0] == 'T' && frame.id != "TXXX") ++n[frame.id];
-        }
-        return n;
-    };
-    const std::map<std::string, size_t> before = counts(oldTag);
-    for (const auto& [id, n] : counts(tag)) {
-        const auto old = before.find(id);
-        if (n > std::max<size_t>(1, old == before.end() ? 0 : old->second)) std::abort();
-    }
-}
-
 void CheckInMemory(std::string_view bytes) {
     media::TagFields record;
     if (!media::ParseId3v2Tags(bytes, record)) return;
@@ -74,7 +54,7 @@ void CheckInMemory(std::string_view bytes) {
     media::TagFields again;
     media::ParseId3v2Tags(tag, again);
     if (media::BuildId3v2Tag(again, tag, tag.size()) != tag) std::abort();
-    RequireNoNewDuplicates(bytes, tag);
+    media::fuzz::RequireNoNewDuplicates(bytes, tag);
     // Fields changed, cleared, and shown from another tag.
     media::TagFields shown = record;
     if (shown.Album.empty()) shown.Album = "from ID3v1";
@@ -84,7 +64,7 @@ void CheckInMemory(std::string_view bytes) {
     changed.Artist.clear();
     changed.Year = "2020-01-02T03:04";
     const std::string saved = media::BuildId3v2Tag(changed, bytes, 0, &shown);
-    if (!saved.empty()) RequireNoNewDuplicates(bytes, saved);
+    if (!saved.empty()) media::fuzz::RequireNoNewDuplicates(bytes, saved);
 }
 
 }  // namespace
