@@ -29,12 +29,12 @@ bool WriteId3v1Tag(const std::string& path, const TagFields& record);
 // The tag block for a record (over the old block, when there is one), and
 // the record for a block (the parts the file functions share with the
 // tests and the fuzz target). Texts are written in GBK, cut to their
-// field; an empty year, track or genre is written as no value. Over an
-// old block, a field the save leaves keeps its bytes and a changed one is
-// written whatever they were: `changes` are the fields the save changes
-// (decided once for every tag it writes); without them, the fields where
-// the record differs from what the old block shows.
+// field; an empty year, track or genre is written as no value.
 std::string BuildId3v1Tag(const TagFields& record, std::string_view oldBlock = {});
+// Over an old block, a field the save leaves keeps its bytes and a changed
+// one is written whatever they were: `changes` are the fields the save
+// changes (decided once for every tag it writes); in the form above, the
+// fields where the record differs from what the old block shows.
 std::string BuildId3v1Tag(const TagFields& record, const TagChanges& changes, std::string_view oldBlock);
 bool ParseId3v1Tag(std::string_view block, TagFields& record);
 
