@@ -13,10 +13,6 @@ namespace {
 
 constexpr size_t kCopyChunk = 1 << 20;
 
-int64_t MtimeNs(const struct stat& st) {
-    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
 bool ReadExactly(int fd, char* out, size_t n, uint64_t offset) {
     size_t got = 0;
     while (got < n) {
@@ -63,7 +59,15 @@ bool CopyRange(int fd, uint64_t start, uint64_t length, AtomicFile& out, std::st
 
 }  // namespace
 
-FileEdit::FileEdit(const std::string& path) : path_(ResolveExistingPath(path)) { OpenOriginal(); }
+FileIdentity IdentityOf(const struct ::stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+FileEdit::FileEdit(const std::string& path, const FileIdentity* planned) : path_(ResolveExistingPath(path)) {
+    OpenOriginal();
+    if (planned != nullptr && fd_ >= 0 && !(*planned == original_)) refused_ = true;
+}
 
 void FileEdit::OpenOriginal() {
     if (fd_ >= 0) ::close(fd_);
@@ -71,7 +75,8 @@ void FileEdit::OpenOriginal() {
     pieces_.clear();
     inserted_.clear();
     edited_ = false;
-    size_ = originalSize_ = 0;
+    size_ = 0;
+    original_ = {};
     if (path_.empty()) return;
     fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return;
@@ -81,10 +86,8 @@ void FileEdit::OpenOriginal() {
         fd_ = -1;
         return;
     }
-    originalSize_ = static_cast<uint64_t>(st.st_size);
-    originalMtimeNs_ = MtimeNs(st);
-    originalInode_ = static_cast<uint64_t>(st.st_ino);
-    size_ = originalSize_;
+    original_ = IdentityOf(st);
+    size_ = original_.size;
     if (size_ > 0) pieces_.push_back({true, 0, size_, 0});
 }
 
@@ -181,10 +184,7 @@ bool FileEdit::Commit() {
     // Someone else replaced or changed the file since we read it: writing
     // our pieces would silently undo their change.
     struct stat st;
-    if (::stat(path_.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_ino) != originalInode_ ||
-        static_cast<uint64_t>(st.st_size) != originalSize_ || MtimeNs(st) != originalMtimeNs_) {
-        return false;
-    }
+    if (::stat(path_.c_str(), &st) != 0 || !(IdentityOf(st) == original_)) return false;
     AtomicFile out;
     if (!out.Begin(path_)) return false;
     // A copy buffer no larger than the longest range copied: a small file

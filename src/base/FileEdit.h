@@ -13,6 +13,12 @@
 // (returns false) and makes Commit() fail too, so a writer that computed a
 // bad offset never writes half of its change. Holes of a sparse original
 // stay holes.
+//
+// A writer that planned its edits over a file it read before (with another
+// open) hands the identity it read to the constructor: where the file is
+// no longer that one, the edit is refused, so a change another program
+// made in between is never written over with edits planned for the old
+// bytes.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +27,31 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace base {
+
+// One state of a file: which file it is (device and inode) and its size
+// and modification time. Another writer's change (in place or by a
+// rename over it) gives another identity; one that keeps the size within
+// the file system's timestamp granularity cannot be told.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t mtimeNs = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity a status call gave.
+FileIdentity IdentityOf(const struct ::stat& st);
 
 class FileEdit {
 public:
-    // Opens the file for reading; Valid() is false when it cannot be opened.
-    explicit FileEdit(const std::string& path);
+    // Opens the file for reading; Valid() is false when it cannot be opened,
+    // or when `planned` is given and the file is no longer in that state.
+    explicit FileEdit(const std::string& path, const FileIdentity* planned = nullptr);
     ~FileEdit();
     FileEdit(const FileEdit&) = delete;
     FileEdit& operator=(const FileEdit&) = delete;
@@ -70,9 +95,7 @@ private:
 
     std::string path_;
     int fd_ = -1;
-    uint64_t originalSize_ = 0;
-    int64_t originalMtimeNs_ = 0;
-    uint64_t originalInode_ = 0;
+    FileIdentity original_;
     uint64_t size_ = 0;
     bool refused_ = false;
     bool edited_ = false;

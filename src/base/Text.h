@@ -2,9 +2,10 @@
 //
 // The program's own text is UTF-8. Bytes that a file format or a service
 // defines as GBK (code page 936) or UTF-16LE are converted at that boundary
-// with these routines. No conversion ever fails: invalid input is replaced
-// (U+FFFD when decoding, "?" when encoding to GBK), never dropped silently
-// or cut short.
+// with these routines. The plain conversions never fail: invalid input is
+// replaced (U+FFFD when decoding, "?" when encoding to GBK), never dropped
+// silently or cut short. The Strict forms fail instead (no value), for
+// callers that must tell whether bytes are valid in an encoding at all.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "media/TagText.h"
 #include "media/VorbisComment.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace media {
@@ -217,64 +218,97 @@ bool ReadApeTags(InputFile& file, TagFields& fields) {
     return true;
 }
 
-bool PlanApeTag(InputFile& file, const TagFields& fields, bool managesCover, FileRangeEdit& edit, const char*& why) {
-    TagLocation tag;
-    if (!LocateTag(file, tag)) {
-        why = "the APEv2 footer describes a tag that does not fit";
-        return false;
+namespace {
+
+// What the items show for the fields they fill (see ReadApeTags).
+TagFields ShownFields(const std::vector<ApeItem>& items) {
+    TagFields shown;
+    for (const ApeItem& item : items) {
+        if (const ApeKey* k = FindKey(item.key)) {
+            if (std::optional<std::string> value = ShownValue(item)) shown.*(k->field) = std::move(*value);
+        } else if (shown.Picture.empty() && IsCoverKey(item.key)) {
+            shown.Picture = std::string(SplitCover(item.value).image);
+        }
     }
+    return shown;
+}
+
+}  // namespace
+
+bool PlanApeTag(InputFile& file, const TagFields& fields, const TagChanges* changes, ApeRole role, FileRangeEdit& edit,
+                const char*& why) {
+    edit = {};
+    const bool mirror = role == ApeRole::Mirror;
+    // Beside an ID3v2 tag, a tag that cannot be carried over matters only
+    // where the save would change it.
+    auto refuse = [&](const char* reason) {
+        if (mirror && changes != nullptr &&
+            std::none_of(std::begin(kApeKeys), std::end(kApeKeys),
+                         [&](const ApeKey& k) { return changes->Changed(k.field); }) &&
+            !changes->Changed(&TagFields::Picture))
+            return true;
+        why = reason;
+        return false;
+    };
+    TagLocation tag;
+    if (!LocateTag(file, tag)) return refuse("the APEv2 footer describes a tag that does not fit");
+    // Beside an ID3v2 tag, none is added.
+    if (mirror && !tag.found) return true;
     std::vector<ApeItem> old;
     size_t used = 0;
-    if (tag.found && !ParseApeItems(tag.area, tag.count, old, &used)) {
-        why = "an APEv2 item cannot be read";
-        return false;
-    }
+    if (tag.found && !ParseApeItems(tag.area, tag.count, old, &used)) return refuse("an APEv2 item cannot be read");
     // Bytes after the counted items that are not zero padding may be items
     // the count leaves out: they would be lost.
-    if (tag.area.find_first_not_of('\0', used) != std::string::npos) {
-        why = "the APEv2 tag holds bytes after its counted items";
-        return false;
-    }
+    if (tag.area.find_first_not_of('\0', used) != std::string::npos)
+        return refuse("the APEv2 tag holds bytes after its counted items");
+    const TagChanges ownChanges = changes != nullptr ? TagChanges() : TagChanges::Between(ShownFields(old), fields);
+    const TagChanges& changed = changes != nullptr ? *changes : ownChanges;
 
     std::string items;
     uint32_t count = 0;
+    bool rewritten = false;  // an item is replaced or removed
     for (const ApeKey& k : kApeKeys) {
-        // A field handed back as the reader showed it keeps its items as
-        // they stand: "A1\0A2" is a list the reader shows as "A1", and
-        // binary or undecodable values, which the reader passes over, are
-        // kept too.
-        std::string shown;
+        // A field the save leaves keeps its items as they stand: "A1\0A2"
+        // is a list the reader shows as "A1", and binary or undecodable
+        // values, which the reader passes over, are kept too. A changed
+        // field replaces them all, whatever they held; beside an ID3v2 tag
+        // only where the tag holds the field.
         std::string kept;
         uint32_t keptCount = 0;
         for (const ApeItem& item : old) {
             if (!EqualsIgnoringAsciiCase(item.key, k.key)) continue;
-            if (std::optional<std::string> value = ShownValue(item)) shown = std::move(*value);
             kept += item.raw;
             ++keptCount;
         }
-        if (keptCount != 0 && shown == fields.*(k.field)) {
+        if (!changed.Changed(k.field) || (mirror && keptCount == 0)) {
             items += kept;
             count += keptCount;
             continue;
         }
+        rewritten = true;
         const std::string value = base::SanitizeUtf8(CutAtNul(fields.*(k.field)));
         if (value.empty()) continue;
         AppendItem(items, 0, k.key, value);
         ++count;
     }
     // The cover shown is the first image of a cover item (a file name, its
-    // NUL, the image). Where the record manages it and changes it, a
-    // new picture takes that item's place and an emptied one takes every
-    // cover item with it.
+    // NUL, the image). Beside an ID3v2 tag the record's picture is that
+    // cover: a changed picture takes that item's place and an emptied one
+    // takes every cover item with it. An APE file's own covers are kept.
+    const bool coverChanges = mirror && changed.Changed(&TagFields::Picture);
     bool coverSeen = false;
     for (const ApeItem& item : old) {
         if (FindKey(item.key)) continue;
-        if (managesCover && IsCoverKey(item.key)) {
+        if (coverChanges && IsCoverKey(item.key)) {
             const auto [name, image] = SplitCover(item.value);
             const bool shown = !coverSeen && !image.empty();
             coverSeen = coverSeen || shown;
-            if (fields.Picture.empty() && !image.empty()) continue;
-            if (shown && image != fields.Picture) {
+            if (fields.Picture.empty() && !image.empty()) {
+                rewritten = true;
+                continue;
+            }
+            if (shown) {
+                rewritten = true;
                 AppendItem(items, item.flags, item.key, std::string(name) + '\0' + fields.Picture);
                 ++count;
                 continue;
@@ -291,6 +325,8 @@ bool PlanApeTag(InputFile& file, const TagFields& fields, bool managesCover, Fil
         PutLe32(f, flags);
         return f + std::string(8, '\0');
     };
+    // Beside an ID3v2 tag, one the save does not change stays as it is.
+    if (mirror && !rewritten) return true;
     if (!tag.found) tag.start = tag.end;
     edit = {tag.start, tag.end - tag.start, frame(kHasHeader | kIsHeader) + items + frame(kHasHeader)};
     return true;
@@ -298,13 +334,15 @@ bool PlanApeTag(InputFile& file, const TagFields& fields, bool managesCover, Fil
 
 bool WriteApeTags(const std::string& path, const TagFields& fields) {
     FileRangeEdit edit;
+    FileIdentity planned;
     {
         InputFile file;
         if (!file.Open(path)) return false;
         const char* why = "";
-        if (!PlanApeTag(file, fields, false, edit, why)) return RefuseSave(path, why);
+        if (!PlanApeTag(file, fields, nullptr, ApeRole::OwnTag, edit, why)) return RefuseSave(path, why);
+        planned = file.Identity();
     }
-    return ReplaceFileRange(path, edit.offset, edit.oldLength, edit.newBytes);
+    return ReplaceFileRanges(path, {std::move(edit)}, &planned);
 }
 
 }  // namespace media

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "media/MediaFile.h"
+#include "media/TagChanges.h"
 #include "media/TagFields.h"
 
 namespace media {
@@ -39,12 +40,23 @@ inline constexpr ApeKey kApeKeys[] = {
 // the old tag is malformed or writing fails.
 bool WriteApeTags(const std::string& path, const TagFields& fields);
 
+// What an APEv2 tag is to the save that plans it: the tag of an APE (AAC,
+// WAV) file, whose fields the record gives; or a tag beside the ID3v2 tag
+// of an MP3, where a changed field is written only into the items the tag
+// holds for it, and the record's picture is the cover shown (the first
+// cover item's image): a changed picture replaces that image, an empty
+// one removes the cover items.
+enum class ApeRole { OwnTag, Mirror };
+
 // The same for an open file, without writing: the new tag and the range
-// of the file it replaces. With `managesCover` the record's picture is the
-// cover shown (the first cover item's image): a changed picture replaces
-// that image, an empty one removes the cover items. False, with the reason
-// in `why`, where the old tag cannot be carried over.
-bool PlanApeTag(InputFile& file, const TagFields& fields, bool managesCover, FileRangeEdit& edit, const char*& why);
+// of the file it replaces. `changes` are the fields the save changes
+// (decided once for every tag it writes); without them, the fields where
+// the record differs from what the tag shows. A field the save leaves
+// keeps its items as they stand; a changed one replaces them whatever
+// they held. False, with the reason in `why`, where the old tag cannot be
+// carried over.
+bool PlanApeTag(InputFile& file, const TagFields& fields, const TagChanges* changes, ApeRole role, FileRangeEdit& edit,
+                const char*& why);
 
 // One item of an APEv2 tag, pointing into the tag's bytes.
 struct ApeItem {

@@ -63,10 +63,18 @@ bool ParseId3v1Tag(std::string_view block, TagFields& record) {
 
 std::string BuildId3v1Tag(const TagFields& record, std::string_view oldBlock) {
     TagFields old;
+    // A track of 0 is ID3v1.1's "no track", which readers show empty.
+    if (ParseId3v1Tag(oldBlock, old) && old.Track == "0") old.Track.clear();
+    return BuildId3v1Tag(record, TagChanges::Between(old, record), oldBlock);
+}
+
+std::string BuildId3v1Tag(const TagFields& record, const TagChanges& changes, std::string_view oldBlock) {
+    TagFields old;
     const bool hasOld = ParseId3v1Tag(oldBlock, old);
     const bool oldV11 = hasOld && oldBlock[125] == '\0';
-    // A field the record leaves as the old tag shows it keeps its bytes.
-    auto kept = [&](std::string TagFields::*field) { return hasOld && record.*field == old.*field; };
+    // A field the save leaves keeps its bytes; a changed one is written
+    // whatever the old bytes were (bytes that do not decode included).
+    auto kept = [&](std::string TagFields::*field) { return hasOld && !changes.Changed(field); };
     auto field = [&](std::string TagFields::*member, size_t offset, size_t length) {
         return kept(member) ? std::string(oldBlock.substr(offset, length)) : FieldBytes(record.*member, length);
     };
@@ -76,8 +84,7 @@ std::string BuildId3v1Tag(const TagFields& record, std::string_view oldBlock) {
     block += field(&TagFields::Album, 63, 30);
     // An empty year stays empty: a placeholder would show as the year.
     block += field(&TagFields::Year, 93, 4);
-    // A track of 0 is ID3v1.1's "no track", as an empty one.
-    const bool trackKept = hasOld && (record.Track == old.Track || (record.Track.empty() && old.Track == "0"));
+    const bool trackKept = kept(&TagFields::Track);
     if (kept(&TagFields::Comment) && trackKept) {
         block += oldBlock.substr(97, 30);
     } else {
@@ -93,7 +100,7 @@ std::string BuildId3v1Tag(const TagFields& record, std::string_view oldBlock) {
         block += trackKept && oldV11 ? oldBlock[126] : static_cast<char>(track);
     }
     // 255 is "no genre": an empty or unknown name is not turned into one.
-    // An old byte that names no genre is kept while the genre shows empty.
+    // An old byte that names no genre is kept while the genre is left.
     const int genre = GenreIndex(record.Genre);
     block += kept(&TagFields::Genre) ? oldBlock[127] : static_cast<char>(genre < 0 ? 255 : genre);
     return block;
@@ -121,7 +128,10 @@ bool WriteId3v1Tag(const std::string& path, const TagFields& record) {
     const std::string old = size >= kId3v1TagSize ? file.ReadTail(kId3v1TagSize) : std::string();
     const bool hasTag = old.substr(0, 3) == kMagic;
     const std::uint64_t offset = hasTag ? size - kId3v1TagSize : size;
-    return ReplaceFileRange(path, offset, hasTag ? kId3v1TagSize : 0, BuildId3v1Tag(record, hasTag ? old : ""));
+    const FileIdentity planned = file.Identity();
+    file.Close();
+    return ReplaceFileRange(path, offset, hasTag ? kId3v1TagSize : 0, BuildId3v1Tag(record, hasTag ? old : ""),
+                            &planned);
 }
 
 }  // namespace media

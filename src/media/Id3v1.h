@@ -1,6 +1,7 @@
 // The 128-byte ID3v1 tag at the end of a file.
 #pragma once
 
+#include "media/TagChanges.h"
 #include "media/TagFields.h"
 
 #include <string>
@@ -31,6 +32,11 @@ bool WriteId3v1Tag(const std::string& path, const TagFields& record);
 // gives them (Windows-1252, GBK or UTF-8, read back as written), cut to
 // their field; an empty year, track or genre is written as no value.
 std::string BuildId3v1Tag(const TagFields& record, std::string_view oldBlock = {});
+// Over an old block, a field the save leaves keeps its bytes and a changed
+// one is written whatever they were: `changes` are the fields the save
+// changes (decided once for every tag it writes); in the form above, the
+// fields where the record differs from what the old block shows.
+std::string BuildId3v1Tag(const TagFields& record, const TagChanges& changes, std::string_view oldBlock);
 bool ParseId3v1Tag(std::string_view block, TagFields& record);
 
 }  // namespace media

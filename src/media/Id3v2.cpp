@@ -3,8 +3,9 @@
 #include "base/Text.h"
 #include "media/Id3v2Downgrade.h"
 #include "media/Id3v2Frames.h"
+#include "media/TagChanges.h"
 #include "media/MediaFile.h"
-#include "media/MpegAudioInfo.h"
+#include "media/Id3v2AudioStart.h"
 #include "media/TagText.h"
 
 #include <algorithm>
@@ -188,11 +189,20 @@ const Frame* TextFieldFrame(const Tag& tag, std::string_view id) {
     return frame != nullptr ? frame : FirstFrame(tag, id);
 }
 
+// A 2.4 date frame may hold several dates: the year field shows the first,
+// the one a 2.3 TYER can hold and other readers take as the year.
+std::string FirstValueText(std::string_view body) {
+    if (body.empty() || static_cast<unsigned char>(body[0]) > kUtf8) return {};
+    const auto encoding = static_cast<unsigned char>(body[0]);
+    const auto values = DecodeValues(body.substr(1), encoding);
+    return values && !values->empty() ? values->front() : std::string();
+}
+
 void FillRecord(const Tag& tag, TagFields& record) {
     for (const TextField& text : kTextFields) {
         const Frame* frame = TextFieldFrame(tag, text.id);
         if (frame == nullptr) continue;
-        record.*text.field = DecodeId3v2FrameText(frame->body);
+        record.*text.field = frame->id == "TDRC" ? FirstValueText(frame->body) : DecodeId3v2FrameText(frame->body);
         if (frame->id == "TYER") record.Year = DateOf23(tag, std::move(record.Year));
     }
     DescribedText described;
@@ -278,39 +288,49 @@ bool HoldsTextField(std::string_view fieldId, std::string_view frameId) {
     return frameId == fieldId;
 }
 
-// What a save makes of the old tag: new frames for the fields the record
+// Whether the tag holds a frame for a text field, readable or not (an
+// encrypted one, or a compressed one that did not inflate, counts: the
+// field is the tag's, and a copy beside it would be a second frame).
+bool HasFieldFrame(const Tag& tag, std::string_view fieldId) {
+    return std::any_of(tag.frames.begin(), tag.frames.end(), [&](const Frame& frame) {
+        return frame.id == fieldId || (fieldId == "TYER" && frame.id == "TDRC");
+    });
+}
+
+bool HasOpaqueFrame(const Tag& tag, std::string_view id) {
+    return std::any_of(tag.frames.begin(), tag.frames.end(),
+                       [&](const Frame& frame) { return frame.id == id && frame.Opaque(); });
+}
+
+// What a save makes of the old tag: new frames for the fields the save
 // changes, and which old frames go (those the new ones replace). Every
-// other old frame is carried over as it stands, so a field the record
-// leaves as it was keeps every frame the file held for it (several frames
-// of one ID and bytes that do not decode included). A field left as the
-// readers showed it from another tag (ID3v1, APEv2), with no frame of its
-// own here, gets a frame with that value, so that programs reading only
-// ID3v2 show it too.
+// other old frame is carried over as it stands, so a field the save
+// leaves keeps every frame the file held for it (several frames of one ID
+// and bytes that do not decode included). A field left as the readers
+// showed it from another tag (ID3v1, APEv2), with no frame of its own
+// here, gets a frame with that value, so that programs reading only ID3v2
+// show it too.
 struct TagPlan {
     std::vector<Frame> frames;  // new, in the writer's order
     std::vector<bool> dropped;  // by old frame
-    bool changes = false;       // the record changes a field the readers show
+    bool changes = false;       // the save changes a field the tag holds
 };
 
-TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields* shown) {
+TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields& shown, const TagChanges& changes) {
     TagFields held;  // what the old tag shows by itself
     FillRecord(old, held);
-    // Without what the readers show, a field is left as it was when it is
-    // what the tag holds. With it, when it is what they show; the encoder
-    // field shows the stream's format there, so the tag's own frame counts
-    // too.
-    auto unchanged = [&](std::string TagFields::*field) {
-        if (shown == nullptr) return record.*field == held.*field;
-        return record.*field == shown->*field || (field == &TagFields::Encoding && record.*field == held.*field);
+    // The encoder field of an MP3 shows the stream's format: a record
+    // that hands back the tag's own encoder text leaves the frame too.
+    auto changed = [&](std::string TagFields::*field) {
+        return changes.Changed(field) && !(field == &TagFields::Encoding && record.Encoding == held.Encoding);
     };
     // The value a field gets new frames for: the record's where it changes,
     // the shown one where it is left as shown from another tag; nothing
     // where the old frames stay.
     auto newValue = [&](std::string TagFields::*field, bool hasFrame) -> std::optional<std::string> {
-        if (!unchanged(field)) return record.*field;
-        if (hasFrame || shown == nullptr || field == &TagFields::Encoding || (shown->*field).empty())
-            return std::nullopt;
-        return shown->*field;
+        if (changed(field)) return record.*field;
+        if (hasFrame || field == &TagFields::Encoding || (shown.*field).empty()) return std::nullopt;
+        return shown.*field;
     };
     TagPlan plan;
     plan.dropped.assign(old.frames.size(), false);
@@ -320,9 +340,9 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields* shown)
         }
     };
     for (const TextField& text : kTextFields) {
-        plan.changes |= !unchanged(text.field);
+        plan.changes |= changed(text.field);
         auto holds = [&](size_t i) { return HoldsTextField(text.id, old.frames[i].id); };
-        const std::optional<std::string> value = newValue(text.field, TextFieldFrame(old, text.id) != nullptr);
+        const std::optional<std::string> value = newValue(text.field, HasFieldFrame(old, text.id));
         if (!value) {
             // 2.3 has no TDRC: a date held there goes into the 2.3 frames.
             if (text.id == "TYER" && !held.Year.empty() && FirstFrame(old, "TDRC") != nullptr) {
@@ -331,9 +351,10 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields* shown)
             }
             continue;
         }
-        // A copied value leaves alone the frames the reader passes over
-        // (compressed or encrypted ones).
-        if (!unchanged(text.field)) drop(holds);
+        // A changed field replaces every frame that holds it, those the
+        // reader passes over included: one frame per ID. A copied value
+        // goes where no frame holds the field.
+        if (changed(text.field)) drop(holds);
         if (value->empty()) continue;
         if (text.id == "TYER") {
             AppendYearFrames(*value, plan.frames);
@@ -343,7 +364,8 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields* shown)
     }
     // Comment, lyrics and URL replace the frames without a descriptor. An
     // emptied field whose place a described frame would take when read
-    // gets an empty frame, so that it reads back empty.
+    // gets an empty frame, so that it reads back empty. A frame that
+    // cannot be read may hold the field: it is never given a copy.
     struct DescribedField {
         std::string_view id;
         std::string TagFields::*field;
@@ -351,18 +373,20 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields* shown)
     for (const DescribedField& described :
          {DescribedField{"WXXX", &TagFields::Url}, DescribedField{"COMM", &TagFields::Comment},
           DescribedField{"USLT", &TagFields::Lyrics}}) {
-        plan.changes |= !unchanged(described.field);
+        plan.changes |= changed(described.field);
         const FieldFrameSet set = FindFieldFrames(old, described.id);
-        const std::optional<std::string> value = newValue(described.field, set.Shown().has_value());
+        const std::optional<std::string> value =
+            newValue(described.field, set.Shown().has_value() || HasOpaqueFrame(old, described.id));
         if (!value) continue;
         drop([&](size_t i) { return std::find(set.plain.begin(), set.plain.end(), i) != set.plain.end(); });
         if (value->empty() && !set.other) continue;
         plan.frames.push_back(MakeFrame(described.id, described.id == "WXXX" ? std::string("\0\0", 2) + UrlBytes(*value)
                                                                              : DescribedBody("eng", "", *value)));
     }
-    plan.changes |= !unchanged(&TagFields::Picture);
+    plan.changes |= changed(&TagFields::Picture);
     const FieldFrameSet pictures = FindFieldFrames(old, "APIC");
-    if (const std::optional<std::string> picture = newValue(&TagFields::Picture, pictures.Shown().has_value())) {
+    if (const std::optional<std::string> picture =
+            newValue(&TagFields::Picture, pictures.Shown().has_value() || HasOpaqueFrame(old, "APIC"))) {
         // A new cover replaces the picture shown (the front covers, or the
         // picture of another kind shown without one); without a picture
         // none is left to take the cover's place.
@@ -381,6 +405,20 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields* shown)
         }
     }
     return plan;
+}
+
+// A text frame the plan adds beside a kept frame of the same ID: a tag
+// with two frames for one field, which readers resolve each their own way.
+// Described frames and pictures are told apart by their descriptors and
+// types, so only text frames are checked.
+const Frame* SecondTextFrame(const std::vector<Frame>& added, const std::vector<Frame>& kept) {
+    for (const Frame& frame : added) {
+        if (frame.id[0] != 'T' || frame.id == "TXXX") continue;
+        for (const Frame& other : kept) {
+            if (other.id == frame.id) return &frame;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -402,17 +440,30 @@ bool ParseId3v2Tags(std::string_view bytes, TagFields& record) {
 
 std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength,
                           const TagFields* shown, bool* changes, std::string* why) {
+    TagFields baseline;
+    if (shown == nullptr) ParseId3v2Tags(oldTag, baseline);
+    const TagFields& showed = shown != nullptr ? *shown : baseline;
+    return BuildId3v2Tag(record, oldTag, fitLength, showed, TagChanges::Between(showed, record), changes, why);
+}
+
+std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength,
+                          const TagFields& shown, const TagChanges& fieldChanges, bool* changes, std::string* why) {
     Tag old;
     // A tag of a version we do not know, or with a frame we cannot take
-    // apart, would lose frames: leave it alone.
-    if (id3v2::ParseTag(oldTag, old) && (old.version < 2 || old.version > 4 || old.unreadable)) return {};
-    const TagPlan plan = PlanTag(record, old, shown);
+    // apart or name in 2.3, would lose frames: leave it alone.
+    if (id3v2::ParseTag(oldTag, old) && (old.version < 2 || old.version > 4 || old.unreadable || !old.unnamed.empty()))
+        return {};
+    const TagPlan plan = PlanTag(record, old, shown, fieldChanges);
     if (changes != nullptr) *changes = plan.changes;
     std::string frames;
     for (const Frame& frame : plan.frames) frames += id3v2::SerializeFrame(frame);
     std::vector<Frame> kept;
     for (size_t i = 0; i < old.frames.size(); ++i) {
         if (!plan.dropped[i]) kept.push_back(old.frames[i]);
+    }
+    if (const Frame* second = SecondTextFrame(plan.frames, kept)) {
+        if (why != nullptr) *why = "the tag would hold a second " + second->id + " frame";
+        return {};
     }
     std::string reason;
     if (old.version == 4 && !id3v2::DowngradeFrames(kept, reason)) {
@@ -454,7 +505,7 @@ bool ReadId3v2Tags(InputFile& file, TagFields& record, std::uint64_t* audioStart
     return true;
 }
 
-bool ReadTagBeforeAudio(InputFile& file, std::string& oldTag, const char*& why) {
+bool ReadTagBeforeAudio(InputFile& file, std::string& oldTag, std::string& why) {
     oldTag.clear();
     const std::uint64_t size = file.Size();
     const std::uint64_t declared = id3v2::TagLength(file.ReadAt(0, id3v2::kHeaderSize));
@@ -479,6 +530,10 @@ bool ReadTagBeforeAudio(InputFile& file, std::string& oldTag, const char*& why) 
         why = "a frame of the tag cannot be taken apart, so it cannot be carried over";
         return false;
     }
+    if (!old.unnamed.empty()) {
+        why = "the 2.2 frame " + old.unnamed + " has no name in version 2.3, so it cannot be carried over";
+        return false;
+    }
     const AudioStart start = FindAudioStartAfterTag(head, size, old);
     if (start.doubt != nullptr) {
         why = start.doubt;
@@ -489,15 +544,13 @@ bool ReadTagBeforeAudio(InputFile& file, std::string& oldTag, const char*& why) 
     return true;
 }
 
-bool PlanId3v2Tag(InputFile& file, const TagFields& record, const TagFields* shown, FileRangeEdit& edit, bool& changes,
-                  std::string& why) {
+bool PlanId3v2Tag(InputFile& file, const TagFields& record, const TagFields* shown, const TagChanges* fieldChanges,
+                  FileRangeEdit& edit, bool& changes, std::string& why) {
     std::string oldTag;  // the old tag, up to where the audio begins
-    const char* oldWhy = "";
-    if (!ReadTagBeforeAudio(file, oldTag, oldWhy)) {
-        why = oldWhy;
-        return false;
-    }
-    std::string tag = BuildId3v2Tag(record, oldTag, oldTag.size(), shown, &changes, &why);
+    if (!ReadTagBeforeAudio(file, oldTag, why)) return false;
+    std::string tag = shown != nullptr && fieldChanges != nullptr
+                          ? BuildId3v2Tag(record, oldTag, oldTag.size(), *shown, *fieldChanges, &changes, &why)
+                          : BuildId3v2Tag(record, oldTag, oldTag.size(), shown, &changes, &why);
     if (tag.empty()) {
         if (why.empty()) why = "the new tag cannot be laid out";
         return false;
@@ -509,14 +562,16 @@ bool PlanId3v2Tag(InputFile& file, const TagFields& record, const TagFields* sho
 bool WriteId3v2Tags(const std::string& path, const TagFields& record, const TagFields* shown) {
     FileRangeEdit edit;
     bool changes = false;
+    FileIdentity planned;
     {
         InputFile file;
         if (!file.Open(path)) return false;
         std::string why;
-        if (!PlanId3v2Tag(file, record, shown, edit, changes, why)) return RefuseSave(path, why);
+        if (!PlanId3v2Tag(file, record, shown, nullptr, edit, changes, why)) return RefuseSave(path, why);
+        planned = file.Identity();
     }
     if (!changes) return true;
-    return ReplaceFileRange(path, edit.offset, edit.oldLength, edit.newBytes);
+    return ReplaceFileRanges(path, {std::move(edit)}, &planned);
 }
 
 }  // namespace media

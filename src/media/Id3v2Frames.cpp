@@ -1,5 +1,6 @@
 #include "media/Id3v2Frames.h"
 
+#include "base/Inflate.h"
 #include "base/Text.h"
 #include "media/Tag8BitText.h"
 #include "media/TagText.h"
@@ -34,21 +35,24 @@ std::string Resync(std::string_view data) {
 }
 
 // 2.2 frame IDs and their 2.3 names: every 2.2 frame that has a 2.3
-// counterpart, iTunes' sort-order, compilation, grouping and movement
-// frames included. The encrypted meta frame (CRM) has none.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 71> kV22Ids = {{
+// counterpart, and the names other taggers give iTunes' own 2.2 frames
+// (sort orders, compilation, grouping, movement, and the podcast frames
+// PCS, TCT, TDR, TDS, TID, WFD, which keep their 2.4 names in a 2.3 tag).
+// The encrypted meta frame (CRM) has no name beyond 2.2.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 77> kV22Ids = {{
     {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"COM", "COMM"}, {"CRA", "AENC"}, {"EQU", "EQUA"}, {"ETC", "ETCO"},
     {"GEO", "GEOB"}, {"GP1", "GRP1"}, {"IPL", "IPLS"}, {"LNK", "LINK"}, {"MCI", "MCDI"}, {"MLL", "MLLT"},
-    {"MVI", "MVIN"}, {"MVN", "MVNM"}, {"PIC", "APIC"}, {"POP", "POPM"}, {"REV", "RVRB"}, {"RVA", "RVAD"},
-    {"SLT", "SYLT"}, {"STC", "SYTC"}, {"TAL", "TALB"}, {"TBP", "TBPM"}, {"TCM", "TCOM"}, {"TCO", "TCON"},
-    {"TCP", "TCMP"}, {"TCR", "TCOP"}, {"TDA", "TDAT"}, {"TDY", "TDLY"}, {"TEN", "TENC"}, {"TFT", "TFLT"},
-    {"TIM", "TIME"}, {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"}, {"TMT", "TMED"}, {"TOA", "TOPE"},
-    {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"}, {"TP1", "TPE1"}, {"TP2", "TPE2"},
-    {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TPB", "TPUB"}, {"TRC", "TSRC"}, {"TRD", "TRDA"},
-    {"TRK", "TRCK"}, {"TS2", "TSO2"}, {"TSA", "TSOA"}, {"TSC", "TSOC"}, {"TSI", "TSIZ"}, {"TSP", "TSOP"},
-    {"TSS", "TSSE"}, {"TST", "TSOT"}, {"TT1", "TIT1"}, {"TT2", "TIT2"}, {"TT3", "TIT3"}, {"TXT", "TEXT"},
-    {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"}, {"WAF", "WOAF"}, {"WAR", "WOAR"},
-    {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WPB", "WPUB"}, {"WXX", "WXXX"},
+    {"MVI", "MVIN"}, {"MVN", "MVNM"}, {"PCS", "PCST"}, {"PIC", "APIC"}, {"POP", "POPM"}, {"REV", "RVRB"},
+    {"RVA", "RVAD"}, {"SLT", "SYLT"}, {"STC", "SYTC"}, {"TAL", "TALB"}, {"TBP", "TBPM"}, {"TCM", "TCOM"},
+    {"TCO", "TCON"}, {"TCP", "TCMP"}, {"TCR", "TCOP"}, {"TCT", "TCAT"}, {"TDA", "TDAT"}, {"TDR", "TDRL"},
+    {"TDS", "TDES"}, {"TDY", "TDLY"}, {"TEN", "TENC"}, {"TFT", "TFLT"}, {"TID", "TGID"}, {"TIM", "TIME"},
+    {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"}, {"TMT", "TMED"}, {"TOA", "TOPE"}, {"TOF", "TOFN"},
+    {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"}, {"TP1", "TPE1"}, {"TP2", "TPE2"}, {"TP3", "TPE3"},
+    {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TPB", "TPUB"}, {"TRC", "TSRC"}, {"TRD", "TRDA"}, {"TRK", "TRCK"},
+    {"TS2", "TSO2"}, {"TSA", "TSOA"}, {"TSC", "TSOC"}, {"TSI", "TSIZ"}, {"TSP", "TSOP"}, {"TSS", "TSSE"},
+    {"TST", "TSOT"}, {"TT1", "TIT1"}, {"TT2", "TIT2"}, {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"},
+    {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"}, {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"},
+    {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WFD", "WFED"}, {"WPB", "WPUB"}, {"WXX", "WXXX"},
 }};
 
 std::string_view V23Id(std::string_view v22Id) {
@@ -94,14 +98,17 @@ size_t ParseV22Frames(std::string_view data, Tag& tag) {
         const std::string_view body = data.substr(pos + 6, size);
         pos += 6 + size;
         const std::string_view id23 = V23Id(id);
-        if (id23.empty()) continue;  // no 2.3 counterpart
         Frame frame;
         frame.id = std::string(id23);
+        if (id23.empty() || (id == "LNK" && !LinkBodyFromV22(body, frame.body))) {
+            // No 2.3 name (or a link to a frame without one): a new tag
+            // cannot carry it.
+            if (tag.unnamed.empty()) tag.unnamed = std::string(id);
+            continue;
+        }
         if (id == "PIC") {
             frame.body = PictureBodyFromV22(body);
-        } else if (id == "LNK") {
-            if (!LinkBodyFromV22(body, frame.body)) continue;
-        } else {
+        } else if (id != "LNK") {
             frame.body = std::string(body);
         }
         tag.frames.push_back(std::move(frame));
@@ -118,10 +125,20 @@ bool PlausibleNext(std::string_view data, size_t pos) {
     return pos + 4 <= data.size() && IsFrameId(data.substr(pos, 4));
 }
 
+// The body of a zlib-compressed frame inflated, within what is left of the
+// tag's budget; nothing where it does not inflate (or not within it).
+std::optional<std::string> Inflated(std::string_view body, std::uint64_t& budget) {
+    std::optional<std::string> out = base::InflateWhole(body, static_cast<size_t>(budget));
+    if (out) budget -= out->size();
+    return out;
+}
+
 // 2.4 frame: converts its flags to the 2.3 layout and strips the extra
-// bytes. False when the frame cannot be expressed in 2.3 (compressed
-// without its length).
-bool ConvertV24Frame(std::uint8_t status, std::uint8_t format, bool tagUnsync, std::string_view data, Frame& frame) {
+// bytes. A compressed frame that is not encrypted is inflated. False when
+// the frame cannot be expressed in 2.3 (compressed without its length, and
+// not inflated).
+bool ConvertV24Frame(std::uint8_t status, std::uint8_t format, bool tagUnsync, std::string_view data, Frame& frame,
+                     std::uint64_t& budget) {
     frame.status = static_cast<std::uint8_t>(((status & 0x40) << 1) | ((status & 0x20) << 1) | ((status & 0x10) << 1));
     // Unsynchronisation covers everything after the frame header, the
     // extra bytes included.
@@ -141,6 +158,12 @@ bool ConvertV24Frame(std::uint8_t status, std::uint8_t format, bool tagUnsync, s
     if ((format & 0x04) && !take(1, method)) return false;
     if ((format & 0x01) && !take(4, dataLength)) return false;
     frame.body = std::string(data);
+    if ((format & 0x0C) == 0x08) {
+        if (std::optional<std::string> inflated = Inflated(data, budget)) {
+            frame.body = std::move(*inflated);
+            format = static_cast<std::uint8_t>(format & ~0x08);
+        }
+    }
     if (format & 0x08) {
         if (dataLength.empty()) return false;
         frame.format |= 0x80;
@@ -157,19 +180,31 @@ bool ConvertV24Frame(std::uint8_t status, std::uint8_t format, bool tagUnsync, s
     return true;
 }
 
-bool ConvertV23Frame(std::uint8_t status, std::uint8_t format, std::string_view data, Frame& frame) {
+// 2.3 frame: its extra bytes (decompressed size, encryption method, group)
+// kept apart from the body. A compressed frame that is not encrypted is
+// inflated, and loses its flag and its size bytes.
+bool ConvertV23Frame(std::uint8_t status, std::uint8_t format, std::string_view data, Frame& frame,
+                     std::uint64_t& budget) {
     frame.status = status & 0xE0;
     frame.format = format & 0xE0;
     const size_t extra = ((format & 0x80) ? 4 : 0) + ((format & 0x40) ? 1 : 0) + ((format & 0x20) ? 1 : 0);
     if (data.size() < extra) return false;
     frame.extra = std::string(data.substr(0, extra));
     frame.body = std::string(data.substr(extra));
+    if ((frame.format & 0xC0) == 0x80) {
+        if (std::optional<std::string> inflated = Inflated(frame.body, budget)) {
+            frame.body = std::move(*inflated);
+            frame.format = static_cast<std::uint8_t>(frame.format & ~0x80);
+            frame.extra.erase(0, 4);
+        }
+    }
     return true;
 }
 
 // Returns where the walk stopped.
 size_t ParseV23Frames(std::string_view data, int version, bool tagUnsync, Tag& tag) {
     size_t pos = 0;
+    std::uint64_t budget = kMaxInflatedBytes;
     while (pos + 10 <= data.size() && IsFrameId(data.substr(pos, 4))) {
         const std::string_view sizeBytes = data.substr(pos + 4, 4);
         std::uint32_t size = BigEndian(sizeBytes, 4);
@@ -194,8 +229,8 @@ size_t ParseV23Frames(std::string_view data, int version, bool tagUnsync, Tag& t
         Frame frame;
         frame.id = std::string(data.substr(pos, 4));
         pos += 10 + size;
-        const bool ok = version == 4 ? ConvertV24Frame(status, format, tagUnsync, body, frame)
-                                     : ConvertV23Frame(status, format, body, frame);
+        const bool ok = version == 4 ? ConvertV24Frame(status, format, tagUnsync, body, frame, budget)
+                                     : ConvertV23Frame(status, format, body, frame, budget);
         if (ok) {
             tag.frames.push_back(std::move(frame));
         } else {

@@ -2,8 +2,10 @@
 //
 // A tag is taken apart into frames in the 2.3 form: four-character IDs
 // (2.2 IDs mapped to their 2.3 names), 2.3 flag bytes, and bodies with
-// unsynchronisation undone and the 2.4 data-length indicator removed. The
-// writer puts 2.3 tags together from the same records.
+// unsynchronisation undone, compression undone (zlib, where the frame is
+// not encrypted too) and the 2.4 data-length indicator removed. The
+// writer puts 2.3 tags together from the same records, so a compressed
+// frame it carries over is written uncompressed.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,10 @@ namespace media::id3v2 {
 
 inline constexpr size_t kHeaderSize = 10;
 
+// The most a tag's compressed frames inflate to, all together: a frame
+// beyond it stays compressed (opaque).
+inline constexpr std::uint64_t kMaxInflatedBytes = 64u << 20;
+
 struct Frame {
     std::string id;           // four characters
     std::string body;         // after the header and its extra bytes
@@ -23,7 +29,8 @@ struct Frame {
     std::uint8_t format = 0;  // 2.3 format flags: 0x80 compressed, 0x40 encrypted, 0x20 grouped
     std::string extra;        // 2.3 extra header bytes: decompressed size, method, group
 
-    // A compressed or encrypted body cannot be read, only carried over.
+    // An encrypted body, or a compressed one that did not inflate, cannot
+    // be read, only carried over.
     bool Opaque() const { return (format & 0xC0) != 0; }
 };
 
@@ -43,6 +50,10 @@ struct Tag {
     // or an extended header of no known form: what they hold cannot be
     // carried into a new tag.
     bool unreadable = false;
+    // The ID of the first 2.2 frame with no 2.3 name (none beyond 2.2, or
+    // a link to such a frame), which the walk passed over: a new tag
+    // cannot carry it. Empty where every frame has one.
+    std::string unnamed;
 };
 
 // Length of the tag that starts `head` (at least its 10 header bytes), or

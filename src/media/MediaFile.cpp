@@ -29,6 +29,7 @@ void InputFile::Close() {
     if (fd_ >= 0) ::close(fd_);  // closing the descriptor also drops its lock
     fd_ = -1;
     size_ = 0;
+    identity_ = {};
     head_ = {};
     others_[0] = others_[1] = {};
     nextOther_ = 0;
@@ -48,6 +49,7 @@ bool InputFile::Open(const std::string& path) {
     }
     fd_ = fd;
     size_ = static_cast<std::uint64_t>(st.st_size);
+    identity_ = base::IdentityOf(st);
     return true;
 }
 
@@ -104,17 +106,21 @@ bool RefuseSave(const std::string& path, std::string_view reason) {
     return false;
 }
 
-bool ReplaceFileRange(const std::string& path, std::uint64_t offset, std::uint64_t oldLength,
-                      std::string_view newBytes) {
-    return ReplaceFileRanges(path, {{offset, oldLength, std::string(newBytes)}});
+bool ReplaceFileRange(const std::string& path, std::uint64_t offset, std::uint64_t oldLength, std::string_view newBytes,
+                      const FileIdentity* planned) {
+    return ReplaceFileRanges(path, {{offset, oldLength, std::string(newBytes)}}, planned);
 }
 
-bool ReplaceFileRanges(const std::string& path, std::vector<FileRangeEdit> edits) {
+bool ReplaceFileRanges(const std::string& path, std::vector<FileRangeEdit> edits, const FileIdentity* planned) {
     // The new file replaces the old one by a rename, which the folder
     // allows: a file the user may not write is refused here.
     if (::access(path.c_str(), W_OK) != 0) return RefuseSave(path, "the file may not be written");
-    base::FileEdit edit(path);
-    if (!edit.Valid()) return false;
+    base::FileEdit edit(path, planned);
+    if (!edit.Valid()) {
+        if (planned != nullptr)
+            return RefuseSave(path, "the file cannot be opened, or changed after it was read for the save");
+        return false;
+    }
     // From the end of the file backwards, so that each offset still holds
     // when its range is replaced. At one offset an insertion comes after
     // the range that begins there, so that its bytes go before that

@@ -6,12 +6,16 @@
 // one, never a mixture.
 #pragma once
 
+#include "base/FileEdit.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace media {
+
+using base::FileIdentity;
 
 class InputFile {
 public:
@@ -26,6 +30,9 @@ public:
     bool Open(const std::string& path);
     void Close();
     std::uint64_t Size() const { return size_; }
+    // The state of the file when it was opened: a writer that plans over
+    // what it read hands it to ReplaceFileRanges.
+    const FileIdentity& Identity() const { return identity_; }
 
     // Tells the system that only a few pieces of the file will be read, so
     // that a cold read fetches those and no read-ahead around them.
@@ -51,6 +58,7 @@ private:
 
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    FileIdentity identity_;
     Window head_;       // from the start of the file
     Window others_[2];  // the last two windows read elsewhere
     size_t nextOther_ = 0;
@@ -67,8 +75,8 @@ bool RefuseSave(const std::string& path, std::string_view reason);
 // Replaces `oldLength` bytes at `offset` with `newBytes`. False, with the
 // file unchanged, when the range lies outside the file, the file may not
 // be written, or any step fails.
-bool ReplaceFileRange(const std::string& path, std::uint64_t offset, std::uint64_t oldLength,
-                      std::string_view newBytes);
+bool ReplaceFileRange(const std::string& path, std::uint64_t offset, std::uint64_t oldLength, std::string_view newBytes,
+                      const FileIdentity* planned = nullptr);
 
 // One range of the file and the bytes that replace it.
 struct FileRangeEdit {
@@ -82,7 +90,10 @@ struct FileRangeEdit {
 // one or the whole new one. An insertion (no old bytes) at the offset
 // where another range begins goes before that range's new bytes. Ranges whose bytes stay the same are left out;
 // without any other, nothing is written. False as above, and when ranges
-// overlap.
-bool ReplaceFileRanges(const std::string& path, std::vector<FileRangeEdit> edits);
+// overlap. `planned`, the identity of the file the edits were planned
+// over (InputFile::Identity): where the file is no longer in that state
+// (another program changed or replaced it since), nothing is written.
+bool ReplaceFileRanges(const std::string& path, std::vector<FileRangeEdit> edits,
+                       const FileIdentity* planned = nullptr);
 
 }  // namespace media

@@ -9,6 +9,7 @@
 #include "media/MediaFile.h"
 #include "media/MpegAudioInfo.h"
 #include "media/OggTags.h"
+#include "media/TagChanges.h"
 #include "media/TagText.h"
 #include "media/WmaTags.h"
 
@@ -17,58 +18,41 @@ namespace {
 
 using Field = std::string TagFields::*;
 
-// The fields an ID3v1 tag holds.
+// The fields an ID3v1 tag holds, for the reader.
 constexpr Field kId3v1Fields[] = {&TagFields::Title,   &TagFields::Artist, &TagFields::Album, &TagFields::Year,
                                   &TagFields::Comment, &TagFields::Track,  &TagFields::Genre};
 
-// An MP3 save: the ID3v2 tag laid out from the record, compared with what
-// the readers show; where the file has an ID3v1 tag, the fields the record
-// changes written there too (in GBK), and where it has an APEv2 tag, the
-// changed fields (the cover included) it holds: a value changed or cleared
-// in ID3v2 never shows again from the other tags. One rewrite for all of
-// them.
+// An MP3 save: what changed is decided once, from the record against what
+// the readers showed, and every tag the save writes goes by it. The ID3v2
+// tag laid out from the record; where the file has an ID3v1 tag, the
+// changed fields written there too (in GBK), and where it has an APEv2
+// tag, the changed fields (the cover included) it holds: a value changed
+// or cleared in ID3v2 never shows again from the other tags. One rewrite
+// for all of them, of the file they were planned over.
 bool SaveMp3(const std::string& path, const TagFields& record, const TagFields& shown) {
+    const TagChanges changes = TagChanges::Between(shown, record);
     std::vector<FileRangeEdit> edits;
+    FileIdentity planned;
     {
         InputFile file;
         if (!file.Open(path)) return false;
         FileRangeEdit id3v2;
-        bool changes = false;
+        bool anyChange = false;
         std::string reason;
-        if (!PlanId3v2Tag(file, record, &shown, id3v2, changes, reason)) return RefuseSave(path, reason);
-        if (!changes) return true;
+        if (!PlanId3v2Tag(file, record, &shown, &changes, id3v2, anyChange, reason)) return RefuseSave(path, reason);
+        if (!anyChange) return true;
         edits.push_back(std::move(id3v2));
-        auto changed = [&](Field field) { return record.*field != shown.*field; };
-        TagFields v1;
         const std::string oldBlock = file.ReadTail(kId3v1TagSize);
-        if (ParseId3v1Tag(oldBlock, v1)) {
-            for (Field field : kId3v1Fields) {
-                if (changed(field)) v1.*field = record.*field;
-            }
-            edits.push_back({file.Size() - kId3v1TagSize, kId3v1TagSize, BuildId3v1Tag(v1, oldBlock)});
-        }
-        TagFields ape;
-        if (ReadApeTags(file, ape)) {
-            bool apeChanges = false;
-            for (const ApeKey& k : kApeKeys) {
-                if (!changed(k.field) || (ape.*k.field).empty()) continue;
-                ape.*k.field = record.*k.field;
-                apeChanges = true;
-            }
-            // A cover the APEv2 tag holds changes with the picture.
-            if (changed(&TagFields::Picture) && !ape.Picture.empty()) {
-                ape.Picture = record.Picture;
-                apeChanges = true;
-            }
-            if (apeChanges) {
-                FileRangeEdit edit;
-                const char* why = "";
-                if (!PlanApeTag(file, ape, true, edit, why)) return RefuseSave(path, why);
-                edits.push_back(std::move(edit));
-            }
-        }
+        TagFields v1;
+        if (ParseId3v1Tag(oldBlock, v1))
+            edits.push_back({file.Size() - kId3v1TagSize, kId3v1TagSize, BuildId3v1Tag(record, changes, oldBlock)});
+        FileRangeEdit ape;  // nothing to replace where the APEv2 tag (if any) stays
+        const char* why = "";
+        if (!PlanApeTag(file, record, &changes, ApeRole::Mirror, ape, why)) return RefuseSave(path, why);
+        if (!ape.newBytes.empty() || ape.oldLength != 0) edits.push_back(std::move(ape));
+        planned = file.Identity();
     }
-    return ReplaceFileRanges(path, std::move(edits));
+    return ReplaceFileRanges(path, std::move(edits), &planned);
 }
 
 bool SaveMp3(const std::string& path, const TagFields& record) {

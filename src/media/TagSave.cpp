@@ -1,5 +1,6 @@
 #include "media/TagSave.h"
 
+#include "media/TagChanges.h"
 #include "media/TagDispatch.h"
 
 #include <array>
@@ -64,9 +65,10 @@ TagFields SavedRecord(const std::string& path, const TagSaveType& type, const Ta
     // writer keeps what the file stores for it.
     TagFields now;
     if (!ReadTagsByExtension(path, now)) now = read;
+    const TagChanges edited = TagChanges::Between(read, shown);
     TagFields record;
     for (Field field : UnshownTagFields()) record.*field = now.*field;
-    auto take = [&](Field field) { record.*field = shown.*field == read.*field ? now.*field : shown.*field; };
+    auto take = [&](Field field) { record.*field = edited.Changed(field) ? shown.*field : now.*field; };
     for (Field field : kFieldsOfEveryType) take(field);
     for (Field field : type.fields) take(field);
     // An MP3 shows the stream's format as its encoding: handed back as

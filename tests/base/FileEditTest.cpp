@@ -110,6 +110,42 @@ TEST(FileEditTest, RefusesWhenTheFileChangedMeanwhile) {
     EXPECT_EQ(ReadWholeFile(path), "someone else");
 }
 
+// Edits planned over the file as another open read it: a change made after
+// that read (in place, or by a rename over it) refuses them, and the file
+// stays as the other writer left it.
+TEST(FileEditTest, RefusesWhenTheFileChangedAfterItWasPlannedOver) {
+    TempFolder dir;
+    const std::string path = dir / "a.mp3";
+    const std::string other = dir / "b.mp3";
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"rewritten in place", [&] { ASSERT_TRUE(WriteWholeFile(path, "someone else")); }},
+        {"replaced by a rename",
+         [&] {
+             ASSERT_TRUE(WriteWholeFile(other, "0123456789"));
+             ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        ASSERT_TRUE(WriteWholeFile(path, "0123456789"));
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        const FileIdentity planned = IdentityOf(st);
+        change();
+        const std::string left = ReadWholeFile(path);
+        FileEdit edit(path, &planned);
+        EXPECT_FALSE(edit.Valid()) << name;
+        EXPECT_FALSE(edit.Insert(0, "x")) << name;
+        EXPECT_FALSE(edit.Commit()) << name;
+        EXPECT_EQ(ReadWholeFile(path), left) << name;
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const FileIdentity planned = IdentityOf(st);
+    FileEdit edit(path, &planned);
+    ASSERT_TRUE(edit.Insert(0, "x"));
+    EXPECT_TRUE(edit.Commit());
+}
+
 TEST(FileEditTest, EditsTheTargetOfALinkAndAllowsFurtherCommits) {
     TempFolder dir;
     const std::string target = dir / "real.ape";

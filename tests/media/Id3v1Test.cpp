@@ -143,6 +143,19 @@ TEST(Id3v1Test, BuildsBlock) {
     shown.Track = "4";  // a track makes it ID3v1.1: the comment keeps 28 bytes
     const std::string tracked = BuildId3v1Tag(shown, old);
     EXPECT_EQ(tracked.substr(97, 30), std::string(28, 'c') + "\0\x04"s);
+
+    // A field the save changed is written whatever the old bytes were:
+    // cleared where another tag showed it, the old title's bytes (which
+    // need not decode) are gone even though the record's title may equal
+    // what they read as.
+    TagFields cleared;
+    ASSERT_TRUE(ParseId3v1Tag(old, cleared));
+    TagFields before = cleared;
+    before.Title = "shown from ID3v2";
+    cleared.Title.clear();
+    const std::string rewritten = BuildId3v1Tag(cleared, TagChanges::Between(before, cleared), old);
+    EXPECT_EQ(rewritten.substr(3, 30), std::string(30, '\0'));
+    EXPECT_EQ(rewritten.substr(33), old.substr(33));
 }
 
 TEST(Id3v1Test, WritesAndReadsFiles) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 using namespace std::string_literals;
@@ -330,18 +331,26 @@ TEST(Id3v2Test, RewriteConvertsOlderAndNewerTags) {
     EXPECT_EQ(bytes.substr(bytes.size() - audio.size()), audio);
 
     // 2.2 frames take their 2.3 names (a link names the linked frame by
-    // its 2.3 name too); a 2.2 frame without a 2.3 counterpart is dropped.
-    // The picture is kept once, as it was.
+    // its 2.3 name too), iTunes' own frames the names other taggers give
+    // them. The picture is kept once, as it was.
     const std::string picture = "\0JPG\0\0jpegdata"s;
-    WriteFile(path, Tag(2, Frame22("TT2", "\0T"s) + Frame22("TP2", "\0Band"s) +
-                               Frame22("TCP",
-                                       "\0"
-                                       "1"s) +
-                               Frame22("TST", "\0St"s) + Frame22("TSA", "\0Sa"s) + Frame22("TSP", "\0Sp"s) +
-                               Frame22("TS2", "\0S2"s) + Frame22("TSC", "\0Sc"s) + Frame22("WCM", "http://c"s) +
-                               Frame22("LNK", "TP2http://l\0"s) + Frame22("CRM", "o\0x"s) + Frame22("PIC", picture) +
-                               Frame22("XYZ", "?"s)) +
-                        audio);
+    const std::string tag22 = Frame22("TT2", "\0T"s) + Frame22("TP2", "\0Band"s) +
+                              Frame22("TCP",
+                                      "\0"
+                                      "1"s) +
+                              Frame22("TST", "\0St"s) + Frame22("TSA", "\0Sa"s) + Frame22("TSP", "\0Sp"s) +
+                              Frame22("TS2", "\0S2"s) + Frame22("TSC", "\0Sc"s) + Frame22("WCM", "http://c"s) +
+                              Frame22("LNK", "TP2http://l\0"s) + Frame22("PCS", "\0\0\0\x01"s) +
+                              Frame22("TDR",
+                                      "\0"
+                                      "2009-01-02"s) +
+                              Frame22("WFD", "\0http://feed\0"s) + Frame22("TID", "\0id"s) + Frame22("TDS", "\0Desc"s) +
+                              Frame22("TCT", "\0Cat"s) + Frame22("GP1", "\0Grp"s) + Frame22("MVN", "\0Mv"s) +
+                              Frame22("MVI",
+                                      "\0"
+                                      "2"s) +
+                              Frame22("PIC", picture);
+    WriteFile(path, Tag(2, tag22) + audio);
     TagFields retitled;
     ASSERT_TRUE(ReadId3v2Tags(path, retitled));
     retitled.Title = "New";
@@ -359,14 +368,41 @@ TEST(Id3v2Test, RewriteConvertsOlderAndNewerTags) {
                                                                     {"TSOC", "\0Sc"s},
                                                                     {"WCOM", "http://c"s},
                                                                     {"LINK", "TPE2http://l\0"s},
+                                                                    {"PCST", "\0\0\0\x01"s},
+                                                                    {"TDRL",
+                                                                     "\0"
+                                                                     "2009-01-02"s},
+                                                                    {"WFED", "\0http://feed\0"s},
+                                                                    {"TGID", "\0id"s},
+                                                                    {"TDES", "\0Desc"s},
+                                                                    {"TCAT", "\0Cat"s},
+                                                                    {"GRP1", "\0Grp"s},
+                                                                    {"MVNM", "\0Mv"s},
+                                                                    {"MVIN",
+                                                                     "\0"
+                                                                     "2"s},
                                                                     {"APIC", "\0image/jpeg\0\0\0jpegdata"s}}) {
         EXPECT_NE(renamed.find(Frame23(id, body)), std::string::npos) << id;
     }
     EXPECT_EQ(renamed.find("APIC", renamed.find("APIC") + 1), std::string::npos);
     EXPECT_EQ(renamed.find("TT2"), std::string::npos);
-    EXPECT_EQ(renamed.find("CRM"), std::string::npos);
-    EXPECT_EQ(renamed.find("XYZ"), std::string::npos);
     EXPECT_NE(renamed.find(Frame23("TIT2", "\0New"s)), std::string::npos);
+    // A 2.2 frame no version after 2.2 names (the encrypted meta frame, or
+    // one of no known kind, or a link to one) cannot be carried over: the
+    // save is refused rather than lose it.
+    for (const std::string& unnamed :
+         {Frame22("CRM", "o\0x"s), Frame22("XYZ", "?"s), Frame22("LNK", "XYZhttp://l\0"s)}) {
+        const std::string file = Tag(2, Frame22("TT2", "\0T"s) + unnamed) + audio;
+        WriteFile(path, file);
+        TagFields shown;
+        ASSERT_TRUE(ReadId3v2Tags(path, shown));
+        EXPECT_EQ(shown.Title, "T");
+        shown.Title = "New";
+        EXPECT_FALSE(WriteId3v2Tags(path, shown)) << unnamed.substr(0, 3);
+        EXPECT_EQ(ReadFile(path), file);
+    }
+    WriteFile(path, Tag(2, tag22) + audio);
+    ASSERT_TRUE(WriteId3v2Tags(path, retitled));
     // A new cover takes the place of the picture shown.
     retitled.Picture = "\x89PNGnew"s;
     ASSERT_TRUE(WriteId3v2Tags(path, retitled));
@@ -507,3 +543,113 @@ TEST(Id3v2Test, DatesSplitIntoYearDayAndTime) {
 }
 
 }  // namespace
+
+// The IDs of the frames of a tag, each as often as it stands there.
+std::multiset<std::string> FrameIds(const std::string& tag) {
+    id3v2::Tag parsed;
+    id3v2::ParseTag(tag, parsed);
+    std::multiset<std::string> ids;
+    for (const id3v2::Frame& frame : parsed.frames) ids.insert(frame.id);
+    return ids;
+}
+
+// A zero byte after every FF, as unsynchronisation writes it.
+std::string Unsynchronised(const std::string& bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        out += c;
+        if (c == '\xFF') out += '\0';
+    }
+    return out;
+}
+
+// Compressed frames read as any frame and go out uncompressed; encrypted
+// ones (and compressed ones that do not inflate) are kept as they stand,
+// and a field they hold is never given a second frame.
+TEST(Id3v2Test, CompressedFramesReadAndOpaqueOnesKeepTheirField) {
+    const std::string utf8Txxx = "\x03key\0值"s;
+    const std::string encrypted = Frame23("TIT2", "\x81"s + "\0secret"s, 0x40);  // method 0x81
+    const std::string brokenZlib = Frame23("TIT2", Be32(6) + "\x78\x01garbage"s, static_cast<char>(0x80));
+    struct Case {
+        const char* name;
+        std::string tag;
+        std::string title;      // what the tag shows
+        bool titleFrameOpaque;  // the title frame stays compressed or encrypted
+    };
+    const Case cases[] = {
+        {"2.3 compressed", Tag(3, test::Compressed23("TIT2", "\0Packed"s) + Frame23("TPE1", "\0A"s)), "Packed", false},
+        {"2.4 compressed", Tag(4, test::Compressed24("TIT2", "\x03Packed"s) + Frame24("TPE1", "\0A"s)), "Packed",
+         false},
+        {"2.4 compressed and unsynchronised",
+         Tag(4, Frame24("TIT2", Unsynchronised("\0\0\0\x07"s + test::ZlibStored("\0Packed"s)), 0x0B) +
+                    Frame24("TPE1", "\0A"s)),
+         "Packed", false},
+        {"2.3 encrypted", Tag(3, encrypted + Frame23("TPE1", "\0A"s)), "", true},
+        {"2.3 compressed, not zlib", Tag(3, brokenZlib + Frame23("TPE1", "\0A"s)), "", true},
+    };
+    for (const Case& c : cases) {
+        TagFields record;
+        ASSERT_TRUE(ParseId3v2Tags(c.tag, record)) << c.name;
+        EXPECT_EQ(record.Title, c.title) << c.name;
+        EXPECT_EQ(record.Artist, "A") << c.name;
+        // The readers showed a title from ID3v1 where the tag has none it
+        // can read: an artist save copies it only where no frame holds it.
+        TagFields shown = record;
+        if (shown.Title.empty()) shown.Title = "From ID3v1";
+        TagFields changed = shown;
+        changed.Artist = "B";
+        bool changes = false;
+        const std::string saved = BuildId3v2Tag(changed, c.tag, 0, &shown, &changes);
+        ASSERT_FALSE(saved.empty()) << c.name;
+        EXPECT_TRUE(changes) << c.name;
+        EXPECT_EQ(FrameIds(saved).count("TIT2"), 1u) << c.name;
+        EXPECT_EQ(FrameIds(saved).count("TPE1"), 1u) << c.name;
+        TagFields back;
+        ASSERT_TRUE(ParseId3v2Tags(saved, back));
+        EXPECT_EQ(back.Title, c.title) << c.name;
+        EXPECT_EQ(back.Artist, "B") << c.name;
+        if (!c.titleFrameOpaque) EXPECT_NE(saved.find(Frame23("TIT2", "\0Packed"s)), std::string::npos) << c.name;
+        if (c.titleFrameOpaque) EXPECT_NE(saved.find(c.tag.substr(10, 10)), std::string::npos) << c.name;
+        // A changed title replaces the opaque frame: still one TIT2.
+        changed.Title = "Mine";
+        const std::string retitled = BuildId3v2Tag(changed, c.tag, 0, &shown);
+        EXPECT_EQ(FrameIds(retitled).count("TIT2"), 1u) << c.name;
+        ASSERT_TRUE(ParseId3v2Tags(retitled, back));
+        EXPECT_EQ(back.Title, "Mine") << c.name;
+    }
+
+    // A 2.4 compressed UTF-8 TXXX goes into 2.3 like any other frame.
+    const std::string tag24 = Tag(4, test::Compressed24("TXXX", utf8Txxx) + Frame24("TIT2", "\0T"s));
+    TagFields record;
+    ASSERT_TRUE(ParseId3v2Tags(tag24, record));
+    record.Title = "New";
+    std::string why;
+    const std::string converted = BuildId3v2Tag(record, tag24, 0, nullptr, nullptr, &why);
+    ASSERT_FALSE(converted.empty()) << why;
+    EXPECT_NE(converted.find(Frame23("TXXX", "\x01\xFF\xFEk\0e\0y\0\0\0\xFF\xFE\x3C\x50"s)), std::string::npos);
+    // Where it would have to stay compressed (it does not inflate), its
+    // text cannot be converted: the save is refused.
+    const std::string stuck = Tag(4, Frame24("TXXX", "\0\0\0\x09\x78\x01junk"s, 0x09) + Frame24("TIT2", "\0T"s));
+    EXPECT_EQ(BuildId3v2Tag(record, stuck, 0), "");
+}
+
+// A 2.4 date frame with several dates shows the first, and a save turns
+// it into a 2.3 year that other readers can take as a year.
+TEST(Id3v2Test, SeveralDatesGiveTheFirst) {
+    const std::string tag = Tag(4, Frame24("TDRC",
+                                           "\x03"
+                                           "2004\0"
+                                           "2005"s) +
+                                       Frame24("TIT2", "\0T"s));
+    TagFields record;
+    ASSERT_TRUE(ParseId3v2Tags(tag, record));
+    EXPECT_EQ(record.Year, "2004");
+    record.Title = "New";
+    const std::string saved = BuildId3v2Tag(record, tag, 0);
+    EXPECT_NE(saved.find(Frame23("TYER",
+                                 "\0"
+                                 "2004"s)),
+              std::string::npos);
+    EXPECT_EQ(saved.find("2005"), std::string::npos);
+    EXPECT_EQ(FrameIds(saved).count("TYER"), 1u);
+}

@@ -7,6 +7,8 @@
 #include "media/TagText.h"
 
 #include "FormatFixtures.h"
+#include "Id3v2Bytes.h"
+#include "media/Id3v1.h"
 #include "TaglibView.h"
 
 #include <gtest/gtest.h>
@@ -509,6 +511,94 @@ TEST(Mp3Oracle, ReadsTagsOfOtherWriters) {
     EXPECT_EQ(bad.Year, "þÿ");
     EXPECT_EQ(bad.Artist, "");
     EXPECT_EQ(bad.Album, "Fine");
+}
+
+// Tags laid out by hand in forms no tool here writes: a 2.3 tag whose
+// title is compressed beside an ID3v1 title, a 2.4 tag with a compressed
+// UTF-8 TXXX and two dates, an iTunes 2.2 tag with podcast frames. An
+// artist save gives a tag in which no frame ID stands twice, that mutagen
+// and TagLib read as we do, with every frame they knew still there.
+TEST(Mp3Oracle, HandMadeTagsSaveWithOneFramePerId) {
+    using namespace std::string_literals;
+    using test::Frame22;
+    using test::Frame23;
+    using test::Frame24;
+    TagFields v1;
+    v1.Title = "V1 Title";
+    struct Case {
+        const char* name;
+        std::string tag;
+        std::string tail;  // after the audio
+        std::string title, year;
+        std::vector<std::string> frames;  // mutagen's keys that must stay
+    };
+    const Case cases[] = {
+        {"2.3 compressed title",
+         test::Tag(3, test::Compressed23("TIT2", "\0Packed"s) + Frame23("TPE1", "\0A"s) +
+                          Frame23("TYER",
+                                  "\0"
+                                  "1999"s)),
+         BuildId3v1Tag(v1),
+         "Packed",
+         "1999",
+         {"TIT2", "TPE1"}},
+        {"2.4 compressed UTF-8 TXXX, two dates",
+         test::Tag(4, test::Compressed24("TXXX", "\x03key\0值"s) + Frame24("TIT2", "\0T"s) +
+                          Frame24("TDRC",
+                                  "\x03"
+                                  "2004\0"
+                                  "2005"s)),
+         "",
+         "T",
+         "2004",
+         {"TXXX:key", "TIT2"}},
+        {"2.2 iTunes podcast",
+         test::Tag(2, Frame22("TT2", "\0Episode"s) + Frame22("TP1", "\0A"s) + Frame22("PCS", "\0\0\0\x01"s) +
+                          Frame22("TDR",
+                                  "\0"
+                                  "2009-01-02"s) +
+                          Frame22("WFD", "\0http://feed\0"s) + Frame22("TID", "\0id"s) + Frame22("TDS", "\0Desc"s)),
+         "",
+         "Episode",
+         "",
+         {"PCST", "TDRL", "WFED", "TGID", "TDES"}},
+    };
+    const std::string audio = ReadFile(FormatFixture("bare.mp3"));
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("hand.mp3");
+        WriteFile(path, c.tag + audio + c.tail);
+        const TagFields shown = ReadOurs(path);
+        EXPECT_EQ(shown.Title, c.title) << c.name;
+        EXPECT_EQ(shown.Year, c.year) << c.name;
+        TagFields record = shown;
+        record.Artist = "新艺人 B";
+        ASSERT_TRUE(WriteMp3Tags(path, record, &shown)) << c.name;
+
+        const std::string saved = ReadFile(path);
+        id3v2::Tag parsed;
+        ASSERT_TRUE(id3v2::ParseTag(saved, parsed)) << c.name;
+        EXPECT_EQ(parsed.version, 3) << c.name;
+        std::set<std::string> ids;
+        for (const id3v2::Frame& frame : parsed.frames) {
+            EXPECT_TRUE(ids.insert(frame.id).second) << c.name << ": two " << frame.id << " frames";
+            EXPECT_FALSE(frame.Opaque()) << c.name << ": " << frame.id;
+        }
+        const TagFields back = ReadOurs(path);
+        EXPECT_EQ(back.Title, c.title) << c.name;
+        EXPECT_EQ(back.Artist, record.Artist) << c.name;
+        EXPECT_EQ(back.Year, c.year) << c.name;
+        ExpectSameAsTaglib(path, back);
+        const json theirs = MutagenMp3(path);
+        ASSERT_FALSE(theirs.contains("error")) << c.name << ": " << theirs["error"];
+        EXPECT_EQ(theirs["fields"]["Title"], c.title) << c.name;
+        EXPECT_EQ(theirs["fields"]["Artist"], record.Artist) << c.name;
+        if (!c.year.empty()) EXPECT_EQ(theirs["fields"]["Year"], c.year) << c.name;
+        for (const std::string& key : c.frames) {
+            EXPECT_NE(std::find(theirs["frames"].begin(), theirs["frames"].end(), key), theirs["frames"].end())
+                << c.name << " lost " << key;
+        }
+    }
 }
 
 }  // namespace

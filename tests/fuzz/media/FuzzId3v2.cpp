@@ -1,9 +1,10 @@
 // ID3v2 tags: parse, lay out anew over the same old tag, and check that
 // the new tag reads back as the record it was made from and stays the same
-// when laid out again. Then the same tag in front of MPEG audio, saved to a
+// when laid out again, and that no save adds a second frame of an ID. Then the same tag in front of MPEG audio, saved to a
 // file with a new title: the audio after the tag's frames must stay whole
 // (or the file as it was).
 #include "FuzzFile.h"
+#include "OneFramePerId.h"
 #include "media/Id3v2.h"
 #include "media/Id3v2Frames.h"
 
@@ -53,6 +54,17 @@ void CheckInMemory(std::string_view bytes) {
     media::TagFields again;
     media::ParseId3v2Tags(tag, again);
     if (media::BuildId3v2Tag(again, tag, tag.size()) != tag) std::abort();
+    media::fuzz::RequireNoNewDuplicates(bytes, tag);
+    // Fields changed, cleared, and shown from another tag.
+    media::TagFields shown = record;
+    if (shown.Album.empty()) shown.Album = "from ID3v1";
+    if (shown.Comment.empty()) shown.Comment = "from APEv2";
+    media::TagFields changed = shown;
+    changed.Title = "fuzz";
+    changed.Artist.clear();
+    changed.Year = "2020-01-02T03:04";
+    const std::string saved = media::BuildId3v2Tag(changed, bytes, 0, &shown);
+    if (!saved.empty()) media::fuzz::RequireNoNewDuplicates(bytes, saved);
 }
 
 }  // namespace

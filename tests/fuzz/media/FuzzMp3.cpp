@@ -1,8 +1,10 @@
 // A whole MP3 file: every reader of the dispatch and the exact length,
 // then the MP3 save (ID3v2, with the changed fields in the ID3v1 and APEv2
 // tags) and the ID3v1 writer. The save must keep the MPEG frames that
-// follow the old tag's frames (or leave the file as it was).
+// follow the old tag's frames (or leave the file as it was), and add no
+// second frame of an ID to the tag.
 #include "FuzzFile.h"
+#include "OneFramePerId.h"
 #include "media/Id3v1.h"
 #include "media/Id3v2.h"
 #include "media/Id3v2Frames.h"
@@ -70,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fields.Artist.clear();
     const bool saved = media::WriteMp3Tags(path, fields);
     const auto [begin, end] = AudioFrames(before);
-    media::fuzz::RequireKept(before, media::fuzz::ReadWhole(path), saved, begin, end);
+    const std::string after = media::fuzz::ReadWhole(path);
+    media::fuzz::RequireKept(before, after, saved, begin, end);
+    if (saved) media::fuzz::RequireNoNewDuplicates(before, after);
     media::WriteId3v1Tag(path, fields);
     media::ReadTagsByExtension(path, fields);
     return 0;
