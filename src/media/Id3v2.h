@@ -58,7 +58,7 @@ bool PlanId3v2Tag(InputFile& file, const TagFields& record, const TagFields* sho
                   FileRangeEdit& edit, bool& changes, std::string& why);
 
 // Text of a text frame's body (encoding byte, then the text): encodings 0
-// (GBK), 1 (UTF-16 with byte-order mark), 2 (UTF-16BE) and 3 (UTF-8).
+// (8-bit text: GBK, UTF-8 or Windows-1252, see Decode8BitTagText), 1 (UTF-16 with byte-order mark), 2 (UTF-16BE) and 3 (UTF-8).
 // Several values are joined by "/". Empty for an unknown encoding.
 std::string DecodeId3v2FrameText(std::string_view body);
 

@@ -69,7 +69,7 @@ bool ParseTag(std::string_view bytes, Tag& tag);
 std::string SerializeFrame(const Frame& frame);
 
 // Text encodings of frame bodies: 0 (ISO-8859-1, which Chinese taggers
-// fill with GBK and which is read as GBK), 1 (UTF-16 with a byte-order
+// fill with GBK and others with UTF-8: read by Decode8BitTagText), 1 (UTF-16 with a byte-order
 // mark), and the two of version 2.4 only: 2 (UTF-16BE) and 3 (UTF-8).
 inline constexpr unsigned char kLatin = 0, kUtf16 = 1, kUtf16Be = 2, kUtf8 = 3;
 

@@ -25,7 +25,8 @@ constexpr Field kId3v1Fields[] = {&TagFields::Title,   &TagFields::Artist, &TagF
 // An MP3 save: what changed is decided once, from the record against what
 // the readers showed, and every tag the save writes goes by it. The ID3v2
 // tag laid out from the record; where the file has an ID3v1 tag, the
-// changed fields written there too (in GBK), and where it has an APEv2
+// changed fields written there too (as 8-bit text that reads back as
+// written), and where it has an APEv2
 // tag, the changed fields (the cover included) it holds: a value changed
 // or cleared in ID3v2 never shows again from the other tags. One rewrite
 // for all of them, of the file they were planned over.
@@ -95,7 +96,7 @@ bool WriteWith(size_t position, const std::string& path, const TagFields& record
 // where the file has no ID3v2 tag, else only where the record is still
 // empty (an ID3v2 tag leads whether or not it has a title, as in other
 // readers: its values are whole and Unicode, ID3v1's cut to 30 bytes of
-// GBK). Empty ID3v1 fields, a track of 0 (ID3v1.1's "no track") and a
+// 8-bit text). Empty ID3v1 fields, a track of 0 (ID3v1.1's "no track") and a
 // genre byte naming none hold no value.
 void MergeId3v1(InputFile& file, TagFields& record, bool overAll) {
     TagFields v1;

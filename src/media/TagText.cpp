@@ -41,7 +41,6 @@ std::string TextToWide(std::string_view text) {
 // Strict conversions: a single byte or unit that does not decode fails the
 // whole text, so text that holds U+FFFD itself stays apart from bytes that
 // are not text.
-std::optional<std::string> GbkBytesToText(std::string_view gbk) { return base::GbkToUtf8Strict(gbk); }
 
 std::optional<std::string> Utf16BytesToText(std::string_view bytes, bool bigEndian) {
     bytes = bytes.substr(0, bytes.size() & ~size_t{1});

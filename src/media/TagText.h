@@ -1,7 +1,7 @@
 // Text helpers shared by the tag readers and writers.
 //
 // Our text is UTF-8. Media files carry UTF-16LE ("wide") text, UTF-8 or
-// GBK; these helpers convert at that boundary.
+// 8-bit text (GBK, UTF-8 or Windows-1252); these helpers convert at that boundary.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +25,9 @@ std::string TextToWide(std::string_view text);
 
 // Text of bytes in the encoding a tag declares for them, or nothing when
 // they are not valid in it (a field that shows such bytes shows empty
-// rather than replacement characters): GBK (CP936, with GB18030's
-// sequences), UTF-16 in either byte order (a trailing odd byte is
-// ignored), UTF-8.
-std::optional<std::string> GbkBytesToText(std::string_view gbk);
+// rather than replacement characters): UTF-16 in either byte order (a
+// trailing odd byte is ignored), UTF-8. 8-bit text whose encoding the tag
+// does not tell goes through Decode8BitTagText.
 std::optional<std::string> Utf16BytesToText(std::string_view bytes, bool bigEndian);
 std::optional<std::string> ValidUtf8BytesToText(std::string_view bytes);
 

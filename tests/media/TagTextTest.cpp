@@ -47,11 +47,7 @@ TEST(TagTextTest, StrictTerminatedConversions) {
     EXPECT_EQ(WideBytesToText(lone + "A\0"s), std::nullopt);
     EXPECT_EQ(WideBytesToText("A\0\x00\xDC"s), std::nullopt);
     EXPECT_EQ(WideBytesToText("\xFD\xFF"s + lone), std::nullopt);  // U+FFFD beside a lone surrogate
-    // Text without a terminator: GBK and UTF-16 in either byte order.
-    EXPECT_EQ(GbkBytesToText("\xD6\xD0\xCE\xC4"), "中文");
-    EXPECT_EQ(GbkBytesToText("\x84\x31\xA4\x37"), "\uFFFD");          // U+FFFD itself, in GB18030
-    EXPECT_EQ(GbkBytesToText("\x81\x84\x31\xA4\x37"), std::nullopt);  // a character, then those bytes shifted
-    EXPECT_EQ(GbkBytesToText("A\xFE\xFF"), std::nullopt);
+    // Text without a terminator: UTF-16 in either byte order.
     EXPECT_EQ(Utf16BytesToText("\xFF\xFD\xD8\x00"s, true), std::nullopt);
     EXPECT_EQ(Utf16BytesToText("\xFF\xFD\x4E\x2D"s, true), "\uFFFD中");
     EXPECT_EQ(Utf16BytesToText("\x2D\x4E\x41"s, false), "中");  // a trailing odd byte is ignored
