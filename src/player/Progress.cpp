@@ -103,6 +103,10 @@ void OnPlayClockTick() {
 void ResetProgress() {
     WriteTrackBar(0, gObjects.audio ? std::max<int64_t>(gObjects.audio->GetLengthBytes(gPlayback.stream), 0) : 0);
     SetKnob(kProgressKnobStart);
+    // A song that starts is at its start: the lyrics page drawn for it at
+    // once must not take the time the last song had reached.
+    if (runtime::UnitWindow* window = MainUnits())
+        window->SetCaption(kTimeLabel, QString::fromStdString(ElapsedText(0)));
 }
 
 void OnProgressKnobDown() { SetTimer(kProgressDragClock, 10); }

@@ -88,6 +88,20 @@ TEST_F(LyricPageTest, SixtyLinesFollowTheSongWithTheSungLineMarkedInTheMiddle) {
     EXPECT_EQ(TickAt("01:00").lines.back(), QStringLiteral("第60行"));
 }
 
+// The next song's lyric is drawn at once from its own start, not at the
+// time the last song had reached.
+TEST_F(LyricPageTest, NextSongShowsItsLyricFromTheTop) {
+    PlayWithLyric(LyricOfLines(60));
+    const ShownLyric atFifty = TickAt("00:50");
+    ASSERT_GE(atFifty.marked, 0);
+    ASSERT_EQ(atFifty.lines[atFifty.marked], QStringLiteral("第50行"));
+    ASSERT_TRUE(player::PlaySongAtIndex(1));
+    const ShownLyric shown = ReadLyricPage(*window_);
+    ASSERT_FALSE(shown.lines.isEmpty());
+    EXPECT_EQ(shown.lines.front(), QStringLiteral("第1行"));
+    EXPECT_EQ(shown.marked, -1);
+}
+
 TEST_F(LyricPageTest, ShortLyricShowsWholeAndLongLinesTakeOneRow) {
     const std::string longLine(400, 'w');
     PlayWithLyric("[00:01.00]第一行\r\n[00:02.00]" + longLine + "\r\n[00:03.00]第三行\r\n");
