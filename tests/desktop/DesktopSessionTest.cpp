@@ -591,13 +591,22 @@ public:
     std::vector<uint32_t> Pixels(int x, int y, int width, int height) const {
         return session.x->Pixels(main, x, y, width, height);
     }
+    // A property of the MPRIS player, as dbus-send prints it.
+    std::string Property(const std::string& name) const {
+        return Shell("DBUS_SESSION_BUS_ADDRESS=" + session.bus +
+                     " dbus-send --print-reply --dest=org.mpris.MediaPlayer2.zarvo /org/mpris/MediaPlayer2 "
+                     "org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player string:" +
+                     name + " 2>&1");
+    }
+    // MPRIS Position in microseconds; -1 when not read.
+    long long Position() const {
+        const std::string reply = Property("Position");
+        const size_t at = reply.find("int64 ");
+        return at == std::string::npos ? -1 : std::atoll(reply.c_str() + at + 6);
+    }
     // MPRIS PlaybackStatus.
     std::string Status() const {
-        const std::string reply =
-            Shell("DBUS_SESSION_BUS_ADDRESS=" + session.bus +
-                  " dbus-send --print-reply --dest=org.mpris.MediaPlayer2.zarvo /org/mpris/MediaPlayer2 "
-                  "org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player "
-                  "string:PlaybackStatus 2>&1");
+        const std::string reply = Property("PlaybackStatus");
         for (const char* status : {"Playing", "Paused", "Stopped"})
             if (reply.find(std::string("\"") + status + "\"") != std::string::npos) return status;
         return reply;
@@ -661,12 +670,15 @@ TEST_F(DesktopSession, PausedSeekShowsTheKnobAndTheLyricLineAtOnce) {
     if (!playing.session.skip.empty()) GTEST_SKIP() << playing.session.skip;
 
     playing.Click(240, 35);  // the page label 歌词
-    std::this_thread::sleep_for(1500ms);
+    // A second and a half played, and a tick of the play clock after it: the
+    // knob has left the start of the track.
+    ASSERT_TRUE(WaitFor([&] { return playing.Position() >= 1500000; }, 10s)) << playing.Position();
+    std::this_thread::sleep_for(600ms);
     playing.Click(449, 525);  // 播放暂停
     ASSERT_TRUE(WaitFor([&] { return playing.Status() == "Paused"; }, 5s)) << playing.Status();
 
-    // The progress fill runs from the left edge to the knob (2 pixels high
-    // at y 487): its length is where the knob stands.
+    // The progress fill (2 pixels high at y 487) runs from the left edge to
+    // the knob: its length is where the knob stands.
     const uint32_t fill = playing.Pixels(2, 487, 1, 1).at(0);
     auto knob = [&] {
         const std::vector<uint32_t> row = playing.Pixels(0, 487, PlayingSong::kWidth, 1);
@@ -717,8 +729,15 @@ TEST_F(DesktopSession, TitleSavedInTheTagEditorShowsInItsRowAndTheListFile) {
     Session& session = playing.session;
 
     // The row's menu, then its item 歌曲信息 (the ninth command).
+    auto popups = [&] {
+        const std::vector<XView::Window> windows = session.x->TopLevels();
+        return std::count_if(windows.begin(), windows.end(),
+                             [](const XView::Window& w) { return w.viewable && w.overrideRedirect; });
+    };
+    const auto before = popups();
     playing.Click(320, 116, "click 3");
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(WaitFor([&] { return popups() > before; }, 5s)) << "no menu";
+    std::this_thread::sleep_for(300ms);
     session.Run("xdotool key --delay 60 Down Down Down Down Down Down Down Down Down Return");
     const xcb_window_t editor = ShownWindow(session, "音乐文件信息", 10s);
     ASSERT_TRUE(editor != XCB_WINDOW_NONE) << "no music-file information window";
