@@ -48,10 +48,12 @@ function(zarvo_add_test)
   # Tests on widgets share one QApplication and the program's globals, so a
   # test can leave state behind for the next. Each such program also runs
   # whole in a random order; GoogleTest prints the seed, and
-  # --gtest_random_seed=<seed> repeats that order.
+  # --gtest_random_seed=<seed> repeats that order. A run in which a test
+  # skipped and none failed ends with exit code 77 and shows as skipped.
   if(T_SOURCES MATCHES "QtTestMain\\.cpp")
     add_test(NAME ${T_NAME}.shuffled COMMAND ${T_NAME} --gtest_shuffle)
-    set_tests_properties(${T_NAME}.shuffled PROPERTIES LABELS ${T_LABEL} ${serial})
+    set_tests_properties(${T_NAME}.shuffled PROPERTIES LABELS ${T_LABEL} ${serial}
+      ENVIRONMENT ZARVO_TEST_SKIP_EXIT_CODE=77 SKIP_RETURN_CODE 77)
   endif()
 endfunction()
 

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ModuleInit.h"
 #include "app/QuitSignals.h"
+#include "base/Log.h"
 #include "base/Memory.h"
 #include "base/Threads.h"
 #include "desktop/LyricClock.h"
@@ -29,14 +30,21 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
 
 void ExitRoutine() {
+    // Once only: the orderly path runs it, and it is registered for exit().
+    if (!GlobalsBuilt()) return;
     // Workers still running are asked to stop and joined before the
-    // globals they may read go.
-    base::StopAllThreads(runtime::kWorkerStopWaitMs);
+    // globals they may read go. In a quit the wait ends at the quit's
+    // deadline; a worker still running then keeps the globals it may read.
+    if (!base::StopAllThreads(runtime::kWorkerStopWaitMs)) {
+        base::log::Warning("app") << "workers still run at exit: the globals stay for them";
+        return;
+    }
     DestroyAllGlobals();
 }
 
@@ -58,6 +66,8 @@ static void InitResources() { Q_INIT_RESOURCE(assets); }
 int RunProgram(const std::function<void(MainWindow&)>& loaded) {
     InitResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zarvo/logo.svg")));
+    // Waits are bounded by their own limits until this run quits.
+    base::ClearQuitDeadline();
     ConstructAllGlobals();
     RegisterExitRoutine();
     RunModuleInitialisers();
@@ -80,7 +90,10 @@ int RunProgram(const std::function<void(MainWindow&)>& loaded) {
         code = runtime::RunMessageLoop();
         // The exit handlers saved the state files. A worker still downloading
         // or parsing is asked to stop; one that does not stop soon is left
-        // behind rather than waited for.
+        // behind rather than waited for. The quit has one deadline, counted
+        // from its request: every wait from here on (this one, the owners'
+        // as their windows go, the exit routine's) ends by it.
+        base::SetQuitDeadline(runtime::LastExitRequestTime() + std::chrono::milliseconds(runtime::kQuitWorkerWaitMs));
         if (!base::StopAllThreads(runtime::kQuitWorkerWaitMs) && gEndAtOnceWhenWorkersLinger)
             runtime::EndProcessNow(code);
     }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "audio/lib/AudioLibrary.h"
-#include "base/Text.h"
+#include "media/Tag8BitText.h"
 
 namespace lib = audio::lib;
 
@@ -172,10 +172,11 @@ float AudioEngine::GetMasterVolume() { return lib::GetMasterVolume(); }
 bool AudioEngine::GetStreamId3v1(int h, SimpleTagRecord& record) {
     uint8_t block[128];
     if (!lib::ChannelGetId3v1(H(h), block)) return false;
-    // Fixed fields, each ending at its first zero byte; ID3v1 text is GBK.
+    // Fixed fields, each ending at its first zero byte, read as every
+    // 8-bit tag text is.
     auto field = [&](int at, int size) {
         const char* start = reinterpret_cast<const char*>(block + at);
-        return base::GbkToUtf8(std::string_view(start, strnlen(start, static_cast<size_t>(size))));
+        return media::Decode8BitTagText(std::string_view(start, strnlen(start, static_cast<size_t>(size))));
     };
     record.Identifier = field(0, 3);
     record.Title = field(3, 30);

@@ -48,27 +48,20 @@ bool ValidName(std::string_view name) {
 }  // namespace
 
 IniFile IniFile::Parse(std::string_view bytes) {
+    // A UTF-16 file is read as the UTF-8 file it stands for; the BOM keeps
+    // it UTF-8 when saved.
+    if (std::optional<std::string> text = DecodeUtf16File(bytes)) return Parse(std::string(kUtf8Bom) + *text);
     IniFile ini;
     ini.encoding_ = DecideOwnFileEncoding(bytes);
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
         ini.bom_ = true;
         bytes.remove_prefix(kUtf8Bom.size());
     }
-    // A line feed never stands inside a GBK character (its second byte is
-    // 0x40 or above), so the bytes split into lines before decoding.
     while (!bytes.empty()) {
-        size_t nl = bytes.find('\n');
         Line line;
-        std::string_view raw;
-        if (nl == npos) {
-            raw = bytes;
-            bytes = {};
-        } else {
-            bool crlf = nl > 0 && bytes[nl - 1] == '\r';
-            raw = bytes.substr(0, nl - (crlf ? 1 : 0));
-            line.end = crlf ? "\r\n" : "\n";
-            bytes.remove_prefix(nl + 1);
-        }
+        std::string_view ending;
+        const std::string_view raw = TakeOwnFileLine(bytes, &ending);
+        line.end.assign(ending);
         OwnFileLine decoded = DecodeOwnFileLine(raw, ini.encoding_);
         line.text = std::move(decoded.text);
         if (!decoded.valid && ini.encoding_ == OwnFileEncoding::Utf8) line.stored.assign(raw);

@@ -32,14 +32,17 @@ class IniFile {
 public:
     // Bytes of a file. Its encoding is decided from all of it (ours is
     // UTF-8, the Windows program's GBK) and each line is read in it, a line
-    // that is not valid there in the other one (see DecideOwnFileEncoding in
-    // Text.h). Serialize() writes every line in UTF-8: lines read as UTF-8
+    // that is not valid there in the other one, a line that is certainly
+    // UTF-8 by itself as UTF-8 (see DecideOwnFileEncoding and
+    // DecodeOwnFileLine in Text.h). Serialize() writes every line in UTF-8: lines read as UTF-8
     // come back byte for byte, lines read as GBK (in a GBK file, all of
     // them) are written in UTF-8 with the same text, so that a line an edit
     // writes never stands beside GBK lines it could be taken for, and the
     // saved file reads as UTF-8 on the next start. A line valid in neither
     // encoding keeps its bytes in a UTF-8 file and is written as it was read
-    // in a GBK one; either way it reads back as it read before.
+    // in a GBK one; either way it reads back as it read before. Lines end
+    // at CR LF, LF or a CR alone, and keep their endings. A UTF-16 file (by
+    // its byte-order mark) is read whole and written in UTF-8 with a BOM.
     static IniFile Parse(std::string_view bytes);
 
     // The value, or nothing when the section or key is missing.
@@ -71,7 +74,7 @@ public:
 private:
     struct Line {
         std::string text;    // UTF-8, without its line ending
-        std::string end;     // "\r\n", "\n" or "" (last line)
+        std::string end;     // "\r\n", "\n", "\r" or "" (last line)
         std::string stored;  // the bytes read, for a line that is kept as bytes until it is edited
     };
 

@@ -1,8 +1,10 @@
 #include "base/Text.h"
 
 #include "base/Iconv.h"
+#include "base/TextEvidence.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace base {
 namespace {
@@ -215,6 +217,49 @@ std::string Utf8ToGbk(std::string_view utf8) {
     return out;
 }
 
+namespace {
+
+// The characters of Windows-1252 bytes 80 to 9F; the unassigned ones are
+// the C1 controls of the same value.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+}  // namespace
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+    if (IsAscii(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte);
+    }
+    return out;
+}
+
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8) {
+    if (IsAscii(utf8)) return std::string(utf8);
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t pos = 0; pos < utf8.size();) {
+        const size_t start = pos;
+        const char32_t cp = DecodeUtf8At(utf8, pos);
+        if (cp == kReplacement && pos - start != 3) return std::nullopt;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        const auto* const end = std::end(kWindows1252High);
+        const auto* const at = std::find(std::begin(kWindows1252High), end, cp);
+        if (at == end) return std::nullopt;
+        out += static_cast<char>(0x80 + (at - std::begin(kWindows1252High)));
+    }
+    return out;
+}
+
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
@@ -309,96 +354,67 @@ std::string Utf8ToUtf16LeBytes(std::string_view utf8) {
     return out;
 }
 
+std::optional<std::string> DecodeUtf16File(std::string_view bytes) {
+    if (bytes.substr(0, kUtf16LeBom.size()) == kUtf16LeBom) return Utf16LeBytesToUtf8(bytes.substr(kUtf16LeBom.size()));
+    if (bytes.substr(0, kUtf16BeBom.size()) == kUtf16BeBom) return Utf16BeBytesToUtf8(bytes.substr(kUtf16BeBom.size()));
+    return std::nullopt;
+}
+
+std::string_view TakeOwnFileLine(std::string_view& bytes, std::string_view* ending) {
+    const size_t end = bytes.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+        const std::string_view line = bytes;
+        bytes = {};
+        if (ending != nullptr) *ending = {};
+        return line;
+    }
+    const size_t endingLength = bytes.substr(end, 2) == "\r\n" ? 2 : 1;
+    const std::string_view line = bytes.substr(0, end);
+    if (ending != nullptr) *ending = bytes.substr(end, endingLength);
+    bytes.remove_prefix(end + endingLength);
+    return line;
+}
+
 namespace {
 
-// Calls visit(line) for each line of the bytes, without its line feed (so
-// n line feeds make n + 1 lines, the last one maybe empty). A line feed
-// never stands inside a GBK character (its second byte is 0x40 or above),
-// so the bytes split into lines before decoding in either encoding.
+// Calls visit(line, ending) for each line of the bytes (so n line endings
+// make n + 1 lines, the last one maybe empty).
 template <typename Visit>
 void ForEachLine(std::string_view bytes, Visit visit) {
     for (;;) {
-        const size_t end = bytes.find('\n');
-        visit(bytes.substr(0, end));
-        if (end == std::string_view::npos) break;
-        bytes.remove_prefix(end + 1);
+        std::string_view ending;
+        const std::string_view line = TakeOwnFileLine(bytes, &ending);
+        visit(line, ending);
+        if (ending.empty()) break;
     }
 }
 
-}  // namespace
-
-bool LooksLikeGbkText(std::string_view utf8) {
-    for (size_t pos = 0; pos < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[pos]);
-        if (lead < 0x80) {
-            ++pos;
-            continue;
-        }
-        if (lead < 0xC2 || lead > 0xDF || pos + 1 >= utf8.size()) return false;
-        const auto second = static_cast<unsigned char>(utf8[pos + 1]);
-        if (second < 0xA1 || second > 0xBF) return false;
-        pos += 2;
+// True when a CR stands alone somewhere, not before an LF.
+bool HasLoneCr(std::string_view bytes) {
+    for (size_t cr = bytes.find('\r'); cr != std::string_view::npos; cr = bytes.find('\r', cr + 1)) {
+        if (cr + 1 == bytes.size() || bytes[cr + 1] != '\n') return true;
     }
-    return true;
-}
-
-namespace {
-
-// The alphabet a two-byte UTF-8 character belongs to, for telling words of
-// one alphabet from GBK bytes read as UTF-8: 0 for none of the usual ones
-// (IPA, spacing modifiers, combining marks, Armenian, Hebrew points, …).
-int AlphabetOf(char32_t cp) {
-    if (cp >= 0xA0 && cp <= 0x24F) return 1;   // Latin-1 and Latin Extended
-    if (cp >= 0x370 && cp <= 0x3FF) return 2;  // Greek
-    if (cp >= 0x400 && cp <= 0x4FF) return 3;  // Cyrillic
-    if (cp >= 0x5D0 && cp <= 0x5EA) return 4;  // Hebrew letters
-    if (cp >= 0x620 && cp <= 0x64A) return 5;  // Arabic letters
-    return 0;
-}
-
-// True when every non-ASCII character of the UTF-8 text belongs to one
-// alphabet ("café", "где"). GBK Chinese read as UTF-8 wanders across
-// alphabets and blocks of signs: 小说 reads "С˵", 薛之谦 "Ѧ֮ǫ".
-bool ReadsAsOneAlphabet(std::string_view utf8) {
-    int alphabet = -1;
-    for (size_t pos = 0; pos < utf8.size();) {
-        const char32_t cp = DecodeUtf8At(utf8, pos);
-        if (cp < 0x80) continue;
-        const int of = AlphabetOf(cp);
-        if (of == 0 || (alphabet != -1 && of != alphabet)) return false;
-        alphabet = of;
-    }
-    return true;
+    return false;
 }
 
 }  // namespace
 
 OwnFileEncoding DecideOwnFileEncoding(std::string_view bytes) {
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) return OwnFileEncoding::Utf8;
-    // Lines that can only be one of the two decide; lines that could be
-    // either count only in a file that has none of those.
     size_t utf8Votes = 0;
     size_t gbkVotes = 0;
-    size_t likelyUtf8 = 0;
-    size_t likelyGbk = 0;
-    ForEachLine(bytes, [&](std::string_view line) {
+    ForEachLine(bytes, [&](std::string_view line, std::string_view) {
         if (IsAscii(line)) return;
         if (IsValidUtf8(line)) {
-            if (!LooksLikeGbkText(line)) {
+            if (IsCertainlyUtf8(line)) {
                 ++utf8Votes;
-            } else if (ReadsAsOneAlphabet(line)) {
-                ++likelyUtf8;
-            } else {
-                ++likelyGbk;
+            } else if (WeighUtf8Text(line) == Utf8Evidence::Against) {
+                ++gbkVotes;
             }
         } else if (GbkToUtf8Strict(line)) {
             ++gbkVotes;
         }
     });
-    if (utf8Votes == 0 && gbkVotes == 0) {
-        utf8Votes = likelyUtf8;
-        gbkVotes = likelyGbk;
-    }
     return gbkVotes > utf8Votes ? OwnFileEncoding::Gbk : OwnFileEncoding::Utf8;
 }
 
@@ -409,6 +425,7 @@ OwnFileLine DecodeOwnFileLine(std::string_view line, OwnFileEncoding fileEncodin
         if (IsValidUtf8(line)) return std::string(line);
         return std::nullopt;
     };
+    if (fileEncoding == Gbk && IsCertainlyUtf8(line)) return {std::string(line), Utf8, true};
     if (auto first = readAs(fileEncoding)) return {std::move(*first), fileEncoding, true};
     const OwnFileEncoding other = fileEncoding == Utf8 ? Gbk : Utf8;
     if (auto second = readAs(other)) return {std::move(*second), other, true};
@@ -416,16 +433,18 @@ OwnFileLine DecodeOwnFileLine(std::string_view line, OwnFileEncoding fileEncodin
 }
 
 std::string DecodeOwnFileText(std::string_view bytes) {
+    // A UTF-16 file is read as the UTF-8 file it stands for (the BOM says
+    // which it is), for its line endings.
+    if (std::optional<std::string> text = DecodeUtf16File(bytes))
+        return DecodeOwnFileText(std::string(kUtf8Bom) + *text);
     const OwnFileEncoding encoding = DecideOwnFileEncoding(bytes);
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
-    if (encoding == OwnFileEncoding::Utf8 && IsValidUtf8(bytes)) return std::string(bytes);
+    if (encoding == OwnFileEncoding::Utf8 && IsValidUtf8(bytes) && !HasLoneCr(bytes)) return std::string(bytes);
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 2);
-    bool firstLine = true;
-    ForEachLine(bytes, [&](std::string_view line) {
-        if (!firstLine) text += '\n';
-        firstLine = false;
+    ForEachLine(bytes, [&](std::string_view line, std::string_view ending) {
         text += DecodeOwnFileLine(line, encoding).text;
+        text += ending == "\r" ? "\n" : ending;
     });
     return text;
 }

@@ -33,6 +33,15 @@ std::vector<std::string> SplitGbkText(std::string_view gbk, char separator);
 // UTF-8 sequences become "?" as well.
 std::string Utf8ToGbk(std::string_view utf8);
 
+// Windows-1252 bytes to UTF-8. Every byte decodes: 80 to 9F as the code
+// page's punctuation and letters, and its five unassigned bytes (81, 8D,
+// 8F, 90, 9D) as the C1 controls of the same value, as ISO-8859-1 reads
+// them; so Latin-1 text reads the same in both.
+std::string Windows1252ToUtf8(std::string_view bytes);
+// UTF-8 to Windows-1252 bytes, or nothing when a character (or an invalid
+// sequence) has no byte there.
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
+
 // UTF-8 to UTF-16 code units and back. Invalid UTF-8 decodes to U+FFFD;
 // lone surrogates encode to U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);
@@ -58,31 +67,35 @@ std::string SanitizeUtf8(std::string_view bytes);
 // are written in UTF-8; the Windows program wrote them in GBK. Short GBK
 // texts are often valid UTF-8 as well (小说 is D0 A1 CB B5, which reads
 // "С˵"), so one line never tells the two apart: a file's encoding is
-// decided from all of it, and each line is then read in it.
+// decided from all of it, and each line is then read in it, except a line
+// that is certainly UTF-8 by itself (see TextEvidence.h).
 enum class OwnFileEncoding { Utf8, Gbk };
 
-// The byte-order mark that may open a UTF-8 file.
+// The byte-order marks that may open such a file.
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+inline constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+inline constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
-// The encoding of a whole file. Lines that are not valid UTF-8 but valid
-// GBK vote GBK. Valid UTF-8 lines vote UTF-8, except those whose every
-// non-ASCII character has the two-byte shape that GBK text takes when its
-// bytes happen to be valid UTF-8 (see LooksLikeGbkText): such lines count
-// only in a file without any other vote, and there lean UTF-8 when they
-// read as words of one alphabet ("café", "где") and GBK otherwise (GBK 小说
-// reads "С˵", a Cyrillic letter beside a spacing modifier). (Whether a
-// UTF-8 line is valid GBK says nothing: UTF-8 Chinese mostly is.) GBK wins
-// only with more votes, so a file with no evidence, or with a leading UTF-8
-// BOM, is UTF-8.
+// The text of a file that opens with a UTF-16 byte-order mark (Windows
+// Notepad's "Unicode" and "Unicode big endian"), in UTF-8 and without the
+// mark; nothing for other files.
+std::optional<std::string> DecodeUtf16File(std::string_view bytes);
+
+// Splits off the first line: a line ends at CR LF, LF, or a CR alone (old
+// Mac files). `ending` gets the line's ending, "" for a last line without
+// one. Neither CR nor LF stands inside a GBK character (its second byte is
+// 0x40 or above), so the bytes split into lines before decoding in either
+// encoding.
+std::string_view TakeOwnFileLine(std::string_view& bytes, std::string_view* ending = nullptr);
+
+// The encoding of a whole file. Each line with non-ASCII characters votes:
+// for UTF-8 a line that is certainly UTF-8 by itself (IsCertainlyUtf8); for
+// GBK a line that is not valid UTF-8 but valid GBK, and a valid UTF-8 line
+// that reads as GBK bytes do (WeighUtf8Text gives Against: "Сѩ", "һҹ").
+// Other lines do not vote. GBK wins only with more votes, so a file with no
+// evidence, or with a leading UTF-8 BOM, is UTF-8. (Whether a UTF-8 line is
+// valid GBK says little: UTF-8 Chinese mostly is.)
 OwnFileEncoding DecideOwnFileEncoding(std::string_view bytes);
-
-// True when the UTF-8 text's every non-ASCII character is two bytes long
-// with a second byte of A1 to BF: what GBK Chinese looks like when its bytes
-// are read as UTF-8 (the second byte of a GB2312 character is A1 or above).
-// Other UTF-8 (three-byte characters such as Chinese; Cyrillic letters
-// such as П or р) is not GBK read as UTF-8. Accented Latin letters such as
-// é have the shape too.
-bool LooksLikeGbkText(std::string_view utf8);
 
 struct OwnFileLine {
     std::string text;          // UTF-8
@@ -90,15 +103,18 @@ struct OwnFileLine {
     bool valid = true;         // false: valid in neither, read with U+FFFD
 };
 
-// One line of a file in `fileEncoding` (or a field of such a line): in that
-// encoding when the line is valid in it, else in the other one when valid
-// there (a line another program added), else in the file's encoding with
-// U+FFFD for what cannot be read.
+// One line of a file in `fileEncoding` (or a field of such a line): as
+// UTF-8 when it is certainly UTF-8 by itself, else in the file's encoding
+// when the line is valid in it, else in the other one when valid there (a
+// line another program added), else in the file's encoding with U+FFFD for
+// what cannot be read.
 OwnFileLine DecodeOwnFileLine(std::string_view line, OwnFileEncoding fileEncoding);
 
-// The whole text of one of the program's own files: its encoding decided,
-// then each line read as DecodeOwnFileLine says (a leading BOM is dropped;
-// line endings stay).
+// The whole text of one of the program's own files: a UTF-16 file by its
+// byte-order mark, else its encoding decided and each line read as
+// DecodeOwnFileLine says (a leading BOM is dropped). Line endings stay,
+// except that a CR alone becomes LF, so that every reader of the text
+// finds its lines.
 std::string DecodeOwnFileText(std::string_view bytes);
 
 // Length in bytes of the longest prefix of at most maxBytes that does not

@@ -5,9 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -44,6 +46,27 @@ Registry& TheRegistry() {
 
 thread_local ThreadRecord* tCurrent = nullptr;
 
+using Clock = std::chrono::steady_clock;
+
+// The quit's deadline in ticks of the clock; none while it holds the
+// largest value.
+constexpr Clock::rep kNoQuitDeadline = std::numeric_limits<Clock::rep>::max();
+std::atomic<Clock::rep> gQuitDeadline{kNoQuitDeadline};
+
+// Until when a wait of timeoutMs (negative: no limit) may last: its own
+// limit or the quit's deadline, whichever comes first; none for a wait
+// without limit outside a quit.
+std::optional<Clock::time_point> WaitUntil(int timeoutMs) {
+    std::optional<Clock::time_point> until;
+    if (timeoutMs >= 0) until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const Clock::rep quit = gQuitDeadline.load();
+    if (quit != kNoQuitDeadline) {
+        const Clock::time_point quitAt{Clock::duration(quit)};
+        if (!until || quitAt < *until) until = quitAt;
+    }
+    return until;
+}
+
 bool Ended(ThreadRecord& record) {
     std::lock_guard lock(record.mutex);
     return record.ended;
@@ -77,14 +100,15 @@ std::shared_ptr<ThreadRecord> FindRecord(int handle) {
     return it == r.threads.end() ? nullptr : it->second.record;
 }
 
-// Waits until the record says ended, until the deadline at most.
-bool WaitEnded(ThreadRecord& record, std::chrono::steady_clock::time_point deadline, bool bounded) {
+// Waits until the record says ended, until the deadline at most (none:
+// without limit).
+bool WaitEnded(ThreadRecord& record, std::optional<Clock::time_point> deadline) {
     std::unique_lock lock(record.mutex);
-    if (!bounded) {
+    if (!deadline) {
         record.endedSignal.wait(lock, [&] { return record.ended; });
         return true;
     }
-    return record.endedSignal.wait_until(lock, deadline, [&] { return record.ended; });
+    return record.endedSignal.wait_until(lock, *deadline, [&] { return record.ended; });
 }
 
 // Joins the thread of `handle` once it has ended (it may be taken already).
@@ -99,6 +123,16 @@ void Reap(int handle) {
         r.threads.erase(it);
     }
     if (thread.joinable()) thread.join();
+}
+
+// JoinThread with the deadline worked out.
+bool JoinUntil(int handle, std::optional<Clock::time_point> deadline) {
+    std::shared_ptr<ThreadRecord> record = FindRecord(handle);
+    if (!record) return true;
+    if (record.get() == tCurrent) return false;
+    if (!WaitEnded(*record, deadline)) return false;
+    Reap(handle);
+    return true;
 }
 
 }  // namespace
@@ -152,15 +186,7 @@ ThreadState GetThreadState(int handle) {
     return Ended(*record) ? kThreadEnded : kThreadRunning;
 }
 
-bool JoinThread(int handle, int timeoutMs) {
-    std::shared_ptr<ThreadRecord> record = FindRecord(handle);
-    if (!record) return true;
-    if (record.get() == tCurrent) return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    if (!WaitEnded(*record, deadline, timeoutMs >= 0)) return false;
-    Reap(handle);
-    return true;
-}
+bool JoinThread(int handle, int timeoutMs) { return JoinUntil(handle, WaitUntil(timeoutMs)); }
 
 void RequestThreadStop(int handle) {
     if (auto record = FindRecord(handle)) record->stop = true;
@@ -170,12 +196,8 @@ bool StopRequested() { return tCurrent != nullptr && tCurrent->stop.load(); }
 
 void StopThreads(std::span<const int> handles, int timeoutMs) {
     for (int handle : handles) RequestThreadStop(handle);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    for (int handle : handles) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        JoinThread(handle, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
-    }
+    const std::optional<Clock::time_point> deadline = WaitUntil(std::max(timeoutMs, 0));
+    for (int handle : handles) JoinUntil(handle, deadline);
 }
 
 bool StopAllThreads(int timeoutMs) {
@@ -189,15 +211,23 @@ bool StopAllThreads(int timeoutMs) {
             running.emplace_back(handle, entry.record);
         }
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    const std::optional<Clock::time_point> deadline = WaitUntil(std::max(timeoutMs, 0));
     bool allEnded = true;
     for (auto& [handle, record] : running) {
-        if (WaitEnded(*record, deadline, true))
+        if (WaitEnded(*record, deadline))
             Reap(handle);
         else
             allEnded = false;
     }
     return allEnded;
 }
+
+void SetQuitDeadline(std::chrono::steady_clock::time_point deadline) {
+    Clock::rep wanted = deadline.time_since_epoch().count();
+    Clock::rep now = gQuitDeadline.load();
+    while (wanted < now && !gQuitDeadline.compare_exchange_weak(now, wanted)) {}
+}
+
+void ClearQuitDeadline() { gQuitDeadline = kNoQuitDeadline; }
 
 }  // namespace base

@@ -11,6 +11,7 @@
 // ended unwatched) by a later StartThread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -48,5 +49,15 @@ void StopThreads(std::span<const int> handles, int timeoutMs);
 // joins those that end within timeoutMs milliseconds in all. False when
 // some did not; they are left to end with the process.
 bool StopAllThreads(int timeoutMs);
+
+// Quitting: from now on every wait here (JoinThread, StopThreads,
+// StopAllThreads, a wait without limit included) ends by `deadline` at the
+// latest, whatever time it was given, so that the waits of one quit,
+// however many and wherever they are, end together. An earlier deadline
+// set before stays.
+void SetQuitDeadline(std::chrono::steady_clock::time_point deadline);
+// Waits are bounded by their own limits alone again (a program run anew in
+// the same process).
+void ClearQuitDeadline();
 
 }  // namespace base

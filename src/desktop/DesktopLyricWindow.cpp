@@ -2,6 +2,7 @@
 
 #include "desktop/Compositing.h"
 #include "desktop/InputRegion.h"
+#include "desktop/WindowPlacement.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
@@ -185,7 +186,10 @@ bool DesktopLyricWindow::Create(std::optional<int> width, std::optional<int> hei
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setAttribute(Qt::WA_DeleteOnClose);  // a close that is let through ends the window
-    window->setGeometry(x, y, std::max(width_, 1), std::max(height_, 1));
+    window->resize(std::max(width_, 1), std::max(height_, 1));
+    // Wholly on a screen, as every window the program places: a strip wider
+    // than the screens starts at a screen's left edge.
+    desktop::PlaceStoredWindow(*window, QPoint(x, y));
     window->show();
     if (!Attach(window)) return false;
     SetDragMove(true);

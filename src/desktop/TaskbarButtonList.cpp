@@ -1,7 +1,8 @@
 // The taskbar object on D-Bus: an MPRIS2 player whose previous, play/pause
 // and next methods press the program's buttons, whose PlaybackStatus,
-// Metadata and Position follow the playing song, whose Raise brings up the
-// window, and the LauncherEntry progress signal of the desktop entry.
+// Metadata, Position and Volume follow the player (a media control may set
+// Volume), whose Raise brings up the window, and the LauncherEntry progress
+// signal of the desktop entry.
 #include "desktop/TaskbarButtonList.h"
 
 #include <QDBusAbstractAdaptor>
@@ -71,6 +72,7 @@ struct TaskbarButtonList::Impl {
     QString artUrl;
     std::function<int64_t()> positionSource;
     double volume = 1.0;  // the player's volume, 0..1
+    std::function<void(double)> setVolume;
     std::function<void()> raise;
     // Player properties changed since the last PropertiesChanged signal:
     // the changes of one song start go out together.
@@ -120,6 +122,13 @@ struct TaskbarButtonList::Impl {
         if (property == QLatin1String("CanGoPrevious")) return Enabled(kPrevious);
         if (property == QLatin1String("CanGoNext")) return Enabled(kNext);
         return Enabled(kPlayPause);
+    }
+
+    // A media control set the volume: the player takes it (clamped to
+    // 0..1) and reports the volume it then has through SetVolume.
+    void VolumeFromDesktop(double wanted) {
+        if (!std::isfinite(wanted) || !setVolume) return;
+        setVolume(std::clamp(wanted, 0.0, 1.0));
     }
 
     QVariant PlayerProperty(const QString& name) const {
@@ -226,7 +235,7 @@ class PlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(double Rate READ Rate)
     Q_PROPERTY(double MinimumRate READ Rate)
     Q_PROPERTY(double MaximumRate READ Rate)
-    Q_PROPERTY(double Volume READ Volume)
+    Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
     Q_PROPERTY(qlonglong Position READ Position)
     Q_PROPERTY(bool CanGoNext READ CanGoNext)
     Q_PROPERTY(bool CanGoPrevious READ CanGoPrevious)
@@ -240,6 +249,7 @@ public:
     QVariantMap Metadata() const { return impl.Metadata(); }
     double Rate() const { return 1.0; }
     double Volume() const { return impl.volume; }
+    void SetVolume(double volume) { impl.VolumeFromDesktop(volume); }
     qlonglong Position() const { return impl.Position(); }
     bool CanGoNext() const { return impl.Enabled(kNext); }
     bool CanGoPrevious() const { return impl.Enabled(kPrevious); }
@@ -367,6 +377,8 @@ void TaskbarButtonList::SetVolume(double volume) {
     impl_->volume = volume;
     impl_->Changed({"Volume"});
 }
+
+void TaskbarButtonList::SetVolumeHandler(std::function<void(double)> handler) { impl_->setVolume = std::move(handler); }
 
 void TaskbarButtonList::SetPositionSource(std::function<int64_t()> source) {
     impl_->positionSource = std::move(source);

@@ -103,6 +103,10 @@ public:
     // The player's volume (0..1), kept while there is no interface too;
     // media controls hear of each change.
     void SetVolume(double volume);
+    // What a media control's setting of Volume does: the routine gets the
+    // wanted volume clamped to 0..1 (values that are no number are
+    // dropped); without one the setting changes nothing.
+    void SetVolumeHandler(std::function<void(double)> handler);
     // Where the play position (microseconds) is read when asked for.
     void SetPositionSource(std::function<int64_t()> source);
     // The position jumped (the user moved the progress knob): media

@@ -137,13 +137,8 @@ std::string BlockHeader(int type, size_t length) {
     return h;
 }
 
-}  // namespace
-
-bool ReadFlacTags(const std::string& path, TagFields& fields) {
-    InputFile file;
-    if (!ClearAndOpen(path, fields, file) || file.ReadAt(0, 4) != "fLaC") return false;
-    bool complete = false;
-    const std::vector<Block> blocks = WalkBlocks(file, complete);
+// What the reader shows from the walked blocks.
+void ShowBlocks(InputFile& file, const std::vector<Block>& blocks, TagFields& fields) {
     // The audio frames follow the last metadata block.
     const uint64_t audioStart = blocks.empty() ? 4 : blocks.back().offset + 4 + blocks.back().length;
     for (const Block& b : blocks) {
@@ -155,6 +150,15 @@ bool ReadFlacTags(const std::string& path, TagFields& fields) {
             ReadVorbisFields(b.comments.comments, FlacKeys(), fields);
         }
     }
+}
+
+}  // namespace
+
+bool ReadFlacTags(const std::string& path, TagFields& fields) {
+    InputFile file;
+    if (!ClearAndOpen(path, fields, file) || file.ReadAt(0, 4) != "fLaC") return false;
+    bool complete = false;
+    ShowBlocks(file, WalkBlocks(file, complete), fields);
     return true;
 }
 
@@ -178,9 +182,17 @@ bool WriteFlacTags(const std::string& path, const TagFields& fields) {
         old.comments.insert(old.comments.end(), b.comments.comments.begin(), b.comments.comments.end());
         hadComment = true;
     }
+    // What changed is decided against what the reader shows from these
+    // same blocks; a save that changes none of the comment fields writes
+    // nothing.
+    TagFields shown;
+    ShowBlocks(file, blocks, shown);
+    const TagChanges changes = TagChanges::Between(shown, fields);
+    if (!ChangesAnyKey(FlacKeys(), changes)) return true;
+
     VorbisComments list;
     list.vendor = hadComment ? old.vendor : kDefaultVendor;
-    list.comments = MergeVorbisFields(old.comments, FlacKeys(), fields);
+    list.comments = EditVorbisComments(old.comments, FlacKeys(), fields, changes);
     const std::string commentBody = SerializeVorbisComments(list);
     if (commentBody.size() > kMaxBlockBody) return RefuseSave(path, "the comments do not fit in a metadata block");
     const std::string commentBlock = BlockHeader(kVorbisComment, commentBody.size()) + commentBody;

@@ -14,6 +14,8 @@ bool ReadFlacTags(const std::string& path, TagFields& fields);
 // Replaces the comment block with one built from the record, keeping the
 // vendor string, the comments the record does not manage and every other
 // block. Reuses the old comment and padding space when the new block fits.
+// Only the comments of the fields that differ from what the reader shows
+// change, in place; a record that changes none writes nothing.
 // False, with the file unchanged, when it is not a well-formed FLAC file or
 // cannot be written.
 bool WriteFlacTags(const std::string& path, const TagFields& fields);

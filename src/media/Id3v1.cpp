@@ -3,7 +3,7 @@
 #include "base/Text.h"
 #include "media/FormatTables.h"
 #include "media/MediaFile.h"
-#include "media/TagText.h"
+#include "media/Tag8BitText.h"
 
 #include <charconv>
 
@@ -18,22 +18,29 @@ std::string ReadField(std::string_view block, size_t offset, size_t length) {
     const size_t first = raw.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     raw = raw.substr(first, raw.find_last_not_of(' ') - first + 1);
-    return GbkBytesToText(raw).value_or(std::string());
+    std::string text = Decode8BitTagText(raw);
+    // UTF-8 cut inside a character reads without it, which may leave a
+    // space at the end.
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
 }
 
-// GBK bytes of `text` cut to at most `length` bytes without splitting a
-// double-byte character, zero-padded to `length`.
+// 8-bit bytes of `text` that read back as it (see Encode8BitTagText), of
+// its longest leading part that fits `length` bytes, zero-padded to
+// `length`.
 std::string FieldBytes(std::string_view text, size_t length) {
-    const std::string gbk = base::Utf8ToGbk(text);
-    size_t used = 0;
-    while (used < gbk.size()) {
-        const size_t step = static_cast<unsigned char>(gbk[used]) >= 0x81 ? 2 : 1;
-        if (used + step > length) break;
-        used += step;
+    // Every character takes a byte at least, so no more than `length` of
+    // them fit; `length` × 4 bytes of UTF-8 hold that many.
+    text = text.substr(0, base::Utf8PrefixLength(text, length * 4));
+    std::string bytes = Encode8BitTagText(text).bytes;
+    while (bytes.size() > length) {
+        // Drop the last character and encode again: a shorter text may be
+        // read back in another encoding, and no character is split.
+        text = text.substr(0, base::Utf8PrefixLength(text, text.size() - 1));
+        bytes = Encode8BitTagText(text).bytes;
     }
-    std::string field = gbk.substr(0, used);
-    field.resize(length, '\0');
-    return field;
+    bytes.resize(length, '\0');
+    return bytes;
 }
 
 }  // namespace

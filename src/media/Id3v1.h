@@ -14,7 +14,7 @@ inline constexpr int kId3v1TagSize = 128;
 int GetId3v1TagSize(const std::string& path);
 
 // Fills title, artist, album, year, comment, track and genre from the tag
-// (GBK text). False, with the record untouched, without a tag.
+// (8-bit text, read as Decode8BitTagText decides). False, with the record untouched, without a tag.
 bool ReadId3v1Tag(const std::string& path, TagFields& record);
 
 class InputFile;
@@ -27,8 +27,9 @@ bool WriteId3v1Tag(const std::string& path, const TagFields& record);
 
 // The tag block for a record (over the old block, when there is one), and
 // the record for a block (the parts the file functions share with the
-// tests and the fuzz target). Texts are written in GBK, cut to their
-// field; an empty year, track or genre is written as no value.
+// tests and the fuzz target). Texts are written as Encode8BitTagText
+// gives them (Windows-1252, GBK or UTF-8, read back as written), cut to
+// their field; an empty year, track or genre is written as no value.
 std::string BuildId3v1Tag(const TagFields& record, std::string_view oldBlock = {});
 bool ParseId3v1Tag(std::string_view block, TagFields& record);
 

@@ -1,7 +1,5 @@
 #include "media/Id3v2Downgrade.h"
 
-#include "base/Text.h"
-
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -259,9 +257,9 @@ bool DowngradeChapter(Frame& frame, std::string& why, int depth) {
     return true;
 }
 
-// The strings of a people list, as text: ISO-8859-1 in encoding 0 (the
-// frame is not shown here, so it is taken as other readers take it), and
-// an even number of them, so that the pairs of the next list stay pairs.
+// The strings of a people list, as text (encoding 0 as every 8-bit tag
+// text is read), and an even number of them, so that the pairs of the
+// next list stay pairs.
 std::optional<std::vector<std::string>> PeopleTexts(const Frame& frame) {
     std::vector<std::string> texts;
     if (frame.body.empty()) return texts;
@@ -269,11 +267,7 @@ std::optional<std::vector<std::string>> PeopleTexts(const Frame& frame) {
     std::string_view rest = std::string_view(frame.body).substr(1);
     while (!rest.empty()) {
         const std::string_view raw = TakeString(rest, encoding);
-        if (encoding == kLatin) {
-            std::string text;
-            for (const char c : raw) base::AppendUtf8(text, static_cast<unsigned char>(c));
-            texts.push_back(std::move(text));
-        } else if (std::optional<std::string> text = DecodeString(raw, encoding)) {
+        if (std::optional<std::string> text = DecodeString(raw, encoding)) {
             texts.push_back(std::move(*text));
         } else {
             return std::nullopt;

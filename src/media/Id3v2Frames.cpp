@@ -1,6 +1,7 @@
 #include "media/Id3v2Frames.h"
 
 #include "base/Text.h"
+#include "media/Tag8BitText.h"
 #include "media/TagText.h"
 
 #include <algorithm>
@@ -256,8 +257,9 @@ std::string_view TakeString(std::string_view& rest, unsigned char encoding, bool
 std::optional<std::string> DecodeString(std::string_view raw, unsigned char encoding) {
     switch (encoding) {
         case kLatin:
-            // Chinese taggers put GBK where the format says ISO-8859-1.
-            return GbkBytesToText(raw);
+            // Chinese taggers put GBK where the format says ISO-8859-1,
+            // others Latin-1 or UTF-8: one decision for all 8-bit text.
+            return Decode8BitTagText(raw);
         case kUtf16:
             if (raw.size() >= 2 && raw.substr(0, 2) == "\xFE\xFF") return Utf16BytesToText(raw.substr(2), true);
             if (raw.size() >= 2 && raw.substr(0, 2) == "\xFF\xFE") raw.remove_prefix(2);

@@ -70,7 +70,8 @@ size_t TerminatorWidth(unsigned char encoding);
 std::string_view TakeString(std::string_view& rest, unsigned char encoding, bool* terminated = nullptr);
 
 // The text of one string; nothing when its bytes are not valid in the
-// encoding (or the encoding is unknown).
+// encoding (or the encoding is unknown). Encoding 0 always has a text: it
+// is read as Decode8BitTagText decides.
 std::optional<std::string> DecodeString(std::string_view raw, unsigned char encoding);
 
 // The values of a text frame (the strings after the encoding byte, empty

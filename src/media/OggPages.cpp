@@ -1,6 +1,7 @@
 #include "media/OggPages.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "media/ByteOrder.h"
 #include "media/FormatTables.h"
@@ -39,6 +40,19 @@ bool ReadOggPage(ChunkedReader& reader, uint64_t offset, OggPage& page) {
 }
 
 uint32_t OggPageChecksum(std::string_view page) { return Crc32Update(0, page); }
+
+bool OggChecksumMatches(std::string page) {
+    if (page.size() < 27) return false;
+    const uint32_t stored = Le32(page, 22);
+    SetLe32(page, 22, 0);
+    return OggPageChecksum(page) == stored;
+}
+
+bool OggPageChecksumMatches(ChunkedReader& reader, const OggPage& page) {
+    std::string bytes;
+    return reader.Read(page.offset, size_t(page.headerLength + page.dataLength), bytes) &&
+           OggChecksumMatches(std::move(bytes));
+}
 
 std::vector<std::string> PaginateOggPackets(const std::vector<std::string>& packets, uint32_t serial,
                                             uint32_t firstSequence, uint64_t granule) {

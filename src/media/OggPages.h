@@ -46,6 +46,12 @@ bool ReadOggPage(ChunkedReader& reader, uint64_t offset, OggPage& page);
 // Ogg page checksum of a whole page whose checksum field is zero.
 uint32_t OggPageChecksum(std::string_view page);
 
+// Whether a whole page's stored checksum matches its bytes.
+bool OggChecksumMatches(std::string page);
+
+// The same for a page of the file.
+bool OggPageChecksumMatches(ChunkedReader& reader, const OggPage& page);
+
 // Lays the packets out on pages of at most 255 segments, numbered from
 // `firstSequence`; the first packet starts a fresh page. Pages where a
 // packet ends get `granule`, the others -1.

@@ -34,11 +34,11 @@ const std::vector<VorbisKey>& ReadKeys() {
     return keys;
 }
 
-// In the order they are written. PERFORMER is read but not written, so it
-// stays as it is in the file.
-std::vector<VorbisKey> WriteKeys(bool withEncoder) {
+// In the order new comments are added. PERFORMER is read but not
+// written, so it stays as it is in the file.
+std::vector<VorbisKey> WriteKeys() {
     std::vector<VorbisKey> keys(std::begin(kCommonKeys), std::end(kCommonKeys));
-    if (withEncoder) keys.push_back({"ENCODER", &TagFields::Encoding});
+    keys.push_back({"ENCODER", &TagFields::Encoding});
     keys.push_back({"LYRICS", &TagFields::Lyrics});
     return keys;
 }
@@ -126,16 +126,32 @@ uint64_t LastGranule(InputFile& file, uint32_t serial) {
             size_t length = 27 + segments;
             for (size_t i = 0; i < segments; ++i) length += uint8_t(tail[p + 27 + i]);
             if (p + length > tail.size()) continue;
-            std::string page = tail.substr(p, length);
-            const uint32_t stored = Le32(page, 22);
-            SetLe32(page, 22, 0);
+            const std::string_view page = std::string_view(tail).substr(p, length);
             const uint64_t granule = Le64(page, 6);
-            if (OggPageChecksum(page) != stored || Le32(page, 14) != serial || granule == ~uint64_t(0)) continue;
+            if (!OggChecksumMatches(std::string(page)) || Le32(page, 14) != serial || granule == ~uint64_t(0)) continue;
             return granule;
         }
         if (tail.size() < tailSize) break;
     }
     return 0;
+}
+
+// What the reader shows from the identification and comment headers; the
+// sample rate read (0 for none).
+uint64_t ShowHeaders(const std::vector<std::string>& packets, TagFields& fields) {
+    if (packets.empty() || packets[0].size() < 16 || !StartsWith(packets[0], "\x01vorbis")) return 0;
+    fields.Channels = ChannelText(uint8_t(packets[0][11]));
+    // A rate from junk counts as none read.
+    uint64_t rate = Le32(packets[0], 12);
+    if (!IsPlausibleSampleRate(rate)) rate = 0;
+    if (rate != 0) fields.SampleRate = std::to_string(rate);
+    if (packets.size() > 1 && StartsWith(packets[1], "\x03vorbis")) {
+        VorbisComments list;
+        ParseVorbisComments(std::string_view(packets[1]).substr(7), list);
+        fields.Encoding = EncodingText(list.vendor);
+        ReadVorbisFields(list.comments, ReadKeys(), fields);
+    }
+    return rate;
 }
 
 }  // namespace
@@ -145,20 +161,7 @@ bool ReadOggTags(const std::string& path, TagFields& fields) {
     if (!ClearAndOpen(path, fields, file) || file.ReadAt(0, 4) != "OggS") return false;
     ChunkedReader reader(file);
     const HeaderPackets h = CollectPackets(reader, 2);
-    uint64_t rate = 0;
-    if (!h.packets.empty() && h.packets[0].size() >= 16 && StartsWith(h.packets[0], "\x01vorbis")) {
-        fields.Channels = ChannelText(uint8_t(h.packets[0][11]));
-        // A rate from junk counts as none read.
-        rate = Le32(h.packets[0], 12);
-        if (!IsPlausibleSampleRate(rate)) rate = 0;
-        if (rate != 0) fields.SampleRate = std::to_string(rate);
-        if (h.packets.size() > 1 && StartsWith(h.packets[1], "\x03vorbis")) {
-            VorbisComments list;
-            ParseVorbisComments(std::string_view(h.packets[1]).substr(7), list);
-            fields.Encoding = EncodingText(list.vendor);
-            ReadVorbisFields(list.comments, ReadKeys(), fields);
-        }
-    }
+    const uint64_t rate = ShowHeaders(h.packets, fields);
     const uint64_t granule = h.pages.empty() ? 0 : LastGranule(file, h.pages[0].serial);
     if (granule > 0) {
         if (rate == 0) {
@@ -188,16 +191,27 @@ bool WriteOggTags(const std::string& path, const TagFields& fields) {
         return RefuseSave(path, "the Vorbis headers are not laid out on pages of their own");
     for (size_t i = 2; i < h.pages.size(); ++i)
         if (h.pages[i].offset != h.pages[i - 1].End()) return RefuseSave(path, "a gap between the header pages");
+    // A header page that fails its checksum is damaged: a new checksum
+    // over its bytes would hide that.
+    for (const OggPage& page : h.pages)
+        if (!OggPageChecksumMatches(reader, page)) return RefuseSave(path, "a header page fails its checksum");
     VorbisComments old;
     if (!ParseVorbisComments(std::string_view(h.packets[1]).substr(7), old))
         return RefuseSave(path, "the comment header cannot be read whole");
 
-    // The encoder text the reader derives from the vendor stands for "no
-    // change": the file's own ENCODER comments then stay as they are.
-    const bool writeEncoder = fields.Encoding != EncodingText(old.vendor);
+    // What changed is decided against what the reader shows from these
+    // same headers; a save that changes none of the comment fields writes
+    // nothing. The encoder text the reader derives from the vendor stands
+    // for "no change": the file's own ENCODER comments then stay as they
+    // are.
+    TagFields shown;
+    ShowHeaders(h.packets, shown);
+    const TagChanges changes = TagChanges::Between(shown, fields);
+    const std::vector<VorbisKey> keys = WriteKeys();
+    if (!ChangesAnyKey(keys, changes)) return true;
     VorbisComments list;
     list.vendor = old.vendor;
-    list.comments = MergeVorbisFields(old.comments, WriteKeys(writeEncoder), fields);
+    list.comments = EditVorbisComments(old.comments, keys, fields, changes);
     const std::string comment = "\x03vorbis" + SerializeVorbisComments(list) + "\x01";
 
     const OggPage& firstOld = h.pages[1];

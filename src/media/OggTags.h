@@ -14,10 +14,12 @@ bool ReadOggTags(const std::string& path, TagFields& fields);
 
 // Replaces the comment header of a Vorbis stream with one built from the
 // record, keeping the vendor and the comments the record does not manage.
-// The header pages are laid out anew; when their number changes, the later
-// pages of the stream are renumbered and get new checksums. False, with the
-// file unchanged, for anything but a well-formed Vorbis stream (Opus, for
-// one) or when writing fails.
+// Only the comments of the fields that differ from what the reader shows
+// change, in place; a record that changes none writes nothing. The header
+// pages are laid out anew; when their number changes, the later pages of
+// the stream are renumbered and get new checksums. False, with the file
+// unchanged, for anything but a well-formed Vorbis stream (Opus, for one),
+// for header pages that fail their checksums, or when writing fails.
 bool WriteOggTags(const std::string& path, const TagFields& fields);
 
 }  // namespace media

@@ -4,6 +4,7 @@
 #include "media/ByteOrder.h"
 #include "media/TagText.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace media {
@@ -88,35 +89,34 @@ void ReadVorbisFields(const std::vector<std::string>& comments, const std::vecto
     }
 }
 
-std::vector<std::string> MergeVorbisFields(const std::vector<std::string>& old, const std::vector<VorbisKey>& keys,
-                                           const TagFields& fields) {
+std::vector<std::string> EditVorbisComments(const std::vector<std::string>& old, const std::vector<VorbisKey>& keys,
+                                            const TagFields& fields, const TagChanges& changes) {
     std::vector<std::string> out;
+    std::vector<const VorbisKey*> written;
+    for (const std::string& c : old) {
+        const std::string_view key = VorbisCommentKey(c);
+        const VorbisKey* k = key.empty() ? nullptr : FindKey(keys, key);
+        if (k == nullptr || !changes.Changed(k->field)) {
+            out.push_back(c);
+            continue;
+        }
+        const std::string& value = fields.*(k->field);
+        if (value.empty() || std::find(written.begin(), written.end(), k) != written.end()) continue;
+        out.push_back(std::string(key) + "=" + base::SanitizeUtf8(value));
+        written.push_back(k);
+    }
     for (const VorbisKey& k : keys) {
         const std::string& value = fields.*(k.field);
-        // A field handed back as the reader showed it (the last decodable
-        // comment of its key, or empty) keeps every comment of that key
-        // as stored: the reader shows one value of a list, and empty or
-        // undecodable values are kept too.
-        bool present = false;
-        std::string shown;
-        for (const std::string& c : old) {
-            if (!EqualsIgnoringAsciiCase(VorbisCommentKey(c), k.key)) continue;
-            present = true;
-            if (std::optional<std::string> text = ValueText(c, k.key)) shown = std::move(*text);
-        }
-        if (present && shown == value) {
-            for (const std::string& c : old) {
-                if (EqualsIgnoringAsciiCase(VorbisCommentKey(c), k.key)) out.push_back(c);
-            }
-        } else if (!value.empty()) {
-            out.push_back(std::string(k.key) + "=" + base::SanitizeUtf8(value));
-        }
-    }
-    for (const std::string& c : old) {
-        std::string_view key = VorbisCommentKey(c);
-        if (key.empty() || !FindKey(keys, key)) out.push_back(c);
+        if (!changes.Changed(k.field) || value.empty() ||
+            std::find(written.begin(), written.end(), &k) != written.end())
+            continue;
+        out.push_back(std::string(k.key) + "=" + base::SanitizeUtf8(value));
     }
     return out;
+}
+
+bool ChangesAnyKey(const std::vector<VorbisKey>& keys, const TagChanges& changes) {
+    return std::any_of(keys.begin(), keys.end(), [&](const VorbisKey& k) { return changes.Changed(k.field); });
 }
 
 }  // namespace media

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "media/TagChanges.h"
 #include "media/TagFields.h"
 
 namespace media {
@@ -45,14 +46,16 @@ std::string VorbisVendorText(std::string_view vendor);
 // comments all hold such bytes stays empty.
 void ReadVorbisFields(const std::vector<std::string>& comments, const std::vector<VorbisKey>& keys, TagFields& fields);
 
-// The comments to write, in table order: for each key, the old comments of
-// that key as they stand when the field equals what ReadVorbisFields shows
-// from them (so a list of values, an empty or an undecodable value
-// survives an unchanged field; a field shown empty because every value is
-// undecodable counts as unchanged when handed back empty), else one "KEY=value" with the key in upper
-// case when the field is not empty; then every old comment whose key is
-// not in the table, in its old order.
-std::vector<std::string> MergeVorbisFields(const std::vector<std::string>& old, const std::vector<VorbisKey>& keys,
-                                           const TagFields& fields);
+// The comments after a save that changes the fields `changes` names:
+// every comment keeps its bytes and its place, except those of a changed
+// field's key. The first of those is replaced where it stood by
+// "KEY=value" (its key as stored) and the others dropped; all of them go
+// when the field is now empty. A changed field without a comment gets one,
+// its key in upper case, after the others, in table order.
+std::vector<std::string> EditVorbisComments(const std::vector<std::string>& old, const std::vector<VorbisKey>& keys,
+                                            const TagFields& fields, const TagChanges& changes);
+
+// Whether `changes` names a field of the table.
+bool ChangesAnyKey(const std::vector<VorbisKey>& keys, const TagChanges& changes);
 
 }  // namespace media

@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "media/ByteOrder.h"
 #include "media/ClearingOpen.h"
 #include "media/FormatTables.h"
 #include "media/MediaFile.h"
+#include "media/TagChanges.h"
 #include "media/TagText.h"
+#include "media/VorbisComment.h"
 
 namespace media {
 
@@ -75,6 +80,7 @@ std::vector<AsfObject> SplitObjects(std::string_view bytes, long long count, boo
 // One attribute from either description list or the metadata library.
 struct Attribute {
     std::string name;
+    std::string_view nameBytes;  // UTF-16LE as stored, terminator included
     uint32_t type = 0;
     std::string_view value;
     std::string_view raw;  // as stored, for carrying it over
@@ -107,7 +113,8 @@ bool ParseDescriptors(std::string_view body, std::vector<Attribute>& out) {
         if (e.size() - 2 < nameLength + 4) return 0;
         const size_t valueLength = Le16(e, 4 + nameLength);
         if (e.size() - 6 - nameLength < valueLength) return 0;
-        a.name = WideToText(e.substr(2, nameLength));
+        a.nameBytes = e.substr(2, nameLength);
+        a.name = WideToText(a.nameBytes);
         a.type = Le16(e, 2 + nameLength);
         a.value = e.substr(6 + nameLength, valueLength);
         return 6 + nameLength + valueLength;
@@ -123,7 +130,8 @@ bool ParseRecords(std::string_view body, std::vector<Attribute>& out) {
         const size_t nameLength = Le16(e, 4);
         const uint64_t valueLength = Le32(e, 8);
         if (e.size() - 12 < nameLength || e.size() - 12 - nameLength < valueLength) return 0;
-        a.name = WideToText(e.substr(12, nameLength));
+        a.nameBytes = e.substr(12, nameLength);
+        a.name = WideToText(a.nameBytes);
         a.type = Le16(e, 6);
         a.value = e.substr(12 + nameLength, size_t(valueLength));
         return 12 + nameLength + size_t(valueLength);
@@ -331,67 +339,100 @@ std::string ObjectBytes(Guid guid, std::string_view body) {
     return out + std::string(body);
 }
 
-// The attributes the record stands for, each as (name, type, value).
+// An attribute as written: its name (UTF-16LE as stored, terminator
+// included), type and value.
 struct NewAttribute {
-    std::string name;
+    std::string nameBytes;
     uint32_t type;
     std::string value;
 };
 
-constexpr size_t kEncodedByIndex = 1;
+// The names under which other writers keep a copy of a field, matched
+// without regard to case: the content description's texts and the
+// attributes this program reads are mirrored as attributes (FFmpeg writes
+// "title", "Author", "copyright", "date" beside the content description),
+// and FFmpeg reads its own generic names as the same field.
+struct FieldCopies {
+    TagField field;
+    std::vector<std::string_view> names;
+};
 
-// Attributes (by index into kWmaAttributeNames) whose old entries stay as
-// they stand.
-using KeptAttributes = std::array<bool, std::size(kAttributeFields)>;
+const std::vector<FieldCopies>& CopiesOfFields() {
+    using T = TagFields;
+    static const std::vector<FieldCopies> copies = [] {
+        std::vector<FieldCopies> all = {
+            {&T::Title, {"Title"}},
+            {&T::Artist, {"Author", "artist"}},
+            {&T::Copyright, {"Copyright"}},
+            {&T::Comment, {"Description", "comment"}},
+        };
+        for (size_t i = 0; i < std::size(kAttributeFields); ++i)
+            all.push_back({kAttributeFields[i], {kWmaAttributeNames[i]}});
+        auto alias = [&](TagField field, std::initializer_list<std::string_view> names) {
+            for (FieldCopies& c : all)
+                if (c.field == field) c.names.insert(c.names.end(), names);
+        };
+        alias(&T::Album, {"album"});
+        alias(&T::Genre, {"genre"});
+        alias(&T::Year, {"date"});
+        alias(&T::Track, {"track"});
+        alias(&T::Lyrics, {"lyrics"});
+        alias(&T::Encoding, {"encoded_by"});
+        return all;
+    }();
+    return copies;
+}
 
-std::vector<NewAttribute> ManagedAttributes(const TagFields& fields, const KeptAttributes& kept) {
-    std::vector<NewAttribute> out;
-    for (size_t i = 0; i < kPictureIndex; ++i) {
-        const std::string& text = fields.*kAttributeFields[i];
-        if (!text.empty() && !kept[i]) out.push_back({std::string(kWmaAttributeNames[i]), kText, TextToWide(text)});
-    }
-    if (!fields.Picture.empty() && !kept[kPictureIndex] && fields.Picture.size() <= 0xFFFFFFFFu - 64) {
-        // A front cover, labelled with the type its bytes show.
-        std::string value(1, '\3');
-        PutLe32(value, uint32_t(fields.Picture.size()));
-        value += TextToWide(PictureMime(fields.Picture)) + TextToWide("") + fields.Picture;
-        out.push_back({std::string(kWmaAttributeNames[kPictureIndex]), kBytes, std::move(value)});
-    }
-    return out;
+// The field an attribute of this name is a copy of; nullptr for none.
+TagField CopiedField(std::string_view name) {
+    for (const FieldCopies& c : CopiesOfFields())
+        for (std::string_view n : c.names)
+            if (EqualsIgnoringAsciiCase(n, name)) return c.field;
+    return nullptr;
+}
+
+// The value a field is written with, and its type; an empty value for an
+// empty field.
+std::pair<uint32_t, std::string> AttributeValue(const TagFields& fields, TagField field) {
+    const std::string& text = fields.*field;
+    if (text.empty()) return {kText, {}};
+    if (field != &TagFields::Picture) return {kText, TextToWide(text)};
+    if (text.size() > 0xFFFFFFFFu - 64) return {kBytes, {}};
+    // A front cover, labelled with the type its bytes show.
+    std::string value(1, '\3');
+    PutLe32(value, uint32_t(text.size()));
+    value += TextToWide(PictureMime(text)) + TextToWide("") + text;
+    return {kBytes, std::move(value)};
 }
 
 std::string Descriptor(const NewAttribute& a) {
-    const std::string name = TextToWide(a.name);
     std::string out;
-    PutLe16(out, uint32_t(name.size()));
-    out += name;
+    PutLe16(out, uint32_t(a.nameBytes.size()));
+    out += a.nameBytes;
     PutLe16(out, a.type);
     PutLe16(out, uint32_t(a.value.size()));
     return out + a.value;
 }
 
-std::string Record(const NewAttribute& a) {
-    const std::string name = TextToWide(a.name);
-    std::string out;
-    PutLe16(out, 0);  // language list index
-    PutLe16(out, 0);  // stream: the whole file
-    PutLe16(out, uint32_t(name.size()));
+// A metadata (library) record; `place` holds the language and stream
+// WORDs (zero for a new one: no language, the whole file).
+std::string Record(const NewAttribute& a, std::string_view place = std::string_view("\0\0\0\0", 4)) {
+    std::string out(place);
+    PutLe16(out, uint32_t(a.nameBytes.size()));
     PutLe16(out, a.type);
     PutLe32(out, uint32_t(a.value.size()));
-    return out + name + a.value;
+    return out + a.nameBytes + a.value;
 }
 
-// The content description from the record. A text the record leaves as
-// the reader showed it keeps its stored bytes, and the rating (which the
-// record does not carry) stays as it is.
-bool BuildContentDescription(const TagFields& fields, const ContentTexts& old, std::string& object) {
+// The content description with the changed fields' texts; the others, and
+// the rating (which the record does not carry), keep their stored bytes.
+bool BuildContentDescription(const TagFields& fields, const ContentTexts& old,
+                             const std::function<bool(TagField)>& changed, std::string& object) {
     std::string lengths, texts;
     for (size_t i = 0; i < old.size(); ++i) {
-        std::string text;
-        if (i == std::size(kContentFields) || ContentText(old[i]).value_or(std::string()) == fields.*kContentFields[i])
-            text = old[i];
-        else if (!(fields.*kContentFields[i]).empty())
-            text = TextToWide(fields.*kContentFields[i]);
+        std::string text(old[i]);
+        if (i < std::size(kContentFields) && changed(kContentFields[i]))
+            text = (fields.*kContentFields[i]).empty() ? std::string() : TextToWide(fields.*kContentFields[i]);
         if (text.size() > kWordLimit) return false;
         PutLe16(lengths, uint32_t(text.size()));
         texts += text;
@@ -407,6 +448,76 @@ std::string ListObject(Guid guid, const std::vector<std::string>& entries) {
     for (const std::string& e : entries) body += e;
     return ObjectBytes(guid, body);
 }
+
+// Edits the attribute lists of a header for the changed fields. Every copy
+// of a changed field is replaced where it stands (the first of each stored
+// name in the header; later ones of that name, which other writers put
+// into the metadata library, go) or, for a field now empty, removed;
+// every other attribute keeps its bytes and place. A value too long for a
+// descriptor goes to the metadata library instead.
+class AttributeEditor {
+public:
+    AttributeEditor(const TagFields& fields, std::function<bool(TagField)> changed)
+        : fields_(fields), changed_(std::move(changed)) {}
+
+    // The entries of one list after the edit; `descriptors` tells an
+    // extended content description from a metadata (library) object.
+    std::vector<std::string> Edit(const std::vector<Attribute>& old, bool descriptors) {
+        std::vector<std::string> out;
+        for (const Attribute& a : old) {
+            const TagField field = CopiedField(a.name);
+            if (field == nullptr || !changed_(field)) {
+                out.emplace_back(a.raw);
+                continue;
+            }
+            auto [type, value] = AttributeValue(fields_, field);
+            if (value.empty() || std::find(replaced_.begin(), replaced_.end(), a.nameBytes) != replaced_.end())
+                continue;
+            replaced_.push_back(a.nameBytes);
+            NoteWritten(field, a.name);
+            NewAttribute n{std::string(a.nameBytes), type, std::move(value)};
+            if (!descriptors)
+                out.push_back(Record(n, a.raw.substr(0, 4)));
+            else if (n.value.size() <= kWordLimit)
+                out.push_back(Descriptor(n));
+            else
+                records_.push_back(Record(n));
+        }
+        return out;
+    }
+
+    // After every list was edited: the changed fields this program reads
+    // from an attribute whose name no attribute holds yet, to be appended
+    // (descriptors) or put into the metadata library (records).
+    void AddMissing(std::vector<std::string>& descriptors) {
+        for (size_t i = 0; i < std::size(kAttributeFields); ++i) {
+            const TagField field = kAttributeFields[i];
+            if (!changed_(field) || std::find(written_.begin(), written_.end(), i) != written_.end()) continue;
+            auto [type, value] = AttributeValue(fields_, field);
+            if (value.empty()) continue;
+            NewAttribute n{TextToWide(kWmaAttributeNames[i]), type, std::move(value)};
+            if (n.value.size() <= kWordLimit)
+                descriptors.push_back(Descriptor(n));
+            else
+                records_.push_back(Record(n));
+        }
+    }
+
+    // The records for the metadata library.
+    const std::vector<std::string>& Records() const { return records_; }
+
+private:
+    void NoteWritten(TagField field, std::string_view name) {
+        for (size_t i = 0; i < std::size(kAttributeFields); ++i)
+            if (kAttributeFields[i] == field && kWmaAttributeNames[i] == name) written_.push_back(i);
+    }
+
+    const TagFields& fields_;
+    std::function<bool(TagField)> changed_;
+    std::vector<std::string_view> replaced_;  // stored names already written
+    std::vector<size_t> written_;             // indexes of kWmaAttributeNames now held by an attribute
+    std::vector<std::string> records_;
+};
 
 }  // namespace
 
@@ -424,78 +535,112 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
     if (header.size() != oldSize || !exact)
         return RefuseSave(path, "the ASF header objects do not fill the header exactly");
 
-    // What the reader shows, and the old entries of every list object.
+    // The old content description and the descriptors of every extended
+    // content description, read whole.
     TagFields codec;
     ContentTexts content{};
     size_t contentObjects = 0;
     std::vector<Attribute> extended;
-    KeptAttributes kept{};
-    {
-        TagFields shown;
-        std::string_view picture;
-        for (const AsfObject& o : objects) {
-            std::vector<Attribute> attributes;
-            if (o.guid == Bytes(kAsfCodecListGuid)) {
-                ReadCodecList(o.Body(), codec);
-            } else if (o.guid == Bytes(kAsfContentDescriptionGuid)) {
-                if (++contentObjects > 1) return RefuseSave(path, "two content description objects");
-                if (!SplitContentDescription(o.Body(), content))
-                    return RefuseSave(path, "the content description cannot be read whole");
-            } else if (o.guid == Bytes(kAsfExtendedContentDescriptionGuid)) {
-                if (!ParseDescriptors(o.Body(), attributes))
-                    return RefuseSave(path, "an extended content descriptor cannot be read");
-                extended.insert(extended.end(), attributes.begin(), attributes.end());
-            } else if (o.guid == HeaderExtensionGuid() && o.Body().size() >= kExtensionPrefix) {
-                for (const AsfObject& inner : SplitObjects(o.Body().substr(kExtensionPrefix), -1))
-                    if (inner.guid == MetadataLibraryGuid() || inner.guid == MetadataGuid())
-                        ParseRecords(inner.Body(), attributes);
-            }
-            ApplyAttributes(attributes, shown, picture);
+    for (const AsfObject& o : objects) {
+        if (o.guid == Bytes(kAsfCodecListGuid)) {
+            ReadCodecList(o.Body(), codec);
+        } else if (o.guid == Bytes(kAsfContentDescriptionGuid)) {
+            if (++contentObjects > 1) return RefuseSave(path, "two content description objects");
+            if (!SplitContentDescription(o.Body(), content))
+                return RefuseSave(path, "the content description cannot be read whole");
+        } else if (o.guid == Bytes(kAsfExtendedContentDescriptionGuid)) {
+            if (!ParseDescriptors(o.Body(), extended))
+                return RefuseSave(path, "an extended content descriptor cannot be read");
+        } else if (o.guid == HeaderExtensionGuid()) {
+            const std::string_view body = o.Body();
+            bool innerExact = false;
+            if (body.size() < kExtensionPrefix) return RefuseSave(path, "a header extension is too short");
+            const auto inner = SplitObjects(body.substr(kExtensionPrefix), -1, &innerExact);
+            if (!innerExact || Le32(body, 18) != body.size() - kExtensionPrefix)
+                return RefuseSave(path, "the header extension's objects do not fill it exactly");
+            std::vector<Attribute> records;
+            for (const AsfObject& i : inner)
+                if ((i.guid == MetadataLibraryGuid() || i.guid == MetadataGuid()) && !ParseRecords(i.Body(), records))
+                    return RefuseSave(path, "a metadata record cannot be read");
         }
-        shown.Picture = std::string(picture);
-        // A field handed back as the reader showed it keeps every attribute
-        // of its name as it stands: repeated attributes are a list the
-        // reader shows one value of, and attributes the reader cannot show
-        // (empty, binary, of another type) go with a field left empty.
-        for (size_t i = 0; i < kept.size(); ++i) kept[i] = fields.*kAttributeFields[i] == shown.*kAttributeFields[i];
     }
-    // The reader fills Encoding from the codec list as well: that text, and
-    // whatever the reader shows from the header as a whole (an empty or
-    // undecodable codec name after the attribute shows empty), stands for
-    // "no change" and leaves the file's WM/EncodedBy alone.
-    if (!codec.Encoding.empty() && fields.Encoding == codec.Encoding) kept[kEncodedByIndex] = true;
-    {
-        TagFields whole;
-        std::string_view picture;
-        ShowObjects(objects, file.Size(), whole, picture);
-        if (fields.Encoding == whole.Encoding) kept[kEncodedByIndex] = true;
-    }
-    auto managed = [&](const Attribute& a) {
-        const int index = AttributeIndex(a.name);
-        return index >= 0 && !kept[size_t(index)];
-    };
 
-    // Values too long for a WORD length go to the metadata library.
-    std::vector<std::string> descriptors, records;
-    for (const NewAttribute& a : ManagedAttributes(fields, kept)) {
-        if (a.value.size() <= kWordLimit)
-            descriptors.push_back(Descriptor(a));
-        else
-            records.push_back(Record(a));
+    // What changed is decided against what the reader shows from this same
+    // header. The reader fills Encoding from the codec list as well: that
+    // text stands for "no change" too and leaves the file's WM/EncodedBy
+    // alone. A field handed back as shown keeps every copy as it stands:
+    // repeated attributes are a list the reader shows one value of, and
+    // attributes the reader cannot show (empty, binary, of another type)
+    // go with a field left empty.
+    TagFields shown;
+    {
+        std::string_view picture;
+        ShowObjects(objects, file.Size(), shown, picture);
+        shown.Picture = std::string(picture);
     }
+    const TagChanges changes = TagChanges::Between(shown, fields);
+    const bool codecNamed = !codec.Encoding.empty() && fields.Encoding == codec.Encoding;
+    auto changed = [&](TagField field) {
+        return changes.Changed(field) && !(field == &TagFields::Encoding && codecNamed);
+    };
+    if (std::none_of(CopiesOfFields().begin(), CopiesOfFields().end(),
+                     [&](const FieldCopies& c) { return changed(c.field); }))
+        return true;
+
+    AttributeEditor editor(fields, changed);
     std::string contentDescription;
-    if (!BuildContentDescription(fields, content, contentDescription))
+    if (!BuildContentDescription(fields, content, changed, contentDescription))
         return RefuseSave(path, "a text is too long for the content description");
+    const bool contentChanged =
+        std::any_of(std::begin(kContentFields), std::end(kContentFields), [&](TagField f) { return changed(f); });
     // Every extended content description's descriptors go into one object,
     // in place of the first.
-    std::vector<std::string> entries = descriptors;
-    for (const Attribute& a : extended)
-        if (!managed(a)) entries.emplace_back(a.raw);
-    if (entries.size() > kWordLimit) return RefuseSave(path, "too many extended content descriptors");
-    const std::string extendedObject = ListObject(Bytes(kAsfExtendedContentDescriptionGuid), entries);
+    std::vector<std::string> descriptors = editor.Edit(extended, true);
+
+    // The header extensions, their metadata objects edited.
+    std::vector<std::string> extensions;
+    size_t libraryExtension = SIZE_MAX, libraryAt = 0;
+    std::vector<std::vector<std::string>> innerObjects;
+    for (const AsfObject& o : objects) {
+        if (o.guid != HeaderExtensionGuid()) continue;
+        innerObjects.emplace_back();
+        for (const AsfObject& i : SplitObjects(o.Body().substr(kExtensionPrefix), -1)) {
+            const bool library = i.guid == MetadataLibraryGuid();
+            if (!library && i.guid != MetadataGuid()) {
+                innerObjects.back().emplace_back(i.whole);
+                continue;
+            }
+            std::vector<Attribute> old;
+            ParseRecords(i.Body(), old);
+            const std::vector<std::string> list = editor.Edit(old, false);
+            if (list.size() > kWordLimit) return RefuseSave(path, "too many metadata records");
+            if (library && libraryExtension == SIZE_MAX) {
+                libraryExtension = innerObjects.size() - 1;
+                libraryAt = innerObjects.back().size();
+            }
+            innerObjects.back().push_back(ListObject(i.guid, list));
+        }
+    }
+    editor.AddMissing(descriptors);
+    if (descriptors.size() > kWordLimit) return RefuseSave(path, "too many extended content descriptors");
+    const std::string extendedObject = ListObject(Bytes(kAsfExtendedContentDescriptionGuid), descriptors);
+
+    // Long values join the first metadata library, after its records.
+    const std::vector<std::string>& records = editor.Records();
+    if (!records.empty() && libraryExtension != SIZE_MAX) {
+        std::string& library = innerObjects[libraryExtension][libraryAt];
+        std::vector<Attribute> old;
+        ParseRecords(std::string_view(library).substr(kObjectHeader), old);
+        std::vector<std::string> list;
+        for (const Attribute& a : old) list.emplace_back(a.raw);
+        list.insert(list.end(), records.begin(), records.end());
+        if (list.size() > kWordLimit) return RefuseSave(path, "too many metadata records");
+        library = ListObject(MetadataLibraryGuid(), list);
+    }
 
     std::vector<std::string> out;
-    bool haveContent = false, haveExtended = false, libraryPlaced = false;
+    bool haveContent = false, haveExtended = false;
+    size_t extension = 0;
     size_t fileProperties = SIZE_MAX;
     for (const AsfObject& o : objects) {
         if (o.guid == Bytes(kAsfContentDescriptionGuid)) {
@@ -505,38 +650,10 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
             if (!haveExtended) out.push_back(extendedObject);
             haveExtended = true;
         } else if (o.guid == HeaderExtensionGuid()) {
-            const std::string_view body = o.Body();
-            bool innerExact = false;
-            if (body.size() < kExtensionPrefix) return RefuseSave(path, "a header extension is too short");
-            const auto inner = SplitObjects(body.substr(kExtensionPrefix), -1, &innerExact);
-            if (!innerExact || Le32(body, 18) != body.size() - kExtensionPrefix)
-                return RefuseSave(path, "the header extension's objects do not fill it exactly");
             std::string innerBytes;
-            for (const AsfObject& i : inner) {
-                const bool library = i.guid == MetadataLibraryGuid();
-                if (!library && i.guid != MetadataGuid()) {
-                    innerBytes += i.whole;
-                    continue;
-                }
-                // Both record lists lose the attributes the record stands
-                // for; the first library gets the long values.
-                std::vector<Attribute> old;
-                if (!ParseRecords(i.Body(), old)) return RefuseSave(path, "a metadata record cannot be read");
-                std::vector<std::string> list;
-                if (library && !libraryPlaced) {
-                    list = records;
-                    libraryPlaced = true;
-                }
-                for (const Attribute& a : old)
-                    if (!managed(a)) list.emplace_back(a.raw);
-                if (list.size() > kWordLimit) return RefuseSave(path, "too many metadata records");
-                innerBytes += ListObject(i.guid, list);
-            }
-            if (!libraryPlaced && !records.empty()) {
-                innerBytes += ListObject(MetadataLibraryGuid(), records);
-                libraryPlaced = true;
-            }
-            std::string newBody(body.substr(0, kExtensionPrefix));
+            for (const std::string& i : innerObjects[extension]) innerBytes += i;
+            ++extension;
+            std::string newBody(o.Body().substr(0, kExtensionPrefix));
             SetLe32(newBody, 18, uint32_t(innerBytes.size()));
             out.push_back(ObjectBytes(HeaderExtensionGuid(), newBody + innerBytes));
         } else {
@@ -545,11 +662,11 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
             out.emplace_back(o.whole);
         }
     }
-    // A file without one of the objects gains it, so that nothing the
-    // record holds is silently left out.
-    if (!haveContent) out.push_back(contentDescription);
-    if (!haveExtended) out.push_back(extendedObject);
-    if (!libraryPlaced && !records.empty()) {
+    // A file without one of the objects gains it where a changed field
+    // needs it, so that nothing the record holds is silently left out.
+    if (!haveContent && contentChanged) out.push_back(contentDescription);
+    if (!haveExtended && !descriptors.empty()) out.push_back(extendedObject);
+    if (libraryExtension == SIZE_MAX && !records.empty()) {
         std::string body(kHeaderExtensionReserved, 16);
         PutLe16(body, 6);
         const std::string library = ListObject(MetadataLibraryGuid(), records);

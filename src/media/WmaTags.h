@@ -14,10 +14,13 @@ namespace media {
 bool ReadWmaTags(const std::string& path, TagFields& fields);
 
 // Rewrites the header's descriptions from the record, keeping every
-// attribute and object it does not manage; values too large for the
-// extended content description go to the metadata library. False, with
-// the file unchanged, when it is not a well-formed ASF file or writing
-// fails.
+// attribute and object it does not manage. Only the fields that differ
+// from what the reader shows change, each in every copy the header holds
+// (the content description and the attributes that mirror it, in either
+// description list or a metadata object), in place; a record that changes
+// none writes nothing. Values too large for the extended content
+// description go to the metadata library. False, with the file unchanged,
+// when it is not a well-formed ASF file or writing fails.
 bool WriteWmaTags(const std::string& path, const TagFields& fields);
 
 }  // namespace media

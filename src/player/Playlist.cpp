@@ -155,6 +155,19 @@ QString CommandCell(PlaylistColumn column) {
     return view ? view->Cell(CommandRow(), column) : QString();
 }
 
+uint64_t CommandRowId() {
+    KeepIdsInStep();
+    const int row = CommandRow();
+    return row >= 0 && static_cast<size_t>(row) < sRowIds.size() ? sRowIds[static_cast<size_t>(row)] : 0;
+}
+
+int EntryOfRowId(uint64_t id) {
+    if (id == 0) return 0;
+    KeepIdsInStep();
+    const int row = RowOfId(id);
+    return row >= 0 && row < PlaylistCount() ? row + 1 : 0;
+}
+
 void AddPlaylistRow(const std::string& path, const std::string& duration, const std::string& name,
                     const std::string& flag) {
     AddPlaylistRows({{path, name, duration, flag}});

@@ -58,6 +58,12 @@ int CommandRow();
 int CommandEntry();
 // A cell of CommandRow ("" without a row).
 QString CommandCell(PlaylistColumn column);
+// The id of CommandRow (0 for none). A command that asks a question first
+// finds its row again by this id afterwards: rows may be removed, and the
+// rows below them move up, while the question is open.
+uint64_t CommandRowId();
+// The entry (1-based) that now carries the row id; 0 once the row is gone.
+int EntryOfRowId(uint64_t id);
 
 // Appends one row (a new file passes empty duration, name and flag: the
 // name then comes from the file name; a converted row keeps its name).

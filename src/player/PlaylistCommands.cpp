@@ -2,6 +2,7 @@
 
 #include "state/Globals.h"
 #include "base/Files.h"
+#include "base/Log.h"
 #include "player/ConversionWorker.h"
 #include "player/MainUnitNames.h"
 #include "player/Playback.h"
@@ -123,20 +124,29 @@ void OnMenuRemoveAll() {
 }
 
 void OnMenuDeleteFile() {
-    const int entry = CommandEntry();
-    if (entry == 0) return;
+    const int asked = CommandEntry();
+    if (asked == 0) return;
     if (RefuseWhilePlaylistBusy()) return;
-    const std::string path = PlaylistEntryPath(entry);
+    const uint64_t rowId = CommandRowId();
+    const std::string path = PlaylistEntryPath(asked);
     if (!base::FileExists(path)) {
         ShowPrompt("这就很尴尬了~~", "歌曲文件不存在！QAQ");
         return;
     }
-    const std::string name = PlaylistEntryName(entry);
     const QString quoted = QStringLiteral("【") + runtime::PathToQString(path) + QStringLiteral("】");
-    const QString question = entry == gPlayback.currentTrackIndex
+    const QString question = asked == gPlayback.currentTrackIndex
                                  ? QStringLiteral("   正在播放，删除后会自动跳转到下一曲，如有歌词文件也一起被删除！")
                                  : QStringLiteral("   你确定要删除到回收站吗？，如有歌词文件也一起被删除！");
     if (!AskYesNo(quoted + question, runtime::MessageIcon::Exclamation)) return;
+    // Rows may have been removed while the question was open, and the row
+    // asked about may have moved up or gone: it is found again by its id,
+    // and a row that went takes nothing with it.
+    const int entry = EntryOfRowId(rowId);
+    if (entry == 0) {
+        base::log::Info("playlist") << "the row to delete went while the question was open: nothing deleted";
+        return;
+    }
+    const std::string name = PlaylistEntryName(entry);
     // While the question was open the next song may have started: what is
     // playing now decides whether the song stops first.
     if (entry == gPlayback.currentTrackIndex) {

@@ -14,15 +14,6 @@ namespace {
 constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kFullWidthBar = "｜";
 
-// Splits off the first line (without its CR LF or LF).
-std::string_view TakeLine(std::string_view& text) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-}
-
 std::string Join(const std::vector<std::string>& pieces, size_t from, size_t to) {
     std::string out;
     for (size_t i = from; i < to; ++i) {
@@ -55,25 +46,38 @@ PlaylistEntry FieldsOf(const std::vector<std::string>& f, bool windowsRow) {
     return entry;
 }
 
-// One row of a file in `fileEncoding`. A GBK row is split only where "|"
-// is a character of GBK: it can be the second byte of one (東 is 96 7C).
+// True for the number column as our writer fills it ("%3s" of the number)
+// or a hand edit leaves it: digits, maybe with blanks around them.
+bool IsNumberField(std::string_view field) {
+    const std::string digits = base::Trim(field);
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// One row of a file in `fileEncoding`, decoded before it is split: a GBK
+// row is split only where "|" is a character of GBK, not the second byte
+// of one (東 is 96 7C).
 PlaylistEntry ParseRow(std::string_view row, base::OwnFileEncoding fileEncoding) {
     using enum base::OwnFileEncoding;
     if (fileEncoding == Gbk) {
         // The Windows program's file: its paths are GBK text like the rest.
-        // A row valid only as UTF-8 is one of ours.
+        // A row that is certainly UTF-8 is one of ours.
         const base::OwnFileLine decoded = base::DecodeOwnFileLine(row, Gbk);
         return FieldsOf(base::SplitText(decoded.text, "|"), decoded.encoding == Gbk);
     }
     // Our own file: a path holds the bytes the file system gave (UTF-8 or
-    // not) and keeps them; our writer's fields after it are UTF-8.
-    PlaylistEntry entry = FieldsOf(base::SplitText(row, "|"), false);
+    // not) and keeps them; our writer's fields after it are UTF-8, and the
+    // number column stands fourth from the end.
+    const std::vector<std::string> fields = base::SplitText(row, "|");
+    PlaylistEntry entry = FieldsOf(fields, false);
+    if (base::IsValidUtf8(row)) return entry;
     std::string* const textFields[] = {&entry.name, &entry.duration, &entry.flag};
-    if (std::all_of(std::begin(textFields), std::end(textFields),
-                    [](const std::string* field) { return base::IsValidUtf8(*field); }))
-        return entry;
+    const bool ours = fields.size() >= 5 && IsNumberField(fields[fields.size() - 4]) &&
+                      std::all_of(std::begin(textFields), std::end(textFields),
+                                  [](const std::string* field) { return base::IsValidUtf8(*field); });
+    if (ours) return entry;
     if (base::GbkToUtf8Strict(row)) {
-        // A row another program wrote in GBK.
+        // A row another program wrote in GBK: split where GBK has a "|";
+        // its path keeps its bytes, as paths in our file do.
         entry = FieldsOf(base::SplitGbkText(row, '|'), true);
         for (std::string* field : textFields) *field = base::GbkToUtf8(*field);
         return entry;
@@ -129,9 +133,11 @@ std::string FormatPlaylistFile(const std::vector<PlaylistEntry>& entries) {
 }
 
 std::optional<std::vector<PlaylistEntry>> ParsePlaylistFile(std::string_view bytes) {
+    // A UTF-16 file is read as the UTF-8 file it stands for.
+    if (std::optional<std::string> text = base::DecodeUtf16File(bytes)) return ParsePlaylistFile(*text);
     if (bytes.substr(0, base::kUtf8Bom.size()) == base::kUtf8Bom) bytes.remove_prefix(base::kUtf8Bom.size());
     std::string_view rest = bytes;
-    const std::string_view header = TakeLine(rest);
+    const std::string_view header = base::TakeOwnFileLine(rest);
     // The header's bytes tell our UTF-8 file from the Windows program's GBK.
     base::OwnFileEncoding encoding;
     if (header == kPlaylistFileHeader) {
@@ -143,7 +149,7 @@ std::optional<std::vector<PlaylistEntry>> ParsePlaylistFile(std::string_view byt
     }
     std::vector<PlaylistEntry> entries;
     while (!rest.empty()) {
-        std::string_view line = TakeLine(rest);
+        std::string_view line = base::TakeOwnFileLine(rest);
         if (line.empty()) continue;
         PlaylistEntry entry = ParseRow(line, encoding);
         entry.name = StorableField(entry.name);

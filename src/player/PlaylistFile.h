@@ -6,11 +6,13 @@
 //
 // We write UTF-8; a file written by the Windows program is GBK, and its
 // header line tells the two apart. Rows are read in the file's encoding, a
-// row that is not valid in it in the other one, and split where "|" is a
+// row that is not valid in it in the other one (in a GBK file, a row that
+// is certainly UTF-8 by itself as UTF-8), and split where "|" is a
 // character of the row's encoding (in GBK it can be the second byte of
 // one). In our own file paths are bytes and keep them, in a row another
 // program added in GBK as well; in the Windows program's file paths are GBK
-// text like the rest and are read into UTF-8.
+// text like the rest and are read into UTF-8. Lines end at CR LF, LF or a
+// CR alone; a file in UTF-16 (by its byte-order mark) is read as well.
 #pragma once
 
 #include <optional>

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 #include "state/Globals.h"
@@ -162,6 +163,13 @@ void OnVolumeBarChanged(int value) {
 int BarVolume() {
     QAbstractSlider* bar = TrackBar(kVolumeBar);
     return bar ? bar->value() : 0;
+}
+
+void SetPlayerVolume(int volume) {
+    volume = std::clamp(volume, 0, 100);
+    SetUnitLeft(kVolumeKnob, kVolumeKnobMin + volume);
+    SetUnitWidth(kVolumeFill, volume);
+    if (QAbstractSlider* bar = TrackBar(kVolumeBar)) bar->setValue(volume);
 }
 
 void ApplyKnobVolume(bool toStream) {

@@ -29,6 +29,11 @@ void OnVolumeBarChanged(int value);
 void ApplyKnobVolume(bool toStream = true);
 // The volume the track bar 音量条 holds (0..100).
 int BarVolume();
+// Sets the player's volume (clamped to 0..100) from outside the volume
+// track (the tray panel's strip, a desktop media control): the knob 音量钮
+// and the fill 音量白条 move to it, so that the next song starts at it, and
+// the bar 音量条, whose change handler sets the engine's volume.
+void SetPlayerVolume(int volume);
 
 // mode 1 fades gPlayback.stream in from 0 to the bar's volume over 500 ms (50 steps
 // of a 10 ms timer); mode 2 fades it out over 30 steps of 1 ms. Other modes

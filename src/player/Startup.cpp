@@ -13,6 +13,7 @@
 #include "player/MainUnitNames.h"
 #include "player/Playback.h"
 #include "player/PlaybackView.h"
+#include "player/Progress.h"
 #include "player/PlayOrder.h"
 #include "player/Playlist.h"
 #include "player/Settings.h"
@@ -136,6 +137,10 @@ void ConnectTaskbarButtons(QWidget& window) {
     if (desktop::InitTaskbarList()) {
         for (int n = 1; n <= kThumbButtonCount; ++n) desktop::SetThumbButton(n, &ThumbButtonThunk, n);
         desktop::SubclassWindow(&window);
+        // A media control's volume setting goes where the volume track's does.
+        if (gObjects.taskbar)
+            gObjects.taskbar->SetVolumeHandler(
+                [](double volume) { SetPlayerVolume(static_cast<int>(std::lround(volume * 100))); });
     }
     desktop::SetupThumbnailToolbar(&window);
 }

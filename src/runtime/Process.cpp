@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -13,10 +14,14 @@ namespace {
 
 // Set by EndProcess, taken by RunMessageLoop (UI thread only).
 std::optional<int> gExitRequest;
+// When the running loop was first asked to end, and when the last one was.
+std::optional<std::chrono::steady_clock::time_point> gExitRequestedAt;
+std::chrono::steady_clock::time_point gLastExitRequest;
 
 }  // namespace
 
 void EndProcess(int code) {
+    if (!gExitRequestedAt) gExitRequestedAt = std::chrono::steady_clock::now();
     gExitRequest = code;
     QCoreApplication::exit(code);
 }
@@ -31,8 +36,12 @@ int RunMessageLoop() {
     if (!gExitRequest) code = QCoreApplication::exec();
     code = gExitRequest.value_or(code);
     gExitRequest.reset();
+    gLastExitRequest = gExitRequestedAt.value_or(std::chrono::steady_clock::now());
+    gExitRequestedAt.reset();
     return code;
 }
+
+std::chrono::steady_clock::time_point LastExitRequestTime() { return gLastExitRequest; }
 
 void ProcessPendingMessages() { QCoreApplication::processEvents(); }
 

@@ -2,6 +2,7 @@
 // message loop, letting pending events run, the UI-thread check.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace runtime {
@@ -16,6 +17,9 @@ void EndProcess(int code);
 [[noreturn]] void EndProcessNow(int code);
 // Runs the message loop until EndProcess; gives its code.
 int RunMessageLoop();
+// When the loop that RunMessageLoop last ran was first asked to end (when
+// it ended, if it ended otherwise): where quitting began.
+std::chrono::steady_clock::time_point LastExitRequestTime();
 // Runs the events that are waiting, as long handlers do to keep the window alive.
 void ProcessPendingMessages();
 bool OnUiThread();

@@ -41,6 +41,7 @@ QString IconName(MessageIcon icon) {
 MessageAnswer RecordingDesktopServices::MessageBox(QWidget*, const QString& text, const QString& title,
                                                    MessageButtons buttons, MessageIcon icon) {
     calls << QStringList{QStringLiteral("MessageBox"), text, title, ButtonsName(buttons), IconName(icon)}.join('|');
+    if (whileMessageBoxOpen) whileMessageBoxOpen();
     if (messageAnswers.empty()) return MessageAnswer::Cancel;
     const MessageAnswer answer = messageAnswers.front();
     messageAnswers.pop_front();

@@ -5,6 +5,7 @@
 #include "runtime/DesktopServices.h"
 
 #include <deque>
+#include <functional>
 
 namespace runtime {
 
@@ -26,6 +27,9 @@ public:
     bool trashSucceeds = true;
     bool urlsOpen = true;
     QString clipboard;
+    // Runs inside each message box before it answers, as other events do
+    // while a real one is open (a song ends, a row goes).
+    std::function<void()> whileMessageBoxOpen;
 
     MessageAnswer MessageBox(QWidget* parent, const QString& text, const QString& title, MessageButtons buttons,
                              MessageIcon icon) override;

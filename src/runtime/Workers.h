@@ -21,9 +21,9 @@ namespace runtime {
 
 // How long an owner that goes waits for its workers to end, all together.
 inline constexpr int kWorkerStopWaitMs = 5000;
-// How long the program, once it has saved its state on quitting, waits for
-// its workers to end before it ends without them: a download or a parse
-// still under way never holds the program.
+// How long after the quit request the program waits for its workers to end
+// before it ends without them, all waits of the quit together: a download
+// or a parse still under way never holds the program.
 inline constexpr int kQuitWorkerWaitMs = 500;
 
 class ResultPort {

@@ -2,6 +2,7 @@
 
 #include "windows/DialogLook.h"
 #include "state/Globals.h"
+#include "desktop/WindowPlacement.h"
 #include "desktop/WindowPlatform.h"
 #include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
@@ -15,8 +16,10 @@
 #include <QFont>
 #include <QPointer>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 using runtime::EventArgs;
@@ -109,8 +112,10 @@ void ChooseMode(player::PlayMode mode, void (*mainItem)()) {
 
 int StoredCoordinate(player::SettingKey key) {
     // The leading decimal number of the text; missing or empty gives 0.
+    // Numbers beyond int's range stand for its ends.
     const std::string text = player::ReadSetting(key);
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 QString Style() {
@@ -215,7 +220,11 @@ void ConnectMiniPlayerOpener(runtime::UnitWindow& mainWindow) {
 
 void OnMiniWindowCreated() {
     if (!sWindow) return;
-    sWindow->move(StoredCoordinate(player::kMiniLeft), StoredCoordinate(player::kMiniTop));
+    // A position stored under a larger or a second screen (or by hand) is
+    // moved onto the screens there are now: the main window hides while the
+    // mini player is open, so the mini player must be there to be seen.
+    desktop::PlaceStoredWindow(*sWindow,
+                               QPoint(StoredCoordinate(player::kMiniLeft), StoredCoordinate(player::kMiniTop)));
     // A Wayland compositor keeps no window on top at a client's request.
     if (desktop::IsWaylandPlatform())
         if (QAction* item = sWindow->MenuItem(kAlwaysOnTop)) item->setEnabled(false);

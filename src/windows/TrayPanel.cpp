@@ -2,17 +2,17 @@
 
 #include "windows/DialogLook.h"
 #include "state/Globals.h"
+#include "desktop/ScreenFit.h"
 #include "desktop/WindowEffects.h"
 #include "desktop/WindowShadow.h"
 #include "player/MainMenus.h"
 #include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/Playback.h"
-#include "player/ProgressMath.h"
+#include "player/Progress.h"
 #include "runtime/Pictures.h"
 #include "runtime/UnitWindow.h"
 
-#include <QAbstractSlider>
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -66,9 +66,9 @@ QPoint PanelPosition(const QPoint& mouse, const QSize& size) {
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return at;
     const QRect area = screen->availableGeometry();
-    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
-    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
-    return at;
+    const desktop::ScreenRect screens[] = {{area.x(), area.y(), area.width(), area.height()}};
+    const desktop::ScreenPoint fitted = desktop::FitOnScreens({at.x(), at.y(), size.width(), size.height()}, screens);
+    return QPoint(fitted.x, fitted.y);
 }
 
 QString Art(const char* name) { return QStringLiteral(":/zarvo/") + QLatin1String(name) + QStringLiteral(".svg"); }
@@ -221,12 +221,7 @@ void OnTrayPanelVolume(int x) {
     // full volume, and the fill never shows more than that.
     const int volume = std::clamp(x, 0, 100);
     if (sPanel) SetWidth(sPanel->Widget(kVolumeFill), volume);
-    // The main window's knob and fill move with the volume, so that the
-    // next song, which starts at the knob's volume, keeps it.
-    player::SetUnitLeft(player::kVolumeKnob, player::kVolumeKnobMin + volume);
-    player::SetUnitWidth(player::kVolumeFill, volume);
-    // The track bar's change handler sets the engine's volume.
-    if (QAbstractSlider* bar = player::TrackBar(player::kVolumeBar)) bar->setValue(volume);
+    player::SetPlayerVolume(volume);
 }
 
 void OnTrayPanelExit() {

@@ -200,6 +200,70 @@ TEST(IniItemsTest, TextsValidInBothEncodingsReadBackAsWritten) {
     EXPECT_EQ(ReadIniItem(path, "Lyric", "Size"), "11");
 }
 
+// Settings files that used to read wrong: a UTF-8 line among GBK lines, a
+// GBK file whose only Chinese is one short value that is valid UTF-8 too,
+// a file in UTF-16 and one whose lines end in a CR alone. Each reads right,
+// and still does after the program saves an item into it and after a second
+// save, read again from disk each time.
+TEST(IniItemsTest, OddSettingsFilesReadRightThroughTwoSaves) {
+    const auto utf16 = [](std::string_view text, bool bigEndian) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t unit : Utf8ToUtf16(text)) {
+            bytes += static_cast<char>(bigEndian ? unit >> 8 : unit & 0xFF);
+            bytes += static_cast<char>(bigEndian ? unit & 0xFF : unit >> 8);
+        }
+        return bytes;
+    };
+    using Reads = std::vector<std::pair<std::string, std::string>>;  // "Section/Key", value
+    struct Case {
+        std::string name;
+        std::string file;
+        Reads reads;
+    };
+    std::vector<Case> cases = {
+        {"a UTF-8 line among GBK lines",
+         Utf8ToGbk("[Other]\r\nSearch=QQ音乐\r\n[Theme]\r\nPicture=/home/u/背景.jpg\r\n[Lyric]\r\n") +
+             "Font=微软雅黑\r\n",
+         {{"Other/Search", "QQ音乐"}, {"Theme/Picture", "/home/u/背景.jpg"}, {"Lyric/Font", "微软雅黑"}}},
+        {"UTF-8 words of other alphabets among GBK lines",
+         Utf8ToGbk("[Other]\r\nSearch=网易\r\nDummy=周杰伦\r\n") + "Artist=Björk\r\nCity=Москва\r\n",
+         {{"Other/Search", "网易"}, {"Other/Dummy", "周杰伦"}, {"Other/Artist", "Björk"}, {"Other/City", "Москва"}}},
+        {"a UTF-16 file",
+         utf16("[Lyric]\r\nFont=楷体\r\n[Other]\r\nSearch=网易\r\n", false),
+         {{"Lyric/Font", "楷体"}, {"Other/Search", "网易"}}},
+        {"a UTF-16 big-endian file", utf16("[Other]\nA=小雪", true), {{"Other/A", "小雪"}}},
+        {"lines ending in a CR alone",
+         "[Lyric]\rFont=微软雅黑\r[Orther]\rNextPlay=3\r",
+         {{"Lyric/Font", "微软雅黑"}, {"Orther/NextPlay", "3"}}},
+        {"a GBK file with lines ending in a CR alone",
+         Utf8ToGbk("[Lyric]\rFont=楷体\r[Other]\rSearch=网易"),
+         {{"Lyric/Font", "楷体"}, {"Other/Search", "网易"}}},
+    };
+    for (const char* value : {"小雪", "一夜", "学校", "一些", "窦靖童", "小说", "谢谢"}) {
+        cases.push_back({std::string("a GBK file whose only Chinese is ") + value,
+                         Utf8ToGbk("[Lyric]\r\nFont=" + std::string(value) + "\r\nSize=9\r\n"),
+                         {{"Lyric/Font", value}, {"Lyric/Size", "9"}}});
+    }
+    TempFolder dir;
+    const std::string path = dir / "Setting.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteWholeFile(path, c.file));
+        for (const char* mode : {"", "2", "3"}) {
+            if (*mode != '\0') {
+                ASSERT_TRUE(WriteIniItem(path, "Orther", "Mode", mode));
+                EXPECT_TRUE(IsValidUtf8(ReadWholeFile(path)));
+            }
+            ClearIniCache();
+            for (const auto& [item, value] : c.reads) {
+                const size_t slash = item.find('/');
+                EXPECT_EQ(ReadIniItem(path, item.substr(0, slash), item.substr(slash + 1)), value) << item;
+            }
+            EXPECT_EQ(ReadIniItem(path, "Orther", "Mode"), mode);
+        }
+    }
+}
+
 TEST(IniItemsTest, ReadWriteByPath) {
     TempFolder dir;
     const std::string path = dir / "Setting.ini";

@@ -1,4 +1,5 @@
 #include "base/Text.h"
+#include "base/TextEvidence.h"
 
 #include <gtest/gtest.h>
 
@@ -153,26 +154,131 @@ TEST(TextTest, Utf8ValidationAndSanitising) {
 
 std::string GbkBytes(std::string_view utf8) { return base::Utf8ToGbk(utf8); }
 
+// The text of one of the program's own files, which reads the same again
+// once written in UTF-8, as the program writes text.
+std::string ReadTwice(std::string_view bytes) {
+    const std::string text = base::DecodeOwnFileText(bytes);
+    EXPECT_EQ(base::DecodeOwnFileText(text), text) << "read again";
+    return text;
+}
+
 // Why one line cannot tell the two encodings apart: short GBK texts are
-// valid UTF-8 (and have the shape LooksLikeGbkText looks for), UTF-8
-// Chinese is often valid GBK, and a GBK character's second byte can be "|".
+// valid UTF-8, UTF-8 Chinese is often valid GBK, and a GBK character's
+// second byte can be "|".
 TEST(OwnFileTextTest, ShortTextsAreValidInBothEncodings) {
-    for (const char* text : {"小说", "[ar:薛之谦]", "Font=小说"}) {
+    for (const char* text : {"小说", "[ar:薛之谦]", "Font=小说", "小雪", "一些"}) {
         EXPECT_TRUE(base::IsValidUtf8(GbkBytes(text))) << text;
-        EXPECT_TRUE(base::LooksLikeGbkText(GbkBytes(text))) << text;
-        EXPECT_FALSE(base::LooksLikeGbkText(text)) << text;
     }
     EXPECT_EQ(GbkBytes("小说"), "\xD0\xA1\xCB\xB5");
     // UTF-8 小说 (E5 B0 8F E8 AF B4) is three GBK characters, the last one
     // of the user-defined area.
     EXPECT_EQ(base::GbkToUtf8Strict("小说"), "灏忚\xEE\x87\xA9");
+    EXPECT_EQ(base::GbkToUtf8Strict("Font=微软雅黑"), "Font=寰\xEE\x86\xBF蒋闆呴粦");
     EXPECT_EQ(GbkBytes("東"), "\x96|");
     EXPECT_EQ(base::SplitGbkText(GbkBytes("a|東風|b"), '|'), (std::vector<std::string>{"a", GbkBytes("東風"), "b"}));
     EXPECT_EQ(base::SplitGbkText("|\x81\x30\x81\x30|\x80|", '|'),
               (std::vector<std::string>{"", "\x81\x30\x81\x30", "\x80", ""}))
         << "a GB18030 four-byte form and the one-byte euro sign";
-    // Other UTF-8 than GBK read as UTF-8: Cyrillic (second byte below A1).
-    EXPECT_FALSE(base::LooksLikeGbkText("Привет"));
+}
+
+// Real short values of both kinds, weighed as UTF-8. GBK values that are
+// valid UTF-8 read as letters of no living alphabet, of two alphabets, as
+// words without a vowel or as an unassigned plane; UTF-8 values read as
+// common text. Each reads right alone in a lyric file, and a UTF-8 value
+// reads right among GBK lines too.
+TEST(OwnFileTextTest, ShortValuesOfBothEncodingsReadRight) {
+    using base::Utf8Evidence;
+    const struct {
+        const char* text;
+        const char* readAsUtf8;  // the GBK bytes read as UTF-8
+    } gbkValues[] = {
+        {"小雪", "Сѩ"},      {"一夜", "һҹ"},      {"学校", "ѧУ"},      {"一些", "һЩ"}, {"小说", "С˵"},
+        {"薛之谦", "Ѧ֮ǫ"},    {"谢谢", "лл"},      {"小写", "Сд"},      {"小蟹", "Сз"}, {"台", "\xCC\xA8"},
+        {"窦靖童", nullptr}, {"周杰伦", nullptr}, {"東風破", nullptr},
+    };
+    for (const auto& c : gbkValues) {
+        SCOPED_TRACE(c.text);
+        const std::string gbk = GbkBytes(c.text);
+        EXPECT_FALSE(base::IsCertainlyUtf8(gbk));
+        if (c.readAsUtf8 != nullptr) {
+            EXPECT_EQ(gbk, c.readAsUtf8);
+        }
+        if (base::IsValidUtf8(gbk)) {
+            EXPECT_EQ(base::WeighUtf8Text(gbk), Utf8Evidence::Against);
+        }
+        const std::string lyric = "[ti:" + gbk + "]\r\n[00:01.00]Hello\r\n";
+        EXPECT_EQ(base::DecideOwnFileEncoding(lyric), base::OwnFileEncoding::Gbk);
+        EXPECT_EQ(ReadTwice(lyric), "[ti:" + std::string(c.text) + "]\r\n[00:01.00]Hello\r\n");
+    }
+    // A lone character that reads as a sign of Latin-1 (卢 as "¬") says
+    // nothing either way.
+    EXPECT_EQ(base::WeighUtf8Text(GbkBytes("卢")), Utf8Evidence::None);
+
+    const std::string gbkLines = GbkBytes("[ar:周杰伦]\r\n[00:01.00]天青色等烟雨\r\n");
+    for (const char* text : {"微软雅黑", "café", "где", "Ελλάδα", "Björk", "Привет", "ПРИВЕТ", "Dvořák", "小雪", "東京",
+                             "こんにちは", "사랑해", "♪ 演员 ♪", "Việt Nam", "مرحبا", "สวัสดี", "😀 ok"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(base::IsCertainlyUtf8(text));
+        EXPECT_EQ(base::WeighUtf8Text(text), Utf8Evidence::For);
+        const std::string line = "[00:02.00]" + std::string(text) + "\r\n";
+        EXPECT_EQ(base::DecodeOwnFileText(line), line);
+        EXPECT_EQ(ReadTwice(gbkLines + line), base::GbkToUtf8(gbkLines) + line);
+    }
+    // UTF-8 values that are valid GBK as well, so that only their reading
+    // as common text keeps them UTF-8 among GBK lines.
+    for (const char* text : {"Font=微软雅黑", "café", "где", "Björk"}) EXPECT_TRUE(base::GbkToUtf8Strict(text)) << text;
+
+    // Words no language spells, and signs that say nothing either way.
+    const struct {
+        const char* text;
+        Utf8Evidence evidence;
+    } words[] = {
+        {"пРивет", Utf8Evidence::Against},
+        {"ёжик", Utf8Evidence::For},
+        {"Сd", Utf8Evidence::Against},
+        {"ëë", Utf8Evidence::Against},
+        {"à la", Utf8Evidence::None},
+        {"я", Utf8Evidence::None},
+        {"© 2020 · «x»", Utf8Evidence::None},
+        {"e\xCC\x81t\xC3\xA9", Utf8Evidence::For},
+        {"\xCC\x81", Utf8Evidence::Against},
+        {"\xEE\x80\x80", Utf8Evidence::Against},
+        {"\xF1\xBC\xBE\xB8", Utf8Evidence::Against},
+        {"\xFF", Utf8Evidence::Against},
+    };
+    for (const auto& c : words) EXPECT_EQ(base::WeighUtf8Text(c.text), c.evidence) << c.text;
+}
+
+// Lyric and settings files in UTF-16 with a byte-order mark (Windows
+// Notepad's "Unicode" and "Unicode big endian"), and files whose lines end
+// in a CR alone (old Mac files): each reads as the UTF-8 text it holds.
+TEST(OwnFileTextTest, Utf16FilesAndLoneCrLineEnds) {
+    const std::string text = "[ar:周杰伦]\r\n[00:01.00]東風破\r\n[00:02.00]café";
+    std::string bigEndian = "\xFE\xFF";
+    for (char16_t unit : base::Utf8ToUtf16(text)) {
+        bigEndian += static_cast<char>(unit >> 8);
+        bigEndian += static_cast<char>(unit & 0xFF);
+    }
+    EXPECT_EQ(ReadTwice("\xFF\xFE" + base::Utf8ToUtf16LeBytes(text)), text);
+    EXPECT_EQ(ReadTwice(bigEndian), text);
+    EXPECT_EQ(base::DecodeUtf16File(text), std::nullopt);
+
+    EXPECT_EQ(ReadTwice("[00:01]a\r[00:02]b\r\n[00:03]c\n\r"), "[00:01]a\n[00:02]b\r\n[00:03]c\n\n");
+    EXPECT_EQ(ReadTwice(GbkBytes("[ar:周杰伦]\r[00:01]小说\r[00:02]演员\r")),
+              "[ar:周杰伦]\n[00:01]小说\n[00:02]演员\n");
+    EXPECT_EQ(base::DecideOwnFileEncoding(GbkBytes("[ar:薛之谦]\r[00:01]小说\r") + "[00:02]第一行\r"),
+              base::OwnFileEncoding::Gbk)
+        << "each CR-ended line votes";
+
+    std::string_view bytes = "a\r\nb\rc\n\nd";
+    std::vector<std::string> lines;
+    std::string endings;
+    for (std::string_view ending = "x"; !ending.empty();) {
+        lines.emplace_back(base::TakeOwnFileLine(bytes, &ending));
+        endings.append(ending).append("|");
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "", "d"}));
+    EXPECT_EQ(endings, "\r\n|\r|\n|\n||");
 }
 
 // Files as the two programs leave them, both directions: each reads right
@@ -241,6 +347,22 @@ TEST(OwnFileTextTest, LineIsReadInTheFileEncodingFirst) {
         EXPECT_EQ(line.encoding, c.read) << c.text;
         EXPECT_EQ(line.valid, c.valid) << c.text;
     }
+}
+
+// Every byte of Windows-1252 decodes (its unassigned ones as the C1
+// controls of ISO-8859-1) and encodes back; characters it lacks do not.
+TEST(TextTest, Windows1252RoundTripsEveryByte) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    const std::string text = base::Windows1252ToUtf8(all);
+    EXPECT_TRUE(base::IsValidUtf8(text));
+    EXPECT_EQ(base::Utf8ToWindows1252(text), all);
+    EXPECT_EQ(base::Windows1252ToUtf8("Mot\xF6rhead \x80\x92\x9F\x81"), "Motörhead €’Ÿ\u0081");
+    EXPECT_EQ(base::Utf8ToWindows1252("Björk – Cœur"), "Bj\xF6rk \x96 C\x9Cur");
+    EXPECT_EQ(base::Utf8ToWindows1252("周"), std::nullopt);
+    EXPECT_EQ(base::Utf8ToWindows1252("Dvořák"), std::nullopt);
+    EXPECT_EQ(base::Utf8ToWindows1252("\u0080"), std::nullopt);  // a C1 control 1252 puts € in place of
+    EXPECT_EQ(base::Utf8ToWindows1252("a\xFF"), std::nullopt);   // invalid UTF-8
 }
 
 TEST(TextTest, PrefixNeverCutsACharacter) {

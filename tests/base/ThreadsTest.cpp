@@ -70,6 +70,39 @@ TEST(ThreadsTest, StopAllJoinsWithinTheWait) {
     EXPECT_EQ(GetThreadState(stubborn), kThreadEnded);
 }
 
+// Quitting with four busy workers that never look at stop requests: every
+// wait of the quit, one after another, ends by the one deadline, so the
+// quit takes no longer than it however many waits there are. A polite
+// worker is still joined; a later deadline does not move the first.
+TEST(ThreadsTest, TheWaitsOfAQuitEndTogetherAtItsDeadline) {
+    std::atomic<bool> release{false};
+    std::vector<int> busy;
+    for (int i = 0; i < 4; ++i)
+        busy.push_back(StartThread([&] {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }));
+    int polite = StartThread([] {
+        while (!StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    const auto start = std::chrono::steady_clock::now();
+    SetQuitDeadline(start + std::chrono::milliseconds(500));
+    SetQuitDeadline(start + std::chrono::seconds(30));
+    EXPECT_FALSE(StopAllThreads(5000));
+    EXPECT_EQ(GetThreadState(polite), kThreadEnded);
+    StopThreads(busy, 5000);
+    for (int handle : busy) EXPECT_FALSE(JoinThread(handle));
+    EXPECT_FALSE(JoinThread(busy[0], 5000));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(490));
+    EXPECT_LT(took, std::chrono::seconds(1));
+    for (int handle : busy) EXPECT_EQ(GetThreadState(handle), kThreadRunning);
+
+    // Outside a quit the waits are their own again.
+    ClearQuitDeadline();
+    release = true;
+    for (int handle : busy) EXPECT_TRUE(JoinThread(handle));
+}
+
 TEST(RandomTest, StaysInRangeAndCoversIt) {
     std::set<int64_t> seen;
     for (int i = 0; i < 2000; ++i) {

@@ -4,7 +4,8 @@
 // shadow takes no click and stays beneath it) and the song must play; a
 // tray (trayer) started after the program must get its icon; a seek while
 // paused must show at once on the knob and the lyrics page (read from the
-// window's pixels); a title saved in the tag editor must reach the row.
+// window's pixels); a title saved in the tag editor must reach the row; a
+// mini player stored off the screen must open wholly on it.
 //
 // ZARVO_TEST_DISPLAY pins the display number; otherwise Xvfb picks a free
 // one.
@@ -216,16 +217,25 @@ public:
             &std::free);
         return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
-    // The window's middle in root coordinates.
-    std::pair<int, int> Middle(xcb_window_t window) {
+    struct Rect {
+        int x, y, width, height;
+    };
+    // The window's rectangle in root coordinates.
+    std::optional<Rect> Geometry(xcb_window_t window) {
         Reply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr), &std::free);
         Reply<xcb_translate_coordinates_reply_t> at(
             xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0),
                                             nullptr),
             &std::free);
-        if (!geometry || !at) return {-1, -1};
-        return {at->dst_x + geometry->width / 2, at->dst_y + geometry->height / 2};
+        if (!geometry || !at) return std::nullopt;
+        return Rect{at->dst_x, at->dst_y, geometry->width, geometry->height};
+    }
+    // The window's middle in root coordinates.
+    std::pair<int, int> Middle(xcb_window_t window) {
+        const std::optional<Rect> rect = Geometry(window);
+        if (!rect) return {-1, -1};
+        return {rect->x + rect->width / 2, rect->y + rect->height / 2};
     }
     // The viewable windows below `top` whose WM_CLASS holds `name`.
     std::vector<xcb_window_t> Below(xcb_window_t top, const std::string& name) {
@@ -377,20 +387,19 @@ struct Session {
     }
 
     std::string Run(const std::string& command) const { return Shell("DISPLAY=" + display + " " + command); }
-};
 
-// The window shown with exactly this title, or none once the time is up.
-xcb_window_t ShownWindow(const Session& session, const std::string& title, std::chrono::milliseconds limit) {
-    xcb_window_t found = XCB_WINDOW_NONE;
-    WaitFor(
-        [&] {
-            found =
-                xcb_window_t(std::strtoul(session.Run("xdotool search --name '^" + title + "$'").c_str(), nullptr, 10));
-            return found != XCB_WINDOW_NONE && session.x->Viewable(found);
-        },
-        limit);
-    return found;
-}
+    // The shown window whose title matches, or none once the time is up.
+    xcb_window_t ShownWindow(const std::string& title, std::chrono::seconds limit) const {
+        xcb_window_t found = XCB_WINDOW_NONE;
+        WaitFor(
+            [&] {
+                found = xcb_window_t(std::strtoul(Run("xdotool search --name '^" + title + "$'").c_str(), nullptr, 10));
+                return found != XCB_WINDOW_NONE && x->Viewable(found);
+            },
+            limit);
+        return found;
+    }
+};
 
 const Desktop kOpenboxWithPicom = {{"openbox", "--sm-disable"},
                                    {"picom", "--backend", "xrender", "--config", "/dev/null"}};
@@ -494,7 +503,7 @@ TEST_F(DesktopSession, TrayStartedAfterTheProgramGetsItsIcon) {
     Child program({ZARVO_PROGRAM}, session.ProgramEnv(session.dir / "sound.raw"), session.dir / "program.log");
 
     auto shownWindow = [&](const std::string& title, std::chrono::seconds limit) {
-        return ShownWindow(session, title, limit);
+        return session.ShownWindow(title, limit);
     };
     const xcb_window_t main = shownWindow("Zarvo音乐 7", 20s);
     ASSERT_TRUE(main != XCB_WINDOW_NONE && x.Viewable(main))
@@ -576,7 +585,7 @@ public:
         }
         program.emplace(std::vector<std::string>{ZARVO_PROGRAM}, session.ProgramEnv(session.dir / "sound.raw"),
                         session.dir / "program.log");
-        main = ShownWindow(session, "Zarvo音乐 7", 20s);
+        main = session.ShownWindow("Zarvo音乐 7", 20s);
         ASSERT_TRUE(main != XCB_WINDOW_NONE) << "the main window did not show; see " << (session.dir / "program.log");
         const auto [middleX, middleY] = session.x->Middle(main);
         left = middleX - kWidth / 2, top = middleY - kHeight / 2;
@@ -739,7 +748,7 @@ TEST_F(DesktopSession, TitleSavedInTheTagEditorShowsInItsRowAndTheListFile) {
     ASSERT_TRUE(WaitFor([&] { return popups() > before; }, 5s)) << "no menu";
     std::this_thread::sleep_for(300ms);
     session.Run("xdotool key --delay 60 Down Down Down Down Down Down Down Down Down Return");
-    const xcb_window_t editor = ShownWindow(session, "音乐文件信息", 10s);
+    const xcb_window_t editor = session.ShownWindow("音乐文件信息", 10s);
     ASSERT_TRUE(editor != XCB_WINDOW_NONE) << "no music-file information window";
     std::this_thread::sleep_for(500ms);
     // The title box has the focus.
@@ -755,8 +764,59 @@ TEST_F(DesktopSession, TitleSavedInTheTagEditorShowsInItsRowAndTheListFile) {
     };
     EXPECT_TRUE(WaitFor([&] { return listFile() == saved; }, 10s)) << listFile();
     // The main window's title is the playing row's name.
-    EXPECT_EQ(ShownWindow(session, "歌手-新歌名", 5s), playing.main);
+    EXPECT_EQ(session.ShownWindow("歌手-新歌名", 5s), playing.main);
     EXPECT_EQ(playing.Status(), "Playing");
+}
+
+// A mini player whose stored position lies off the screen (left by a
+// larger or a second screen, or edited by hand) opens wholly on it, at the
+// nearest place, while the main window hides.
+TEST_F(DesktopSession, MiniPlayerStoredOffTheScreenOpensWhollyOnIt) {
+    Session session;
+    ASSERT_NO_FATAL_FAILURE(session.Start(kOpenboxWithPicom, {}));
+    if (!session.skip.empty()) GTEST_SKIP() << session.skip;
+    XView& x = *session.x;
+    constexpr int kScreenWidth = 1280, kScreenHeight = 900, kMiniWidth = 181, kMiniHeight = 54;
+    struct Case {
+        const char* left;
+        const char* top;
+        int expectedX, expectedY;
+    } const cases[] = {
+        {"2600", "1900", kScreenWidth - kMiniWidth, kScreenHeight - kMiniHeight},
+        {"-99999", "-99999", 0, 0},
+        {"300", "9000", 300, kScreenHeight - kMiniHeight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + "," + c.top);
+        {
+            std::ofstream settings(session.home / "Setting.ini", std::ios::binary);
+            settings << "[Mini]\r\nLeft=" << c.left << "\r\nTop=" << c.top << "\r\n";
+        }
+        Child program({ZARVO_PROGRAM}, session.ProgramEnv(session.dir / "sound.raw"), session.dir / "program.log");
+        const xcb_window_t main = session.ShownWindow("Zarvo音乐 7", 20s);
+        ASSERT_TRUE(main != XCB_WINDOW_NONE) << "the main window did not show; see " << (session.dir / "program.log");
+        // The mini-mode button, once the main window's opening has ended.
+        std::this_thread::sleep_for(800ms);
+        const auto [middleX, middleY] = x.Middle(main);
+        session.Run("xdotool mousemove " + std::to_string(middleX - 899 / 2 + 538 + 12) + " " +
+                    std::to_string(middleY - 574 / 2 + 513 + 12) + " click 1");
+        const xcb_window_t mini = session.ShownWindow("Zarvo音乐", 10s);
+        ASSERT_TRUE(mini != XCB_WINDOW_NONE) << "the mini player did not show";
+        EXPECT_TRUE(WaitFor([&] { return !x.Viewable(main); }, 10s)) << "the main window stayed";
+        std::optional<XView::Rect> rect;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                rect = x.Geometry(mini);
+                return rect && rect->x == c.expectedX && rect->y == c.expectedY;
+            },
+            5s));
+        ASSERT_TRUE(rect);
+        EXPECT_EQ(rect->x, c.expectedX);
+        EXPECT_EQ(rect->y, c.expectedY);
+        EXPECT_EQ(rect->width, kMiniWidth);
+        EXPECT_EQ(rect->height, kMiniHeight);
+        EXPECT_TRUE(program.Running());
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "player/CoverCache.h"
 #include "player/Playback.h"
 #include "player/Progress.h"
+#include "player/ProgressMath.h"
 #include "player/SearchPage.h"
 #include "PlayerTestSupport.h"
 #include "player/Startup.h"
@@ -146,6 +147,36 @@ TEST_F(MediaControlsTest, VolumeIsThePlayersAndItsChangesAreAnnounced) {
     ASSERT_TRUE(player::PlaySongAtIndex(1, true));
     player::FadeVolume(1);
     EXPECT_DOUBLE_EQ(client_->Property(QStringLiteral("Volume")).toDouble(), 0.37);
+}
+
+// A desktop volume control sets Volume: the player's volume follows as it
+// does the volume track (knob, fill, bar and the playing stream), clamped
+// to 0..1, and the control hears the volume the player then has.
+TEST_F(MediaControlsTest, SettingVolumeSetsThePlayersVolume) {
+    ASSERT_TRUE(player::PlaySongAtIndex(1));
+    struct Case {
+        double wanted;
+        int volume;
+    } const cases[] = {{0.3, 30}, {1.7, 100}, {-0.5, 0}, {0.004, 0}, {0.996, 100}, {0.556, 56}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wanted);
+        client_->changes.clear();
+        const QDBusMessage reply = client_->SetProperty(QStringLiteral("Volume"), c.wanted);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        EXPECT_EQ(player::BarVolume(), c.volume);
+        EXPECT_EQ(window_->Widget(QStringLiteral("音量钮"))->x(), player::kVolumeKnobMin + c.volume);
+        EXPECT_EQ(window_->Widget(QStringLiteral("音量白条"))->width(), c.volume);
+        EXPECT_FLOAT_EQ(gObjects.audio->GetVolume(gPlayback.stream), float(c.volume) / 100);
+        EXPECT_DOUBLE_EQ(client_->Property(QStringLiteral("Volume")).toDouble(), c.volume / 100.0);
+    }
+    // The last change is announced with the player's volume.
+    client_->changes.clear();
+    client_->SetProperty(QStringLiteral("Volume"), 0.3);
+    ASSERT_TRUE(WaitFor([&] { return !client_->changes.empty(); }));
+    EXPECT_DOUBLE_EQ(client_->changes.back().value(QStringLiteral("Volume")).toDouble(), 0.3);
+    // The next song starts at that volume.
+    ASSERT_TRUE(player::PlaySongAtIndex(2));
+    EXPECT_EQ(player::BarVolume(), 30);
 }
 
 TEST_F(MediaControlsTest, FindMvPublishesThePause) {

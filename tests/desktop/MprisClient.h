@@ -60,6 +60,13 @@ public:
         return reply.arguments().first().value<QDBusVariant>().variant();
     }
 
+    // Sets a property as a desktop volume control does; gives the reply (an
+    // error message when the player refuses).
+    QDBusMessage SetProperty(const QString& name, const QVariant& value, const QString& interface = kPlayer) {
+        return Call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                    {interface, name, QVariant::fromValue(QDBusVariant(value))});
+    }
+
     QVariantMap Metadata() { return qdbus_cast<QVariantMap>(Property(QStringLiteral("Metadata"))); }
 
     static QString TrackId(const QVariantMap& metadata) {

@@ -53,17 +53,19 @@ TEST_F(WaylandSessionTest, WindowsGetNoShadowAndShowAndHideWithoutAnimation) {
     EXPECT_TRUE(window.mask().isEmpty());
 }
 
+// A position off the screens there too: the compositor places the window,
+// and the stored position stays for a session that can use it.
 TEST_F(WaylandSessionTest, MiniPlayerKeepsItsStoredPositionAndIsNotRebuiltForAlwaysOnTop) {
-    player::WriteSetting(player::kMiniLeft, "300");
-    player::WriteSetting(player::kMiniTop, "200");
+    player::WriteSetting(player::kMiniLeft, "2600");
+    player::WriteSetting(player::kMiniTop, "1900");
     OnOpenMiniPlayer();
     runtime::UnitWindow* mini = CurrentMiniPlayer();
     ASSERT_NE(mini, nullptr);
     QApplication::processEvents();
 
     OnMiniWindowMoved();
-    EXPECT_EQ(player::ReadSetting(player::kMiniLeft), "300");
-    EXPECT_EQ(player::ReadSetting(player::kMiniTop), "200");
+    EXPECT_EQ(player::ReadSetting(player::kMiniLeft), "2600");
+    EXPECT_EQ(player::ReadSetting(player::kMiniTop), "1900");
 
     QAction* onTop = mini->MenuItem(QStringLiteral("总在前面"));
     ASSERT_NE(onTop, nullptr);

@@ -49,10 +49,10 @@ TEST(FormatDispatch, FirstGivenWriterOnly) {
     ASSERT_TRUE(WriteTagsFirstGiven(path, nullptr, &ape, nullptr, nullptr, &ogg));
     const std::string bytes = ReadFile(path);
     EXPECT_NE(bytes.find("APETAGEX"), std::string::npos);
-    EXPECT_EQ(bytes.find("TITLE=ogg"), std::string::npos);
-    // Every writer given runs.
+    EXPECT_EQ(bytes.find("title=ogg"), std::string::npos);
+    // Every writer given runs; the title comment keeps its key as stored.
     ASSERT_TRUE(WriteTagsAllGiven(path, nullptr, &ape, nullptr, nullptr, &ogg));
-    EXPECT_NE(ReadFile(path).find("TITLE=ogg"), std::string::npos);
+    EXPECT_NE(ReadFile(path).find("title=ogg"), std::string::npos);
 }
 
 }  // namespace

@@ -41,10 +41,13 @@ TEST(Id3v1Test, ParsesFields) {
         {"zero padded", Block("Abcd", "note", 0, 7, 13), "Abcd", "note", "7", "Pop"},
         {"space padded", Block("  Abcd    ", "", 0, 0, 0), "Abcd", "", "0", "Blues"},
         {"gbk text", Block("\xD6\xD0\xCE\xC4", "", 0, 1, 147), "中文", "", "1", "Synthpop"},
-        // Bytes that are no GBK: an empty field, not replacement characters.
-        {"not gbk", Block("A\xFE\xFF", "", 0, 1, 147), "", "", "1", "Synthpop"},
+        // Bytes that are neither GBK nor UTF-8 read as Windows-1252, as
+        // lame's Latin-1 fields: every byte shows.
+        {"not gbk", Block("A\xFE\xFF", "", 0, 1, 147), "Aþÿ", "", "1", "Synthpop"},
+        {"latin-1", Block("Beyonc\xE9", "Bj\xF6rk", 0, 1, 147), "Beyoncé", "Björk", "1", "Synthpop"},
+        {"utf-8", Block("\xE4\xB9\x85\xE7\x9F\xB3\xE8\xAD\xB2", "", 0, 1, 147), "久石譲", "", "1", "Synthpop"},
         // 81 84 is a character; the bytes of U+FFFD after it lack their first.
-        {"cut short", Block("\x81\x84\x31\xA4\x37", "", 0, 1, 147), "", "", "1", "Synthpop"},
+        {"cut short", Block("\x81\x84\x31\xA4\x37", "", 0, 1, 147), "\u0081„1¤7", "", "1", "Synthpop"},
         {"U+FFFD itself", Block("\x84\x31\xA4\x37", "", 0, 1, 147), "\uFFFD", "", "1", "Synthpop"},
         // Byte 125 not zero: a 30-byte comment and no track.
         {"v1.0 comment", Block("T", std::string(28, 'c'), 'd', 'e', 255), "T", std::string(28, 'c') + "de", "keep",
@@ -97,6 +100,30 @@ TEST(Id3v1Test, BuildsBlock) {
 
     record.Track = "300";
     EXPECT_EQ(BuildId3v1Tag(record)[126], '\0');
+
+    // Texts go in the code page that reads back as written: Latin-1 where
+    // it holds them, GBK for Chinese, UTF-8 for what neither holds; cut to
+    // the field by whole characters.
+    const std::pair<std::string, std::string> texts[] = {
+        {"Björk", "Bj\xF6rk"},
+        {"周杰伦", "\xD6\xDC\xBD\xDC\xC2\xD7"},
+        {"방탄소년단", "\xEB\xB0\xA9\xED\x83\x84\xEC\x86\x8C\xEB\x85\x84\xEB\x8B\xA8"},
+        {"Mötley Crüe " + std::string(20, 'x'),
+         "M\xF6tley Cr\xFC"
+         "e " +
+             std::string(18, 'x')},
+        {"방탄소년단 BTS 방탄소년단",
+         "\xEB\xB0\xA9\xED\x83\x84\xEC\x86\x8C\xEB\x85\x84\xEB\x8B\xA8 BTS "
+         "\xEB\xB0\xA9\xED\x83\x84\xEC\x86\x8C"},
+    };
+    for (const auto& [text, bytes] : texts) {
+        TagFields one;
+        one.Title = text;
+        const std::string block = BuildId3v1Tag(one);
+        EXPECT_EQ(block.substr(3, 30), bytes + std::string(30 - bytes.size(), '\0')) << text;
+        ASSERT_TRUE(ParseId3v1Tag(block, back));
+        EXPECT_TRUE(text.starts_with(back.Title)) << text;
+    }
 
     // Over an old block, a field the record leaves as the block shows it
     // keeps its bytes: a 30-byte comment (ID3v1.0, no track), a genre

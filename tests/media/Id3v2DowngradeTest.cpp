@@ -151,6 +151,12 @@ TEST(Id3v2DowngradeTest, FramesBecome23) {
              Frame24("TIPL", "\x01" + Le("mix") + nul2 + Le("Bo")) + Frame24("TIT2", "\0T"s),
          Frame23("IPLS", "\0mix\0Bo\0bass\0Al\0"s) + Frame23("TIT2", "\0T"s)},
         {"one people list", Frame24("TIPL", "\0mix\0Bob"s), Frame23("IPLS", "\0mix\0Bob"s)},
+        // Encoding 0 beside UTF-16 reads as every 8-bit text does: GBK
+        // Chinese as Chinese, Latin-1 as Latin-1.
+        {"8-bit people lists joined to UTF-16",
+         Frame24("TIPL", "\0mix\0\xD5\xC5\xC8\xFD\0master\0J\xFCrgen"s) + Frame24("TMCL", "\x03guitar\0李四"s),
+         Frame23("IPLS", "\x01" + Le("mix") + nul2 + Le("张三") + nul2 + Le("master") + nul2 + Le("Jürgen") + nul2 +
+                             Le("guitar") + nul2 + Le("李四") + nul2)},
         // 2.4 frames with a 2.3 counterpart, and without one.
         {"original date",
          Frame24("TDOR",

@@ -37,7 +37,9 @@ TEST(Id3v2Test, DecodesFrameText) {
     const std::pair<std::string, std::string> cases[] = {
         {"\0abc"s, "abc"},
         {"\0english"s, "english"},                  // no language code in text frames
-        {"\0\xD6\xD0\xCE\xC4"s, "中文"},            // encoding 0 as GBK
+        {"\0\xD6\xD0\xCE\xC4"s, "中文"},            // encoding 0: GBK Chinese,
+        {"\0Mot\xF6rhead"s, "Motörhead"},           // Latin-1 (ö + r is a GBK pair),
+        {"\0\xE5\x91\xA8"s, "周"},                  // UTF-8
         {"\x01\xFF\xFE\x2D\x4E\xFF\x4E"s, "中仿"},  // low byte 0xFF kept
         {"\x01\xFE\xFF\x4E\x2D"s, "中"},
         {"\x01\x2D\x4E"s, "中"},                     // no BOM: little-endian
@@ -53,8 +55,9 @@ TEST(Id3v2Test, DecodesFrameText) {
          "B\0"s,
          "A/B"},
         {"\x04xyz"s, ""},
-        // Bytes not valid in their encoding: empty, not replacement characters.
-        {"\0\xFE\xFF"s, ""},
+        // Bytes not valid in their encoding: empty, not replacement
+        // characters; but 8-bit text always reads (Windows-1252 at last).
+        {"\0\xFE\xFF"s, "þÿ"},
         {"\x01\xFF\xFE\x00\xD8"
          "A\0"s,
          ""},  // lone surrogate
@@ -64,7 +67,7 @@ TEST(Id3v2Test, DecodesFrameText) {
         {"\x01\xFF\xFE\xFD\xFF"s, "\uFFFD"},    // the replacement character itself
         {"\x01\xFF\xFE\xFD\xFF\x00\xD8"s, ""},  // ... beside a lone surrogate
         {"\x02\xFF\xFD\xDC\x00"s, ""},
-        {"\0\x81\x84\x31\xA4\x37"s, ""},  // GB18030's U+FFFD shifted by a character
+        {"\0\x81\x84\x31\xA4\x37"s, "\u0081„1¤7"},  // GB18030's U+FFFD shifted by a character
         {"\0\x84\x31\xA4\x37"s, "\uFFFD"},
         {""s, ""},
         {"\x03"s, ""},

@@ -106,17 +106,32 @@ TEST(Mp3Oracle, ReadsLikeMutagenAndTaglib) {
     EXPECT_EQ(full.Duration, "00:03");
 }
 
-TEST(Mp3Oracle, ReadsGbkId3v1) {
-    // mutagen and TagLib read ID3v1 as ISO-8859-1; the bytes here are GBK.
-    const TagFields ours = ReadOurs(FormatFixtureDir() + "/id3v1.mp3");
-    EXPECT_EQ(ours.Title, "中文标题");
-    EXPECT_EQ(ours.Artist, "Artist");
-    EXPECT_EQ(ours.Album, "专辑");
-    EXPECT_EQ(ours.Year, "1999");
-    EXPECT_EQ(ours.Comment, "note");
-    EXPECT_EQ(ours.Track, "5");
-    EXPECT_EQ(ours.Genre, "Rock");
-    EXPECT_EQ(ours.Bitrate, "128");
+// ID3v1 tags as writers leave them: GBK (simplified and traditional),
+// Latin-1 from lame, UTF-8 from ffmpeg (cut inside a character). mutagen
+// and TagLib read them all as ISO-8859-1; ours show each as written.
+TEST(Mp3Oracle, ReadsId3v1OfEveryWriter) {
+    struct Case {
+        const char* name;
+        const char *title, *artist, *album, *comment, *track, *genre;
+    };
+    const Case cases[] = {
+        {"id3v1.mp3", "中文标题", "Artist", "专辑", "note", "5", "Rock"},
+        {"v1trad.mp3", "東風破", "周杰倫", "葉惠美", "Jay 周杰倫", "4", "Pop"},
+        {"v1latin.mp3", "Beyoncé", "Motörhead", "Björk", "Sigur Rós", "", ""},
+        {"v1utf8.mp3", "周杰伦 Jay Chou 周杰伦", "久石譲", "Mötley Crüe", "東風破", "", ""},
+    };
+    for (const Case& c : cases) {
+        const TagFields ours = ReadOurs(FormatFixture(c.name));
+        EXPECT_EQ(ours.Title, c.title) << c.name;
+        EXPECT_EQ(ours.Artist, c.artist) << c.name;
+        EXPECT_EQ(ours.Album, c.album) << c.name;
+        EXPECT_EQ(ours.Comment, c.comment) << c.name;
+        EXPECT_EQ(ours.Track, c.track) << c.name;
+        EXPECT_EQ(ours.Genre, c.genre) << c.name;
+        EXPECT_EQ(ours.Bitrate, "128") << c.name;
+    }
+    // Where the bytes are Latin-1, mutagen shows what we show.
+    ExpectSameAsMutagen(FormatFixture("v1latin.mp3"), ReadOurs(FormatFixture("v1latin.mp3")));
 }
 
 // Without an info frame the frames are walked: the playing time and the
@@ -407,10 +422,34 @@ void SaveStepsReadEverywhere(const std::string& name) {
     EXPECT_TRUE(ReadFile(path) == saved) << "a save without a change wrote the file";
 }
 
-// Files with an ID3v1 tag: alone (GBK, as older Chinese rips), beside the
-// ID3v2 tag lame writes (Latin-1 there), beside an APEv2 tag.
+// Files with an ID3v1 tag: alone (GBK, as older Chinese rips; Latin-1 as
+// lame writes it; UTF-8 as ffmpeg does), beside the ID3v2 tag lame writes
+// (Latin-1 there), beside an APEv2 tag.
 TEST(Mp3Oracle, SavesReadEverywhere) {
-    for (const char* name : {"v1only.mp3", "lame.mp3", "apev1.mp3", "id3v1.mp3"}) SaveStepsReadEverywhere(name);
+    for (const char* name : {"v1only.mp3", "lame.mp3", "apev1.mp3", "id3v1.mp3", "v1latin.mp3", "v1utf8.mp3"})
+        SaveStepsReadEverywhere(name);
+    // A title save copies the untouched ID3v1 fields into the new ID3v2
+    // tag as they read: mutagen, which read lame's Latin-1 right before,
+    // still shows "Motörhead", and the ID3v1 tag keeps its bytes.
+    {
+        TempDir dir;
+        const std::string path = CopyFixture(dir, "v1latin.mp3");
+        const std::string oldBlock = ReadFile(path).substr(ReadFile(path).size() - 128);
+        SaveAsEditor(path, {{&TagFields::Title, "Crazy in Love"}}, ReadOurs(path));
+        const json after = MutagenMp3(path, "--no-v1");
+        EXPECT_EQ(after["fields"]["Artist"], "Motörhead");
+        EXPECT_EQ(after["fields"]["Album"], "Björk");
+        EXPECT_EQ(RunCommand("ffprobe -v error -show_entries format_tags=artist -of csv=p=0 " + ShellQuote(path)),
+                  "Motörhead\n");
+        const std::string block = ReadFile(path).substr(ReadFile(path).size() - 128);
+        EXPECT_EQ(block.substr(3, 30), std::string("Crazy in Love") + std::string(17, '\0'));
+        EXPECT_EQ(block.substr(33), oldBlock.substr(33));
+        // A Latin title the user types goes into ID3v1 as Latin-1, so that
+        // other readers show it too.
+        SaveAsEditor(path, {{&TagFields::Title, "Déjà Vu"}}, ReadOurs(path));
+        EXPECT_EQ(ReadFile(path).substr(ReadFile(path).size() - 125, 7), "D\xE9j\xE0 Vu");
+        EXPECT_EQ(MutagenMp3(path)["fields"]["Title"], "Déjà Vu");
+    }
     // The changed fields went into the other tags too: the ID3v1 tag
     // holds the new title in GBK and no artist; the APEv2 tag the title,
     // and no cover once the picture is cleared.
@@ -463,10 +502,11 @@ TEST(Mp3Oracle, ReadsTagsOfOtherWriters) {
         ASSERT_TRUE(ReadMpegAudioLength(FormatFixture("bare.mp3"), bareLength));
         EXPECT_EQ(length.frames, bareLength.frames) << name;
     }
-    // Bytes not valid in their encoding show as an empty field.
+    // Bytes not valid in their encoding show as an empty field; 8-bit text
+    // is always valid (FE FF, no GBK, reads as Windows-1252).
     const TagFields bad = ReadOurs(FormatFixture("badtext.mp3"));
     EXPECT_EQ(bad.Title, "Bad");
-    EXPECT_EQ(bad.Year, "");
+    EXPECT_EQ(bad.Year, "þÿ");
     EXPECT_EQ(bad.Artist, "");
     EXPECT_EQ(bad.Album, "Fine");
 }

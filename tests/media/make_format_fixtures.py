@@ -354,3 +354,21 @@ with open(path("undecodable.wma"), "rb+") as fh:
     data = data.replace("DDDD".encode("utf-16-le"), b"\xfd\xff\x00\xd8" + "DD".encode("utf-16-le"))
     fh.seek(0)
     fh.write(data)
+
+# Files as FFmpeg, the flac and Vorbis tools and mutagen write them, for the
+# save checks across readers: FFmpeg mirrors the WMA content description in
+# attributes ("title", "Author", "copyright") and names the year "date".
+FF_TAGS = ["-metadata", "title=FF标题", "-metadata", "artist=FF歌手", "-metadata", "album=FF专辑",
+           "-metadata", "comment=FF注释", "-metadata", "copyright=FF版权", "-metadata", "genre=Rock",
+           "-metadata", "date=2019", "-metadata", "track=4"]
+ffmpeg("ff.wma", "-c:a", "wmav2", "-b:a", "64k", *FF_TAGS, seconds=1)
+ffmpeg("ff.flac", "-c:a", "flac", *FF_TAGS, seconds=1)
+ffmpeg("ff.ogg", "-c:a", "libvorbis", "-q:a", "2", *FF_TAGS, seconds=1)
+ffmpeg("plain.wav", "-c:a", "pcm_s16le", seconds=1)
+subprocess.run(["flac", "--silent", "-f", "-o", path("tools.flac"), "-T", "REPLAYGAIN_ALBUM_GAIN=-1 dB",
+                "-T", "Title=工具标题", "-T", "ALBUM=工具专辑", "-T", "artist=工具歌手", "-T", "GENRE=Jazz",
+                "-T", "ARTIST=Second", path("plain.wav")], check=True)
+subprocess.run(["oggenc", "--quiet", "-q", "1", "-o", path("tools.ogg"), "-t", "工具标题", "-a", "工具歌手",
+                "-l", "工具专辑", "-c", "MOOD=calm", path("plain.wav")], check=True)
+subprocess.run(["vorbiscomment", "-a", "-t", "CUSTOM=后加", path("tools.ogg")], check=True)
+os.remove(path("plain.wav"))

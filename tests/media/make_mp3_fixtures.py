@@ -182,7 +182,8 @@ block = (b"TAG" + b"V1 Title".ljust(30, b"\0") + b"V1 Artist".ljust(30, b"\0") +
          + b"1990" + b"v1 comment".ljust(28, b"\0") + b"\0\0" + bytes([12]))
 write("v1title.mp3", tag23(frame23(b"TPE1", b"\x00V2 Artist") + frame23(b"COMM", b"\x00eng\x00v2 comment")
                            + frame23(b"TALB", b"\x00V2 Album")) + BARE + block)
-# Text bytes that are not valid in their encoding: FE FF as GBK, a lone
+# Text bytes that are not valid in their encoding: FE FF (no GBK, read as
+# Windows-1252, as every 8-bit text that is neither GBK nor UTF-8), a lone
 # UTF-16 surrogate.
 write("badtext.mp3", tag23(frame23(b"TIT2", b"\x00Bad") + frame23(b"TYER", b"\x00\xfe\xff")
                            + frame23(b"TPE1", b"\x01\xff\xfe\x00\xd8A\x00")
@@ -264,6 +265,21 @@ for key, value in ("Title", "APE标题"), ("Artist", "APE歌手"), ("Album", "AP
 ape["Cover Art (Front)"] = mutagen.apev2.APEValue(b"cover.jpg\0" + COVER[:2500], mutagen.apev2.BINARY)
 ape.save(path("apev1.mp3"))
 write("apev1.mp3", read("apev1.mp3") + v1block("V1标题", "V1歌手", "", "2011", "", 3, 13))
+# ID3v1 alone in Latin-1, as lame --id3v1-only writes it: "ö" + "r" and
+# "ó" + "s" are GBK pairs too, "é" at the end of a field is no GBK at all.
+lame("v1latin.mp3", "--id3v1-only", "--tt", "Beyoncé", "--ta", "Motörhead", "--tl", "Björk", "--tc", "Sigur Rós",
+     "--ty", "1980")
+assert read("v1latin.mp3")[-128:][33:42] == b"Mot\xf6rhead"
+# ID3v1 in UTF-8, as ffmpeg writes it (cut at 30 bytes, inside 七 here),
+# without ffmpeg's ID3v2 tag beside it.
+subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", path("tone.wav"), "-c:a", "libmp3lame", "-b:a", "128k",
+                "-write_id3v1", "1", "-metadata", "title=周杰伦 Jay Chou 周杰伦 七里香", "-metadata", "artist=久石譲",
+                "-metadata", "album=Mötley Crüe", "-metadata", "comment=東風破", path("v1utf8.mp3")], check=True)
+ID3(path("v1utf8.mp3")).delete(path("v1utf8.mp3"), delete_v1=False, delete_v2=True)
+assert read("v1utf8.mp3")[:3] != b"ID3" and read("v1utf8.mp3")[-128:][3:33] == "周杰伦 Jay Chou 周杰伦 七".encode()[:30]
+# ID3v1 in GBK with traditional characters (東 is 96 7C: "|" as second byte).
+lame("v1trad.mp3")
+write("v1trad.mp3", read("v1trad.mp3") + v1block("東風破", "周杰倫", "葉惠美", "2003", "Jay 周杰倫", 4, 13))
 os.remove(path("tone.wav"))
 
 # Version 2.4 tags as eyeD3, kid3 and mutagen write them, in each of the

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Prints what mutagen reads from a file as one JSON object.
 
-{"tags": {KEY: [values...]}, "pictures": [byte counts], "picture_sha1":
- [hex digests], "length": seconds, "channels": n, "sample_rate": hz}. Keys are upper case for Vorbis
+{"tags": {KEY: [values...]}, "ordered": [[KEY, value], ...] (Vorbis comments
+ and ASF attributes in stored order), "pictures": [byte counts],
+ "picture_sha1": [hex digests], "length": seconds, "channels": n,
+ "sample_rate": hz}. Keys are upper case for Vorbis
 comments; binary values are given as "<n bytes>".
 """
 import hashlib
@@ -53,6 +55,9 @@ else:
     if isinstance(f.tags, VCommentDict):
         out["vendor"] = f.tags.vendor
     if f.tags is not None:
+        # Every comment or attribute as stored, in its order.
+        if isinstance(f.tags, list):
+            out["ordered"] = [[k, text(getattr(v, "value", v))] for k, v in f.tags]
         for k, vs in f.tags.items():
             vs = vs if isinstance(vs, list) else [vs]
             for v in vs:

@@ -60,7 +60,8 @@ std::string Gbk(std::string_view utf8) { return base::Utf8ToGbk(utf8); }
 
 // Play lists as the two programs leave them, both directions. The header
 // tells the file's encoding; a row that is not valid in it is read in the
-// other, and split after decoding ("東" is 96 7C in GBK). Each reads right,
+// other, and split after decoding ("東" is 96 7C in GBK); lines end at CR LF
+// or a CR alone, and a UTF-16 file reads as the text it holds. Each reads right,
 // and reads the same after a save, after a row is added and after a second
 // save (which writes the same bytes).
 TEST(PlaylistFile, GbkAndUtf8FilesReadRightThroughTwoSaves) {
@@ -93,6 +94,24 @@ TEST(PlaylistFile, GbkAndUtf8FilesReadRightThroughTwoSaves) {
          {{"/m/" + Gbk("東風破") + ".mp3", "周杰伦-東風破", "04:00", "真"},
           {"/m/" + Gbk("老歌") + ".mp3", "陈奕迅-十年", "03:25", "真"},
           {"/m/x.mp3", "名字\xEF\xBF\xBD", "01:00", "真"}}},
+        {"our file with GBK rows where 東 stands before a separator",
+         kHeader + "\r\n/m/a.mp3|  1|a|01:00|真\r\n" + Gbk("/m/b.mp3|  2|Love東|04:00|") + "\r\n" +
+             Gbk("/m/東京/東.mp3|  3|東||"),
+         {{"/m/a.mp3", "a", "01:00", "真"},
+          {"/m/b.mp3", "Love東", "04:00", ""},
+          {Gbk("/m/東京/東.mp3"), "東", "", ""}}},
+        {"GBK file with a row certainly UTF-8 that is valid GBK too",
+         Gbk(kHeader + "\r\nC:\\音乐\\a.mp3|  1|周杰伦-東風破|04:29|真") + "\r\n/m/微软.mp3|  2|微软雅黑||",
+         {{"C:\\音乐\\a.mp3", "周杰伦-東風破", "04:29", "真"}, {"/m/微软.mp3", "微软雅黑", "", ""}}},
+        {"lines ending in a CR alone",
+         kHeader + "\r/m/a.mp3|  1|a|01:00|真\r/m/b.mp3|  2|b||\r",
+         {{"/m/a.mp3", "a", "01:00", "真"}, {"/m/b.mp3", "b", "", ""}}},
+        {"GBK file with lines ending in a CR alone",
+         Gbk(kHeader + "\rC:\\音乐\\a.mp3|  1|周杰伦-東風破|04:29|真\rC:\\b.mp3|  2|小说||"),
+         {{"C:\\音乐\\a.mp3", "周杰伦-東風破", "04:29", "真"}, {"C:\\b.mp3", "小说", "", ""}}},
+        {"a UTF-16 file",
+         "\xFF\xFE" + base::Utf8ToUtf16LeBytes(kHeader + "\r\n/m/東.mp3|  1|周杰伦-東風破|04:29|真"),
+         {{"/m/東.mp3", "周杰伦-東風破", "04:29", "真"}}},
     };
     TempHome home;
     const std::string path = PlaylistFilePath();

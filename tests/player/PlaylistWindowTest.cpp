@@ -216,6 +216,36 @@ TEST_F(PlaylistTest, DeletingThePlayingFileMovesToTheNextSong) {
     EXPECT_NE(gPlayback.stream, 0) << "the song that took its place plays";
 }
 
+// The row asked about is found again after the question: a row removed
+// above it while the question was open moves it up, and a row that went
+// itself takes no file with it.
+TEST_F(PlaylistTest, DeleteFileFindsItsRowAgainAfterTheQuestion) {
+    std::vector<std::string> files;
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        files.push_back(home_ / name);
+        ASSERT_TRUE(base::CopyFile(Song("s1"), files.back()));
+    }
+    StartWith(files);
+    gPlayback.currentTrackIndex = 0;
+    Select(2);
+    desktop_.fake.messageAnswers = {MessageAnswer::Yes};
+    desktop_.fake.whileMessageBoxOpen = [] { RemovePlaylistEntry(1); };
+    Raise("物理删除", UnitEvent::Click);
+    EXPECT_FALSE(base::FileExists(files[2])) << "the row asked about goes to the trash";
+    EXPECT_TRUE(base::FileExists(files[1]));
+    EXPECT_EQ(Paths(), std::vector<std::string>{files[1]});
+    EXPECT_EQ(SavedEntries().size(), 1u);
+
+    desktop_.fake.calls.clear();
+    Select(0);
+    desktop_.fake.messageAnswers = {MessageAnswer::Yes};
+    Raise("物理删除", UnitEvent::Click);  // the row goes while asked about
+    desktop_.fake.whileMessageBoxOpen = nullptr;
+    EXPECT_TRUE(base::FileExists(files[1]));
+    EXPECT_FALSE(desktop_.fake.calls.join('\n').contains(QStringLiteral("MoveToTrash"))) << "nothing to the trash";
+    EXPECT_TRUE(Paths().empty());
+}
+
 TEST_F(PlaylistTest, RemovalsAreRefusedWhileAConversionRuns) {
     Start();
     // An MP3 with bytes before its first frame is measured by a pass over

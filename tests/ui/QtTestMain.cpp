@@ -45,8 +45,15 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new StartEachTestAfresh);
-    const int result = RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
     std::error_code ignored;
     std::filesystem::remove_all(runtimeDir, ignored);
+    // A whole-program run (the shuffled one) names the exit code CTest takes
+    // for "skipped": a run in which nothing failed but a test skipped ends
+    // with it, so that the skip shows there as it does in the run of that
+    // test alone.
+    const char* skipCode = std::getenv("ZARVO_TEST_SKIP_EXIT_CODE");
+    if (result == 0 && skipCode != nullptr && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0)
+        result = std::atoi(skipCode);
     return result;
 }

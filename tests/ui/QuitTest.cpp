@@ -3,9 +3,12 @@
 // at stop requests (a long parse) and three tag-conversion workers each
 // measuring a long recording without a length header (which takes seconds
 // and is not cut short), the program saves its state at once and ends
-// after one wait of kQuitWorkerWaitMs for all its workers together, on the
-// exit command or on SIGTERM. A second start that was refused ends without
-// touching the running program's files.
+// within a second of the request: every wait of the quit ends by one
+// deadline, kQuitWorkerWaitMs after the request, on the exit command or on
+// SIGTERM, and also where the program does not end the process itself (the
+// start routine returns: the windows' owners and the exit routine wait no
+// longer). A second start that was refused ends without touching the
+// running program's files.
 //
 // The program runs in a child process (this test program again, running
 // the disabled test below), since it ends that process.
@@ -99,7 +102,7 @@ TEST(QuitChild, DISABLED_ProgramWithBusyWorkers) {
     const QByteArray mode = qgetenv(kModeVariable);
     ASSERT_FALSE(mode.isEmpty()) << "run by QuitTest only";
     InstallQuitSignalHandlers();
-    EndAtOnceWhenWorkersLinger();
+    if (mode != "returning") EndAtOnceWhenWorkersLinger();
     if (mode == "refused") {
         // The test main gave this process a runtime folder of its own.
         ::setenv("XDG_RUNTIME_DIR", qgetenv(kRuntimeVariable).constData(), 1);
@@ -143,7 +146,7 @@ TEST(QuitChild, DISABLED_ProgramWithBusyWorkers) {
         });
         QTimer::singleShot(500, &window, [mode] {
             SayReady();
-            if (mode != "command") return;
+            if (mode == "signal") return;
             // The exit dialog's quit choice, as the user gives it.
             runtime::UnitWindow* dialog = CreateExitDialog();
             dialog->Load();
@@ -151,6 +154,11 @@ TEST(QuitChild, DISABLED_ProgramWithBusyWorkers) {
             dialog->Raise(QStringLiteral("图形按钮1"), runtime::UnitEvent::Click);
         });
     });
+    if (mode == "returning") {
+        // The workers that never end stay behind; the process ends here.
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
     ADD_FAILURE() << "the program waited for its workers";
 }
 
@@ -180,13 +188,12 @@ bool StartChild(QProcess& program, const char* mode, const QProcessEnvironment& 
     return false;
 }
 
-TEST(Quit, SavesAtOnceAndEndsAfterOneWaitForAllWorkers) {
-    // One wait for all workers, and the shutdown's own work.
-    constexpr qint64 kBoundMs = runtime::kQuitWorkerWaitMs + 1000;
+TEST(Quit, SavesAtOnceAndEndsWithinASecondOfTheRequest) {
+    constexpr qint64 kBoundMs = 1000;
     QTemporaryDir songs;
     const std::string longSong = MakeLongSong(songs.path().toStdString());
     ASSERT_FALSE(longSong.empty()) << "ffmpeg could not make the song";
-    for (const char* mode : {"command", "signal"}) {
+    for (const char* mode : {"command", "signal", "returning"}) {
         SCOPED_TRACE(mode);
         QTemporaryDir home;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

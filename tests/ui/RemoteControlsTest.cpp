@@ -98,6 +98,34 @@ TEST_F(RemoteControlsTest, MiniPlayerWithoutStoredPositionOpensAtTheCorner) {
     EXPECT_EQ(Mini().pos(), QPoint(0, 0));
 }
 
+// A stored position off the screen (a larger or second screen, a hand
+// edit) is moved the shortest way onto it: the mini player is the only
+// window while it is open.
+TEST_F(RemoteControlsTest, MiniPlayerStoredOffTheScreenOpensWhollyOnIt) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int right = area.right() + 1 - 181, bottom = area.bottom() + 1 - 54;
+    struct Case {
+        const char* left;
+        const char* top;
+        QPoint expected;
+    } const cases[] = {
+        {"2600", "1900", {right, bottom}},
+        {"-99999", "-99999", area.topLeft()},
+        {"99999999999", "20", {right, area.top() + 20}},
+        {"40", "", {area.left() + 40, area.top()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + "," + c.top);
+        WriteSetting("Mini", "Left", c.left);
+        WriteSetting("Mini", "Top", c.top);
+        OnOpenMiniPlayer();
+        EXPECT_EQ(Mini().pos(), c.expected);
+        EXPECT_TRUE(area.contains(Mini().frameGeometry()));
+        OnMiniMenuRestore();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(RemoteControlsTest, MiniPlayerShowsTheStoredPlayMode) {
     struct Case {
         const char* stored;  // nullptr: no key

@@ -92,6 +92,18 @@ void ReadAndRewrite(const uint8_t* data, size_t size, const char* extension, Rea
     RequireKept(before, ReadWhole(path), saved, begin, end);
 }
 
+// A save of the record exactly as the reader showed it changes nothing:
+// the file stays byte for byte as it was, whether the writer takes it or
+// refuses it. Aborts otherwise.
+template <typename Reader, typename Writer>
+void RequireUnchangedSave(const uint8_t* data, size_t size, const char* extension, Reader read, Writer write) {
+    const std::string& path = WriteScratch(data, size, extension);
+    TagFields fields;
+    if (!read(path, fields)) return;
+    write(path, fields);
+    if (ReadWhole(path) != std::string_view(reinterpret_cast<const char*>(data), size)) std::abort();
+}
+
 // The same without a range to keep: only a failed save is checked.
 template <typename Reader, typename Writer, typename Change>
 void ReadAndRewrite(const uint8_t* data, size_t size, const char* extension, Reader read, Writer write, Change change) {

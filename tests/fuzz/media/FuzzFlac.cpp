@@ -26,6 +26,7 @@ std::pair<size_t, size_t> AudioRange(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    media::fuzz::RequireUnchangedSave(data, size, "flac", media::ReadFlacTags, media::WriteFlacTags);
     media::fuzz::ReadAndRewrite(
         data, size, "flac", media::ReadFlacTags, media::WriteFlacTags, [](media::TagFields&) {}, AudioRange);
     return 0;

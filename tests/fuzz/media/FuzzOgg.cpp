@@ -31,6 +31,7 @@ std::string AudioPayload(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    media::fuzz::RequireUnchangedSave(data, size, "ogg", media::ReadOggTags, media::WriteOggTags);
     // Long lyrics now and then, so that the header needs more pages.
     const std::string before(reinterpret_cast<const char*>(data), size);
     bool saved = false;

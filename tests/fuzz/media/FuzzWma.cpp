@@ -16,6 +16,7 @@ std::pair<size_t, size_t> AudioRange(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    media::fuzz::RequireUnchangedSave(data, size, "wma", media::ReadWmaTags, media::WriteWmaTags);
     // A long lyric now and then, so that the metadata library is written.
     media::fuzz::ReadAndRewrite(
         data, size, "wma", media::ReadWmaTags, media::WriteWmaTags,

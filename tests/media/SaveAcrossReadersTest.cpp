@@ -1,0 +1,294 @@
+// Tag editor saves of WMA, FLAC and Ogg files as FFmpeg, the flac and
+// Vorbis tools and mutagen write them, checked with every reader at hand:
+// ours, mutagen, ffprobe and exiftool.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "FormatFixtures.h"
+#include "base/Log.h"
+#include "media/ByteOrder.h"
+#include "media/MediaFile.h"
+#include "media/OggPages.h"
+#include "media/TagDispatch.h"
+#include "media/TagSave.h"
+
+namespace media {
+namespace {
+
+using nlohmann::json;
+using Field = std::string TagFields::*;
+
+bool SameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y)); });
+}
+
+std::string Text(const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+
+// Every value an oracle's object shows under one of `names` (any case);
+// a list counts value by value.
+std::vector<std::string> ValuesIn(const json& object, const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    if (!object.is_object()) return out;
+    for (const auto& [key, value] : object.items()) {
+        if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, key); })) continue;
+        if (value.is_array())
+            for (const json& v : value) out.push_back(Text(v));
+        else
+            out.push_back(Text(value));
+    }
+    return out;
+}
+
+// mutagen's comments or attributes in stored order, as "KEY=value".
+std::vector<std::string> MutagenOrdered(const std::string& path) {
+    const json tags = test::MutagenTags(path);
+    std::vector<std::string> out;
+    if (!tags.is_object() || !tags.contains("ordered")) {
+        ADD_FAILURE() << "mutagen gave no comment list for " << path;
+        return out;
+    }
+    for (const json& pair : tags["ordered"]) out.push_back(Text(pair[0]) + "=" + Text(pair[1]));
+    return out;
+}
+
+std::string KeyOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+std::vector<std::string> MutagenValues(const std::vector<std::string>& ordered, const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (const std::string& e : ordered)
+        for (const std::string& n : names)
+            if (SameName(KeyOf(e), n)) out.push_back(e.substr(e.find('=') + 1));
+    return out;
+}
+
+// Where the first entry of the names stands; -1 for none.
+long FirstIndex(const std::vector<std::string>& ordered, const std::vector<std::string>& names) {
+    for (size_t i = 0; i < ordered.size(); ++i)
+        for (const std::string& n : names)
+            if (SameName(KeyOf(ordered[i]), n)) return long(i);
+    return -1;
+}
+
+std::vector<std::string> Without(std::vector<std::string> ordered, const std::vector<std::string>& names) {
+    std::erase_if(ordered, [&](const std::string& e) {
+        return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(KeyOf(e), n); });
+    });
+    return ordered;
+}
+
+// ffprobe's tags of the file and its streams (Ogg keeps them on the stream).
+json FfprobeTags(const std::string& path) {
+    int status = 0;
+    const std::string out = test::RunCommand(
+        "ffprobe -v error -show_entries format_tags:stream_tags -of json " + test::ShellQuote(path), &status);
+    const json parsed = json::parse(out, nullptr, false);
+    if (status != 0 || !parsed.is_object()) {
+        ADD_FAILURE() << "ffprobe cannot read " << path << ": " << out;
+        return json::object();
+    }
+    json tags = json::object();
+    if (parsed.contains("format") && parsed["format"].contains("tags")) tags.update(parsed["format"]["tags"]);
+    if (parsed.contains("streams"))
+        for (const json& s : parsed["streams"])
+            if (s.contains("tags")) tags.update(s["tags"]);
+    return tags;
+}
+
+json ExiftoolTags(const std::string& path) {
+    int status = 0;
+    const std::string out = test::RunCommand("exiftool -j " + test::ShellQuote(path) + " 2>&1", &status);
+    const json parsed = json::parse(out, nullptr, false);
+    if (status != 0 || !parsed.is_array() || parsed.empty()) {
+        ADD_FAILURE() << "exiftool cannot read " << path << ": " << out;
+        return json::object();
+    }
+    return parsed[0];
+}
+
+// An oracle shows `expected` and nothing else under the field's names;
+// for an empty `expected`, no value at all. A value missing on both sides
+// fails: the table never expects an empty field to be shown.
+void ExpectShows(const char* oracle, const std::vector<std::string>& values, const std::string& expected) {
+    SCOPED_TRACE(oracle);
+    if (expected.empty()) {
+        EXPECT_TRUE(values.empty()) << values.front();
+        return;
+    }
+    ASSERT_FALSE(values.empty()) << "no value shown";
+    for (const std::string& v : values) EXPECT_EQ(v, expected);
+}
+
+// The bytes a tag save must leave alone: FLAC's frames after the metadata
+// blocks, the ASF data after the header, and the granule positions and
+// packet bytes of the Ogg pages after the three Vorbis headers (the
+// header pages may be laid out anew, which renumbers the later pages).
+std::string AudioPayload(const std::string& path) {
+    const std::string bytes = test::ReadFile(path);
+    if (path.ends_with(".wma"))
+        return bytes.size() < 24 ? "" : bytes.substr(std::min<size_t>(Le64(bytes, 16), bytes.size()));
+    if (path.ends_with(".flac")) {
+        for (size_t pos = 4; pos + 4 <= bytes.size();) {
+            const bool last = uint8_t(bytes[pos]) & 0x80;
+            pos += 4 + Be24(bytes, pos + 1);
+            if (last) return bytes.substr(std::min(pos, bytes.size()));
+        }
+        return "";
+    }
+    InputFile file;
+    if (!file.Open(path)) return "";
+    ChunkedReader reader(file);
+    std::string audio, data;
+    size_t packets = 0;
+    OggPage page;
+    for (uint64_t offset = 0; ReadOggPage(reader, offset, page); offset = page.End()) {
+        if (packets >= 3 && reader.Read(page.offset + page.headerLength, size_t(page.dataLength), data)) {
+            PutLe64(audio, page.granule);
+            audio += data;
+        }
+        packets +=
+            size_t(std::count_if(page.lacing.begin(), page.lacing.end(), [](char v) { return uint8_t(v) < 255; }));
+    }
+    return audio;
+}
+
+int64_t ModifiedNs(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// The names each reader gives a field: mutagen's keys (a WMA field's
+// copies among the attributes included), ffprobe's and exiftool's.
+struct FieldNames {
+    Field field;
+    std::vector<std::string> mutagenVorbis, mutagenWma, ffprobe;
+    const char* exiftoolVorbis;
+    const char* exiftoolWma;
+};
+
+const FieldNames kNames[] = {
+    {&TagFields::Title, {"TITLE"}, {"Title"}, {"title"}, "Title", "Title"},
+    {&TagFields::Album, {"ALBUM"}, {"WM/AlbumTitle", "album"}, {"album"}, "Album", "AlbumTitle"},
+    {&TagFields::Artist, {"ARTIST"}, {"Author", "artist"}, {"artist"}, "Artist", "Author"},
+};
+
+// A title save, an album save, the artist cleared, and a save that changes
+// nothing, one after the other: after each, every reader shows what the
+// editor left; the other comments and attributes keep their text and
+// order, and a changed value stands where the old one stood; the audio
+// stays byte for byte; the save that changes nothing
+// leaves the whole file as it was, its time of change included.
+TEST(SaveAcrossReaders, EditorSavesShowEverywhere) {
+    struct Step {
+        const FieldNames* names;  // nullptr: nothing changed
+        std::string value;
+    };
+    const Step steps[] = {{&kNames[0], "新标题 New"}, {&kNames[1], "新专辑"}, {&kNames[2], ""}, {nullptr, ""}};
+    for (const char* name : {"ff.wma", "tagged.wma", "multi.wma", "ff.flac", "tools.flac", "tagged.flac", "multi.flac",
+                             "ff.ogg", "tools.ogg", "tagged.ogg", "multi.ogg"}) {
+        test::TempDir dir;
+        const std::string path = test::CopyFixture(dir, name);
+        const bool wma = path.ends_with(".wma");
+        const std::string audio = AudioPayload(path);
+        ASSERT_FALSE(audio.empty()) << name;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(name) + " " + (step.names ? step.names->ffprobe[0] : std::string("no change")));
+            TagFields read;
+            ASSERT_TRUE(ReadTagsByExtension(path, read));
+            const std::vector<std::string> before = MutagenOrdered(path);
+            const std::string bytes = test::ReadFile(path);
+            const int64_t modified = ModifiedNs(path);
+            if (step.names == nullptr) {
+                test::SaveAsEditor(path, {}, read);
+                EXPECT_TRUE(test::ReadFile(path) == bytes);
+                EXPECT_EQ(ModifiedNs(path), modified);
+                continue;
+            }
+            const Field field = step.names->field;
+            test::SaveAsEditor(path, {{field, step.value}}, read);
+
+            TagFields back, expected = read;
+            ASSERT_TRUE(ReadTagsByExtension(path, back));
+            expected.*field = step.value;
+            expected.Bitrate = back.Bitrate;  // Ogg's follows the file's size
+            EXPECT_EQ(back, expected);
+            const std::vector<std::string>& mutagenNames = wma ? step.names->mutagenWma : step.names->mutagenVorbis;
+            const std::vector<std::string> after = MutagenOrdered(path);
+            ExpectShows("mutagen", MutagenValues(after, mutagenNames), step.value);
+            ExpectShows("ffprobe", ValuesIn(FfprobeTags(path), step.names->ffprobe), step.value);
+            ExpectShows("exiftool",
+                        ValuesIn(ExiftoolTags(path), {wma ? step.names->exiftoolWma : step.names->exiftoolVorbis}),
+                        step.value);
+            // A changed value stands where the first of the old ones stood.
+            if (!step.value.empty() && FirstIndex(before, mutagenNames) >= 0) {
+                EXPECT_EQ(FirstIndex(after, mutagenNames), FirstIndex(before, mutagenNames));
+            }
+            const std::vector<std::string> untouched = Without(before, mutagenNames);
+            EXPECT_FALSE(untouched.empty());
+            EXPECT_EQ(Without(after, mutagenNames), untouched);
+            EXPECT_TRUE(AudioPayload(path) == audio);
+        }
+    }
+}
+
+// The page where each of the three Vorbis headers ends: where its data
+// starts and where it ends.
+struct HeaderPage {
+    uint64_t data, end;
+};
+std::vector<HeaderPage> VorbisHeaderPages(const std::string& path) {
+    InputFile file;
+    EXPECT_TRUE(file.Open(path));
+    ChunkedReader reader(file);
+    std::vector<HeaderPage> ends;
+    size_t packets = 0;
+    OggPage page;
+    for (uint64_t offset = 0; packets < 3 && ReadOggPage(reader, offset, page); offset = page.End()) {
+        for (char v : page.lacing)
+            if (uint8_t(v) < 255 && packets++ < 3) ends.push_back({page.offset + page.headerLength, page.End()});
+    }
+    EXPECT_EQ(ends.size(), 3u) << path;
+    return ends;
+}
+
+// A header page that fails its checksum is damaged: the save is refused
+// and the file stays as it is, whichever of the three headers it carries.
+TEST(SaveAcrossReaders, OggHeaderPageWithBadChecksumIsRefused) {
+    ::setenv("ZARVO_LOG", "warning", 1);
+    base::log::ReadEnvironment();
+    for (const char* name : {"tools.ogg", "tagged.ogg", "ff.ogg"}) {
+        for (size_t header = 0; header < 3; ++header) {
+            SCOPED_TRACE(std::string(name) + " header " + std::to_string(header));
+            test::TempDir dir;
+            const std::string path = test::CopyFixture(dir, name);
+            std::string bytes = test::ReadFile(path);
+            const HeaderPage page = VorbisHeaderPages(path).at(header);
+            // A byte that no parse checks: the identification's maximum
+            // bit rate, a byte of the vendor or of a long comment, a
+            // byte of the setup header's last codebook.
+            const size_t at = size_t(header == 2 ? page.end - 2 : page.data + (header == 0 ? 16 : 12));
+            bytes[at] = char(bytes[at] ^ 0x01);
+            test::WriteFile(path, bytes);
+            TagFields read;
+            ASSERT_TRUE(ReadTagsByExtension(path, read));
+            TagFields shown = read;
+            shown.Title = "新标题";
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(SaveShownFields(path, *FindTagSaveType(path), read, shown));
+            EXPECT_NE(testing::internal::GetCapturedStderr().find("checksum"), std::string::npos);
+            EXPECT_TRUE(test::ReadFile(path) == bytes);
+        }
+    }
+    ::unsetenv("ZARVO_LOG");
+    base::log::ReadEnvironment();
+}
+
+}  // namespace
+}  // namespace media
