@@ -3,6 +3,7 @@
 #include "state/Globals.h"
 #include "desktop/DesktopLyricWindow.h"
 #include "desktop/LrcLookup.h"
+#include "player/LyricPage.h"
 #include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "runtime/UnitWindow.h"
@@ -24,7 +25,9 @@ void OpenDesktopLyrics() {
 
 void OnLyricTimer() {
     runtime::UnitWindow* window = player::MainUnits();
-    if (window == nullptr || !gObjects.lyricWindow) return;
+    if (window == nullptr) return;
+    player::ShowLyricPage();
+    if (!gObjects.lyricWindow) return;
     const LyricTick tick = NextLyricTick(window->Caption(player::kTimeLabel).toStdString(),
                                          window->Caption(player::kLyricsSource).toStdString(),
                                          window->Caption(player::kSongLabel).toStdString(), gLyrics.lastLine);

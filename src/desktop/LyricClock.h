@@ -13,9 +13,10 @@ namespace desktop {
 // bold, with a welcome line.
 void OpenDesktopLyrics();
 
-// A tick of 歌词控制: the line of 歌词读入 for the time in 时间标签 (or the
-// last line, the song's name in 歌曲名标签, or the no-lyrics text) goes to the
-// lyric window, every second, even when it has not changed.
+// A tick of 歌词控制: the lyrics page follows the time in 时间标签, and the
+// line of 歌词读入 for that time (or the last line, the song's name in
+// 歌曲名标签, or the no-lyrics text) goes to the lyric window, every second,
+// even when it has not changed.
 void OnLyricTimer();
 
 // Binds the lyric clock of the main window.

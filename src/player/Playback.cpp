@@ -403,6 +403,18 @@ void OnLoopButtonClick() {
     if (runtime::UnitWindow* window = MainUnits()) window->PopupMenu(kModeMenu);
 }
 
+void ShowPlayingEntryName() {
+    runtime::UnitWindow* window = MainUnits();
+    runtime::ListView* list = Playlist();
+    const int n = gPlayback.currentTrackIndex;
+    if (window == nullptr || list == nullptr || !gObjects.audio || n < 1 || n > EntryCount() ||
+        gObjects.audio->IsActive(gPlayback.stream) == 0)
+        return;
+    ShowSongLabels(*window, list->Cell(n - 1, kNameColumn), gPlaylist.songPaths[static_cast<size_t>(n - 1)]);
+    window->setWindowTitle(window->Caption(kSongLabel));
+    ShowSongOnLyricsPage();
+}
+
 void SaveNextPlay() { StoreNextPlaySetting(gPlayback.currentTrackIndex); }
 
 }  // namespace player

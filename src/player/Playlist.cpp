@@ -211,6 +211,19 @@ void RenumberPlaylist() {
         view->SetCell(row, kNumberColumn, Text(FormatEntryNumber(static_cast<size_t>(row) + 1)));
 }
 
+std::vector<int> RenameEntriesOfFile(const std::string& path, const std::string& name) {
+    std::vector<int> renamed;
+    runtime::ListView* view = PlaylistView();
+    if (!view) return renamed;
+    const int rows = std::min(view->RowCount(), PlaylistCount());
+    for (int row = 0; row < rows; ++row) {
+        if (gPlaylist.songPaths[static_cast<size_t>(row)] != path) continue;
+        view->SetCell(row, kNameColumn, Text(name));
+        renamed.push_back(row + 1);
+    }
+    return renamed;
+}
+
 void SavePlaylistFile() {
     SaveTimer().stop();
     // Failures leave the old file in place (the write is atomic); the next

@@ -78,6 +78,10 @@ void ClearPlaylist();
 // Rewrites the number cell of every row.
 void RenumberPlaylist();
 
+// Gives every row of the file at `path` the display name `name`; the
+// entries (1-based) so renamed.
+std::vector<int> RenameEntriesOfFile(const std::string& path, const std::string& name);
+
 // Writes the play-list file now (atomically).
 void SavePlaylistFile();
 // Asks for a save within about a second; many requests give one save.

@@ -12,6 +12,7 @@
 #include "state/Globals.h"
 #include "audio/AudioEngine.h"
 #include "desktop/Taskbar.h"
+#include "player/LyricPage.h"
 #include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
 #include "player/Playback.h"
@@ -31,12 +32,6 @@ int UnitWidth(const QString& unit) {
 void SetKnob(int left) {
     SetUnitLeft(kProgressKnob, left);
     SetUnitWidth(kProgressFill, left + 2);
-}
-
-void SeekToSeconds(double seconds) {
-    if (!gObjects.audio) return;
-    gObjects.audio->SetPosition(gPlayback.stream, gObjects.audio->SecondsToBytes(gPlayback.stream, seconds));
-    desktop::ShowTaskbarSeek();
 }
 
 // Writes the track bar without seeking.
@@ -62,24 +57,42 @@ Fade& TheFade() {
     return fade;
 }
 
-}  // namespace
-
-void OnPlayClockTick() {
-    runtime::UnitWindow* window = MainUnits();
-    if (window == nullptr || !gObjects.audio) return;
+// The elapsed time, the track bar, the knob and the fill for the stream's
+// position; the song length read on the way.
+int64_t ShowPlayPosition(runtime::UnitWindow& window) {
     const int64_t position = gObjects.audio->GetPosition(gPlayback.stream);
     const int64_t length = gObjects.audio->GetLengthBytes(gPlayback.stream);
     gPlayback.playPosition = position;
     const int64_t elapsed =
         position > 0 ? static_cast<int64_t>(std::trunc(gObjects.audio->BytesToSeconds(gPlayback.stream, position))) : 0;
-    window->SetCaption(kTimeLabel, QString::fromStdString(ElapsedText(elapsed)));
+    window.SetCaption(kTimeLabel, QString::fromStdString(ElapsedText(elapsed)));
     WriteTrackBar(position, length);
 
     const int64_t wholeSeconds =
         length > 0 ? static_cast<int64_t>(std::trunc(gObjects.audio->BytesToSeconds(gPlayback.stream, length))) : 0;
     gPlayback.pixelsPerSecond = PixelsPerSecond(wholeSeconds);
     SetKnob(ProgressKnobLeft(elapsed, gPlayback.pixelsPerSecond));
+    return length;
+}
 
+// A seek shows the new place at once, also while paused, when the play
+// clock is not there to show it.
+void SeekToSeconds(double seconds) {
+    if (!gObjects.audio) return;
+    gObjects.audio->SetPosition(gPlayback.stream, gObjects.audio->SecondsToBytes(gPlayback.stream, seconds));
+    desktop::ShowTaskbarSeek();
+    runtime::UnitWindow* window = MainUnits();
+    if (window == nullptr || gObjects.audio->IsActive(gPlayback.stream) == 0) return;
+    ShowPlayPosition(*window);
+    ShowLyricPage();
+}
+
+}  // namespace
+
+void OnPlayClockTick() {
+    runtime::UnitWindow* window = MainUnits();
+    if (window == nullptr || !gObjects.audio) return;
+    const int64_t length = ShowPlayPosition(*window);
     if (SongHasEnded(gObjects.audio->IsActive(gPlayback.stream), gObjects.audio->GetPosition(gPlayback.stream),
                      length)) {
         OnSongEnded(gPlayback.stream);
@@ -91,6 +104,10 @@ void OnPlayClockTick() {
 void ResetProgress() {
     WriteTrackBar(0, gObjects.audio ? std::max<int64_t>(gObjects.audio->GetLengthBytes(gPlayback.stream), 0) : 0);
     SetKnob(kProgressKnobStart);
+    // A song that starts is at its start: the lyrics page drawn for it at
+    // once must not take the time the last song had reached.
+    if (runtime::UnitWindow* window = MainUnits())
+        window->SetCaption(kTimeLabel, QString::fromStdString(ElapsedText(0)));
 }
 
 void OnProgressKnobDown() { SetTimer(kProgressDragClock, 10); }
@@ -103,7 +120,6 @@ void OnProgressKnobUp() {
 }
 
 void OnProgressBarClick(int x) {
-    SetUnitWidth(kProgressFill, UnitLeft(kProgressKnob) + 2);
     SeekToSeconds(SecondsAtKnob(x - UnitWidth(kProgressKnob), gPlayback.pixelsPerSecond));
 }
 

@@ -43,7 +43,8 @@ bool FadeRunning();
 // One step of the fade (the fade timer's tick).
 void OnFadeTick();
 
-// Resets the progress display to the start (knob, fill, track bar).
+// Resets the progress display to the start (knob, fill, track bar, the
+// elapsed time "00:00").
 void ResetProgress();
 
 // The pointer's x in the main window.

@@ -15,6 +15,7 @@
 #include "online/NetEaseLookups.h"
 #include "player/CoverCache.h"
 #include "player/GdiImage.h"
+#include "player/LyricPage.h"
 #include "player/MainPages.h"
 #include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
@@ -26,30 +27,6 @@
 #include "runtime/Workers.h"
 
 namespace player {
-
-std::string LyricLinesOf(const std::string& lrcText) {
-    std::string out;
-    size_t start = 0;
-    while (start <= lrcText.size()) {
-        size_t end = lrcText.find('\n', start);
-        if (end == std::string::npos) end = lrcText.size();
-        std::string_view line(lrcText.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        // Drop the leading tags: [mm:ss.xx] times and [ar:...] information.
-        while (!line.empty() && line.front() == '[') {
-            size_t close = line.find(']');
-            if (close == std::string_view::npos) break;
-            line.remove_prefix(close + 1);
-        }
-        if (!line.empty()) {
-            out.append(line);
-            out.push_back('\n');
-        }
-        start = end + 1;
-    }
-    if (!out.empty()) out.pop_back();
-    return out;
-}
 
 namespace {
 
@@ -77,8 +54,7 @@ void RemoveEmptyFile(const std::string& path) {
 
 void ShowLyricText(runtime::UnitWindow* window, const std::string& text) {
     window->SetCaption(kLyricsSource, QString::fromStdString(text));
-    const std::string lines = LyricLinesOf(text);
-    window->SetCaption(kLyricsText, lines.empty() ? QStringLiteral("暂无歌词") : QString::fromStdString(lines));
+    ShowLyricPage();
 }
 
 void ShowCoverFile(runtime::PictureBox* box, const std::string& displayName);

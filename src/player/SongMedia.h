@@ -14,8 +14,8 @@ namespace player {
 // to a real service unless they point one at a fake.
 void SetOnlineLookups(bool on);
 
-// The lyric file's text into the hidden edit box 歌词读入, and the lyric
-// lines (without their time tags) onto the lyrics page. A song shown again
+// The lyric file's text into the hidden edit box 歌词读入, and onto the
+// lyrics page. A song shown again
 // while its lyric lookup runs starts no second lookup.
 void ShowSongLyrics(const std::string& displayName);
 // Lyric lookups that have not handed their result back yet (UI thread).
@@ -25,8 +25,5 @@ int RunningLyricLookups();
 void ShowSongCover(const std::string& displayName);
 // Cover lookups that have not handed their result back yet (UI thread).
 int RunningCoverLookups();
-
-// The lines of LRC text without their time and information tags.
-std::string LyricLinesOf(const std::string& lrcText);
 
 }  // namespace player

@@ -9,6 +9,7 @@
 #include "media/TagSave.h"
 #include "player/MainUnitNames.h"
 #include "player/Playlist.h"
+#include "player/SavedTags.h"
 #include "runtime/DesktopServices.h"
 #include "runtime/ListView.h"
 #include "runtime/UnitWindow.h"
@@ -294,6 +295,7 @@ void OnTagEditorSave(UnitWindow& editor) {
     if (ok) {
         for (Field field : media::UnshownTagFields()) shown.*field = before.*field;
         RememberShownFields(editor, shown);
+        player::ShowSavedTags(path);
     }
     runtime::Desktop().MessageBox(&editor, ok ? QStringLiteral("保存成功") : QStringLiteral("保存失败"), QString(),
                                   runtime::MessageButtons::Ok, runtime::MessageIcon::None);

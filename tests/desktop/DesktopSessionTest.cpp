@@ -2,7 +2,10 @@
 // compositor, or xfwm4 with its own, on a display and session bus of its
 // own. A double-click on a play-list row must reach the window (the drop
 // shadow takes no click and stays beneath it) and the song must play; a
-// tray (trayer) started after the program must get its icon.
+// tray (trayer) started after the program must get its icon; a seek while
+// paused must show at once on the knob and the lyrics page (read from the
+// window's pixels); a title saved in the tag editor must reach the row; a
+// mini player stored off the screen must open wholly on it.
 //
 // ZARVO_TEST_DISPLAY pins the display number; otherwise Xvfb picks a free
 // one.
@@ -11,10 +14,13 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -247,15 +253,34 @@ public:
     }
     xcb_window_t Root() const { return root_; }
 
+    // The pixels (0xRRGGBB) of a rectangle of the window, row by row; empty
+    // when they cannot be read.
+    std::vector<uint32_t> Pixels(xcb_window_t window, int x, int y, int width, int height) {
+        std::vector<uint32_t> pixels;
+        Reply<xcb_get_image_reply_t> image(
+            xcb_get_image_reply(connection_,
+                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(x), int16_t(y),
+                                              uint16_t(width), uint16_t(height), ~0u),
+                                nullptr),
+            &std::free);
+        if (!image || xcb_get_image_data_length(image.get()) != width * height * 4) return pixels;
+        const uint8_t* data = xcb_get_image_data(image.get());
+        pixels.resize(size_t(width) * size_t(height));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint32_t(data[4 * i]) | uint32_t(data[4 * i + 1]) << 8 | uint32_t(data[4 * i + 2]) << 16;
+        return pixels;
+    }
+
 private:
     xcb_connection_t* connection_;
     xcb_window_t root_ = XCB_WINDOW_NONE;
 };
 
-// A few seconds of a tone as MP3.
-bool MakeSong(const fs::path& file, int frequency) {
+// Seconds of a tone as MP3, with extra ffmpeg options (tags).
+bool MakeSong(const fs::path& file, int frequency, int seconds = 8, const std::string& options = {}) {
     const std::string command = "ffmpeg -v error -y -f lavfi -i sine=frequency=" + std::to_string(frequency) +
-                                ":duration=8 -ac 2 -ar 44100 '" + file.string() + "' 2>&1";
+                                ":duration=" + std::to_string(seconds) + " -ac 2 -ar 44100 " + options + " '" +
+                                file.string() + "' 2>&1";
     return Shell(command).empty() && fs::exists(file);
 }
 
@@ -526,6 +551,221 @@ TEST_F(DesktopSession, TrayStartedAfterTheProgramGetsItsIcon) {
     ASSERT_NO_FATAL_FAILURE(closeKeepingItRunning());
     EXPECT_TRUE(WaitFor([&] { return x.WmState(main) == 3; }, 10s)) << "without a tray the answer minimises";
     EXPECT_TRUE(program.Running());
+}
+
+// The program playing one song of 40 seconds, titled "旧歌名" by "歌手",
+// the only row of the play list, with a kept lyric of 60 lines, one a
+// second. Line n is n % 11 + 1 times "口", so that the widths of the lines
+// on the screen tell which lines they are.
+class PlayingSong {
+public:
+    static constexpr int kWidth = 899, kHeight = 574;
+
+    // Sets `skip` where the session cannot run.
+    void Start() {
+        ASSERT_NO_FATAL_FAILURE(session.Start(kOpenboxWithPicom, {"ffmpeg"}));
+        if (!session.skip.empty()) return;
+        song = session.home / "旧.mp3";
+        ASSERT_TRUE(MakeSong(song, 440, 40, "-id3v2_version 3 -metadata title=旧歌名 -metadata artist=歌手"));
+        fs::create_directories(session.home / "Lyrics");
+        {
+            std::ofstream lyric(session.home / "Lyrics" / "歌手-旧歌名.lrc", std::ios::binary);
+            lyric << "[ti:旧歌名]\r\n";
+            for (int n = 1; n <= 60; ++n) {
+                char tag[16];
+                std::snprintf(tag, sizeof tag, "[%02d:%02d.00]", n / 60, n % 60);
+                lyric << tag;
+                for (int i = 0; i <= n % 11; ++i) lyric << "口";
+                lyric << "\r\n";
+            }
+        }
+        {
+            std::ofstream list(session.home / "ZVmDefaultList.dll", std::ios::binary);
+            list << "[音乐播放器列表文件]\r\n" << song.string() << "|  1|歌手-旧歌名|00:40|真";
+        }
+        program.emplace(std::vector<std::string>{ZARVO_PROGRAM}, session.ProgramEnv(session.dir / "sound.raw"),
+                        session.dir / "program.log");
+        main = session.ShownWindow("Zarvo音乐 7", 20s);
+        ASSERT_TRUE(main != XCB_WINDOW_NONE) << "the main window did not show; see " << (session.dir / "program.log");
+        const auto [middleX, middleY] = session.x->Middle(main);
+        left = middleX - kWidth / 2, top = middleY - kHeight / 2;
+        Click(320, 116, "click --repeat 2 --delay 80 1");  // the row
+        ASSERT_TRUE(WaitFor([&] { return Status() == "Playing"; }, 10s)) << Status();
+    }
+
+    // A pointer action at a point of the main window.
+    void Click(int x, int y, const std::string& action = "click 1") const {
+        session.Run("xdotool mousemove " + std::to_string(left + x) + " " + std::to_string(top + y) + " " + action);
+    }
+    std::vector<uint32_t> Pixels(int x, int y, int width, int height) const {
+        return session.x->Pixels(main, x, y, width, height);
+    }
+    // A property of the MPRIS player, as dbus-send prints it.
+    std::string Property(const std::string& name) const {
+        return Shell("DBUS_SESSION_BUS_ADDRESS=" + session.bus +
+                     " dbus-send --print-reply --dest=org.mpris.MediaPlayer2.zarvo /org/mpris/MediaPlayer2 "
+                     "org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player string:" +
+                     name + " 2>&1");
+    }
+    // MPRIS Position in microseconds; -1 when not read.
+    long long Position() const {
+        const std::string reply = Property("Position");
+        const size_t at = reply.find("int64 ");
+        return at == std::string::npos ? -1 : std::atoll(reply.c_str() + at + 6);
+    }
+    // MPRIS PlaybackStatus.
+    std::string Status() const {
+        const std::string reply = Property("PlaybackStatus");
+        for (const char* status : {"Playing", "Paused", "Stopped"})
+            if (reply.find(std::string("\"") + status + "\"") != std::string::npos) return status;
+        return reply;
+    }
+
+    Session session;
+    std::optional<Child> program;
+    fs::path song;
+    xcb_window_t main = XCB_WINDOW_NONE;
+    int left = 0, top = 0;  // the main window on the screen
+};
+
+// The lines of text in a rectangle of pixels: their rows and columns, and
+// the darkest pixel of each (r + g + b).
+struct TextBand {
+    int top, bottom, left, right;
+    int darkest;
+};
+
+std::vector<TextBand> TextBands(const std::vector<uint32_t>& pixels, int width, int height) {
+    const uint32_t background = pixels.at(0);
+    auto channels = [](uint32_t p) { return std::array<int, 3>{int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)}; };
+    auto ink = [&](uint32_t p) {
+        const auto a = channels(p), b = channels(background);
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 90;
+    };
+    std::vector<TextBand> bands;
+    bool inBand = false;
+    for (int y = 0; y < height; ++y) {
+        TextBand row{y, y, width, -1, 3 * 255};
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            if (!ink(p)) continue;
+            const auto c = channels(p);
+            row.left = std::min(row.left, x), row.right = std::max(row.right, x);
+            row.darkest = std::min(row.darkest, c[0] + c[1] + c[2]);
+        }
+        if (row.right < 0) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand) {
+            bands.push_back(row);
+            inBand = true;
+            continue;
+        }
+        TextBand& band = bands.back();
+        band.bottom = y;
+        band.left = std::min(band.left, row.left), band.right = std::max(band.right, row.right);
+        band.darkest = std::min(band.darkest, row.darkest);
+    }
+    return bands;
+}
+
+// Seeks while paused: the knob moves at once; on the lyrics page the line
+// of the new second (line 20 at 00:20) is marked, in the middle row, among
+// whole lines.
+TEST_F(DesktopSession, PausedSeekShowsTheKnobAndTheLyricLineAtOnce) {
+    PlayingSong playing;
+    ASSERT_NO_FATAL_FAILURE(playing.Start());
+    if (!playing.session.skip.empty()) GTEST_SKIP() << playing.session.skip;
+
+    playing.Click(240, 35);  // the page label 歌词
+    // A second and a half played, and a tick of the play clock after it: the
+    // knob has left the start of the track.
+    ASSERT_TRUE(WaitFor([&] { return playing.Position() >= 1500000; }, 10s)) << playing.Position();
+    std::this_thread::sleep_for(600ms);
+    playing.Click(449, 525);  // 播放暂停
+    ASSERT_TRUE(WaitFor([&] { return playing.Status() == "Paused"; }, 5s)) << playing.Status();
+
+    // The progress fill (2 pixels high at y 487) runs from the left edge to
+    // the knob: its length is where the knob stands.
+    const uint32_t fill = playing.Pixels(2, 487, 1, 1).at(0);
+    auto knob = [&] {
+        const std::vector<uint32_t> row = playing.Pixels(0, 487, PlayingSong::kWidth, 1);
+        int length = 0;
+        while (length < int(row.size()) && row[size_t(length)] == fill) ++length;
+        return length;
+    };
+    const int before = knob();
+    ASSERT_LT(before, 200) << "the song played further than it should have";
+    // The track at x 477: 461 pixels of 900 for 40 seconds, second 20.
+    playing.Click(477, 489);
+    EXPECT_TRUE(WaitFor([&] { return std::abs(knob() - 451) <= 6; }, 1s))
+        << "the knob stayed at " << knob() << " (before: " << before << ")";
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_NEAR(knob(), 451, 6) << "the knob did not stay at the new place while paused";
+
+    // The lyric box: 500 x 330 at (360, 107).
+    constexpr int kBoxWidth = 500, kBoxHeight = 330;
+    std::vector<TextBand> bands;
+    size_t marked = 0;
+    auto markedInTheMiddle = [&] {
+        bands = TextBands(playing.Pixels(360, 107, kBoxWidth, kBoxHeight), kBoxWidth, kBoxHeight);
+        if (bands.size() < 7 || bands.size() % 2 == 0) return false;
+        marked = 0;
+        for (size_t i = 1; i < bands.size(); ++i)
+            if (bands[i].darkest < bands[marked].darkest) marked = i;
+        for (size_t i = 0; i < bands.size(); ++i)
+            if (i != marked && bands[i].darkest < bands[marked].darkest + 150) return false;
+        return marked == bands.size() / 2;
+    };
+    ASSERT_TRUE(WaitFor(markedInTheMiddle, 3s)) << bands.size() << " lines, marked: " << marked;
+    EXPECT_GT(bands.front().top, 0) << "the first line is cut";
+    EXPECT_LT(bands.back().bottom, kBoxHeight - 1) << "the last line is cut";
+    // Lines 19, 20 and 21 are 9, 10 and 11 characters of 16 pixels.
+    auto characters = [](const TextBand& band) { return int(std::lround((band.right - band.left + 1) / 16.0)); };
+    EXPECT_EQ(characters(bands[marked - 1]), 9);
+    EXPECT_EQ(characters(bands[marked]), 10);
+    EXPECT_EQ(characters(bands[marked + 1]), 11);
+    EXPECT_TRUE(playing.program->Running());
+}
+
+// A title saved in the music-file information window (opened from the row's
+// menu) shows in the row, in the list file and in the window's title.
+TEST_F(DesktopSession, TitleSavedInTheTagEditorShowsInItsRowAndTheListFile) {
+    PlayingSong playing;
+    ASSERT_NO_FATAL_FAILURE(playing.Start());
+    if (!playing.session.skip.empty()) GTEST_SKIP() << playing.session.skip;
+    Session& session = playing.session;
+
+    // The row's menu, then its item 歌曲信息 (the ninth command).
+    auto popups = [&] {
+        const std::vector<XView::Window> windows = session.x->TopLevels();
+        return std::count_if(windows.begin(), windows.end(),
+                             [](const XView::Window& w) { return w.viewable && w.overrideRedirect; });
+    };
+    const auto before = popups();
+    playing.Click(320, 116, "click 3");
+    ASSERT_TRUE(WaitFor([&] { return popups() > before; }, 5s)) << "no menu";
+    std::this_thread::sleep_for(300ms);
+    session.Run("xdotool key --delay 60 Down Down Down Down Down Down Down Down Down Return");
+    const xcb_window_t editor = session.ShownWindow("音乐文件信息", 10s);
+    ASSERT_TRUE(editor != XCB_WINDOW_NONE) << "no music-file information window";
+    std::this_thread::sleep_for(500ms);
+    // The title box has the focus.
+    session.Run("xdotool windowactivate --sync " + std::to_string(editor) + " key ctrl+a type --delay 80 '新歌名'");
+    const auto [middleX, middleY] = session.x->Middle(editor);
+    session.Run("xdotool mousemove " + std::to_string(middleX - 535 / 2 + 480) + " " +
+                std::to_string(middleY - 340 / 2 + 292) + " click 1");  // 保存文件
+
+    const std::string saved = "[音乐播放器列表文件]\r\n" + playing.song.string() + "|  1|歌手-新歌名|00:40|真";
+    auto listFile = [&] {
+        std::ifstream in(session.home / "ZVmDefaultList.dll", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(WaitFor([&] { return listFile() == saved; }, 10s)) << listFile();
+    // The main window's title is the playing row's name.
+    EXPECT_EQ(session.ShownWindow("歌手-新歌名", 5s), playing.main);
+    EXPECT_EQ(playing.Status(), "Playing");
 }
 
 // A mini player whose stored position lies off the screen (left by a

@@ -15,7 +15,8 @@ namespace {
 using runtime::Unit;
 using runtime::UnitKind;
 
-// The units of the main window the lyric clock reads.
+// The units of the main window the lyric clock reads, and the lyrics page's
+// box it draws.
 std::unique_ptr<runtime::UnitWindow> LyricUnits() {
     runtime::WindowSpec spec;
     spec.name = QStringLiteral("MainWindow");
@@ -24,6 +25,7 @@ std::unique_ptr<runtime::UnitWindow> LyricUnits() {
     spec.units = {Unit(UnitKind::Label, QStringLiteral("时间标签"), 0, 0, 80, 20),
                   Unit(UnitKind::Label, QStringLiteral("歌曲名标签"), 0, 20, 200, 20),
                   Unit(UnitKind::EditBox, QStringLiteral("歌词读入"), 0, 40, 200, 20).Multiline(),
+                  Unit(UnitKind::TransparentLabel, QStringLiteral("歌词显示"), 0, 60, 300, 40),
                   Unit(UnitKind::Timer, QStringLiteral("歌词控制"))};
     return std::make_unique<runtime::UnitWindow>(spec);
 }

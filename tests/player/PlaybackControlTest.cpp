@@ -19,6 +19,7 @@
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
 #include "windows/PromptWindow.h"
+#include "LyricPageReader.h"
 
 namespace playertest {
 namespace {
@@ -52,7 +53,7 @@ TEST_F(PlaybackTest, DoubleClickPlaysTheEntryAndShowsIt) {
     EXPECT_EQ(Left("进度钮"), -2);
     EXPECT_EQ(Setting("Orther", "NextPlay"), "2");
     EXPECT_EQ(Caption("歌词读入"), QStringLiteral("[ar:歌手2]\n[00:01.00]第一行\n[00:02.00][00:03.00]第二行\n"));
-    EXPECT_EQ(Caption("歌词显示"), QStringLiteral("第一行\n第二行"));
+    EXPECT_EQ(ReadLyricPage(*window_).Text(), QStringLiteral("第一行\n第二行"));
     // The engine plays at the knob's volume (the knob starts at 24).
     EXPECT_FLOAT_EQ(gObjects.audio->GetVolume(gPlayback.stream), 0.24f);
 }

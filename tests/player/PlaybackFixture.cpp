@@ -54,6 +54,9 @@ std::string PlaybackTest::Fixture(const char* name) {
         {"bin16", "bin16.wav",
          "-f lavfi -i sine=f=1378.125:d=2:sample_rate=44100 -af volume=5.656854 -ac 2 -c:a pcm_s16le"},
         {"short", "short.wav", "-f lavfi -i sine=f=440:d=0.5:sample_rate=44100 -ac 2 -c:a pcm_s16le"},
+        {"tagged", "tagged.mp3",
+         "-f lavfi -i sine=f=440:d=3:sample_rate=44100 -ac 2 -c:a libmp3lame -id3v2_version 3 "
+         "-metadata title=旧歌名 -metadata artist=歌手"},
     };
     for (const Recipe& recipe : recipes) {
         if (std::string(recipe.name) != name) continue;

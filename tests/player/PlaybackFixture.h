@@ -41,7 +41,8 @@ protected:
     int State() const;
 
     // Fixture files: "sine" (3 s, 1 kHz), "bin16" (2 s, a sine on FFT bin
-    // 16 of 512 points, half scale), "short" (0.5 s).
+    // 16 of 512 points, half scale), "short" (0.5 s), "tagged" (3 s of MP3
+    // titled "旧歌名" by "歌手").
     static std::string Fixture(const char* name);
 
     QTemporaryDir home_;

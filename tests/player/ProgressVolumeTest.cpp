@@ -83,13 +83,27 @@ TEST_F(PlaybackTest, SeeksByKnobAndByClick) {
     EXPECT_EQ(gObjects.audio->GetPosition(gPlayback.stream), 1 * kBytesPerSecond);
     EXPECT_FALSE(FadeRunning());
 
-    // A click while paused seeks without resuming and without a fade.
+    // A click while paused seeks without resuming and without a fade, and
+    // the knob, the fill and the time show the new place at once, though the
+    // play clock is off.
     TogglePlayPause();
     ASSERT_EQ(State(), 3);
+    ASSERT_FALSE(Running("播放时钟"));
     ClickTrack(616);
     EXPECT_EQ(gObjects.audio->GetPosition(gPlayback.stream), 2 * kBytesPerSecond);
     EXPECT_EQ(State(), 3);
     EXPECT_FALSE(FadeRunning());
+    EXPECT_EQ(Left("进度钮"), 600);
+    EXPECT_EQ(Width("进度白条"), 602);
+    EXPECT_EQ(Caption("时间标签"), QStringLiteral("00:02"));
+    EXPECT_EQ(Bar(*window_, "进度条")->value(), 2 * kBytesPerSecond);
+    // So does a drag of the knob while paused.
+    OnProgressKnobDown();
+    OnProgressDragTimer(316);
+    OnProgressKnobUp();
+    EXPECT_EQ(Left("进度钮"), 300);
+    EXPECT_EQ(Caption("时间标签"), QStringLiteral("00:01"));
+    EXPECT_EQ(State(), 3);
 }
 
 TEST_F(PlaybackTest, TrackBarWrittenFromOutsideTheClockSeeksAndFades) {

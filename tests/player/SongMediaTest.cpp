@@ -18,6 +18,7 @@
 #include "player/SongNames.h"
 #include "runtime/UnitWindow.h"
 #include "runtime/Units.h"
+#include "LyricPageReader.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -79,7 +80,7 @@ TEST_F(SongMediaTest, MissingLyricAndCoverAreLookedUpKeptAndShown) {
     AddSines(1);
     ASSERT_TRUE(player::PlaySongAtIndex(1));
     const std::string name = Caption("歌曲名标签").toStdString();
-    ASSERT_TRUE(WaitFor([&] { return Caption("歌词显示") == QStringLiteral("第一行\n第二行"); }));
+    ASSERT_TRUE(WaitFor([&] { return ReadLyricPage(*window_).Text() == QStringLiteral("第一行\n第二行"); }));
     EXPECT_EQ(base::ReadWholeFile(player::LyricFilePath(name)), "[00:00.50]第一行\r\n[00:01.00]第二行\r\n");
 
     ASSERT_TRUE(WaitFor([&] { return base::FileExists(player::CoverDisplayPath(name)); }));

@@ -21,6 +21,7 @@
 #include "runtime/Process.h"
 #include "runtime/Units.h"
 #include "windows/PromptWindow.h"
+#include "LyricPageReader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -167,7 +168,7 @@ TEST_F(StartupTest, WindowsProgramFilesInGbkReadRightAcrossSaves) {
         ShowSongLyrics("薛之谦-小说");
         EXPECT_EQ(Caption("歌词读入").remove(QLatin1Char('\r')),
                   QStringLiteral("[ar:薛之谦]\n[ti:小说]\n[00:01.00]東風破\n"));
-        EXPECT_EQ(Caption("歌词显示"), QStringLiteral("東風破"));
+        EXPECT_EQ(playertest::ReadLyricPage(*window_).Text(), QStringLiteral("東風破"));
 
         desktop_.fake.fontToChoose = QFont(QStringLiteral("薛之谦"));
         Raise("透明标签15", UnitEvent::LeftDown);
