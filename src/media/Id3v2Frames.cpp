@@ -328,6 +328,14 @@ std::string EncodeString(std::string_view text, unsigned char encoding, bool ter
 }
 
 std::optional<std::vector<std::string>> DecodeValues(std::string_view rest, unsigned char encoding) {
+    if (encoding == kLatin) {
+        std::vector<std::string_view> raw;
+        while (!rest.empty()) {
+            const std::string_view value = TakeString(rest, encoding);
+            if (!value.empty()) raw.push_back(value);
+        }
+        return Decode8BitTagValues(raw);
+    }
     std::vector<std::string> values;
     while (!rest.empty()) {
         std::optional<std::string> value = DecodeString(TakeString(rest, encoding), encoding);

@@ -227,6 +227,38 @@ Tag8BitEncoding Decide8BitTagEncoding(std::string_view bytes) { return Decide(by
 
 std::string Decode8BitTagText(std::string_view bytes) { return Decide(bytes).text; }
 
+std::vector<std::string> Decode8BitTagValues(const std::vector<std::string_view>& values) {
+    std::vector<std::string> texts;
+    if (values.size() == 1) texts.push_back(Decode8BitTagText(values.front()));
+    if (values.size() <= 1) return texts;
+    std::string joined;
+    for (std::string_view value : values) {
+        if (!joined.empty()) joined += '/';
+        joined += value;
+    }
+    const Tag8BitEncoding encoding = Decide(joined).encoding;
+    for (std::string_view value : values) {
+        switch (encoding) {
+            case Tag8BitEncoding::Ascii:
+                texts.emplace_back(value);
+                break;
+            case Tag8BitEncoding::Gbk:
+                // Valid as a whole, so valid in each piece: "/" and the
+                // zero byte between values are never inside a character.
+                texts.push_back(base::GbkToUtf8Strict(value).value_or(base::Windows1252ToUtf8(value)));
+                break;
+            case Tag8BitEncoding::Utf8:
+                // Only the last value can end in a character cut short.
+                texts.emplace_back(value.substr(0, WithoutCutCharacter(value)));
+                break;
+            case Tag8BitEncoding::Windows1252:
+                texts.push_back(base::Windows1252ToUtf8(value));
+                break;
+        }
+    }
+    return texts;
+}
+
 Tag8BitBytes Encode8BitTagText(std::string_view text) {
     if (IsAsciiText(text)) return {std::string(text), Tag8BitEncoding::Ascii};
     if (std::optional<std::string> latin = base::Utf8ToWindows1252(text)) {

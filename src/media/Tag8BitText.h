@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace media {
 
@@ -38,6 +39,13 @@ Tag8BitEncoding Decide8BitTagEncoding(std::string_view bytes);
 
 // The text of 8-bit tag bytes in the encoding decided above. Never fails.
 std::string Decode8BitTagText(std::string_view bytes);
+
+// The values of one frame (several, as a 2.4 text frame holds them), read
+// in one encoding: the one decided for them joined by "/", as they are
+// joined when the frame is written as one value. Each value alone could
+// decide otherwise ("a°" Latin-1 beside a GBK character), and would then
+// read differently once joined.
+std::vector<std::string> Decode8BitTagValues(const std::vector<std::string_view>& values);
 
 // Bytes for text that Decode8BitTagText reads back as the same text, in the
 // first of Windows-1252, GBK and UTF-8 that holds it and reads back so

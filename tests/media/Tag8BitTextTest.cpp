@@ -205,6 +205,28 @@ TEST(Tag8BitTextTest, DecidesByShape) {
     }
 }
 
+// The values of one frame read in the encoding decided for all of them
+// joined, so a tag that joins them into one value (a 2.4 frame saved as
+// 2.3) shows the same text: alone, "a°" would read as Windows-1252 and the
+// second value as GBK.
+TEST(Tag8BitTextTest, ValuesOfOneFrameReadAsTheyReadJoined) {
+    const std::vector<std::vector<std::string_view>> frames = {
+        {"a\xB0", "0\x90\x8A"},
+        {"\xD6\xDC\xBD\xDC\xC2\xD7", "Mot\xF6rhead"},
+        {"\xD6\xDC\xBD\xDC\xC2\xD7", "\xC6\xDF\xC0\xEF\xCF\xE3"},
+        {"Bj\xC3\xB6rk", "\xE5\x91\xA8\xE6"},
+        {"AC", "DC"},
+    };
+    for (const auto& values : frames) {
+        std::string joined;
+        for (std::string_view value : values) joined += (joined.empty() ? "" : "/") + std::string(value);
+        std::string shown;
+        for (const std::string& text : media::Decode8BitTagValues(values)) shown += (shown.empty() ? "" : "/") + text;
+        EXPECT_EQ(shown, Decode8BitTagText(joined)) << joined;
+    }
+    EXPECT_EQ(media::Decode8BitTagValues({"\xC6\xDF", "\xC0\xEF"}), (std::vector<std::string>{"七", "里"}));
+}
+
 // What the ID3v1 writer stores reads back as the text: Windows-1252 where
 // it holds the text (as other readers of ID3v1 expect), else GBK, else
 // UTF-8 (Korean, which GBK lacks).
