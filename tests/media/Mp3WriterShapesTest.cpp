@@ -1,16 +1,16 @@
 // MP3 files as each writer leaves them (make_mp3_writer_shapes.py), saved
-// step by step through the tag editor's path: a title, then an album, then
-// the artist cleared, and saves that change nothing. After every step our
-// reader, mutagen (with and without its ID3v1 merge), ffprobe and exiftool
-// show what the user left, with the texts the writer stored where the user
-// left them ("Motörhead" stays "Motörhead"); no text frame appears twice in
-// the ID3v2 tag; the frames the user did not touch keep their text and
-// their order; the audio bytes stay as they were; a save that changes
-// nothing leaves the file as it is.
-#include "media/Id3v2.h"
+// step by step through the tag editor's path: a title, an album, the
+// artist cleared, and saves that change nothing. After every step our
+// reader, mutagen (with and without its ID3v1 merge), ffprobe, exiftool
+// and TagLib show what the user left, with the texts the writer stored
+// where the user left them ("Motörhead" stays "Motörhead"); no text frame
+// appears twice in the ID3v2 tag; the frames the user did not touch keep
+// their text and their order; the audio bytes stay as they were; a save
+// that changes nothing leaves the file as it is.
 #include "media/TagDispatch.h"
 
 #include "FormatFixtures.h"
+#include "TaglibView.h"
 
 #include <gtest/gtest.h>
 
@@ -315,9 +315,13 @@ TEST_P(Mp3WriterShapes, SavesShowWhatTheUserLeft) {
             EXPECT_EQ(Shown(Member(alone, "fields"), key), expected(key, false)) << key << " in mutagen without ID3v1";
         }
         const json probe = Ffprobe(path), exif = Exiftool(path);
+        const TaglibView taglib = ReadWithTaglib(path);
+        const std::map<std::string, std::string> taglibShows = {
+            {"Title", taglib.title}, {"Artist", taglib.artist}, {"Album", taglib.album}};
         for (const char* key : {"Title", "Artist", "Album"}) {
             EXPECT_EQ(Shown(probe, key), expected(key, false)) << key << " in ffprobe";
             EXPECT_EQ(Shown(exif, key), expected(key, false)) << key << " in exiftool";
+            EXPECT_EQ(taglibShows.at(key), expected(key, false)) << key << " in TagLib";
         }
 
         // Frames the user left keep their text (as mutagen reads it).
