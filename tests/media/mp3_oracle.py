@@ -45,7 +45,8 @@ try:
             out["fields"][key[1]] = "/".join(str(t) for t in frame.text)
     for fid, name in ("COMM", "Comment"), ("USLT", "Lyrics"):
         frames = tags.getall(fid)
-        plain = [f for f in frames if f.desc == ""]
+        # mutagen names the comment it merges from ID3v1 "ID3v1 Comment".
+        plain = [f for f in frames if f.desc == ""] or [f for f in frames if fid == "COMM" and f.desc == "ID3v1 Comment"]
         if plain:
             out["fields"][name] = str(plain[0].text if fid == "USLT" else "/".join(plain[0].text))
     urls = [f for f in tags.getall("WXXX") if f.desc == ""]
