@@ -185,9 +185,8 @@ TEST(ApeTags, WriteKeepsUnmanagedItems) {
     EXPECT_EQ(after["tags"]["Title"][0], "新标题");
     EXPECT_FALSE(after["tags"].contains("Artist"));
     EXPECT_FALSE(after["tags"].contains("ARTIST"));
-    EXPECT_EQ(after["tags"]["Lyrics"], before["tags"]["Lyrics"]);
-    EXPECT_EQ(after["tags"]["REPLAYGAIN_TRACK_GAIN"], before["tags"]["REPLAYGAIN_TRACK_GAIN"]);
-    EXPECT_EQ(after["pictures"], before["pictures"]);
+    for (const char* kept : {"Lyrics", "REPLAYGAIN_TRACK_GAIN"}) test::ExpectKept(before, after, {"tags", kept});
+    test::ExpectKept(before, after, {"pictures"});
     EXPECT_EQ(frames(), audio);
     EXPECT_TRUE(test::FfprobeAccepts(path));
     EXPECT_EQ(test::ReadAnyWithTaglib(path).title, "新标题");

@@ -166,10 +166,9 @@ TEST(FlacTags, WriteKeepsWhatItDoesNotManage) {
     const auto after = test::MutagenTags(path);
     EXPECT_EQ(after["tags"]["TITLE"][0], "新标题");
     EXPECT_FALSE(after["tags"].contains("ARTIST"));
-    EXPECT_EQ(after["tags"]["ALBUM"], before["tags"]["ALBUM"]);
-    EXPECT_EQ(after["tags"]["REPLAYGAIN_TRACK_GAIN"], before["tags"]["REPLAYGAIN_TRACK_GAIN"]);
-    EXPECT_EQ(after["tags"]["REPLAYGAIN_TRACK_PEAK"], before["tags"]["REPLAYGAIN_TRACK_PEAK"]);
-    EXPECT_EQ(after["pictures"], before["pictures"]);
+    for (const char* kept : {"ALBUM", "REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK"})
+        test::ExpectKept(before, after, {"tags", kept});
+    test::ExpectKept(before, after, {"pictures"});
     // The old comment and padding space is reused: nothing moves.
     EXPECT_EQ(ReadFile(path).size(), sizeBefore);
     EXPECT_EQ(test::AudioChecksums(path), audio);

@@ -154,6 +154,17 @@ bool FfprobeAccepts(const std::string& path) {
     return status == 0 && out.empty();
 }
 
+void ExpectKept(const nlohmann::json& before, const nlohmann::json& after, const std::vector<std::string>& keys) {
+    nlohmann::json::json_pointer at;
+    for (const std::string& key : keys) at /= key;
+    const std::string pointer = at.to_string();
+    const bool held = before.is_object() && before.contains(at) && !before.at(at).is_null() && !before.at(at).empty();
+    EXPECT_TRUE(held) << pointer << ": no value before, so nothing to keep";
+    if (!held) return;
+    ASSERT_TRUE(after.is_object() && after.contains(at)) << pointer << " is gone";
+    EXPECT_EQ(after.at(at), before.at(at)) << pointer;
+}
+
 void SaveAsEditor(const std::string& path,
                   const std::vector<std::pair<std::string media::TagFields::*, std::string>>& changes,
                   const media::TagFields& read) {
@@ -167,6 +178,8 @@ void SaveAsEditor(const std::string& path,
 void ExpectSameAsTaglib(const media::TagFields& f, const std::string& path) {
     const TaglibView taglib = ReadAnyWithTaglib(path);
     ASSERT_TRUE(taglib.valid) << path;
+    // Callers hand tagged files: empty on both sides is a lost value.
+    EXPECT_FALSE(f.Title.empty() || f.Artist.empty() || f.Album.empty()) << path;
     EXPECT_EQ(f.Title, taglib.title);
     EXPECT_EQ(f.Artist, taglib.artist);
     EXPECT_EQ(f.Album, taglib.album);

@@ -53,6 +53,11 @@ bool FfprobeAccepts(const std::string& path);
 // sample rate, length) against TagLib's view of the file.
 void ExpectSameAsTaglib(const media::TagFields& fields, const std::string& path);
 
+// Expects the value under `keys` (such as {"tags", "ALBUM"}) in `after` as
+// it is in `before`; fails where `before` has no value there, or an empty
+// one, so that a value missing on both sides does not pass for one kept.
+void ExpectKept(const nlohmann::json& before, const nlohmann::json& after, const std::vector<std::string>& keys);
+
 // Saves the fields as the tag editor does (SaveShownFields), `changes`
 // over what the file shows (`read`).
 void SaveAsEditor(const std::string& path,

@@ -79,6 +79,7 @@ TEST(Id3v24Oracle, SavedAs23AsOtherWritersConvertIt) {
         const std::string audio = AudioChecksums(ours);
         const json original = MutagenMp3(ours);
         ASSERT_EQ(original["version"], 4);
+        ASSERT_FALSE(original["pictures"].empty()) << "the fixture holds a cover";
         TagFields read;
         ASSERT_TRUE(ReadTagsByExtension(ours, read));
 
@@ -89,6 +90,9 @@ TEST(Id3v24Oracle, SavedAs23AsOtherWritersConvertIt) {
         const json saved = MutagenMp3(ours);
         ASSERT_TRUE(saved.is_object() && converted.is_object());
         EXPECT_EQ(saved["version"], 3);
+        // mutagen's own conversion, the yardstick below, reads back clean.
+        EXPECT_FALSE(converted.contains("error")) << converted["error"];
+        EXPECT_EQ(converted["version"], 3);
 
         // Our reader shows what it showed, with the new title.
         TagFields back;
@@ -118,9 +122,11 @@ TEST(Id3v24Oracle, SavedAs23AsOtherWritersConvertIt) {
         std::erase_if(id3lib, [](const std::string& line) { return kKept24.contains(line.substr(0, 4)); });
         EXPECT_EQ(id3lib, id3libTheirs);
 
-        // eyeD3: the same view, no complaint.
+        // eyeD3: the same view, no complaint about either file.
         const auto [eyeD3, eyeD3Errors] = EyeD3(ours, dir);
-        EXPECT_EQ(eyeD3, EyeD3(theirs, dir).first);
+        const auto [eyeD3Theirs, eyeD3TheirErrors] = EyeD3(theirs, dir);
+        EXPECT_EQ(eyeD3, eyeD3Theirs);
+        EXPECT_EQ(eyeD3TheirErrors, "") << "in mutagen's conversion";
         EXPECT_NE(eyeD3.find("ID3 v2.3"), std::string::npos);
         EXPECT_EQ(eyeD3Errors, "");
 

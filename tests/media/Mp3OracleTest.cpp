@@ -61,11 +61,11 @@ const char* const kChannelNames[] = {"立体声", "立体声(Joint)", "双通道
 void ExpectSameAsMutagen(const std::string& path, const TagFields& ours) {
     const json theirs = MutagenMp3(path);
     ASSERT_TRUE(theirs.is_object()) << path;
+    // Every field, a value on one side alone included.
     for (const auto& [name, field] : kFields) {
         const auto found = theirs["fields"].find(name);
-        if (found != theirs["fields"].end()) {
-            EXPECT_EQ(ours.*field, found->get<std::string>()) << path << " " << name;
-        }
+        EXPECT_EQ(ours.*field, found == theirs["fields"].end() ? std::string() : found->get<std::string>())
+            << path << " " << name;
     }
     EXPECT_EQ(ours.Picture.size(), theirs["picture"].get<size_t>()) << path;
     const json& info = theirs["info"];
@@ -95,10 +95,18 @@ void ExpectSameAsTaglib(const std::string& path, const TagFields& ours) {
 }
 
 TEST(Mp3Oracle, ReadsLikeMutagenAndTaglib) {
-    for (const char* name :
-         {"v24.mp3", "v23.mp3", "v22.mp3", "unsync.mp3", "mpeg2_mono.mp3", "info_at_other_rate.mp3"}) {
+    // Whether the file holds a title and a cover: the comparisons below
+    // would take one missing on every side for a match.
+    const struct {
+        const char* name;
+        bool title, picture;
+    } files[] = {{"v24.mp3", true, true},    {"v23.mp3", true, true},         {"v22.mp3", true, true},
+                 {"unsync.mp3", true, true}, {"mpeg2_mono.mp3", true, false}, {"info_at_other_rate.mp3", false, false}};
+    for (const auto& [name, title, picture] : files) {
         const std::string path = FormatFixtureDir() + "/" + name;
         const TagFields ours = ReadOurs(path);
+        EXPECT_EQ(ours.Title.empty(), !title) << name;
+        EXPECT_EQ(ours.Picture.empty(), !picture) << name;
         ExpectSameAsMutagen(path, ours);
         ExpectSameAsTaglib(path, ours);
     }
@@ -270,6 +278,10 @@ TEST(Mp3Oracle, TitleSaveKeepsEverythingElse) {
         const json after = MutagenMp3(path, "--no-v1");
         ASSERT_FALSE(after.contains("error"));
         EXPECT_EQ(after["values"]["TIT2"], "TIT2=新标题");
+        // mutagen reads every tag here but those declaring more bytes than
+        // the file holds.
+        const bool refused = c.name == std::string("declared60k.mp3") || c.name == std::string("declared1m.mp3");
+        EXPECT_EQ(before.contains("values"), !refused) << before.dump().substr(0, 200);
         if (before.contains("values")) {
             for (const auto& [key, value] : before["values"].items()) {
                 if (key != "TIT2") {
@@ -402,7 +414,12 @@ void SaveStepsReadEverywhere(const std::string& name) {
         // for id3lib to list.
         const std::string copy = dir.File("mutagen23.mp3");
         WriteFile(copy, ReadFile(path));
-        MutagenMp3(copy, "--save-v23 " + ShellQuote(expected.Title) + " --no-v1");
+        const json converted = MutagenMp3(copy, "--save-v23 " + ShellQuote(expected.Title) + " --no-v1");
+        EXPECT_TRUE(converted.is_object() && !converted.contains("error") && converted["version"] == 3)
+            << "mutagen does not read its own save back: " << converted.dump().substr(0, 300);
+        for (const std::string& complaint : Complaints(copy)) {
+            EXPECT_TRUE(complaints.count(complaint)) << "new in mutagen's save: " << complaint;
+        }
         // As many frames (mutagen drops those 2.3 lacks, which we keep),
         // and frames with texts beside their data read alike.
         const std::vector<std::string> listed = Id3libFrames(path), mutagens = Id3libFrames(copy);

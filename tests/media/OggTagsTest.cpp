@@ -193,8 +193,8 @@ TEST(OggTags, WriteKeepsWhatItDoesNotManage) {
     EXPECT_FALSE(after["tags"].contains("ARTIST"));
     EXPECT_FALSE(after["tags"].contains("ENCODER"));
     for (const char* kept : {"ALBUM", "LYRICS", "PERFORMER", "COPYRIGHT", "ORGANIZATION", "REPLAYGAIN_TRACK_GAIN"})
-        EXPECT_EQ(after["tags"][kept], before["tags"][kept]) << kept;
-    EXPECT_EQ(after["vendor"], before["vendor"]);
+        test::ExpectKept(before, after, {"tags", kept});
+    test::ExpectKept(before, after, {"vendor"});
     EXPECT_EQ(ReadFile(path).substr(0, 58), firstPage);
     EXPECT_EQ(test::AudioChecksums(path), audio);
     EXPECT_TRUE(OgginfoAccepts(path));

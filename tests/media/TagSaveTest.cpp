@@ -80,6 +80,7 @@ TEST(TagSave, TitleSaveKeepsEverythingElse) {
         std::string stored;             // bytes of an untouched field that stay as they are
         const char* audioOf = nullptr;  // the file the audio came from, when FFmpeg cannot read this one
         json gained = json::object();   // values mutagen did not see before (it reads one comment block)
+        bool mutagenRefuses = false;    // mutagen cannot read the file (text it cannot decode)
     };
     const Case cases[] = {
         {"tagged.flac", ""},
@@ -105,9 +106,9 @@ TEST(TagSave, TitleSaveKeepsEverythingElse) {
         {"old.ape", ""},
         {"multi.ape", ""},
         {"odd.ape", std::string("\x08\0\0\0\x02\0\0\0Lyrics\0\x01\x02", 17)},
-        {"undecodable.ape", std::string("Album\0\xff\xfe bad", 12)},
+        {"undecodable.ape", std::string("Album\0\xff\xfe bad", 12), nullptr, {}, true},
         // Lone surrogates in the content description and in attributes.
-        {"undecodable.wma", LoneSurrogateFirst("AAAA")},
+        {"undecodable.wma", LoneSurrogateFirst("AAAA"), nullptr, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -121,6 +122,8 @@ TEST(TagSave, TitleSaveKeepsEverythingElse) {
         EXPECT_TRUE(ReadTagsByExtension(path, back));
         EXPECT_EQ(back.Title, "新标题");
         const json after = test::MutagenTags(path);
+        // A file mutagen cannot read compares nothing: only those named.
+        EXPECT_EQ(before.is_null(), c.mutagenRefuses);
         if (before.is_object() && after.is_object()) {
             json expected = WithoutTitle(before["tags"]);
             expected.update(c.gained);

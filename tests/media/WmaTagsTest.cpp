@@ -239,8 +239,8 @@ TEST(WmaTags, WriteKeepsWhatItDoesNotManage) {
     EXPECT_EQ(after["tags"]["WM/Lyrics"][0], f.Lyrics);
     // The encoder text read from the codec list leaves WM/EncodedBy alone.
     for (const char* kept : {"ReplayGain/Track", "Foreign/Bytes", "WM/AlbumTitle", "Copyright", "WM/EncodedBy"})
-        EXPECT_EQ(after["tags"][kept], before["tags"][kept]) << kept;
-    EXPECT_EQ(after["pictures"], before["pictures"]);
+        test::ExpectKept(before, after, {"tags", kept});
+    test::ExpectKept(before, after, {"pictures"});
     EXPECT_EQ(test::AudioChecksums(path), audio);
     EXPECT_TRUE(test::FfprobeAccepts(path));
     const std::string bytes = ReadFile(path);

@@ -18,6 +18,8 @@ from mutagen.id3 import (APIC, CHAP, COMM, COMR, CTOC, GEOB, ID3, OWNE, PRIV, RV
                          TDOR, TDRC, TDRL, TENC, TIPL, TIT2, TMCL, TMOO, TPE1, TRCK, TXXX, USER, USLT, WXXX,
                          CTOCFlags)
 
+from id3_layout import frame22, frame23, syncsafe
+
 OUT = sys.argv[1]
 os.makedirs(OUT, exist_ok=True)
 
@@ -96,18 +98,6 @@ block = (b"TAG" + "中文标题".encode("gbk").ljust(30, b"\0") + b"Artist".ljus
          + b"\0" + bytes([5]) + bytes([17]))
 assert len(block) == 128
 write("id3v1.mp3", read("id3v1.mp3") + block)
-
-
-def syncsafe(n):
-    return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
-
-
-def frame22(fid, body):
-    return fid + struct.pack(">I", len(body))[1:] + body
-
-
-def frame23(fid, body):
-    return fid + struct.pack(">I", len(body)) + b"\0\0" + body
 
 
 # ffmpeg's default rate: its info frame is coded at 64 kbit/s, the audio at 128.

@@ -9,7 +9,8 @@ picture], "info": {"bitrate": kbps, "sample_rate": hz, "length": s,
 
 "values" holds every frame mutagen sees (ID3v1 values included where the
 ID3v2 tag has no frame of theirs), as mutagen prints it, binary data as
-its checksum. Without a readable tag, "error" says why.
+its checksum, a people list as "ID=role:name/role:name". Without a
+readable tag, "error" says why.
 
 With "--save-v23 TITLE" after the path, mutagen first saves the file's tag
 as version 2.3 the way it converts a tag for 2.3 (loaded as 2.4, then
@@ -44,7 +45,8 @@ try:
             out["fields"][key[1]] = "/".join(str(t) for t in frame.text)
     for fid, name in ("COMM", "Comment"), ("USLT", "Lyrics"):
         frames = tags.getall(fid)
-        plain = [f for f in frames if f.desc == ""]
+        # mutagen names the comment it merges from ID3v1 "ID3v1 Comment".
+        plain = [f for f in frames if f.desc == ""] or [f for f in frames if fid == "COMM" and f.desc == "ID3v1 Comment"]
         if plain:
             out["fields"][name] = str(plain[0].text if fid == "USLT" else "/".join(plain[0].text))
     urls = [f for f in tags.getall("WXXX") if f.desc == ""]
@@ -58,6 +60,9 @@ try:
     out["values"] = {}
     for key, frame in tags.items():
         value = frame.pprint()
+        people = getattr(frame, "people", None)
+        if people is not None:  # pprint cannot show a people list
+            value = frame.FrameID + "=" + "/".join(role + ":" + name for role, name in people)
         data = getattr(frame, "data", None)
         if isinstance(data, bytes):
             value += " sha256:" + hashlib.sha256(data).hexdigest()
