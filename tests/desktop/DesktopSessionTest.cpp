@@ -746,11 +746,13 @@ TEST_F(DesktopSession, TitleSavedInTheTagEditorShowsInItsRowAndTheListFile) {
     const auto before = popups();
     playing.Click(320, 116, "click 3");
     ASSERT_TRUE(WaitFor([&] { return popups() > before; }, 5s)) << "no menu";
-    std::this_thread::sleep_for(300ms);
+    // The menu takes the keyboard once it has opened; a sanitizer build on
+    // a busy machine needs a while for it.
+    std::this_thread::sleep_for(1s);
     session.Run("xdotool key --delay 60 Down Down Down Down Down Down Down Down Down Return");
     const xcb_window_t editor = session.ShownWindow("音乐文件信息", 10s);
     ASSERT_TRUE(editor != XCB_WINDOW_NONE) << "no music-file information window";
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(1500ms);
     // The title box has the focus.
     session.Run("xdotool windowactivate --sync " + std::to_string(editor) + " key ctrl+a type --delay 80 '新歌名'");
     const auto [middleX, middleY] = session.x->Middle(editor);

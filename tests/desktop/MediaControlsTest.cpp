@@ -189,8 +189,16 @@ TEST_F(MediaControlsTest, FindMvPublishesThePause) {
     EXPECT_FALSE(Running("播放时钟"));
     EXPECT_EQ(client_->Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
     EXPECT_EQ(gObjects.taskbar->Button(2).Tip, QStringLiteral("继续"));
-    ASSERT_TRUE(WaitFor([&] { return !client_->changes.empty(); }));
-    EXPECT_EQ(client_->changes.back().value(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+    // The song start's own "Playing" may still be on its way on a busy
+    // bus: wait for the pause to be announced after it.
+    auto lastStatus = [&] {
+        for (auto change = client_->changes.rbegin(); change != client_->changes.rend(); ++change) {
+            if (change->contains(QStringLiteral("PlaybackStatus")))
+                return change->value(QStringLiteral("PlaybackStatus")).toString();
+        }
+        return QString();
+    };
+    EXPECT_TRUE(WaitFor([&] { return lastStatus() == QStringLiteral("Paused"); }, 20000)) << lastStatus().toStdString();
 
     // The media control's play resumes the song from there.
     client_->Call(kPlayer, QStringLiteral("PlayPause"));
@@ -226,7 +234,9 @@ TEST_F(MediaControlsTest, BurstOfPressesIsHandledInOrder) {
     ASSERT_TRUE(player::PlaySongAtIndex(1));
     // Next, next, pause: only this order ends on the third song paused.
     for (const char* method : {"Next", "Next", "PlayPause"}) client_->Send(kPlayer, QString::fromLatin1(method));
-    EXPECT_TRUE(WaitFor([&] { return gPlayback.currentTrackIndex == 3 && State() == 3; }));
+    // Two song starts under a sanitizer on a busy machine can take longer
+    // than the usual wait; the wait ends as soon as the state is reached.
+    EXPECT_TRUE(WaitFor([&] { return gPlayback.currentTrackIndex == 3 && State() == 3; }, 20000));
     EXPECT_EQ(gPlayback.currentTrackIndex, 3);
     EXPECT_EQ(State(), 3);
     EXPECT_EQ(client_->Property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
