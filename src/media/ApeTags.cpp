@@ -264,33 +264,19 @@ bool PlanApeTag(InputFile& file, const TagFields& fields, const TagChanges* chan
     const TagChanges ownChanges = changes != nullptr ? TagChanges() : TagChanges::Between(ShownFields(old), fields);
     const TagChanges& changed = changes != nullptr ? *changes : ownChanges;
 
+    // Every old item keeps its place and bytes (key spelling, flags),
+    // except those of a changed field: the first of them takes the new
+    // value in its place, under its stored key, and the others go; all of
+    // them go for a field now empty. A changed field without an item gets
+    // one after the others, in table order; beside an ID3v2 tag none is
+    // added. An item whose value the reader does not show ("A1\0A2" shows
+    // as "A1"; binary or undecodable values are passed over) is replaced
+    // all the same: the field's text is what the save writes.
     std::string items;
     uint32_t count = 0;
-    bool rewritten = false;  // an item is replaced or removed
-    for (const ApeKey& k : kApeKeys) {
-        // A field the save leaves keeps its items as they stand: "A1\0A2"
-        // is a list the reader shows as "A1", and binary or undecodable
-        // values, which the reader passes over, are kept too. A changed
-        // field replaces them all, whatever they held; beside an ID3v2 tag
-        // only where the tag holds the field.
-        std::string kept;
-        uint32_t keptCount = 0;
-        for (const ApeItem& item : old) {
-            if (!EqualsIgnoringAsciiCase(item.key, k.key)) continue;
-            kept += item.raw;
-            ++keptCount;
-        }
-        if (!changed.Changed(k.field) || (mirror && keptCount == 0)) {
-            items += kept;
-            count += keptCount;
-            continue;
-        }
-        rewritten = true;
-        const std::string value = base::SanitizeUtf8(CutAtNul(fields.*(k.field)));
-        if (value.empty()) continue;
-        AppendItem(items, 0, k.key, value);
-        ++count;
-    }
+    bool rewritten = false;             // an item is added, replaced or removed
+    std::vector<const ApeKey*> placed;  // changed fields whose items were met
+    auto newValue = [&](const ApeKey& k) { return base::SanitizeUtf8(CutAtNul(fields.*(k.field))); };
     // The cover shown is the first image of a cover item (a file name, its
     // NUL, the image). Beside an ID3v2 tag the record's picture is that
     // cover: a changed picture takes that item's place and an emptied one
@@ -298,7 +284,16 @@ bool PlanApeTag(InputFile& file, const TagFields& fields, const TagChanges* chan
     const bool coverChanges = mirror && changed.Changed(&TagFields::Picture);
     bool coverSeen = false;
     for (const ApeItem& item : old) {
-        if (FindKey(item.key)) continue;
+        if (const ApeKey* k = FindKey(item.key); k != nullptr && changed.Changed(k->field)) {
+            rewritten = true;
+            if (std::find(placed.begin(), placed.end(), k) != placed.end()) continue;
+            placed.push_back(k);
+            const std::string value = newValue(*k);
+            if (value.empty()) continue;
+            AppendItem(items, item.flags & ~kItemTypeMask, item.key, value);
+            ++count;
+            continue;
+        }
         if (coverChanges && IsCoverKey(item.key)) {
             const auto [name, image] = SplitCover(item.value);
             const bool shown = !coverSeen && !image.empty();
@@ -317,6 +312,15 @@ bool PlanApeTag(InputFile& file, const TagFields& fields, const TagChanges* chan
         items += item.raw;
         ++count;
     }
+    for (const ApeKey& k : kApeKeys) {
+        if (mirror || !changed.Changed(k.field) || std::find(placed.begin(), placed.end(), &k) != placed.end())
+            continue;
+        const std::string value = newValue(k);
+        if (value.empty()) continue;
+        rewritten = true;
+        AppendItem(items, 0, k.key, value);
+        ++count;
+    }
     auto frame = [&](uint32_t flags) {
         std::string f = "APETAGEX";
         PutLe32(f, 2000);
@@ -325,24 +329,35 @@ bool PlanApeTag(InputFile& file, const TagFields& fields, const TagChanges* chan
         PutLe32(f, flags);
         return f + std::string(8, '\0');
     };
-    // Beside an ID3v2 tag, one the save does not change stays as it is.
-    if (mirror && !rewritten) return true;
+    // A tag the save does not change stays as it is, and no tag is added
+    // for nothing.
+    if (!rewritten) return true;
     if (!tag.found) tag.start = tag.end;
     edit = {tag.start, tag.end - tag.start, frame(kHasHeader | kIsHeader) + items + frame(kHasHeader)};
     return true;
 }
 
 bool WriteApeTags(const std::string& path, const TagFields& fields) {
-    FileRangeEdit edit;
+    std::vector<FileRangeEdit> edits;
     FileIdentity planned;
     {
         InputFile file;
         if (!file.Open(path)) return false;
+        // What changed is decided against what the reader shows from this
+        // same file, and goes into the ID3v1 tag after the APEv2 tag too,
+        // so that no reader shows a value the save changed or cleared.
+        TagFields shown;
+        ReadApeTags(file, shown);
+        const TagChanges changes = TagChanges::Between(shown, fields);
+        FileRangeEdit ape;
         const char* why = "";
-        if (!PlanApeTag(file, fields, nullptr, ApeRole::OwnTag, edit, why)) return RefuseSave(path, why);
+        if (!PlanApeTag(file, fields, &changes, ApeRole::OwnTag, ape, why)) return RefuseSave(path, why);
+        if (ape.newBytes.empty() && ape.oldLength == 0) return true;
+        edits.push_back(std::move(ape));
+        if (FileRangeEdit id3v1; PlanId3v1Tag(file, fields, changes, id3v1)) edits.push_back(std::move(id3v1));
         planned = file.Identity();
     }
-    return ReplaceFileRanges(path, {std::move(edit)}, &planned);
+    return ReplaceFileRanges(path, std::move(edits), &planned);
 }
 
 }  // namespace media

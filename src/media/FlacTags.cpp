@@ -141,15 +141,19 @@ std::string BlockHeader(int type, size_t length) {
 void ShowBlocks(InputFile& file, const std::vector<Block>& blocks, TagFields& fields) {
     // The audio frames follow the last metadata block.
     const uint64_t audioStart = blocks.empty() ? 4 : blocks.back().offset + 4 + blocks.back().length;
+    // The comments of every comment block count as one list, as a save
+    // writes them into one block.
+    std::vector<std::string> comments;
     for (const Block& b : blocks) {
         if (b.type == kStreamInfo) {
             ReadStreamInfo(file.ReadAt(b.offset + 4, size_t(std::min<uint64_t>(b.length, 34))),
                            file.Size() - audioStart, fields);
         } else if (b.type == kVorbisComment) {
             fields.Encoding = "Free Lossless Audio Codec(" + VorbisVendorText(b.comments.vendor) + ")";
-            ReadVorbisFields(b.comments.comments, FlacKeys(), fields);
+            comments.insert(comments.end(), b.comments.comments.begin(), b.comments.comments.end());
         }
     }
+    ReadVorbisFields(comments, FlacKeys(), fields);
 }
 
 }  // namespace

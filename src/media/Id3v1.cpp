@@ -106,6 +106,15 @@ std::string BuildId3v1Tag(const TagFields& record, const TagChanges& changes, st
     return block;
 }
 
+bool PlanId3v1Tag(InputFile& file, const TagFields& record, const TagChanges& changes, FileRangeEdit& edit) {
+    if (file.Size() < kId3v1TagSize) return false;
+    const std::string oldBlock = file.ReadTail(kId3v1TagSize);
+    TagFields old;
+    if (!ParseId3v1Tag(oldBlock, old)) return false;
+    edit = {file.Size() - kId3v1TagSize, kId3v1TagSize, BuildId3v1Tag(record, changes, oldBlock)};
+    return true;
+}
+
 int GetId3v1TagSize(const std::string& path) {
     InputFile file;
     if (!file.Open(path) || file.Size() < kId3v1TagSize) return 0;

@@ -39,4 +39,10 @@ std::string BuildId3v1Tag(const TagFields& record, std::string_view oldBlock = {
 std::string BuildId3v1Tag(const TagFields& record, const TagChanges& changes, std::string_view oldBlock);
 bool ParseId3v1Tag(std::string_view block, TagFields& record);
 
+struct FileRangeEdit;
+// Where the file ends in an ID3v1 tag: the edit that writes the fields
+// `changes` names into it (see BuildId3v1Tag), keeping the others' bytes.
+// False, with `edit` untouched, when the file has no such tag.
+bool PlanId3v1Tag(InputFile& file, const TagFields& record, const TagChanges& changes, FileRangeEdit& edit);
+
 }  // namespace media

@@ -43,10 +43,7 @@ bool SaveMp3(const std::string& path, const TagFields& record, const TagFields& 
         if (!PlanId3v2Tag(file, record, &shown, &changes, id3v2, anyChange, reason)) return RefuseSave(path, reason);
         if (!anyChange) return true;
         edits.push_back(std::move(id3v2));
-        const std::string oldBlock = file.ReadTail(kId3v1TagSize);
-        TagFields v1;
-        if (ParseId3v1Tag(oldBlock, v1))
-            edits.push_back({file.Size() - kId3v1TagSize, kId3v1TagSize, BuildId3v1Tag(record, changes, oldBlock)});
+        if (FileRangeEdit id3v1; PlanId3v1Tag(file, record, changes, id3v1)) edits.push_back(std::move(id3v1));
         FileRangeEdit ape;  // nothing to replace where the APEv2 tag (if any) stays
         const char* why = "";
         if (!PlanApeTag(file, record, &changes, ApeRole::Mirror, ape, why)) return RefuseSave(path, why);

@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "media/ByteOrder.h"
+#include "media/Id3v2Frames.h"
 #include "media/TagText.h"
 
 #include <algorithm>
@@ -80,13 +81,23 @@ std::optional<std::string> ValueText(std::string_view comment, std::string_view 
 std::string VorbisVendorText(std::string_view vendor) { return ValidUtf8BytesToText(vendor).value_or(std::string()); }
 
 void ReadVorbisFields(const std::vector<std::string>& comments, const std::vector<VorbisKey>& keys, TagFields& fields) {
+    // Every value of a field, in stored order, joined as one text; the
+    // fields the comments name are cleared first, so that a field whose
+    // values all fail to decode shows empty.
+    std::vector<std::vector<std::string>> values(keys.size());
+    std::vector<bool> named(keys.size(), false);
     for (const std::string& c : comments) {
         std::string_view key = VorbisCommentKey(c);
         if (key.empty()) continue;
         const VorbisKey* k = FindKey(keys, key);
         if (k == nullptr) continue;
-        if (std::optional<std::string> value = ValueText(c, key)) fields.*(k->field) = std::move(*value);
+        const size_t index = size_t(k - keys.data());
+        named[index] = true;
+        std::optional<std::string> value = ValueText(c, key);
+        if (value && !value->empty()) values[index].push_back(std::move(*value));
     }
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (named[i]) fields.*(keys[i].field) = id3v2::Join(values[i]);
 }
 
 std::vector<std::string> EditVorbisComments(const std::vector<std::string>& old, const std::vector<VorbisKey>& keys,

@@ -41,9 +41,10 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 // not UTF-8.
 std::string VorbisVendorText(std::string_view vendor);
 
-// Sets the fields of the keys found; a later comment with the same key
-// wins. A value whose bytes are not UTF-8 is passed over, so a field whose
-// comments all hold such bytes stays empty.
+// Sets the fields of the keys found: the values of a key's comments in
+// stored order, joined by "/" as an ID3v2.3 text frame joins several
+// values. Empty values and values whose bytes are not UTF-8 are passed
+// over, so a field whose comments all hold such bytes shows empty.
 void ReadVorbisFields(const std::vector<std::string>& comments, const std::vector<VorbisKey>& keys, TagFields& fields);
 
 // The comments after a save that changes the fields `changes` names:

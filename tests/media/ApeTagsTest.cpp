@@ -205,12 +205,13 @@ TEST(ApeTags, WriteLayout) {
     const std::string audio(500, 'a');
     TagFields f;
     f.Title = "abc";
-    // No tag: the new one goes right before the ID3v1 tag.
+    // No tag: the new one goes right before the ID3v1 tag, which takes
+    // the changed title too.
     WriteFile(path, audio + Id3v1("v1"));
     ASSERT_TRUE(WriteApeTags(path, f));
     const std::string expected = ApeTag({Item("Title", "abc")});
     EXPECT_EQ(expected.size(), 81u);
-    EXPECT_TRUE(ReadFile(path) == audio + expected + Id3v1("v1"));
+    EXPECT_TRUE(ReadFile(path) == audio + expected + Id3v1("abc"));
     EXPECT_EQ(Le32(expected, 12), 49u);
 
     // A footer-only tag at the end becomes one with header and footer;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FormatFixtures.h"
+#include "TaglibView.h"
 #include "base/Log.h"
 #include "media/ByteOrder.h"
 #include "media/MediaFile.h"
@@ -113,24 +114,27 @@ json ExiftoolTags(const std::string& path) {
 }
 
 // An oracle shows `expected` and nothing else under the field's names;
-// for an empty `expected`, no value at all. A value missing on both sides
-// fails: the table never expects an empty field to be shown.
+// for an empty `expected`, no text at all (exiftool lists an empty ID3v1
+// field as ""). A value missing on both sides fails: the table never
+// expects an empty field to be shown.
 void ExpectShows(const char* oracle, const std::vector<std::string>& values, const std::string& expected) {
     SCOPED_TRACE(oracle);
     if (expected.empty()) {
-        EXPECT_TRUE(values.empty()) << values.front();
+        for (const std::string& v : values) EXPECT_EQ(v, "");
         return;
     }
     ASSERT_FALSE(values.empty()) << "no value shown";
     for (const std::string& v : values) EXPECT_EQ(v, expected);
 }
 
-// The bytes a tag save must leave alone: FLAC's frames after the metadata
+// The bytes a tag save must leave alone: an APE file's stream before its
+// APEv2 tag, FLAC's frames after the metadata
 // blocks, the ASF data after the header, and the granule positions and
 // packet bytes of the Ogg pages after the three Vorbis headers (the
 // header pages may be laid out anew, which renumbers the later pages).
 std::string AudioPayload(const std::string& path) {
     const std::string bytes = test::ReadFile(path);
+    if (path.ends_with(".ape")) return bytes.substr(0, bytes.find("APETAGEX"));
     if (path.ends_with(".wma"))
         return bytes.size() < 24 ? "" : bytes.substr(std::min<size_t>(Le64(bytes, 16), bytes.size()));
     if (path.ends_with(".flac")) {
@@ -179,25 +183,58 @@ const FieldNames kNames[] = {
     {&TagFields::Artist, {"ARTIST"}, {"Author", "artist"}, {"artist"}, "Artist", "Author"},
 };
 
-// A title save, an album save, the artist cleared, and a save that changes
-// nothing, one after the other: after each, every reader shows what the
-// editor left; the other comments and attributes keep their text and
+// TagLib's merged view of a file (an APE file's ID3v1 tag included).
+std::string TaglibShows(const test::TaglibView& view, Field field) {
+    if (field == &TagFields::Title) return view.title;
+    if (field == &TagFields::Album) return view.album;
+    if (field == &TagFields::Artist) return view.artist;
+    return "?";
+}
+
+// Several values of one field, as they stand in Vorbis comments, show
+// joined by "/" in stored order.
+std::string Joined(const std::vector<std::string>& values) {
+    std::string out;
+    for (const std::string& v : values) {
+        if (v.empty()) continue;
+        if (!out.empty()) out += '/';
+        out += v;
+    }
+    return out;
+}
+
+// A save that changes nothing, a title save, an album save, an artist
+// save (several values become one), the artist cleared, and a save that
+// changes nothing, one after the other: after each, every reader shows
+// what the editor left (TagLib through its merged view of every tag the
+// file has); the other comments, attributes and items keep their text and
 // order, and a changed value stands where the old one stood; the audio
-// stays byte for byte; the save that changes nothing
-// leaves the whole file as it was, its time of change included.
+// stays byte for byte; a save that changes nothing leaves the whole file
+// as it was, its time of change included.
 TEST(SaveAcrossReaders, EditorSavesShowEverywhere) {
     struct Step {
         const FieldNames* names;  // nullptr: nothing changed
         std::string value;
     };
-    const Step steps[] = {{&kNames[0], "新标题 New"}, {&kNames[1], "新专辑"}, {&kNames[2], ""}, {nullptr, ""}};
+    const Step steps[] = {{nullptr, ""},          {&kNames[0], "新标题 New"}, {&kNames[1], "新专辑"},
+                          {&kNames[2], "新歌手"}, {&kNames[2], ""},           {nullptr, ""}};
     for (const char* name : {"ff.wma", "tagged.wma", "multi.wma", "ff.flac", "tools.flac", "tagged.flac", "multi.flac",
-                             "ff.ogg", "tools.ogg", "tagged.ogg", "multi.ogg"}) {
+                             "ff.ogg", "tools.ogg", "tagged.ogg", "multi.ogg", "tagged.ape", "v1.ape"}) {
         test::TempDir dir;
         const std::string path = test::CopyFixture(dir, name);
         const bool wma = path.ends_with(".wma");
         const std::string audio = AudioPayload(path);
         ASSERT_FALSE(audio.empty()) << name;
+        // ffprobe reads no APEv2 tag before an ID3v1 tag: nothing to judge.
+        const bool ffprobeReads = !FfprobeTags(path).empty();
+        if (path.ends_with(".flac") || path.ends_with(".ogg")) {
+            TagFields read;
+            ASSERT_TRUE(ReadTagsByExtension(path, read));
+            const std::vector<std::string> ordered = MutagenOrdered(path);
+            for (const FieldNames& n : kNames)
+                EXPECT_EQ(read.*n.field, Joined(MutagenValues(ordered, n.mutagenVorbis)))
+                    << name << " " << n.ffprobe[0];
+        }
         for (const Step& step : steps) {
             SCOPED_TRACE(std::string(name) + " " + (step.names ? step.names->ffprobe[0] : std::string("no change")));
             TagFields read;
@@ -212,6 +249,7 @@ TEST(SaveAcrossReaders, EditorSavesShowEverywhere) {
                 continue;
             }
             const Field field = step.names->field;
+            const test::TaglibView taglibBefore = test::ReadAnyWithTaglib(path);
             test::SaveAsEditor(path, {{field, step.value}}, read);
 
             TagFields back, expected = read;
@@ -222,7 +260,13 @@ TEST(SaveAcrossReaders, EditorSavesShowEverywhere) {
             const std::vector<std::string>& mutagenNames = wma ? step.names->mutagenWma : step.names->mutagenVorbis;
             const std::vector<std::string> after = MutagenOrdered(path);
             ExpectShows("mutagen", MutagenValues(after, mutagenNames), step.value);
-            ExpectShows("ffprobe", ValuesIn(FfprobeTags(path), step.names->ffprobe), step.value);
+            if (ffprobeReads) ExpectShows("ffprobe", ValuesIn(FfprobeTags(path), step.names->ffprobe), step.value);
+            const test::TaglibView taglib = test::ReadAnyWithTaglib(path);
+            ASSERT_TRUE(taglib.valid);
+            for (const FieldNames& n : kNames)
+                EXPECT_EQ(TaglibShows(taglib, n.field),
+                          n.field == field ? step.value : TaglibShows(taglibBefore, n.field))
+                    << "TagLib " << n.ffprobe[0];
             ExpectShows("exiftool",
                         ValuesIn(ExiftoolTags(path), {wma ? step.names->exiftoolWma : step.names->exiftoolVorbis}),
                         step.value);

@@ -313,6 +313,19 @@ with open(path("odd.ape"), "ab") as fh:
         ape_item(b"Year", b"2018"), ape_item(b"Genre", b"G1"), ape_item(b"GENRE", b"G2"),
         ape_item(b"Cover Art (Front)", b"c.jpg\0" + SMALL_COVER, 2), ape_item(b"MP3GAIN_MINMAX", b"1,2")]))
 
+# APEv2 and ID3v1 side by side, as TagLib writes an APE file: items in an
+# order no sorting gives, keys in either case, a binary item.
+monkey("v1.ape")
+with open(path("v1.ape"), "ab") as fh:
+    fh.write(ape_tag([
+        ape_item(b"Year", b"2017"), ape_item(b"Track", b"5"), ape_item(b"CustomThing", b"custom"),
+        ape_item(b"Comment", "注释".encode()), ape_item(b"TITLE", b"Shared Title"),
+        ape_item(b"ARTIST", b"Shared Artist"), ape_item(b"Album", b"Shared Album"),
+        ape_item(b"Cover Art (Front)", b"c.jpg\0" + SMALL_COVER, 2)]))
+    v1 = b"TAG" + b"Shared Title".ljust(30, b"\0") + b"Shared Artist".ljust(30, b"\0")
+    v1 += b"Shared Album".ljust(30, b"\0") + b"2017" + b"v1 comment".ljust(28, b"\0") + bytes([0, 5, 13])
+    fh.write(v1)
+
 # A rating, a text with bytes after its NUL, a year stored as bytes, an
 # empty lyric, repeated genres.
 ffmpeg("odd.wma", "-c:a", "wmav2", "-b:a", "64k", seconds=1)

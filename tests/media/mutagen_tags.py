@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Prints what mutagen reads from a file as one JSON object.
 
-{"tags": {KEY: [values...]}, "ordered": [[KEY, value], ...] (Vorbis comments
- and ASF attributes in stored order), "pictures": [byte counts],
+{"tags": {KEY: [values...]}, "ordered": [[KEY, value], ...] (Vorbis comments,
+ ASF attributes and APEv2 items in stored order), "pictures": [byte counts],
  "picture_sha1": [hex digests], "length": seconds, "channels": n,
  "sample_rate": hz}. Keys are upper case for Vorbis
 comments; binary values are given as "<n bytes>".
@@ -39,6 +39,8 @@ if path.lower().endswith(".ape") or (len(sys.argv) > 2 and sys.argv[2] == "apev2
         tags = {}
     except mutagen.apev2.APEBadItemError as e:
         sys.exit(f"mutagen: {e}")
+    # Items in stored order (a key met twice keeps its first place).
+    out["ordered"] = [[k, text(v.value) if v.kind == 1 else str(v)] for k, v in tags.items()]
     for k, v in tags.items():
         if v.kind == 1:
             picture(v.value)
