@@ -48,6 +48,18 @@ std::string TagFields::*const kAttributeFields[] = {
     &TagFields::Version, &TagFields::Track,    &TagFields::Picture,
 };
 constexpr size_t kPictureIndex = 10;
+constexpr size_t kUserWebUrlIndex = 7;
+// The composer as every other reader and writer names it. The Windows
+// program kept the composer in WM/UserWebURL: a file without WM/Composer
+// shows the composer from there, and a save of the composer moves it to
+// WM/Composer; where WM/Composer is present, WM/UserWebURL is a web
+// address the save leaves alone.
+constexpr std::string_view kComposerName = "WM/Composer";
+
+// The name under which a field's new attribute is added.
+std::string_view AddedName(size_t index) {
+    return index == kUserWebUrlIndex ? kComposerName : kWmaAttributeNames[index];
+}
 
 int AttributeIndex(std::string_view name) {
     for (size_t i = 0; i < kWmaAttributeNames.size(); ++i)
@@ -163,18 +175,38 @@ std::string_view PictureData(std::string_view value) {
     return value.substr(value.size() - length);
 }
 
-// Sets the fields of the attributes found; the first picture is noted in
-// `picture` (it points into the header, which the caller hands over). An
-// attribute whose text does not decode is passed over like an empty one.
-void ApplyAttributes(const std::vector<Attribute>& attributes, TagFields& fields, std::string_view& picture) {
+// What the attributes show beside the fields they set directly.
+struct Noted {
+    std::string_view picture;  // the first picture (points into the header)
+    // The last WM/Composer text that is not empty; empty where the file
+    // has WM/Composer attributes without one.
+    std::optional<std::string> composer;
+    bool webUrl = false;  // a WM/UserWebURL text was shown
+};
+
+// Sets the fields of the attributes found; the first picture and the
+// composer are noted. An attribute whose text does not decode is passed
+// over like an empty one.
+void ApplyAttributes(const std::vector<Attribute>& attributes, TagFields& fields, Noted& noted) {
     for (const Attribute& a : attributes) {
+        const bool textual = a.type != kBytes && a.type != kBool;
+        if (EqualsIgnoringAsciiCase(a.name, kComposerName)) {
+            std::optional<std::string> text = textual ? ValueText(a.type, a.value) : std::nullopt;
+            if (text && !text->empty())
+                noted.composer = std::move(*text);
+            else if (!noted.composer)
+                noted.composer.emplace();
+            continue;
+        }
         const int index = AttributeIndex(a.name);
         if (index < 0 || a.value.empty()) continue;
         if (size_t(index) == kPictureIndex) {
-            if (picture.empty() && a.type == kBytes) picture = PictureData(a.value);
-        } else if (a.type != kBytes && a.type != kBool) {
-            if (std::optional<std::string> text = ValueText(a.type, a.value))
+            if (noted.picture.empty() && a.type == kBytes) noted.picture = PictureData(a.value);
+        } else if (textual) {
+            if (std::optional<std::string> text = ValueText(a.type, a.value)) {
+                noted.webUrl = noted.webUrl || (size_t(index) == kUserWebUrlIndex && !text->empty());
                 fields.*kAttributeFields[index] = std::move(*text);
+            }
         }
     }
 }
@@ -288,10 +320,10 @@ void ReadContentDescription(std::string_view body, TagFields& fields) {
         if (std::optional<std::string> text = ContentText(texts[i])) fields.*kContentFields[i] = std::move(*text);
 }
 
-// What the reader shows from a header's objects; the first picture is
-// noted in `picture`.
-void ShowObjects(const std::vector<AsfObject>& objects, uint64_t fileSize, TagFields& fields,
-                 std::string_view& picture) {
+// What the reader shows from a header's objects, the first picture and
+// the WM/Composer text noted; a WM/Composer text, where there is one, is
+// the composer shown.
+void ShowObjects(const std::vector<AsfObject>& objects, uint64_t fileSize, TagFields& fields, Noted& noted) {
     for (const AsfObject& o : objects) {
         const std::string_view body = o.Body();
         if (o.guid == Bytes(kAsfContentDescriptionGuid)) {
@@ -299,13 +331,13 @@ void ShowObjects(const std::vector<AsfObject>& objects, uint64_t fileSize, TagFi
         } else if (o.guid == Bytes(kAsfExtendedContentDescriptionGuid)) {
             std::vector<Attribute> attributes;
             ParseDescriptors(body, attributes);
-            ApplyAttributes(attributes, fields, picture);
+            ApplyAttributes(attributes, fields, noted);
         } else if (o.guid == HeaderExtensionGuid() && body.size() >= kExtensionPrefix) {
             for (const AsfObject& inner : SplitObjects(body.substr(kExtensionPrefix), -1)) {
                 if (inner.guid != MetadataLibraryGuid() && inner.guid != MetadataGuid()) continue;
                 std::vector<Attribute> attributes;
                 ParseRecords(inner.Body(), attributes);
-                ApplyAttributes(attributes, fields, picture);
+                ApplyAttributes(attributes, fields, noted);
             }
         } else if (o.guid == Bytes(kAsfCodecListGuid)) {
             ReadCodecList(body, fields);
@@ -313,6 +345,7 @@ void ShowObjects(const std::vector<AsfObject>& objects, uint64_t fileSize, TagFi
             ReadFileProperties(body, fileSize, fields);
         }
     }
+    if (noted.composer) fields.Composer = *noted.composer;
 }
 
 }  // namespace
@@ -324,8 +357,9 @@ bool ReadWmaTags(const std::string& path, TagFields& fields) {
     if (head.size() < 30 || head.compare(0, 16, Bytes(kAsfHeaderGuid)) != 0) return false;
     const uint64_t size = std::min<uint64_t>({Le64(head, 16), file.Size(), kMaxTagBytes});
     std::string header = size > 30 ? file.ReadAt(0, size_t(size)) : head;
-    std::string_view picture;
-    ShowObjects(SplitObjects(std::string_view(header).substr(30), Le32(head, 24)), file.Size(), fields, picture);
+    Noted noted;
+    ShowObjects(SplitObjects(std::string_view(header).substr(30), Le32(head, 24)), file.Size(), fields, noted);
+    const std::string_view picture = noted.picture;
     if (!picture.empty())
         fields.Picture = TakeRange(std::move(header), size_t(picture.data() - header.data()), picture.size());
     return true;
@@ -378,13 +412,16 @@ const std::vector<FieldCopies>& CopiesOfFields() {
         alias(&T::Track, {"track"});
         alias(&T::Lyrics, {"lyrics"});
         alias(&T::Encoding, {"encoded_by"});
+        alias(&T::Composer, {kComposerName, "composer"});
         return all;
     }();
     return copies;
 }
 
 // The field an attribute of this name is a copy of; nullptr for none.
-TagField CopiedField(std::string_view name) {
+// WM/UserWebURL is a copy of the composer only where `urlIsComposer`.
+TagField CopiedField(std::string_view name, bool urlIsComposer) {
+    if (!urlIsComposer && EqualsIgnoringAsciiCase(name, kWmaAttributeNames[kUserWebUrlIndex])) return nullptr;
     for (const FieldCopies& c : CopiesOfFields())
         for (std::string_view n : c.names)
             if (EqualsIgnoringAsciiCase(n, name)) return c.field;
@@ -457,20 +494,29 @@ std::string ListObject(Guid guid, const std::vector<std::string>& entries) {
 // descriptor goes to the metadata library instead.
 class AttributeEditor {
 public:
-    AttributeEditor(const TagFields& fields, std::function<bool(TagField)> changed)
-        : fields_(fields), changed_(std::move(changed)) {}
+    // `urlIsComposer`: WM/UserWebURL is the composer shown (see
+    // kComposerName). `blankComposer`: a cleared composer keeps its first
+    // WM/Composer as an empty text, so that the web address beside it does
+    // not show as the composer from then on.
+    AttributeEditor(const TagFields& fields, std::function<bool(TagField)> changed, bool urlIsComposer,
+                    bool blankComposer)
+        : fields_(fields), changed_(std::move(changed)), urlIsComposer_(urlIsComposer), blankComposer_(blankComposer) {}
 
     // The entries of one list after the edit; `descriptors` tells an
     // extended content description from a metadata (library) object.
     std::vector<std::string> Edit(const std::vector<Attribute>& old, bool descriptors) {
         std::vector<std::string> out;
         for (const Attribute& a : old) {
-            const TagField field = CopiedField(a.name);
+            const TagField field = CopiedField(a.name, urlIsComposer_);
             if (field == nullptr || !changed_(field)) {
                 out.emplace_back(a.raw);
                 continue;
             }
+            // The composer moves from WM/UserWebURL to WM/Composer.
+            if (field == &TagFields::Composer && EqualsIgnoringAsciiCase(a.name, kWmaAttributeNames[kUserWebUrlIndex]))
+                continue;
             auto [type, value] = AttributeValue(fields_, field);
+            if (value.empty() && field == &TagFields::Composer && blankComposer_) value = TextToWide("");
             if (value.empty() || std::find(replaced_.begin(), replaced_.end(), a.nameBytes) != replaced_.end())
                 continue;
             replaced_.push_back(a.nameBytes);
@@ -495,7 +541,7 @@ public:
             if (!changed_(field) || std::find(written_.begin(), written_.end(), i) != written_.end()) continue;
             auto [type, value] = AttributeValue(fields_, field);
             if (value.empty()) continue;
-            NewAttribute n{TextToWide(kWmaAttributeNames[i]), type, std::move(value)};
+            NewAttribute n{TextToWide(AddedName(i)), type, std::move(value)};
             if (n.value.size() <= kWordLimit)
                 descriptors.push_back(Descriptor(n));
             else
@@ -509,13 +555,15 @@ public:
 private:
     void NoteWritten(TagField field, std::string_view name) {
         for (size_t i = 0; i < std::size(kAttributeFields); ++i)
-            if (kAttributeFields[i] == field && kWmaAttributeNames[i] == name) written_.push_back(i);
+            if (kAttributeFields[i] == field && AddedName(i) == name) written_.push_back(i);
     }
 
     const TagFields& fields_;
     std::function<bool(TagField)> changed_;
+    bool urlIsComposer_;
+    bool blankComposer_;
     std::vector<std::string_view> replaced_;  // stored names already written
-    std::vector<size_t> written_;             // indexes of kWmaAttributeNames now held by an attribute
+    std::vector<size_t> written_;             // fields (kAttributeFields indexes) whose AddedName is held
     std::vector<std::string> records_;
 };
 
@@ -573,11 +621,12 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
     // attributes the reader cannot show (empty, binary, of another type)
     // go with a field left empty.
     TagFields shown;
-    {
-        std::string_view picture;
-        ShowObjects(objects, file.Size(), shown, picture);
-        shown.Picture = std::string(picture);
-    }
+    Noted noted;
+    ShowObjects(objects, file.Size(), shown, noted);
+    shown.Picture = std::string(noted.picture);
+    // Where the composer shows from WM/Composer, WM/UserWebURL is a web
+    // address and no copy of it.
+    const bool urlIsComposer = !noted.composer.has_value();
     const TagChanges changes = TagChanges::Between(shown, fields);
     const bool codecNamed = !codec.Encoding.empty() && fields.Encoding == codec.Encoding;
     auto changed = [&](TagField field) {
@@ -587,7 +636,7 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
                      [&](const FieldCopies& c) { return changed(c.field); }))
         return true;
 
-    AttributeEditor editor(fields, changed);
+    AttributeEditor editor(fields, changed, urlIsComposer, !urlIsComposer && noted.webUrl);
     std::string contentDescription;
     if (!BuildContentDescription(fields, content, changed, contentDescription))
         return RefuseSave(path, "a text is too long for the content description");
@@ -625,8 +674,16 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
     if (descriptors.size() > kWordLimit) return RefuseSave(path, "too many extended content descriptors");
     const std::string extendedObject = ListObject(Bytes(kAsfExtendedContentDescriptionGuid), descriptors);
 
-    // Long values join the first metadata library, after its records.
+    // Long values join the first metadata library, after its records. A
+    // header has one header extension at most: without a metadata library
+    // one is added at the end of the first header extension (whose sizes
+    // are laid out anew below); only a header without any gains one.
     const std::vector<std::string>& records = editor.Records();
+    if (!records.empty() && libraryExtension == SIZE_MAX && !innerObjects.empty()) {
+        libraryExtension = 0;
+        libraryAt = innerObjects[0].size();
+        innerObjects[0].push_back(ListObject(MetadataLibraryGuid(), {}));
+    }
     if (!records.empty() && libraryExtension != SIZE_MAX) {
         std::string& library = innerObjects[libraryExtension][libraryAt];
         std::vector<Attribute> old;

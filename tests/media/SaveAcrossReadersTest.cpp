@@ -282,6 +282,122 @@ TEST(SaveAcrossReaders, EditorSavesShowEverywhere) {
     }
 }
 
+// The composer of a WMA file shows from WM/Composer where the file has it
+// (as every other reader shows it), else from WM/UserWebURL, where the
+// Windows program kept it. A save writes WM/Composer, which every reader
+// then shows; it moves the composer out of WM/UserWebURL where that was
+// the composer shown, and never touches a web address beside a
+// WM/Composer (a cleared composer stays as an empty WM/Composer there, so
+// that the address does not show in its place).
+TEST(SaveAcrossReaders, WmaComposerShowsEverywhere) {
+    struct Case {
+        const char* file;
+        const char* shown;
+        std::vector<std::string> urlAfterEdit, urlAfterClear;  // mutagen's WM/UserWebURL values
+    };
+    const Case cases[] = {
+        {"composer.wma", "Satie", {"http://example.org/ü"}, {"http://example.org/ü"}},
+        {"tagged.wma", "作曲", {}, {}},
+        {"ff.wma", "", {}, {}},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const std::string path = test::CopyFixture(dir, c.file);
+        const std::string audio = AudioPayload(path);
+        TagFields read;
+        ASSERT_TRUE(ReadTagsByExtension(path, read));
+        EXPECT_EQ(read.Composer, c.shown) << c.file;
+        for (const std::string value : {"新作曲家", ""}) {
+            SCOPED_TRACE(std::string(c.file) + " composer \"" + value + "\"");
+            const std::vector<std::string> others = Without(MutagenOrdered(path), {"WM/Composer", "WM/UserWebURL"});
+            test::SaveAsEditor(path, {{&TagFields::Composer, value}}, read);
+            ASSERT_TRUE(ReadTagsByExtension(path, read));
+            EXPECT_EQ(read.Composer, value);
+            const std::vector<std::string> after = MutagenOrdered(path);
+            ExpectShows("mutagen", MutagenValues(after, {"WM/Composer"}), value);
+            ExpectShows("ffprobe", ValuesIn(FfprobeTags(path), {"composer"}), value);
+            ExpectShows("exiftool", ValuesIn(ExiftoolTags(path), {"Composer"}), value);
+            EXPECT_EQ(test::ReadAnyWithTaglib(path).composer, value) << "TagLib";
+            EXPECT_EQ(MutagenValues(after, {"WM/UserWebURL"}), value.empty() ? c.urlAfterClear : c.urlAfterEdit);
+            EXPECT_EQ(Without(after, {"WM/Composer", "WM/UserWebURL"}), others);
+            EXPECT_TRUE(AudioPayload(path) == audio);
+        }
+    }
+}
+
+// The objects of an ASF header, checked for the shape the format allows:
+// the size and count at its start match the objects, which fill it, and
+// a header extension's stated size matches the objects it holds. The
+// number of header extensions.
+size_t CheckedHeaderExtensions(const std::string& bytes) {
+    static const std::string kExtension("\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65", 16);
+    const uint64_t size = Le64(bytes, 16);
+    EXPECT_LE(size, bytes.size());
+    size_t objects = 0, extensions = 0;
+    uint64_t pos = 30;
+    while (pos + 24 <= size) {
+        const uint64_t length = Le64(bytes, size_t(pos) + 16);
+        EXPECT_GE(length, 24u);
+        if (length < 24 || length > size - pos) break;
+        if (bytes.compare(size_t(pos), 16, kExtension) == 0) {
+            ++extensions;
+            EXPECT_EQ(Le32(bytes, size_t(pos) + 24 + 18), length - 24 - 22);
+        }
+        ++objects;
+        pos += length;
+    }
+    EXPECT_EQ(pos, size);
+    EXPECT_EQ(Le32(bytes, 24), objects);
+    return extensions;
+}
+
+// A value too long for the extended content description goes to the
+// metadata library, inside the file's one header extension (FFmpeg writes
+// none; mutagen writes one for its own long values); every reader that
+// reads the library shows it.
+TEST(SaveAcrossReaders, WmaLongValuesStayInTheOneHeaderExtension) {
+    std::string lyrics;
+    for (int i = 0; i < 3000; ++i) lyrics += "[00:" + std::to_string(i % 60) + ".00]第" + std::to_string(i) + "行\n";
+    ASSERT_GT(lyrics.size(), 32768u);
+    const std::string cover = test::ReadFile(test::FormatFixture("cover.jpg"));
+    struct Case {
+        const char* file;
+        Field field;
+        const std::string& value;
+    };
+    const Case cases[] = {
+        {"ff.wma", &TagFields::Lyrics, lyrics},
+        {"ff.wma", &TagFields::Picture, cover},
+        {"small.wma", &TagFields::Lyrics, lyrics},
+        {"tagged.wma", &TagFields::Lyrics, lyrics},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.field == &TagFields::Picture ? " cover" : " lyrics"));
+        test::TempDir dir;
+        const std::string path = test::CopyFixture(dir, c.file);
+        const std::string audio = AudioPayload(path);
+        TagFields read;
+        ASSERT_TRUE(ReadTagsByExtension(path, read));
+        test::SaveAsEditor(path, {{c.field, c.value}}, read);
+        EXPECT_EQ(CheckedHeaderExtensions(test::ReadFile(path)), 1u);
+        TagFields back;
+        ASSERT_TRUE(ReadTagsByExtension(path, back));
+        EXPECT_TRUE(back.*c.field == c.value);
+        const json mutagen = test::MutagenTags(path);
+        if (c.field == &TagFields::Lyrics) {
+            EXPECT_EQ(mutagen["tags"]["WM/Lyrics"], json({c.value}));
+            EXPECT_EQ(test::ReadAnyWithTaglib(path).lyrics, c.value) << "TagLib";
+            EXPECT_EQ(ValuesIn(ExiftoolTags(path), {"Lyrics"}), std::vector<std::string>{c.value}) << "exiftool";
+        } else {
+            // The picture type, its length, "image/jpeg" and an empty
+            // description before the image.
+            EXPECT_EQ(mutagen["pictures"], json({c.value.size() + 29}));
+        }
+        EXPECT_TRUE(test::FfprobeAccepts(path));
+        EXPECT_TRUE(AudioPayload(path) == audio);
+    }
+}
+
 // The page where each of the three Vorbis headers ends: where its data
 // starts and where it ends.
 struct HeaderPage {

@@ -68,6 +68,9 @@ TaglibView ReadAnyWithTaglib(const std::string& path) {
     const TagLib::PropertyMap properties = ref.file()->properties();
     const auto lyrics = properties.find("LYRICS");
     if (lyrics != properties.end() && !lyrics->second.isEmpty()) view.lyrics = lyrics->second.front().to8Bit(true);
+    const auto composer = properties.find("COMPOSER");
+    if (composer != properties.end() && !composer->second.isEmpty())
+        view.composer = composer->second.front().to8Bit(true);
     return view;
 }
 

@@ -377,6 +377,12 @@ FF_TAGS = ["-metadata", "title=FF标题", "-metadata", "artist=FF歌手", "-meta
 ffmpeg("ff.wma", "-c:a", "wmav2", "-b:a", "64k", *FF_TAGS, seconds=1)
 ffmpeg("ff.flac", "-c:a", "flac", *FF_TAGS, seconds=1)
 ffmpeg("ff.ogg", "-c:a", "libvorbis", "-q:a", "2", *FF_TAGS, seconds=1)
+# FFmpeg's WM/Composer beside a web address in WM/UserWebURL.
+ffmpeg("composer.wma", "-c:a", "wmav2", "-b:a", "64k", "-metadata", "title=T", "-metadata", "composer=Satie",
+       seconds=1)
+w = ASF(path("composer.wma"))
+w["WM/UserWebURL"] = "http://example.org/ü"
+w.save()
 ffmpeg("plain.wav", "-c:a", "pcm_s16le", seconds=1)
 subprocess.run(["flac", "--silent", "-f", "-o", path("tools.flac"), "-T", "REPLAYGAIN_ALBUM_GAIN=-1 dB",
                 "-T", "Title=工具标题", "-T", "ALBUM=工具专辑", "-T", "artist=工具歌手", "-T", "GENRE=Jazz",
