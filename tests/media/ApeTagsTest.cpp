@@ -222,6 +222,33 @@ TEST(ApeTags, WriteLayout) {
     EXPECT_EQ(test::MutagenTags(path, "apev2")["tags"]["Title"][0], "abc");
     ASSERT_TRUE(WriteApeTags(path, TagFields{}));
     EXPECT_TRUE(ReadFile(path) == audio + ApeTag({}));
+
+    // An edit keeps the items in their stored order, with their keys as
+    // spelt and their flags; a changed field's first item takes the new
+    // value in its place and its later ones go; a field without an item
+    // gets one at the end. A save that changes nothing writes nothing.
+    const std::string stored = audio +
+                               ApeTag({Item("Year", "2001"), Item("TITLE", "old", 1), Item("Genre", "G1"),
+                                       Item("Custom", "\x01\x02", 2), Item("GENRE", "G2")}) +
+                               Id3v1("old");
+    WriteFile(path, stored);
+    TagFields shown;
+    ASSERT_TRUE(ReadApeTags(path, shown));
+    ASSERT_TRUE(WriteApeTags(path, shown));
+    EXPECT_TRUE(ReadFile(path) == stored);
+    TagFields edited = shown;
+    edited.Title = "new";
+    edited.Genre = "Pop";
+    edited.Album = "al";
+    ASSERT_TRUE(WriteApeTags(path, edited));
+    // The ID3v1 tag after it takes the changed fields.
+    std::string v1 = Id3v1("new");
+    v1.replace(63, 2, "al");
+    v1[127] = 13;  // Pop
+    EXPECT_TRUE(ReadFile(path) == audio +
+                                      ApeTag({Item("Year", "2001"), Item("TITLE", "new", 1), Item("Genre", "Pop"),
+                                              Item("Custom", "\x01\x02", 2), Item("Album", "al")}) +
+                                      v1);
 }
 
 TEST(ApeTags, FailedWriteLeavesFileIdentical) {
