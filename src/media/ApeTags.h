@@ -23,7 +23,7 @@ class InputFile;
 bool ReadApeTags(InputFile& file, TagFields& fields);
 
 // The text items of an APEv2 tag that fill the record's fields, in the
-// order they are written.
+// order new items are added.
 struct ApeKey {
     const char* key;
     std::string TagFields::*field;
@@ -34,10 +34,12 @@ inline constexpr ApeKey kApeKeys[] = {
     {"Comment", &TagFields::Comment}, {"Copyright", &TagFields::Copyright}, {"Lyrics", &TagFields::Lyrics},
 };
 
-// Replaces the file's APEv2 tag, or adds one right before any ID3v1 tag,
-// with the record's texts followed by every old item the record does not
-// manage (covers, ReplayGain, ...). False, with the file unchanged, when
-// the old tag is malformed or writing fails.
+// Writes the fields where the record differs from what the reader shows
+// into the file's APEv2 tag, or a new one right before any ID3v1 tag (see
+// PlanApeTag: every other item keeps its bytes and place, covers and
+// ReplayGain included), and into the ID3v1 tag where the file ends in
+// one. A record that changes nothing writes nothing. False, with the file
+// unchanged, when the old tag is malformed or writing fails.
 bool WriteApeTags(const std::string& path, const TagFields& fields);
 
 // What an APEv2 tag is to the save that plans it: the tag of an APE (AAC,

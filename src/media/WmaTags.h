@@ -10,7 +10,8 @@
 namespace media {
 
 // Clears the record (the file exists) and fills it from the ASF header.
-// True when the file is an ASF file.
+// The composer is WM/Composer where the header has one, else
+// WM/UserWebURL. True when the file is an ASF file.
 bool ReadWmaTags(const std::string& path, TagFields& fields);
 
 // Rewrites the header's descriptions from the record, keeping every
@@ -18,9 +19,12 @@ bool ReadWmaTags(const std::string& path, TagFields& fields);
 // from what the reader shows change, each in every copy the header holds
 // (the content description and the attributes that mirror it, in either
 // description list or a metadata object), in place; a record that changes
-// none writes nothing. Values too large for the extended content
-// description go to the metadata library. False, with the file unchanged,
-// when it is not a well-formed ASF file or writing fails.
+// none writes nothing. A changed composer is written as WM/Composer and
+// leaves a WM/UserWebURL that was the composer shown; any other
+// WM/UserWebURL stays as it is. Values too large for the extended content
+// description go to the metadata library, which joins the header
+// extension where it has none. False, with the file unchanged, when it is
+// not a well-formed ASF file or writing fails.
 bool WriteWmaTags(const std::string& path, const TagFields& fields);
 
 }  // namespace media
