@@ -263,15 +263,16 @@ std::string CommandOutput(const std::string& command) {
     return out;
 }
 
-// The window shows one artist of a list; saved with only the title
-// changed, the file keeps the whole list. A changed artist replaces it.
+// The window shows every artist of a list, joined by "/"; saved with only
+// the title changed, the file keeps the whole list. A changed artist
+// replaces it.
 TEST_F(TagEditorTest, UnchangedFieldsKeepEveryValueOfTheirList) {
     const std::string path = Copy("tagged.flac", "list.flac");
     const std::string quoted = "'" + path + "'";
     ASSERT_EQ(std::system(("metaflac --remove-tag=ARTIST --set-tag=ARTIST=A1 --set-tag=ARTIST=A2 " + quoted).c_str()),
               0);
     Open(path);
-    EXPECT_EQ(Text("歌手编辑框"), QStringLiteral("A2"));
+    EXPECT_EQ(Text("歌手编辑框"), QStringLiteral("A1/A2"));
     Type("歌名编辑框", "新标题");
     Click("按钮2");
     EXPECT_EQ(CommandOutput("metaflac --show-tag=ARTIST " + quoted), "ARTIST=A1\nARTIST=A2\n");
@@ -282,9 +283,9 @@ TEST_F(TagEditorTest, UnchangedFieldsKeepEveryValueOfTheirList) {
     EXPECT_EQ(CommandOutput("metaflac --show-tag=ARTIST " + quoted), "ARTIST=B\n");
 
     // Typed back to the value shown at opening, the artist is an edit too.
-    Type("歌手编辑框", "A2");
+    Type("歌手编辑框", "A1/A2");
     Click("按钮2");
-    EXPECT_EQ(CommandOutput("metaflac --show-tag=ARTIST " + quoted), "ARTIST=A2\n");
+    EXPECT_EQ(CommandOutput("metaflac --show-tag=ARTIST " + quoted), "ARTIST=A1/A2\n");
 }
 
 // What mutagen reads for one WMA attribute, as "['value']" ("None" when absent).
