@@ -81,9 +81,8 @@ std::optional<std::string> ValueText(std::string_view comment, std::string_view 
 std::string VorbisVendorText(std::string_view vendor) { return ValidUtf8BytesToText(vendor).value_or(std::string()); }
 
 void ReadVorbisFields(const std::vector<std::string>& comments, const std::vector<VorbisKey>& keys, TagFields& fields) {
-    // Every value of a field, in stored order, joined as one text; the
-    // fields the comments name are cleared first, so that a field whose
-    // values all fail to decode shows empty.
+    // Every value of a field, in stored order, joined as one text; a field
+    // the comments name whose values all fail to decode shows empty.
     std::vector<std::vector<std::string>> values(keys.size());
     std::vector<bool> named(keys.size(), false);
     for (const std::string& c : comments) {
