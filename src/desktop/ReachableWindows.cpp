@@ -111,9 +111,9 @@ private:
         minimisedWith_.clear();
     }
 
-    QPointer<QWidget> modal_;                  // minimised, with the windows below
+    QPointer<QWidget> modal_;                 // minimised, with the windows below
     QList<QPointer<QWidget>> minimisedWith_;  // minimised because it was
-    bool busy_ = false;                        // our own minimising and restoring
+    bool busy_ = false;                       // our own minimising and restoring
 };
 
 constexpr char kReachName[] = "zarvo-window-reach";
@@ -121,8 +121,7 @@ constexpr char kReachName[] = "zarvo-window-reach";
 }  // namespace
 
 void KeepWindowsReachable() {
-    if (qApp == nullptr || qApp->findChild<WindowReach*>(QLatin1String(kReachName), Qt::FindDirectChildrenOnly))
-        return;
+    if (qApp == nullptr || qApp->findChild<WindowReach*>(QLatin1String(kReachName), Qt::FindDirectChildrenOnly)) return;
     auto* reach = new WindowReach(qApp);
     reach->setObjectName(QLatin1String(kReachName));
     qApp->installEventFilter(reach);
@@ -134,9 +133,9 @@ void StartShownNormally(QWidget* window) {
     const auto id = static_cast<xcb_window_t>(window->internalWinId());
     if (id == XCB_WINDOW_NONE) return;
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, kHintFields),
-                               nullptr),
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, kHintFields),
+            nullptr),
         &std::free);
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < int(4 * kHintFields)) return;
     std::array<uint32_t, kHintFields> hints{};
