@@ -47,9 +47,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::Show:
-                if (auto* window = qobject_cast<QWidget*>(watched);
-                    IsMainKind(window) && !window->isMinimized() && !event->spontaneous())
-                    StartShownNormally(window);
+                if (auto* window = qobject_cast<QWidget*>(watched); IsMainKind(window) && !event->spontaneous()) {
+                    if (!window->isMinimized()) StartShownNormally(window);
+                    // Shown (from the tray, say) while a modal window that
+                    // blocks it is minimised: that comes back on top, once
+                    // the window is on the screen.
+                    QMetaObject::invokeMethod(
+                        this, [this, shown = QPointer<QWidget>(window)] { OnShown(shown); }, Qt::QueuedConnection);
+                }
                 break;
             case QEvent::WindowStateChange:
                 if (auto* window = qobject_cast<QWidget*>(watched); IsMainKind(window))
@@ -75,13 +80,23 @@ private:
             if (IsOpenModal(window)) MinimiseBlockedBy(window);
             return;
         }
-        // Restored: the modal window it belongs with, or one left minimised
-        // that blocks it, comes back on top of it.
-        QWidget* modal = window == modal_ || minimisedWith_.contains(window) ? modal_.data() : nullptr;
-        if (modal == nullptr && !window->isModal())
-            for (QWidget* other : QApplication::topLevelWidgets())
-                if (IsOpenModal(other) && other->isMinimized()) modal = other;
-        if (modal != nullptr) RestoreWith(modal);
+        if (QWidget* modal = MinimisedModalOf(window)) RestoreWith(modal);
+    }
+
+    void OnShown(QWidget* window) {
+        if (window == nullptr || !window->isVisible() || window->isMinimized() || busy_) return;
+        if (QWidget* modal = MinimisedModalOf(window)) RestoreWith(modal);
+    }
+
+    // The minimised modal window that comes back with `window`: the one it
+    // was minimised with (or `window` itself), else any open modal window
+    // left minimised, which blocks it.
+    QWidget* MinimisedModalOf(QWidget* window) const {
+        if (modal_ && (window == modal_ || minimisedWith_.contains(window))) return modal_;
+        if (window->isModal()) return nullptr;
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (IsOpenModal(other) && other->isMinimized()) return other;
+        return nullptr;
     }
 
     void MinimiseBlockedBy(QWidget* modal) {

@@ -5,8 +5,8 @@
 // - A modal window takes the input of every other window of the program.
 //   Minimised on its own it would leave them on the screen ignoring every
 //   click, with nothing visible to finish it. So the windows it blocks are
-//   minimised with it, and restoring any of them, or it, brings them all
-//   back with the modal window on top.
+//   minimised with it, and restoring any of them, or it, or showing one
+//   (from the tray, say) brings them all back with the modal window on top.
 // - On X11 a window keeps the "start minimised" hint from its last minimise
 //   when the window manager (not the program) restored it; hidden and shown
 //   again later (the mini player's restore, the tray) it would come back

@@ -1,5 +1,6 @@
 // A minimised modal window takes the windows it blocks with it, and
-// restoring any of them brings all back with the modal window on top.
+// restoring or showing any of them brings all back with the modal window on
+// top.
 #include "desktop/ReachableWindows.h"
 
 #include "../ui/WaitFor.h"
@@ -46,6 +47,17 @@ TEST(ReachableWindows, MinimisedModalWindowTakesTheWindowsItBlocksWithIt) {
         EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &windows.modal; }));
         EXPECT_TRUE(windows.hidden.isHidden());
     }
+}
+
+// The main window hidden in the tray, the modal window minimised: the
+// tray's click shows the main window, and the modal window with it.
+TEST(ReachableWindows, WindowShownWhileTheModalWindowIsMinimisedBringsItBack) {
+    Windows windows;
+    windows.main.hide();
+    windows.modal.showMinimized();
+    windows.main.show();
+    EXPECT_TRUE(WaitFor([&] { return !windows.modal.isMinimized(); }));
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &windows.modal; }));
 }
 
 TEST(ReachableWindows, ModalWindowClosedWhileMinimisedStaysClosed) {
