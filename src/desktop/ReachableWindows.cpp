@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <xcb/xcb.h>
@@ -60,6 +61,16 @@ protected:
                 if (auto* window = qobject_cast<QWidget*>(watched); IsMainKind(window))
                     OnStateChange(window, static_cast<QWindowStateChangeEvent*>(event)->oldState());
                 break;
+            case QEvent::Expose:
+                // The window manager took the minimised modal window off the
+                // screen; or it showed it again by itself (xfwm4 does, once
+                // the focus passes to a window it blocks), and the others
+                // come back with it.
+                if (pending_ && watched == pending_->windowHandle() && OffTheScreen(pending_))
+                    MinimiseBlockedBy(pending_);
+                else if (modal_ && watched == modal_->windowHandle() && modal_->windowHandle()->isExposed() && !busy_)
+                    RestoreWith(modal_);
+                break;
             case QEvent::Hide:
                 // A modal window that goes frees the windows it blocked:
                 // those minimised with it stay where the user can restore
@@ -77,7 +88,12 @@ private:
         const bool minimised = window->isMinimized();
         if (minimised == oldState.testFlag(Qt::WindowMinimized) || busy_) return;
         if (minimised) {
-            if (IsOpenModal(window)) MinimiseBlockedBy(window);
+            // The others follow once it is off the screen: a window manager
+            // may keep a modal window shown (xfwm4 does), and then they
+            // stay as they are.
+            if (!IsOpenModal(window)) return;
+            pending_ = window;
+            if (OffTheScreen(window)) MinimiseBlockedBy(window);
             return;
         }
         if (QWidget* modal = MinimisedModalOf(window)) RestoreWith(modal);
@@ -99,8 +115,18 @@ private:
         return nullptr;
     }
 
+    // Whether the minimised window is off the screen. Only X11 tells (its
+    // window is no longer exposed once the window manager has unmapped it);
+    // elsewhere the request is taken for done.
+    static bool OffTheScreen(QWidget* window) {
+        if (!window->isMinimized() || !IsOpenModal(window)) return false;
+        const QWindow* handle = window->windowHandle();
+        return X11Connection() == nullptr || handle == nullptr || !handle->isExposed();
+    }
+
     void MinimiseBlockedBy(QWidget* modal) {
         busy_ = true;
+        pending_ = nullptr;
         modal_ = modal;
         for (QWidget* other : QApplication::topLevelWidgets()) {
             if (other == modal || !IsMainKind(other) || !other->isVisible() || other->isMinimized()) continue;
@@ -122,10 +148,12 @@ private:
     }
 
     void Forget() {
+        pending_ = nullptr;
         modal_ = nullptr;
         minimisedWith_.clear();
     }
 
+    QPointer<QWidget> pending_;               // minimised, not yet off the screen
     QPointer<QWidget> modal_;                 // minimised, with the windows below
     QList<QPointer<QWidget>> minimisedWith_;  // minimised because it was
     bool busy_ = false;                       // our own minimising and restoring
