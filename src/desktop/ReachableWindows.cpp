@@ -26,9 +26,12 @@ constexpr size_t kFlagsField = 0, kInitialStateField = 2, kHintFields = 9;
 constexpr uint32_t kNormalState = 1, kIconicState = 3;
 
 // Windows that stand on the screen by themselves: not menus, tool tips, tool
-// windows (the tray panel, the desktop lyrics, the shadows) or children.
+// windows (the tray panel, the desktop lyrics, the shadows), children, or
+// windows the window manager does not manage (the tray icon's, docked in the
+// tray).
 bool IsMainKind(const QWidget* widget) {
-    if (widget == nullptr || !widget->isWindow()) return false;
+    if (widget == nullptr || !widget->isWindow() || widget->windowFlags().testFlag(Qt::BypassWindowManagerHint))
+        return false;
     const Qt::WindowType type = widget->windowType();
     return type == Qt::Window || type == Qt::Dialog;
 }

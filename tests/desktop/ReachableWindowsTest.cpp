@@ -16,17 +16,20 @@ namespace {
 using uitest::WaitFor;
 
 // The main window, a tool window beside it (as the desktop lyrics), a
-// window hidden (as in the tray) and an open modal dialog.
+// window the window manager does not manage (as the tray icon's), a window
+// hidden (as in the tray) and an open modal dialog.
 struct Windows {
     Windows() {
         desktop::KeepWindowsReachable();
         main.show();
         tool.show();
+        unmanaged.show();
         modal.setWindowModality(Qt::ApplicationModal);
         modal.show();
     }
     QWidget main;
     QWidget tool{nullptr, Qt::Tool};
+    QWidget unmanaged{nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint};
     QWidget hidden;
     QDialog modal;
 };
@@ -38,6 +41,7 @@ TEST(ReachableWindows, MinimisedModalWindowTakesTheWindowsItBlocksWithIt) {
         windows.modal.showMinimized();
         EXPECT_TRUE(windows.main.isMinimized());
         EXPECT_TRUE(windows.tool.isVisible() && !windows.tool.isMinimized());
+        EXPECT_TRUE(windows.unmanaged.isVisible() && !windows.unmanaged.isMinimized());
         EXPECT_TRUE(windows.hidden.isHidden());
 
         (restoringTheModal ? windows.modal : windows.main).showNormal();
