@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "desktop/ReachableWindows.h"
 #include "player/MainUnitNames.h"
 #include "runtime/Process.h"
 
@@ -20,6 +21,9 @@ MainWindow::MainWindow() : runtime::UnitWindow(MainWindowSpec()) {
     colours.setColor(QPalette::Highlight, QColor(0xffe3f0));
     colours.setColor(QPalette::HighlightedText, QColor(0xe8448f));
     setPalette(colours);
+    // A modal window minimised on its own, or a window shown again after the
+    // window manager restored it, must not leave the player out of reach.
+    desktop::KeepWindowsReachable();
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {

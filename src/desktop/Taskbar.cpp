@@ -93,6 +93,10 @@ void ShowTaskbarTrack(const QString& title, const QString& artist, int stream) {
     gObjects.taskbar->SetTrack(title, artist, lengthUs);
 }
 
+void ShowTaskbarTrackNames(const QString& title, const QString& artist) {
+    if (gObjects.taskbar) gObjects.taskbar->RenameTrack(title, artist);
+}
+
 void ShowTaskbarSeek() {
     if (gObjects.taskbar) gObjects.taskbar->NotifySeeked();
 }

@@ -45,6 +45,9 @@ void RaiseWindow(QWidget* window);
 // A song has started: its title and artist as the window's labels show
 // them and its length from the stream.
 void ShowTaskbarTrack(const QString& title, const QString& artist, int stream);
+// The playing song's title and artist as the labels show them after a
+// rename of its row.
+void ShowTaskbarTrackNames(const QString& title, const QString& artist);
 // The cover file shown for the playing song; an empty path: none.
 void ShowTaskbarCover(const std::string& path);
 // The playing song was moved to another position.

@@ -362,6 +362,16 @@ int TaskbarButtonList::SetTrack(const QString& title, const QString& artist, int
     return desktop::kTaskbarOk;
 }
 
+int TaskbarButtonList::RenameTrack(const QString& title, const QString& artist) {
+    if (!impl_->ready) return desktop::kNoInterface;
+    if (impl_->title != title || impl_->artist != artist) {
+        impl_->title = title;
+        impl_->artist = artist;
+        impl_->Changed({"Metadata"});
+    }
+    return desktop::kTaskbarOk;
+}
+
 int TaskbarButtonList::SetTrackCover(const QString& artUrl) {
     if (!impl_->ready) return desktop::kNoInterface;
     if (impl_->artUrl != artUrl) {

@@ -98,6 +98,10 @@ public:
     // The song that has just started, as media controls show it: a track id
     // of its own, title, artist and length in microseconds (0: unknown).
     int SetTrack(const QString& title, const QString& artist, int64_t lengthUs);
+    // The playing song was given another title or artist (its tags were
+    // saved): the same track, so its id, length and cover stay; media
+    // controls hear of it when a name changed.
+    int RenameTrack(const QString& title, const QString& artist);
     // The cover shown for that song as a file:// address; empty: none.
     int SetTrackCover(const QString& artUrl);
     // The player's volume (0..1), kept while there is no interface too;

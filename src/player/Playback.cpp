@@ -411,6 +411,7 @@ void ShowPlayingEntryName() {
         gObjects.audio->IsActive(gPlayback.stream) == 0)
         return;
     ShowSongLabels(*window, list->Cell(n - 1, kNameColumn), gPlaylist.songPaths[static_cast<size_t>(n - 1)]);
+    desktop::ShowTaskbarTrackNames(window->Caption(kSideSongLabel), window->Caption(kSideSingerLabel));
     window->setWindowTitle(window->Caption(kSongLabel));
     ShowSongOnLyricsPage();
 }

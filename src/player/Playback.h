@@ -76,8 +76,9 @@ void OnMenuRandomPlay();
 void OnLoopButtonClick();
 
 // The playing song's name as its row now shows it (after its tags were
-// saved): 歌曲名标签, the title and singer labels, the window title and the
-// lyrics page's title. The song plays on; a stopped window is left as it is.
+// saved): 歌曲名标签, the title and singer labels, the media controls, the
+// window title and the lyrics page's title. The song plays on; a stopped
+// window is left as it is.
 void ShowPlayingEntryName();
 
 // Writes `[Orther] NextPlay` = gPlayback.currentTrackIndex.

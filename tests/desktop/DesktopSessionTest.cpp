@@ -4,8 +4,10 @@
 // shadow takes no click and stays beneath it) and the song must play; a
 // tray (trayer) started after the program must get its icon; a seek while
 // paused must show at once on the knob and the lyrics page (read from the
-// window's pixels); a title saved in the tag editor must reach the row; a
-// mini player stored off the screen must open wholly on it.
+// window's pixels); a title saved in the tag editor must reach the row and
+// the media controls; a mini player stored off the screen must open wholly
+// on it, and its restore must show the main window; a minimised modal
+// window must not leave the main window on the screen ignoring input.
 //
 // ZARVO_TEST_DISPLAY pins the display number; otherwise Xvfb picks a free
 // one.
@@ -125,6 +127,11 @@ std::string Shell(const std::string& command) {
         pclose(pipe);
     }
     return output;
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 template <typename T>
@@ -252,6 +259,36 @@ public:
         return found;
     }
     xcb_window_t Root() const { return root_; }
+
+    // A list of windows the window manager keeps on the root
+    // (_NET_CLIENT_LIST_STACKING: bottom of the stack first).
+    std::vector<xcb_window_t> RootWindows(const std::string& property) {
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(connection_,
+                                   xcb_get_property(connection_, 0, root_, Atom(property), XCB_ATOM_WINDOW, 0, 1024),
+                                   nullptr),
+            &std::free);
+        if (!reply || reply->format != 32) return {};
+        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+        return std::vector<xcb_window_t>(ids, ids + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    xcb_window_t ActiveWindow() {
+        const std::vector<xcb_window_t> active = RootWindows("_NET_ACTIVE_WINDOW");
+        return active.empty() ? xcb_window_t(XCB_WINDOW_NONE) : active.front();
+    }
+    // Whether `upper` stands above `lower` in the window manager's stack.
+    bool StackedAbove(xcb_window_t upper, xcb_window_t lower) {
+        const std::vector<xcb_window_t> stack = RootWindows("_NET_CLIENT_LIST_STACKING");
+        const auto up = std::find(stack.begin(), stack.end(), upper),
+                   low = std::find(stack.begin(), stack.end(), lower);
+        return up != stack.end() && low != stack.end() && up > low;
+    }
+    // The shown menus and other popups, which the window manager never sees.
+    std::vector<Window> Popups() {
+        std::vector<Window> popups = TopLevels();
+        std::erase_if(popups, [](const Window& w) { return !w.viewable || !w.overrideRedirect; });
+        return popups;
+    }
 
     // The pixels (0xRRGGBB) of a rectangle of the window, row by row; empty
     // when they cannot be read.
@@ -388,6 +425,24 @@ struct Session {
 
     std::string Run(const std::string& command) const { return Shell("DISPLAY=" + display + " " + command); }
 
+    // A click at a point of a window, in window pixels.
+    void Click(xcb_window_t window, int x, int y) const {
+        const std::optional<XView::Rect> at = this->x->Geometry(window);
+        if (!at) return;
+        Run("xdotool mousemove " + std::to_string(at->x + x) + " " + std::to_string(at->y + y) + " click 1");
+    }
+    // Clicks there until the condition holds (a click while the window is
+    // still opening may go nowhere); false once the time is up.
+    bool ClickUntil(xcb_window_t window, int x, int y, const std::function<bool()>& done,
+                    std::chrono::seconds limit) const {
+        return WaitFor(
+            [&] {
+                Click(window, x, y);
+                return WaitFor(done, 2s);
+            },
+            limit);
+    }
+
     // The shown window whose title matches, or none once the time is up.
     xcb_window_t ShownWindow(const std::string& title, std::chrono::seconds limit) const {
         xcb_window_t found = XCB_WINDOW_NONE;
@@ -481,8 +536,7 @@ void DesktopSession::PlayDoubleClickedRow(const Desktop& desktop) {
     // Sound reaches the output: the tone is not silence.
     const bool sounding = WaitFor(
         [&] {
-            std::ifstream raw(sound, std::ios::binary);
-            std::vector<char> bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+            const std::string bytes = ReadFile(sound);
             return std::any_of(bytes.begin(), bytes.end(), [](char b) { return b != 0; });
         },
         10s);
@@ -552,6 +606,24 @@ TEST_F(DesktopSession, TrayStartedAfterTheProgramGetsItsIcon) {
     EXPECT_TRUE(WaitFor([&] { return x.WmState(main) == 3; }, 10s)) << "without a tray the answer minimises";
     EXPECT_TRUE(program.Running());
 }
+
+// The program on a desktop of openbox and picom, its main window shown;
+// skipped where the session cannot run.
+class DesktopProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(session.Start(kOpenboxWithPicom, {}));
+        if (!session.skip.empty()) GTEST_SKIP() << session.skip;
+        program.emplace(std::vector<std::string>{ZARVO_PROGRAM}, session.ProgramEnv(session.dir / "sound.raw"),
+                        session.dir / "program.log");
+        main = session.ShownWindow("Zarvo音乐 7", 20s);
+        ASSERT_TRUE(main != XCB_WINDOW_NONE) << "the main window did not show; see " << (session.dir / "program.log");
+    }
+
+    Session session;
+    std::optional<Child> program;
+    xcb_window_t main = XCB_WINDOW_NONE;
+};
 
 // The program playing one song of 40 seconds, titled "旧歌名" by "歌手",
 // the only row of the play list, with a kept lyric of 60 lines, one a
@@ -730,22 +802,29 @@ TEST_F(DesktopSession, PausedSeekShowsTheKnobAndTheLyricLineAtOnce) {
 }
 
 // A title saved in the music-file information window (opened from the row's
-// menu) shows in the row, in the list file and in the window's title.
-TEST_F(DesktopSession, TitleSavedInTheTagEditorShowsInItsRowAndTheListFile) {
+// menu) shows in the row, in the list file, in the window's title and in the
+// media controls, which hear of the change.
+TEST_F(DesktopSession, TitleSavedInTheTagEditorShowsInItsRowTheListFileAndTheMediaControls) {
     PlayingSong playing;
     ASSERT_NO_FATAL_FAILURE(playing.Start());
     if (!playing.session.skip.empty()) GTEST_SKIP() << playing.session.skip;
     Session& session = playing.session;
+    if (!OnPath("dbus-monitor")) GTEST_SKIP() << "dbus-monitor is not installed";
+
+    // A media control's view of the player's changes; it listens once the
+    // bus has made it a monitor (its own name is then given up).
+    const fs::path signals = session.dir / "signals.log";
+    Child monitor(
+        {"dbus-monitor", "--session", "type='signal',member='PropertiesChanged',path='/org/mpris/MediaPlayer2'"},
+        session.env, signals);
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(signals).find("NameLost") != std::string::npos; }, 10s))
+        << ReadFile(signals);
+    ASSERT_EQ(playing.Property("Metadata").find("新歌名"), std::string::npos);
 
     // The row's menu, then its item 歌曲信息 (the ninth command).
-    auto popups = [&] {
-        const std::vector<XView::Window> windows = session.x->TopLevels();
-        return std::count_if(windows.begin(), windows.end(),
-                             [](const XView::Window& w) { return w.viewable && w.overrideRedirect; });
-    };
-    const auto before = popups();
+    const size_t before = session.x->Popups().size();
     playing.Click(320, 116, "click 3");
-    ASSERT_TRUE(WaitFor([&] { return popups() > before; }, 5s)) << "no menu";
+    ASSERT_TRUE(WaitFor([&] { return session.x->Popups().size() > before; }, 5s)) << "no menu";
     // The menu takes the keyboard once it has opened; a sanitizer build on
     // a busy machine needs a while for it.
     std::this_thread::sleep_for(1s);
@@ -760,14 +839,17 @@ TEST_F(DesktopSession, TitleSavedInTheTagEditorShowsInItsRowAndTheListFile) {
                 std::to_string(middleY - 340 / 2 + 292) + " click 1");  // 保存文件
 
     const std::string saved = "[音乐播放器列表文件]\r\n" + playing.song.string() + "|  1|歌手-新歌名|00:40|真";
-    auto listFile = [&] {
-        std::ifstream in(session.home / "ZVmDefaultList.dll", std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    EXPECT_TRUE(WaitFor([&] { return listFile() == saved; }, 10s)) << listFile();
+    const fs::path listFile = session.home / "ZVmDefaultList.dll";
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(listFile) == saved; }, 10s)) << ReadFile(listFile);
     // The main window's title is the playing row's name.
     EXPECT_EQ(session.ShownWindow("歌手-新歌名", 5s), playing.main);
     EXPECT_EQ(playing.Status(), "Playing");
+    // The media controls show the new title and were told of it.
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(signals).find("\"新歌名\"") != std::string::npos; }, 10s))
+        << "no PropertiesChanged with the new title";
+    const std::string metadata = playing.Property("Metadata");
+    EXPECT_NE(metadata.find("\"新歌名\""), std::string::npos) << metadata;
+    EXPECT_NE(metadata.find("\"歌手\""), std::string::npos) << metadata;
 }
 
 // A mini player whose stored position lies off the screen (left by a
@@ -819,6 +901,84 @@ TEST_F(DesktopSession, MiniPlayerStoredOffTheScreenOpensWhollyOnIt) {
         EXPECT_EQ(rect->height, kMiniHeight);
         EXPECT_TRUE(program.Running());
     }
+}
+
+// The effects window opened from 音效 is modal: its "—" takes the main window
+// with it, so that no window is left on the screen ignoring input, and
+// restoring either of them (as a task bar does) brings both back with the
+// effects window on top and active. Its ✕ then gives the main window its
+// input back.
+TEST_F(DesktopProgram, MinimisedModalEffectsWindowTakesTheMainWindowWithIt) {
+    XView& x = *session.x;
+    xcb_window_t effects = XCB_WINDOW_NONE;
+    auto effectsShown = [&] {
+        effects = session.ShownWindow("均衡器", 0s);
+        return effects != XCB_WINDOW_NONE;
+    };
+    for (const bool fromTheMainWindow : {true, false}) {
+        SCOPED_TRACE(fromTheMainWindow ? "restoring the main window" : "restoring the effects window");
+        ASSERT_TRUE(session.ClickUntil(main, 708, 526, effectsShown, 20s)) << "音效 opened no effects window";
+        ASSERT_TRUE(session.ClickUntil(
+            effects, 306, 17, [&] { return x.WmState(effects) == 3; }, 10s))
+            << "the effects window was not minimised";
+        EXPECT_TRUE(WaitFor([&] { return x.WmState(main) == 3; }, 10s))
+            << "the main window stayed on the screen, taking no input";
+
+        session.Run("xdotool windowactivate " + std::to_string(fromTheMainWindow ? main : effects));
+        EXPECT_TRUE(WaitFor([&] { return x.WmState(main) == 1 && x.WmState(effects) == 1; }, 10s))
+            << "states " << x.WmState(main) << " and " << x.WmState(effects);
+        EXPECT_TRUE(WaitFor([&] { return x.StackedAbove(effects, main) && x.ActiveWindow() == effects; }, 10s))
+            << "the effects window is not on top and active";
+        ASSERT_TRUE(session.ClickUntil(
+            effects, 332, 17, [&] { return !x.Viewable(effects); }, 10s))
+            << "its ✕ did not close it";
+    }
+    // The main window takes input again: 音效 opens the window once more.
+    EXPECT_TRUE(session.ClickUntil(main, 708, 526, effectsShown, 20s));
+    EXPECT_TRUE(program->Running());
+}
+
+// A main window minimised and then restored from outside (a task bar, the
+// window manager) comes back from the mini player's 还原 shown, not
+// minimised, and active.
+TEST_F(DesktopProgram, MiniPlayerRestoreShowsAMainWindowThatWasMinimised) {
+    XView& x = *session.x;
+
+    // Its "—", then back as a task bar brings it.
+    ASSERT_TRUE(session.ClickUntil(
+        main, 852, 34, [&] { return x.WmState(main) == 3; }, 20s))
+        << "not minimised";
+    session.Run("xdotool windowactivate " + std::to_string(main));
+    ASSERT_TRUE(WaitFor([&] { return x.WmState(main) == 1 && x.Viewable(main); }, 10s)) << "not restored";
+
+    // The mini-mode button; the main window hides.
+    xcb_window_t mini = XCB_WINDOW_NONE;
+    auto miniShown = [&] {
+        mini = session.ShownWindow("Zarvo音乐", 0s);
+        return mini != XCB_WINDOW_NONE;
+    };
+    ASSERT_TRUE(session.ClickUntil(main, 550, 525, miniShown, 20s)) << "the mini player did not show";
+    ASSERT_TRUE(WaitFor([&] { return !x.Viewable(main); }, 10s)) << "the main window stayed";
+
+    // 设, then 还原, the lower of its menu's two items.
+    std::vector<XView::Window> before = x.Popups(), menus;
+    auto menuShown = [&] {
+        menus = x.Popups();
+        std::erase_if(menus, [&](const XView::Window& w) {
+            return std::any_of(before.begin(), before.end(), [&](const XView::Window& b) { return b.id == w.id; });
+        });
+        return !menus.empty();
+    };
+    ASSERT_TRUE(session.ClickUntil(mini, 168, 13, menuShown, 10s)) << "no menu";
+    const XView::Window menu = menus.front();
+    session.Run("xdotool mousemove " + std::to_string(menu.x + menu.width / 2) + " " +
+                std::to_string(menu.y + menu.height * 3 / 4) + " click 1");
+
+    EXPECT_TRUE(WaitFor([&] { return x.Viewable(main) && x.WmState(main) == 1; }, 10s))
+        << "the main window is not shown (state " << x.WmState(main) << ")";
+    EXPECT_TRUE(WaitFor([&] { return x.ActiveWindow() == main; }, 10s)) << "the main window is not active";
+    EXPECT_TRUE(WaitFor([&] { return !x.Viewable(mini); }, 10s)) << "the mini player stayed";
+    EXPECT_TRUE(program->Running());
 }
 
 }  // namespace

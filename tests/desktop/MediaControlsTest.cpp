@@ -7,6 +7,7 @@
 #include "audio/AudioEngine.h"
 #include "player/CoverCache.h"
 #include "player/Playback.h"
+#include "player/Playlist.h"
 #include "player/Progress.h"
 #include "player/ProgressMath.h"
 #include "player/SearchPage.h"
@@ -36,7 +37,8 @@ protected:
         gObjects.taskbar->Construct();
         player::ConnectTaskbarButtons(*window_);
         client_ = std::make_unique<Client>();
-        const std::string sine = Fixture("sine");  // 3 seconds
+        sine_ = Fixture("sine");  // 3 seconds
+        const std::string& sine = sine_;
         AddSong(sine, QStringLiteral("晴天 - 周杰伦"));
         AddSong(sine, QStringLiteral("稻香-周杰伦"));
         AddSong(sine, QStringLiteral("纯音乐"));
@@ -45,6 +47,7 @@ protected:
         client_.reset();
         gObjects.taskbar.reset();
         gWindows.subclassedWindow = {};
+        player::SetPlaylistWindow(nullptr);
         PlaybackTest::TearDown();
     }
 
@@ -52,6 +55,7 @@ protected:
     qlonglong Position() { return client_->Property(QStringLiteral("Position")).toLongLong(); }
 
     std::unique_ptr<Client> client_;
+    std::string sine_;  // the file of the three rows
 };
 
 TEST_F(MediaControlsTest, MetadataAndPositionFollowThePlayingSong) {
@@ -132,6 +136,33 @@ TEST_F(MediaControlsTest, TaggedSongsShowTheirOwnTitleAndArtist) {
         EXPECT_EQ(metadata.value(QStringLiteral("xesam:artist")).toStringList(),
                   QStringList{QString::fromUtf8(c.artist)});
     }
+}
+
+// A tag save renames the playing song's rows: the media controls show the
+// new title and artist for the same track (its id and length stay) and hear
+// of it; a rename that changes nothing announces nothing.
+TEST_F(MediaControlsTest, RenamedPlayingRowRenamesTheTrack) {
+    player::SetPlaylistWindow(window_.get());
+    ASSERT_TRUE(player::PlaySongAtIndex(1));
+    const QVariantMap started = client_->Metadata();
+    ASSERT_TRUE(WaitFor([&] { return !client_->changes.empty(); }));
+    client_->changes.clear();
+
+    ASSERT_EQ(player::RenameEntriesOfFile(sine_, "七里香 - 周杰伦"), (std::vector<int>{1, 2, 3}));
+    player::ShowPlayingEntryName();
+    QVariantMap renamed = started;
+    renamed[QStringLiteral("xesam:title")] = QStringLiteral("七里香");
+    EXPECT_EQ(client_->Metadata(), renamed);
+    ASSERT_TRUE(WaitFor([&] { return !client_->changes.empty(); }));
+    EXPECT_EQ(client_->changes.back().value(QStringLiteral("Metadata")).toMap(), renamed);
+
+    // Shown again unchanged: the next announcement (of a volume change)
+    // carries no metadata.
+    client_->changes.clear();
+    player::ShowPlayingEntryName();
+    OnTrayPanelVolume(37);
+    ASSERT_TRUE(WaitFor([&] { return !client_->changes.empty(); }));
+    EXPECT_FALSE(client_->changes.front().contains(QStringLiteral("Metadata")));
 }
 
 TEST_F(MediaControlsTest, VolumeIsThePlayersAndItsChangesAreAnnounced) {
