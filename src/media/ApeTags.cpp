@@ -6,6 +6,7 @@
 #include "media/FormatTables.h"
 #include "media/Id3v1.h"
 #include "media/MediaFile.h"
+#include "media/SavePlan.h"
 #include "media/TagText.h"
 #include "media/VorbisComment.h"
 
@@ -332,14 +333,15 @@ bool PlanApeTag(InputFile& file, const TagFields& fields, const TagChanges* chan
     return true;
 }
 
-bool WriteApeTags(const std::string& path, const TagFields& fields) {
+bool WriteApeTags(const std::string& path, const TagFields& fields, const SavePlan* plan) {
     FileRangeEdit edit;
     FileIdentity planned;
     {
         InputFile file;
-        if (!file.Open(path)) return false;
+        if (!OpenForSave(file, path, plan)) return false;
         const char* why = "";
-        if (!PlanApeTag(file, fields, nullptr, ApeRole::OwnTag, edit, why)) return RefuseSave(path, why);
+        if (!PlanApeTag(file, fields, plan != nullptr ? &plan->changes : nullptr, ApeRole::OwnTag, edit, why))
+            return RefuseSave(path, why);
         planned = file.Identity();
     }
     return ReplaceFileRanges(path, {std::move(edit)}, &planned);

@@ -38,7 +38,10 @@ inline constexpr ApeKey kApeKeys[] = {
 // with the record's texts followed by every old item the record does not
 // manage (covers, ReplayGain, ...). False, with the file unchanged, when
 // the old tag is malformed or writing fails.
-bool WriteApeTags(const std::string& path, const TagFields& fields);
+struct SavePlan;
+// With a plan (see SavePlan.h) its change set is written, and the save is
+// refused where the file is no longer the one the plan read.
+bool WriteApeTags(const std::string& path, const TagFields& fields, const SavePlan* plan = nullptr);
 
 // What an APEv2 tag is to the save that plans it: the tag of an APE (AAC,
 // WAV) file, whose fields the record gives; or a tag beside the ID3v2 tag
