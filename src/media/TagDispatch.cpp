@@ -143,12 +143,16 @@ bool ReadTagsByExtension(const std::string& path, TagFields& record) {
     return true;
 }
 
-bool ReadTagsForSave(TagWriter writer, const std::string& path, TagFields& record, FileIdentity& identity) {
+bool ReadTagsForSave(TagWriter writer, const std::string& path, TagFields& record, FileIdentity& identity,
+                     std::string& why) {
     // The open keeps the file it found from going away while the reader
     // reads the path: where the path still names that file, unchanged,
     // after it is done, it read that file.
     InputFile pinned;
-    if (!pinned.Open(path)) return RefuseSave(path, "the file cannot be opened");
+    if (!pinned.Open(path)) {
+        why = "the file cannot be opened";
+        return false;
+    }
     identity = pinned.Identity();
     switch (writer) {
         case TagWriter::Wma:
@@ -167,8 +171,9 @@ bool ReadTagsForSave(TagWriter writer, const std::string& path, TagFields& recor
             ReadOggTags(path, record);
             break;
     }
-    if (base::IdentityOfPath(path) != identity) return RefuseSave(path, kChangedSinceRead);
-    return true;
+    if (base::IdentityOfPath(path) == identity) return true;
+    why = kChangedSinceRead;
+    return false;
 }
 
 bool WriteMp3Tags(const std::string& path, const TagFields& record, const SavePlan* plan) {

@@ -42,10 +42,11 @@ enum class TagWriter { Wma, Ape, Id3v2, Flac, Ogg };
 bool WriteTagsWith(TagWriter writer, const std::string& path, const TagFields& record, const SavePlan* plan);
 
 // What the writer's reader shows for the file (whatever its name ends
-// in), and the identity of the file that read saw. False, refused, where
-// the file cannot be opened, or it changed or was replaced while it was
-// read.
-bool ReadTagsForSave(TagWriter writer, const std::string& path, TagFields& record, FileIdentity& identity);
+// in), and the identity of the file that read saw. False, with the reason
+// in `why`, where the file cannot be opened, or it changed or was replaced
+// while it was read.
+bool ReadTagsForSave(TagWriter writer, const std::string& path, TagFields& record, FileIdentity& identity,
+                     std::string& why);
 
 // Writes the first record given, in the order wma, ape, id3v2, flac, ogg,
 // with its writer and returns that writer's result; false when none is

@@ -68,13 +68,7 @@ TagFields SavedRecord(const std::string& path, const TagSaveType& type, const Ta
     SavePlan& p = plan != nullptr ? *plan : own;
     p = {};
     TagFields now;
-    {
-        SaveFailureReason why;
-        if (!ReadTagsForSave(type.writer, path, now, p.identity)) {
-            now = read;
-            p.readFailed = why.Text().empty() ? std::string("the file cannot be read") : why.Text();
-        }
-    }
+    if (!ReadTagsForSave(type.writer, path, now, p.identity, p.readFailed)) now = read;
     const TagChanges edited = TagChanges::Between(read, shown);
     TagFields record = now;
     auto take = [&](Field field) {
