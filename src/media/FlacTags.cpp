@@ -185,8 +185,8 @@ bool WriteFlacTags(const std::string& path, const TagFields& fields, const SaveP
         hadComment = true;
     }
     // What changed is the plan's, or decided against what the reader shows
-    // from these same blocks; a save that changes none of the comment fields writes
-    // nothing.
+    // from these same blocks; a save that changes none of the comment
+    // fields writes nothing.
     TagFields shown;
     ShowBlocks(file, blocks, shown);
     const TagChanges changes = ChangesToWrite(plan, shown, fields);

@@ -202,10 +202,10 @@ bool WriteOggTags(const std::string& path, const TagFields& fields, const SavePl
         return RefuseSave(path, "the comment header cannot be read whole");
 
     // What changed is the plan's, or decided against what the reader shows
-    // from these same headers; a save that changes none of the comment fields writes
-    // nothing. The encoder text the reader derives from the vendor stands
-    // for "no change": the file's own ENCODER comments then stay as they
-    // are.
+    // from these same headers; a save that changes none of the comment
+    // fields writes nothing. The encoder text the reader derives from the
+    // vendor stands for "no change": the file's own ENCODER comments then
+    // stay as they are.
     TagFields shown;
     ShowHeaders(h.packets, shown);
     const TagChanges changes = ChangesToWrite(plan, shown, fields);

@@ -27,11 +27,12 @@ const TagSaveType* FindTagSaveType(const std::string& path);
 // as they were shown before any edit), every other field from the file as
 // it stands. The file is read once; `plan`, when given, receives that
 // read's identity, what it showed and the fields the record changes
-// against it, or the reason the read failed (see SavePlanOf).
+// against it, or the reason the read failed (SavePlan::readFailed).
 TagFields SavedRecord(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown,
                       SavePlan* plan = nullptr);
 
-// The fields SavedRecord takes from `read`.
+// The fields the editor does not show (SavedRecord takes them from the
+// file as it stands).
 const std::vector<std::string TagFields::*>& UnshownTagFields();
 
 // Runs the type's writer over the record; its result. With the plan

@@ -567,9 +567,9 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields, const SavePl
     }
 
     // What changed is the plan's, or decided against what the reader shows
-    // from this same header. The reader fills Encoding from the codec list as well: that
-    // text stands for "no change" too and leaves the file's WM/EncodedBy
-    // alone. A field handed back as shown keeps every copy as it stands:
+    // from this same header. The reader fills Encoding from the codec list
+    // as well: that text stands for "no change" too and leaves the file's
+    // WM/EncodedBy alone (TagChanges::KeepingEncoder). A field handed back as shown keeps every copy as it stands:
     // repeated attributes are a list the reader shows one value of, and
     // attributes the reader cannot show (empty, binary, of another type)
     // go with a field left empty.
