@@ -127,6 +127,8 @@ bool AtomicFile::Begin(const std::string& target) {
     Abandon();
     failed_ = false;
     offset_ = 0;
+    expected_.reset();
+    targetChanged_ = false;
     if (target.empty()) return false;
     target_ = ResolveExistingPath(target);
     const std::string folder = FolderOfPath(target_);
@@ -212,10 +214,15 @@ bool AtomicFile::Commit() {
     // A trailing hole is not written by anybody: give the file its length.
     if (ok) ok = ::ftruncate(fd_, static_cast<off_t>(offset_)) == 0;
     if (ok && kSync) ok = ::fsync(fd_) == 0;
+    targetChanged_ = ok && expected_ && IdentityOfPath(target_) != expected_;
+    if (targetChanged_) {
+        base::log::Warning("files") << "not replacing " << target_ << ": it changed while the new file was written";
+        ok = false;
+    }
     // Renamed while the lock is held, so that no sweep takes the finished
     // file for a stale one; the data is synced, so closing cannot lose it.
     if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!ok && !failed_) LogSaveFailure("cannot replace", target_);
+    if (!ok && !failed_ && !targetChanged_) LogSaveFailure("cannot replace", target_);
     if (!ok) ::unlink(temp_.c_str());
     ::close(fd_);
     fd_ = -1;

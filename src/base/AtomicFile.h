@@ -14,7 +14,10 @@
 // new file: hard links to the old one keep the old content.
 #pragma once
 
+#include "base/FileIdentity.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -45,6 +48,13 @@ public:
 
     uint64_t Written() const { return offset_; }
 
+    // Makes Commit() replace the target only while it is still in this
+    // state, checked right before the rename: a file another program put
+    // there meanwhile (in place or by a rename over it) is left as it is.
+    void ReplaceOnlyIf(const FileIdentity& expected) { expected_ = expected; }
+    // After a failed Commit(): whether the target was no longer in that state.
+    bool TargetChanged() const { return targetChanged_; }
+
     // Permission bits the replacement gets in place of those Begin() chose.
     bool SetMode(mode_t mode);
 
@@ -66,6 +76,8 @@ private:
     int fd_ = -1;
     uint64_t offset_ = 0;
     bool failed_ = false;
+    std::optional<FileIdentity> expected_;
+    bool targetChanged_ = false;
 };
 
 // Removes the temporary files of this program in `folder` (".NAME.zarvo-"

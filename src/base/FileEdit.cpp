@@ -59,14 +59,9 @@ bool CopyRange(int fd, uint64_t start, uint64_t length, AtomicFile& out, std::st
 
 }  // namespace
 
-FileIdentity IdentityOf(const struct ::stat& st) {
-    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
-            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
-
 FileEdit::FileEdit(const std::string& path, const FileIdentity* planned) : path_(ResolveExistingPath(path)) {
     OpenOriginal();
-    if (planned != nullptr && fd_ >= 0 && !(*planned == original_)) refused_ = true;
+    if (planned != nullptr && fd_ >= 0 && !(*planned == original_)) refused_ = changed_ = true;
 }
 
 void FileEdit::OpenOriginal() {
@@ -183,10 +178,13 @@ bool FileEdit::Commit() {
     if (!edited_) return true;
     // Someone else replaced or changed the file since we read it: writing
     // our pieces would silently undo their change.
-    struct stat st;
-    if (::stat(path_.c_str(), &st) != 0 || !(IdentityOf(st) == original_)) return false;
+    changed_ = IdentityOfPath(path_) != original_;
+    if (changed_) return false;
     AtomicFile out;
     if (!out.Begin(path_)) return false;
+    // The check again right before the rename: writing the new file takes
+    // a while, in which another program may rename its file over ours.
+    out.ReplaceOnlyIf(original_);
     // A copy buffer no larger than the longest range copied: a small file
     // costs no megabyte of zeroed memory per save.
     uint64_t longest = 0;
@@ -199,7 +197,11 @@ bool FileEdit::Commit() {
                                              .substr(static_cast<size_t>(p.start), static_cast<size_t>(p.length)));
         if (!ok) return false;
     }
-    if (out.Written() != size_ || !out.Commit()) return false;
+    if (out.Written() != size_) return false;
+    if (!out.Commit()) {
+        changed_ = out.TargetChanged();
+        return false;
+    }
     // The edited file is now the original: further edits refer to it.
     OpenOriginal();
     return true;

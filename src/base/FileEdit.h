@@ -21,31 +21,15 @@
 // bytes.
 #pragma once
 
+#include "base/FileIdentity.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct stat;
-
 namespace base {
-
-// One state of a file: which file it is (device and inode) and its size
-// and modification time. Another writer's change (in place or by a
-// rename over it) gives another identity; one that keeps the size within
-// the file system's timestamp granularity cannot be told.
-struct FileIdentity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    uint64_t size = 0;
-    int64_t mtimeNs = 0;
-
-    bool operator==(const FileIdentity&) const = default;
-};
-
-// The identity a status call gave.
-FileIdentity IdentityOf(const struct ::stat& st);
 
 class FileEdit {
 public:
@@ -74,10 +58,16 @@ public:
 
     // Writes the edited file and replaces the original. False, with the
     // original untouched, when any edit was refused, the original changed
-    // since it was opened, or writing failed. Without edits, nothing is
+    // since it was opened (checked again right before the replacement), or
+    // writing failed. Without edits, nothing is
     // written and the result is true. After a successful commit the object
     // holds the new file, so more edits and commits may follow.
     bool Commit();
+
+    // Whether the file was found changed: not in the planned state when
+    // opened, or (after a failed Commit) no longer the one opened, changed
+    // or replaced by another program.
+    bool ChangedSinceOpened() const { return changed_; }
 
 private:
     struct Piece {
@@ -99,6 +89,7 @@ private:
     uint64_t size_ = 0;
     bool refused_ = false;
     bool edited_ = false;
+    bool changed_ = false;
     std::vector<Piece> pieces_;
     std::vector<std::string> inserted_;
 };

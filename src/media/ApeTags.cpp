@@ -6,6 +6,7 @@
 #include "media/FormatTables.h"
 #include "media/Id3v1.h"
 #include "media/MediaFile.h"
+#include "media/SavePlan.h"
 #include "media/TagText.h"
 #include "media/VorbisComment.h"
 
@@ -337,18 +338,19 @@ bool PlanApeTag(InputFile& file, const TagFields& fields, const TagChanges* chan
     return true;
 }
 
-bool WriteApeTags(const std::string& path, const TagFields& fields) {
+bool WriteApeTags(const std::string& path, const TagFields& fields, const SavePlan* plan) {
     std::vector<FileRangeEdit> edits;
     FileIdentity planned;
     {
         InputFile file;
-        if (!file.Open(path)) return false;
-        // What changed is decided against what the reader shows from this
-        // same file, and goes into the ID3v1 tag after the APEv2 tag too,
-        // so that no reader shows a value the save changed or cleared.
+        if (!OpenForSave(file, path, plan)) return false;
+        // What changed goes into the ID3v1 tag after the APEv2 tag too, so
+        // that no reader shows a value the save changed or cleared. Without
+        // a plan it is decided against what the reader shows from this
+        // same file.
         TagFields shown;
-        ReadApeTags(file, shown);
-        const TagChanges changes = TagChanges::Between(shown, fields);
+        if (plan == nullptr) ReadApeTags(file, shown);
+        const TagChanges changes = ChangesToWrite(plan, shown, fields);
         FileRangeEdit ape;
         const char* why = "";
         if (!PlanApeTag(file, fields, &changes, ApeRole::OwnTag, ape, why)) return RefuseSave(path, why);

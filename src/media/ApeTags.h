@@ -34,13 +34,16 @@ inline constexpr ApeKey kApeKeys[] = {
     {"Comment", &TagFields::Comment}, {"Copyright", &TagFields::Copyright}, {"Lyrics", &TagFields::Lyrics},
 };
 
+struct SavePlan;
 // Writes the fields where the record differs from what the reader shows
 // into the file's APEv2 tag, or a new one right before any ID3v1 tag (see
 // PlanApeTag: every other item keeps its bytes and place, covers and
 // ReplayGain included), and into the ID3v1 tag where the file ends in
 // one. A record that changes nothing writes nothing. False, with the file
 // unchanged, when the old tag is malformed or writing fails.
-bool WriteApeTags(const std::string& path, const TagFields& fields);
+// With a plan (see SavePlan.h) its change set is written, and the save is
+// refused where the file is no longer the one the plan read.
+bool WriteApeTags(const std::string& path, const TagFields& fields, const SavePlan* plan = nullptr);
 
 // What an APEv2 tag is to the save that plans it: the tag of an APE (AAC,
 // WAV) file, whose fields the record gives; or a tag beside the ID3v2 tag

@@ -8,6 +8,7 @@
 #include "media/ClearingOpen.h"
 #include "media/FormatTables.h"
 #include "media/MediaFile.h"
+#include "media/SavePlan.h"
 #include "media/TagText.h"
 #include "media/VorbisComment.h"
 
@@ -166,9 +167,10 @@ bool ReadFlacTags(const std::string& path, TagFields& fields) {
     return true;
 }
 
-bool WriteFlacTags(const std::string& path, const TagFields& fields) {
+bool WriteFlacTags(const std::string& path, const TagFields& fields, const SavePlan* plan) {
     InputFile file;
-    if (!file.Open(path) || file.ReadAt(0, 4) != "fLaC") return false;
+    if (!OpenForSave(file, path, plan)) return false;
+    if (file.ReadAt(0, 4) != "fLaC") return RefuseSave(path, "not a FLAC file");
     bool complete = false;
     const std::vector<Block> blocks = WalkBlocks(file, complete);
     if (!complete) return RefuseSave(path, "the metadata blocks do not end inside the file");
@@ -186,12 +188,12 @@ bool WriteFlacTags(const std::string& path, const TagFields& fields) {
         old.comments.insert(old.comments.end(), b.comments.comments.begin(), b.comments.comments.end());
         hadComment = true;
     }
-    // What changed is decided against what the reader shows from these
-    // same blocks; a save that changes none of the comment fields writes
-    // nothing.
+    // What changed is the plan's, or decided against what the reader shows
+    // from these same blocks; a save that changes none of the comment
+    // fields writes nothing.
     TagFields shown;
     ShowBlocks(file, blocks, shown);
-    const TagChanges changes = TagChanges::Between(shown, fields);
+    const TagChanges changes = ChangesToWrite(plan, shown, fields);
     if (!ChangesAnyKey(FlacKeys(), changes)) return true;
 
     VorbisComments list;
@@ -240,7 +242,7 @@ bool WriteFlacTags(const std::string& path, const TagFields& fields) {
         if (i + 1 == out.size()) out[i][0] = char(uint8_t(out[i][0]) | 0x80);
         metadata += out[i];
     }
-    return ReplaceFileRange(path, 4, oldSpace, metadata);
+    return ReplaceFileRange(path, 4, oldSpace, metadata, &file.Identity());
 }
 
 }  // namespace media

@@ -7,6 +7,8 @@
 
 namespace media {
 
+struct SavePlan;
+
 // Clears the record (the file exists) and fills it from STREAMINFO and the
 // comment block. True when the file starts with "fLaC".
 bool ReadFlacTags(const std::string& path, TagFields& fields);
@@ -18,6 +20,8 @@ bool ReadFlacTags(const std::string& path, TagFields& fields);
 // change, in place; a record that changes none writes nothing.
 // False, with the file unchanged, when it is not a well-formed FLAC file or
 // cannot be written.
-bool WriteFlacTags(const std::string& path, const TagFields& fields);
+// With a plan (see SavePlan.h) its change set is written, and the save is
+// refused where the file is no longer the one the plan read.
+bool WriteFlacTags(const std::string& path, const TagFields& fields, const SavePlan* plan = nullptr);
 
 }  // namespace media

@@ -52,10 +52,12 @@ bool ParseId3v1Tag(std::string_view block, TagFields& record) {
     record.Album = ReadField(block, 63, 30);
     record.Year = ReadField(block, 93, 4);
     // ID3v1.1: a zero byte 125 marks byte 126 as the track number; without
-    // it the comment runs over all 30 bytes and the tag has no track.
+    // it the comment runs over all 30 bytes and the tag has no track. A
+    // track of 0 is ID3v1.1's "no track", which readers show empty.
     const bool v11 = block[125] == '\0';
     record.Comment = ReadField(block, 97, v11 ? 28 : 30);
-    if (v11) record.Track = std::to_string(static_cast<unsigned char>(block[126]));
+    const auto track = static_cast<unsigned char>(block[126]);
+    if (v11) record.Track = track == 0 ? std::string() : std::to_string(track);
     const unsigned char genre = static_cast<unsigned char>(block[127]);
     if (genre < kGenreCount) record.Genre = std::string(kGenreNames[genre]);
     return true;
@@ -63,8 +65,7 @@ bool ParseId3v1Tag(std::string_view block, TagFields& record) {
 
 std::string BuildId3v1Tag(const TagFields& record, std::string_view oldBlock) {
     TagFields old;
-    // A track of 0 is ID3v1.1's "no track", which readers show empty.
-    if (ParseId3v1Tag(oldBlock, old) && old.Track == "0") old.Track.clear();
+    ParseId3v1Tag(oldBlock, old);
     return BuildId3v1Tag(record, TagChanges::Between(old, record), oldBlock);
 }
 

@@ -321,9 +321,8 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields& shown,
     FillRecord(old, held);
     // The encoder field of an MP3 shows the stream's format: a record
     // that hands back the tag's own encoder text leaves the frame too.
-    auto changed = [&](std::string TagFields::*field) {
-        return changes.Changed(field) && !(field == &TagFields::Encoding && record.Encoding == held.Encoding);
-    };
+    const TagChanges written = changes.KeepingEncoder(record, held.Encoding);
+    auto changed = [&](std::string TagFields::*field) { return written.Changed(field); };
     // The value a field gets new frames for: the record's where it changes,
     // the shown one where it is left as shown from another tag; nothing
     // where the old frames stay.

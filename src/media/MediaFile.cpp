@@ -101,8 +101,21 @@ std::string InputFile::ReadTail(size_t length) {
     return ReadAt(size_ - length, length);
 }
 
+namespace {
+thread_local SaveFailureReason* tCollecting = nullptr;
+}  // namespace
+
+SaveFailureReason::SaveFailureReason() : outer_(tCollecting) { tCollecting = this; }
+
+SaveFailureReason::~SaveFailureReason() { tCollecting = outer_; }
+
+void SaveFailureReason::Note(std::string_view reason) {
+    if (tCollecting != nullptr && tCollecting->text_.empty()) tCollecting->text_ = reason;
+}
+
 bool RefuseSave(const std::string& path, std::string_view reason) {
     base::log::Warning("tags") << "not saving " << path << ": " << reason;
+    SaveFailureReason::Note(reason);
     return false;
 }
 
@@ -116,11 +129,8 @@ bool ReplaceFileRanges(const std::string& path, std::vector<FileRangeEdit> edits
     // allows: a file the user may not write is refused here.
     if (::access(path.c_str(), W_OK) != 0) return RefuseSave(path, "the file may not be written");
     base::FileEdit edit(path, planned);
-    if (!edit.Valid()) {
-        if (planned != nullptr)
-            return RefuseSave(path, "the file cannot be opened, or changed after it was read for the save");
-        return false;
-    }
+    if (!edit.Valid() && edit.ChangedSinceOpened()) return RefuseSave(path, kChangedSinceRead);
+    if (!edit.Valid()) return RefuseSave(path, "the file cannot be opened");
     // From the end of the file backwards, so that each offset still holds
     // when its range is replaced. At one offset an insertion comes after
     // the range that begins there, so that its bytes go before that
@@ -143,7 +153,14 @@ bool ReplaceFileRanges(const std::string& path, std::vector<FileRangeEdit> edits
         if (!edit.Delete(e.offset, e.oldLength) || !edit.Insert(e.offset, e.newBytes)) return false;
         changed = true;
     }
-    return !changed || edit.Commit();
+    return !changed || CommitFileEdit(path, edit);
+}
+
+bool CommitFileEdit(const std::string& path, base::FileEdit& edit) {
+    if (edit.Commit()) return true;
+    return RefuseSave(path, edit.ChangedSinceOpened()
+                                ? kChangedSinceRead
+                                : std::string_view("the new file cannot be written in its place"));
 }
 
 }  // namespace media

@@ -69,14 +69,43 @@ private:
 inline constexpr std::uint64_t kMaxTagBytes = 64u << 20;
 
 // A writer leaving the file as it is: logs why, for the developer, and
-// gives the writer's result, false.
+// gives the writer's result, false. The reason also goes to the thread's
+// SaveFailureReason, when one is collecting.
 bool RefuseSave(const std::string& path, std::string_view reason);
+
+// The reason given where a file is no longer the one a save read.
+inline constexpr std::string_view kChangedSinceRead = "the file changed after it was read for the save";
+
+// Collects, while it lives, the reason the first refusal or failure of a
+// save on this thread gave (the text the log gets), so that the caller can
+// tell the user why a save failed. Collectors nest: the innermost collects.
+class SaveFailureReason {
+public:
+    SaveFailureReason();
+    ~SaveFailureReason();
+    SaveFailureReason(const SaveFailureReason&) = delete;
+    SaveFailureReason& operator=(const SaveFailureReason&) = delete;
+
+    const std::string& Text() const { return text_; }
+
+    // Gives the collecting reason `reason` unless it holds one already.
+    static void Note(std::string_view reason);
+
+private:
+    SaveFailureReason* outer_;
+    std::string text_;
+};
 
 // Replaces `oldLength` bytes at `offset` with `newBytes`. False, with the
 // file unchanged, when the range lies outside the file, the file may not
 // be written, or any step fails.
 bool ReplaceFileRange(const std::string& path, std::uint64_t offset, std::uint64_t oldLength, std::string_view newBytes,
                       const FileIdentity* planned = nullptr);
+
+// Commits the edit (see base::FileEdit::Commit); a failure is refused with
+// its reason: the file changed since the edit opened it, or the new file
+// could not be written in its place.
+bool CommitFileEdit(const std::string& path, base::FileEdit& edit);
 
 // One range of the file and the bytes that replace it.
 struct FileRangeEdit {

@@ -10,6 +10,7 @@
 #include "media/ClearingOpen.h"
 #include "media/FormatTables.h"
 #include "media/OggPages.h"
+#include "media/SavePlan.h"
 #include "media/TagText.h"
 #include "media/VorbisComment.h"
 
@@ -176,9 +177,10 @@ bool ReadOggTags(const std::string& path, TagFields& fields) {
     return true;
 }
 
-bool WriteOggTags(const std::string& path, const TagFields& fields) {
+bool WriteOggTags(const std::string& path, const TagFields& fields, const SavePlan* plan) {
     InputFile file;
-    if (!file.Open(path) || file.ReadAt(0, 4) != "OggS") return false;
+    if (!OpenForSave(file, path, plan)) return false;
+    if (file.ReadAt(0, 4) != "OggS") return RefuseSave(path, "not an Ogg file");
     ChunkedReader reader(file);
     const HeaderPackets h = CollectPackets(reader, 3);
     // A Vorbis stream: identification alone on the first page, then the
@@ -199,14 +201,14 @@ bool WriteOggTags(const std::string& path, const TagFields& fields) {
     if (!ParseVorbisComments(std::string_view(h.packets[1]).substr(7), old))
         return RefuseSave(path, "the comment header cannot be read whole");
 
-    // What changed is decided against what the reader shows from these
-    // same headers; a save that changes none of the comment fields writes
-    // nothing. The encoder text the reader derives from the vendor stands
-    // for "no change": the file's own ENCODER comments then stay as they
-    // are.
+    // What changed is the plan's, or decided against what the reader shows
+    // from these same headers; a save that changes none of the comment
+    // fields writes nothing. The encoder text the reader derives from the
+    // vendor stands for "no change": the file's own ENCODER comments then
+    // stay as they are.
     TagFields shown;
     ShowHeaders(h.packets, shown);
-    const TagChanges changes = TagChanges::Between(shown, fields);
+    const TagChanges changes = ChangesToWrite(plan, shown, fields);
     const std::vector<VorbisKey> keys = WriteKeys();
     if (!ChangesAnyKey(keys, changes)) return true;
     VorbisComments list;
@@ -227,9 +229,11 @@ bool WriteOggTags(const std::string& path, const TagFields& fields) {
     // The new file replaces the old one by a rename, which the folder
     // allows even for a file the user may not write: refuse that here.
     if (::access(path.c_str(), W_OK) != 0) return RefuseSave(path, "the file may not be written");
-    base::FileEdit edit(path);
-    if (!edit.Valid() || edit.Size() != file.Size() || !edit.Delete(regionStart, regionEnd - regionStart) ||
-        !edit.Insert(regionStart, joined))
+    // The edits go to the file read above, or to none: the identity holds
+    // from this open to the replacement.
+    base::FileEdit edit(path, &file.Identity());
+    if (!edit.Valid() && edit.ChangedSinceOpened()) return RefuseSave(path, kChangedSinceRead);
+    if (!edit.Valid() || !edit.Delete(regionStart, regionEnd - regionStart) || !edit.Insert(regionStart, joined))
         return false;
 
     // More or fewer header pages: the later pages of the stream move up or
@@ -249,7 +253,7 @@ bool WriteOggTags(const std::string& path, const TagFields& fields) {
                 return false;
         }
     }
-    return edit.Commit();
+    return CommitFileEdit(path, edit);
 }
 
 }  // namespace media

@@ -8,6 +8,8 @@
 
 namespace media {
 
+struct SavePlan;
+
 // Clears the record (the file exists) and fills it. True when the file
 // begins with an Ogg page.
 bool ReadOggTags(const std::string& path, TagFields& fields);
@@ -20,6 +22,8 @@ bool ReadOggTags(const std::string& path, TagFields& fields);
 // the stream are renumbered and get new checksums. False, with the file
 // unchanged, for anything but a well-formed Vorbis stream (Opus, for one),
 // for header pages that fail their checksums, or when writing fails.
-bool WriteOggTags(const std::string& path, const TagFields& fields);
+// With a plan (see SavePlan.h) its change set is written, and the save is
+// refused where the file is no longer the one the plan read.
+bool WriteOggTags(const std::string& path, const TagFields& fields, const SavePlan* plan = nullptr);
 
 }  // namespace media

@@ -10,6 +10,7 @@
 #include "media/TagFields.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace media {
@@ -23,6 +24,13 @@ public:
     // The fields where `record` differs from `fileShows`.
     static TagChanges Between(const TagFields& fileShows, const TagFields& record);
 
+    // The encoder field shows a text the file already holds or derives (the
+    // encoder item's own text, empty for none; the codec's or the stream's
+    // name): a record that gives such a text back leaves the file's encoder
+    // items as they stand. These changes without Encoding where the
+    // record's encoder text is `encoderText`.
+    TagChanges KeepingEncoder(const TagFields& record, std::string_view encoderText) const;
+
     bool Changed(TagField field) const;
     bool Any() const { return !fields_.empty(); }
     // The changed fields, in the order TagFields declares them.
@@ -32,7 +40,8 @@ private:
     std::vector<TagField> fields_;
 };
 
-// Every text field of TagFields, in the order it declares them.
+// Every field of TagFields, in the order it declares them (the compiler
+// checks that none is missing).
 const std::vector<TagField>& AllTagFields();
 
 }  // namespace media

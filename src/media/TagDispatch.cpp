@@ -9,6 +9,7 @@
 #include "media/MediaFile.h"
 #include "media/MpegAudioInfo.h"
 #include "media/OggTags.h"
+#include "media/SavePlan.h"
 #include "media/TagChanges.h"
 #include "media/TagText.h"
 #include "media/WmaTags.h"
@@ -29,14 +30,18 @@ constexpr Field kId3v1Fields[] = {&TagFields::Title,   &TagFields::Artist, &TagF
 // written), and where it has an APEv2
 // tag, the changed fields (the cover included) it holds: a value changed
 // or cleared in ID3v2 never shows again from the other tags. One rewrite
-// for all of them, of the file they were planned over.
-bool SaveMp3(const std::string& path, const TagFields& record, const TagFields& shown) {
-    const TagChanges changes = TagChanges::Between(shown, record);
+// for all of them, of the file they were planned over. With a plan, what
+// it read and decided, and the file must still be the one it read.
+bool SaveMp3(const std::string& path, const TagFields& record, const SavePlan* plan) {
     std::vector<FileRangeEdit> edits;
     FileIdentity planned;
     {
         InputFile file;
-        if (!file.Open(path)) return false;
+        if (!OpenForSave(file, path, plan)) return false;
+        TagFields readNow;
+        if (plan == nullptr) ReadMp3Tags(file, readNow);
+        const TagFields& shown = plan != nullptr ? plan->shown : readNow;
+        const TagChanges changes = ChangesToWrite(plan, shown, record);
         FileRangeEdit id3v2;
         bool anyChange = false;
         std::string reason;
@@ -53,39 +58,31 @@ bool SaveMp3(const std::string& path, const TagFields& record, const TagFields& 
     return ReplaceFileRanges(path, std::move(edits), &planned);
 }
 
-bool SaveMp3(const std::string& path, const TagFields& record) {
-    TagFields shown;
-    {
-        InputFile file;
-        if (!file.Open(path)) return false;
-        ReadMp3Tags(file, shown);
-    }
-    return SaveMp3(path, record, shown);
-}
-
 // Writers by argument position: wma, ape, id3v2, flac, ogg.
-bool RunWriter(size_t position, const std::string& path, const TagFields& record, const TagFields* shown) {
+bool RunWriter(size_t position, const std::string& path, const TagFields& record, const SavePlan* plan) {
     switch (position) {
         case 0:
-            return WriteWmaTags(path, record);
+            return WriteWmaTags(path, record, plan);
         case 1:
-            return WriteApeTags(path, record);
+            return WriteApeTags(path, record, plan);
         case 2:
-            return shown != nullptr ? SaveMp3(path, record, *shown) : SaveMp3(path, record);
+            return SaveMp3(path, record, plan);
         case 3:
-            return WriteFlacTags(path, record);
+            return WriteFlacTags(path, record, plan);
         case 4:
-            return WriteOggTags(path, record);
+            return WriteOggTags(path, record, plan);
         default:
             return false;
     }
 }
 
-bool WriteWith(size_t position, const std::string& path, const TagFields& record, const TagFields* shown = nullptr) {
+bool WriteWith(size_t position, const std::string& path, const TagFields& record, const SavePlan* plan = nullptr) {
     static constexpr const char* kWriterNames[] = {"WMA", "APE", "ID3v2", "FLAC", "Ogg"};
-    if (RunWriter(position, path, record, shown)) return true;
-    base::log::Warning("tags") << "writing " << (position < std::size(kWriterNames) ? kWriterNames[position] : "")
-                               << " tags failed: " << path;
+    if (RunWriter(position, path, record, plan)) return true;
+    const std::string failed =
+        std::string("writing ") + (position < std::size(kWriterNames) ? kWriterNames[position] : "") + " tags failed";
+    base::log::Warning("tags") << failed << ": " << path;
+    SaveFailureReason::Note(failed);
     return false;
 }
 
@@ -93,12 +90,11 @@ bool WriteWith(size_t position, const std::string& path, const TagFields& record
 // where the file has no ID3v2 tag, else only where the record is still
 // empty (an ID3v2 tag leads whether or not it has a title, as in other
 // readers: its values are whole and Unicode, ID3v1's cut to 30 bytes of
-// 8-bit text). Empty ID3v1 fields, a track of 0 (ID3v1.1's "no track") and a
-// genre byte naming none hold no value.
+// 8-bit text). Empty ID3v1 fields (a track of 0 among them, see
+// ParseId3v1Tag) and a genre byte naming none hold no value.
 void MergeId3v1(InputFile& file, TagFields& record, bool overAll) {
     TagFields v1;
     if (!ReadId3v1Tag(file, v1)) return;
-    if (v1.Track == "0") v1.Track.clear();
     for (Field field : kId3v1Fields) {
         if (!(v1.*field).empty() && (overAll || (record.*field).empty())) record.*field = std::move(v1.*field);
     }
@@ -144,8 +140,45 @@ bool ReadTagsByExtension(const std::string& path, TagFields& record) {
     return true;
 }
 
-bool WriteMp3Tags(const std::string& path, const TagFields& record, const TagFields* shown) {
-    return WriteWith(2, path, record, shown);
+bool ReadTagsForSave(TagWriter writer, const std::string& path, TagFields& record, FileIdentity& identity,
+                     std::string& why) {
+    // The open keeps the file it found from going away while the reader
+    // reads the path: where the path still names that file, unchanged,
+    // after it is done, it read that file.
+    InputFile pinned;
+    if (!pinned.Open(path)) {
+        why = "the file cannot be opened";
+        return false;
+    }
+    identity = pinned.Identity();
+    switch (writer) {
+        case TagWriter::Wma:
+            ReadWmaTags(path, record);
+            break;
+        case TagWriter::Ape:
+            ReadApeTags(path, record);
+            break;
+        case TagWriter::Id3v2:
+            ReadMp3(path, record);
+            break;
+        case TagWriter::Flac:
+            ReadFlacTags(path, record);
+            break;
+        case TagWriter::Ogg:
+            ReadOggTags(path, record);
+            break;
+    }
+    if (base::IdentityOfPath(path) == identity) return true;
+    why = kChangedSinceRead;
+    return false;
+}
+
+bool WriteMp3Tags(const std::string& path, const TagFields& record, const SavePlan* plan) {
+    return WriteWith(2, path, record, plan);
+}
+
+bool WriteTagsWith(TagWriter writer, const std::string& path, const TagFields& record, const SavePlan* plan) {
+    return WriteWith(static_cast<size_t>(writer), path, record, plan);
 }
 
 bool WriteTagsFirstGiven(const std::string& path, const TagFields* wma, const TagFields* ape, const TagFields* id3v2,

@@ -1,6 +1,7 @@
 // Chooses the tag readers and writers for a file.
 #pragma once
 
+#include "media/MediaFile.h"
 #include "media/TagFields.h"
 
 #include <string>
@@ -27,10 +28,25 @@ void ReadMp3Tags(InputFile& file, TagFields& record);
 // or gets a Unicode frame where it shows from the ID3v1 or APEv2 tag alone.
 // The fields the record changes are also written into the file's ID3v1 tag
 // and into the APEv2 items that hold them, so an old value never shows
-// again. One rewrite, none where nothing changes. `shown` is what
-// ReadTagsByExtension gave for the file as it stands, read by the caller;
-// without it the save reads it.
-bool WriteMp3Tags(const std::string& path, const TagFields& record, const TagFields* shown = nullptr);
+// again. One rewrite, none where nothing changes. With a plan (see
+// SavePlan.h), what the plan read and decided; without one the save reads
+// the file itself.
+struct SavePlan;
+bool WriteMp3Tags(const std::string& path, const TagFields& record, const SavePlan* plan = nullptr);
+
+// The writers in the order of the arguments below.
+enum class TagWriter { Wma, Ape, Id3v2, Flac, Ogg };
+
+// Runs one writer over the record with the plan (none: the writer plans
+// over its own read); logs a failure.
+bool WriteTagsWith(TagWriter writer, const std::string& path, const TagFields& record, const SavePlan* plan);
+
+// What the writer's reader shows for the file (whatever its name ends
+// in), and the identity of the file that read saw. False, with the reason
+// in `why`, where the file cannot be opened, or it changed or was replaced
+// while it was read.
+bool ReadTagsForSave(TagWriter writer, const std::string& path, TagFields& record, FileIdentity& identity,
+                     std::string& why);
 
 // Writes the first record given, in the order wma, ape, id3v2, flac, ogg,
 // with its writer and returns that writer's result; false when none is

@@ -1,7 +1,6 @@
 #include "media/TagSave.h"
 
 #include "media/TagChanges.h"
-#include "media/TagDispatch.h"
 
 #include <array>
 #include <cctype>
@@ -58,47 +57,44 @@ const TagSaveType* FindTagSaveType(const std::string& path) {
 }
 
 TagFields SavedRecord(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown,
-                      TagFields* fileShows) {
+                      SavePlan* plan) {
     // What the file shows now. It differs from `read` where a save in
     // between changed what the readers show or another program changed
     // the file. A field left as it was shown gets the file's value, so the
-    // writer keeps what the file stores for it.
+    // writer keeps what the file stores for it; so does every field the
+    // type does not take from the editor (an MP3's encoding, the stream's
+    // format, among them).
+    SavePlan own;
+    SavePlan& p = plan != nullptr ? *plan : own;
+    p = {};
     TagFields now;
-    if (!ReadTagsByExtension(path, now)) now = read;
+    if (!ReadTagsForSave(type.writer, path, now, p.identity, p.readFailed)) now = read;
     const TagChanges edited = TagChanges::Between(read, shown);
-    TagFields record;
-    for (Field field : UnshownTagFields()) record.*field = now.*field;
-    auto take = [&](Field field) { record.*field = edited.Changed(field) ? shown.*field : now.*field; };
+    TagFields record = now;
+    auto take = [&](Field field) {
+        if (edited.Changed(field)) record.*field = shown.*field;
+    };
     for (Field field : kFieldsOfEveryType) take(field);
     for (Field field : type.fields) take(field);
-    // An MP3 shows the stream's format as its encoding: handed back as
-    // shown, the writer keeps the tag's encoder frames.
-    if (type.writer == TagWriter::Id3v2) record.Encoding = now.Encoding;
-    if (fileShows != nullptr) *fileShows = std::move(now);
+    p.changes = TagChanges::Between(now, record);
+    p.shown = std::move(now);
     return record;
 }
 
-bool WriteSavedRecord(const std::string& path, const TagSaveType& type, const TagFields& record,
-                      const TagFields* fileShows) {
-    switch (type.writer) {
-        case TagWriter::Wma:
-            return WriteTagsFirstGiven(path, &record);
-        case TagWriter::Ape:
-            return WriteTagsFirstGiven(path, nullptr, &record);
-        case TagWriter::Id3v2:
-            return WriteMp3Tags(path, record, fileShows);
-        case TagWriter::Flac:
-            return WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, &record);
-        case TagWriter::Ogg:
-            return WriteTagsFirstGiven(path, nullptr, nullptr, nullptr, nullptr, &record);
-    }
-    return false;
+bool WriteSavedRecord(const std::string& path, const TagSaveType& type, const TagFields& record, const SavePlan* plan,
+                      std::string* reason) {
+    SaveFailureReason why;
+    const bool ok = plan != nullptr && !plan->readFailed.empty() ? RefuseSave(path, plan->readFailed)
+                                                                 : WriteTagsWith(type.writer, path, record, plan);
+    if (!ok && reason != nullptr) *reason = why.Text().empty() ? std::string("saving failed") : why.Text();
+    return ok;
 }
 
-bool SaveShownFields(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown) {
-    TagFields fileShows;
-    const TagFields record = SavedRecord(path, type, read, shown, &fileShows);
-    return WriteSavedRecord(path, type, record, &fileShows);
+bool SaveShownFields(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown,
+                     std::string* reason) {
+    SavePlan plan;
+    const TagFields record = SavedRecord(path, type, read, shown, &plan);
+    return WriteSavedRecord(path, type, record, &plan, reason);
 }
 
 }  // namespace media

@@ -3,15 +3,14 @@
 // shown for editing and the fields of the file that are not shown.
 #pragma once
 
+#include "media/SavePlan.h"
+#include "media/TagDispatch.h"
 #include "media/TagFields.h"
 
 #include <string>
 #include <vector>
 
 namespace media {
-
-// Writer places of WriteTagsFirstGiven.
-enum class TagWriter { Wma, Ape, Id3v2, Flac, Ogg };
 
 struct TagSaveType {
     const char* ending;  // lower case, tested against the path's last characters
@@ -25,24 +24,28 @@ const TagSaveType* FindTagSaveType(const std::string& path);
 
 // The record handed to the writer: the fields every type saves and the
 // type's own fields from `shown` where they differ from `read` (the values
-// as they were shown before any edit), otherwise from the file as it
-// stands; Performer, Description and WmTrack from the file as it stands.
-// For an MP3 the encoding is the one the file shows (the stream's
-// format), which the writer takes as "keep the encoder frame". The file is
-// read once; `fileShows`, when given, receives what it showed.
+// as they were shown before any edit), every other field from the file as
+// it stands. The file is read once; `plan`, when given, receives that
+// read's identity, what it showed and the fields the record changes
+// against it, or the reason the read failed (SavePlan::readFailed).
 TagFields SavedRecord(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown,
-                      TagFields* fileShows = nullptr);
+                      SavePlan* plan = nullptr);
 
-// The fields SavedRecord takes from `read`.
+// The fields the editor does not show (SavedRecord takes them from the
+// file as it stands).
 const std::vector<std::string TagFields::*>& UnshownTagFields();
 
-// Runs the type's writer over the record; its result. `fileShows`: what
-// SavedRecord read, which spares the MP3 writer reading the file again.
+// Runs the type's writer over the record; its result. With the plan
+// SavedRecord made, the writer writes the plan's changes and refuses where
+// the file is no longer the one SavedRecord read; a plan whose read failed
+// is refused. `reason`, when given, receives why a save failed (the text
+// the log gets).
 bool WriteSavedRecord(const std::string& path, const TagSaveType& type, const TagFields& record,
-                      const TagFields* fileShows = nullptr);
+                      const SavePlan* plan = nullptr, std::string* reason = nullptr);
 
-// The tag editor's save: SavedRecord, then WriteSavedRecord with what it
-// read (the file is read once).
-bool SaveShownFields(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown);
+// The tag editor's save: SavedRecord, then WriteSavedRecord with its plan
+// (the file is read once, and the save goes to that file or to none).
+bool SaveShownFields(const std::string& path, const TagSaveType& type, const TagFields& read, const TagFields& shown,
+                     std::string* reason = nullptr);
 
 }  // namespace media

@@ -13,6 +13,7 @@
 #include "media/ClearingOpen.h"
 #include "media/FormatTables.h"
 #include "media/MediaFile.h"
+#include "media/SavePlan.h"
 #include "media/TagChanges.h"
 #include "media/TagText.h"
 #include "media/VorbisComment.h"
@@ -569,9 +570,9 @@ private:
 
 }  // namespace
 
-bool WriteWmaTags(const std::string& path, const TagFields& fields) {
+bool WriteWmaTags(const std::string& path, const TagFields& fields, const SavePlan* plan) {
     InputFile file;
-    if (!file.Open(path)) return false;
+    if (!OpenForSave(file, path, plan)) return false;
     const std::string head = file.ReadAt(0, 30);
     if (head.size() < 30 || head.compare(0, 16, Bytes(kAsfHeaderGuid)) != 0) return false;
     const uint64_t oldSize = Le64(head, 16);
@@ -613,10 +614,10 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
         }
     }
 
-    // What changed is decided against what the reader shows from this same
-    // header. The reader fills Encoding from the codec list as well: that
-    // text stands for "no change" too and leaves the file's WM/EncodedBy
-    // alone. A field handed back as shown keeps every copy as it stands:
+    // What changed is the plan's, or decided against what the reader shows
+    // from this same header. The reader fills Encoding from the codec list
+    // as well: that text stands for "no change" too and leaves the file's
+    // WM/EncodedBy alone (TagChanges::KeepingEncoder). A field handed back as shown keeps every copy as it stands:
     // repeated attributes are a list the reader shows one value of, and
     // attributes the reader cannot show (empty, binary, of another type)
     // go with a field left empty.
@@ -627,11 +628,9 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
     // Where the composer shows from WM/Composer, WM/UserWebURL is a web
     // address and no copy of it.
     const bool urlIsComposer = !noted.composer.has_value();
-    const TagChanges changes = TagChanges::Between(shown, fields);
-    const bool codecNamed = !codec.Encoding.empty() && fields.Encoding == codec.Encoding;
-    auto changed = [&](TagField field) {
-        return changes.Changed(field) && !(field == &TagFields::Encoding && codecNamed);
-    };
+    TagChanges changes = ChangesToWrite(plan, shown, fields);
+    if (!codec.Encoding.empty()) changes = changes.KeepingEncoder(fields, codec.Encoding);
+    auto changed = [&](TagField field) { return changes.Changed(field); };
     if (std::none_of(CopiesOfFields().begin(), CopiesOfFields().end(),
                      [&](const FieldCopies& c) { return changed(c.field); }))
         return true;
@@ -741,7 +740,7 @@ bool WriteWmaTags(const std::string& path, const TagFields& fields) {
         for (size_t i = 0; i < fileProperties; ++i) at += out[i].size();
         SetLe64(newHeader, at + kObjectHeader + 16, file.Size() - oldSize + newHeader.size());
     }
-    return ReplaceFileRange(path, 0, oldSize, newHeader);
+    return ReplaceFileRange(path, 0, oldSize, newHeader, &file.Identity());
 }
 
 }  // namespace media

@@ -9,6 +9,8 @@
 
 namespace media {
 
+struct SavePlan;
+
 // Clears the record (the file exists) and fills it from the ASF header.
 // The composer is WM/Composer where the header has one, else
 // WM/UserWebURL. True when the file is an ASF file.
@@ -25,6 +27,8 @@ bool ReadWmaTags(const std::string& path, TagFields& fields);
 // description go to the metadata library, which joins the header
 // extension where it has none. False, with the file unchanged, when it is
 // not a well-formed ASF file or writing fails.
-bool WriteWmaTags(const std::string& path, const TagFields& fields);
+// With a plan (see SavePlan.h) its change set is written, and the save is
+// refused where the file is no longer the one the plan read.
+bool WriteWmaTags(const std::string& path, const TagFields& fields, const SavePlan* plan = nullptr);
 
 }  // namespace media

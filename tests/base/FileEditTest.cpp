@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace base {
@@ -244,6 +245,34 @@ TEST(AtomicFileTest, NextSaveRemovesTempFilesOfGoneWriters) {
     EXPECT_EQ(ReadWholeFile(dir / "other.mp3"), "other");
     EXPECT_EQ(RemoveStaleTempFiles(dir.Path()), 0);
     EXPECT_EQ(dir.EntryCount(), 4u);
+}
+
+// A file another program renames over the target while the new one is
+// being written stays: the rename is checked against the file the new one
+// was made from right before it replaces the target.
+TEST(AtomicFileTest, ReplacesOnlyTheFileItWasMadeFrom) {
+    TempFolder dir;
+    const std::string target = dir / "song.flac";
+    ASSERT_TRUE(WriteWholeFile(target, "old"));
+    const std::optional<FileIdentity> planned = IdentityOfPath(target);
+    ASSERT_TRUE(planned.has_value());
+
+    AtomicFile out;
+    ASSERT_TRUE(out.Begin(target));
+    out.ReplaceOnlyIf(*planned);
+    ASSERT_TRUE(out.Write("new"));
+    ASSERT_TRUE(WriteWholeFile(dir / "staged", "theirs"));
+    ASSERT_EQ(::rename((dir / "staged").c_str(), target.c_str()), 0);
+    EXPECT_FALSE(out.Commit());
+    EXPECT_TRUE(out.TargetChanged());
+    EXPECT_EQ(ReadWholeFile(target), "theirs");
+    EXPECT_EQ(dir.EntryCount(), 1u) << "the new file is removed";
+
+    ASSERT_TRUE(out.Begin(target));
+    out.ReplaceOnlyIf(*IdentityOfPath(target));
+    ASSERT_TRUE(out.Write("new"));
+    EXPECT_TRUE(out.Commit());
+    EXPECT_EQ(ReadWholeFile(target), "new");
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST(Id3v1Test, ParsesFields) {
     };
     const Case cases[] = {
         {"zero padded", Block("Abcd", "note", 0, 7, 13), "Abcd", "note", "7", "Pop"},
-        {"space padded", Block("  Abcd    ", "", 0, 0, 0), "Abcd", "", "0", "Blues"},
+        {"space padded, no track", Block("  Abcd    ", "", 0, 0, 0), "Abcd", "", "", "Blues"},
         {"gbk text", Block("\xD6\xD0\xCE\xC4", "", 0, 1, 147), "中文", "", "1", "Synthpop"},
         // Bytes that are neither GBK nor UTF-8 read as Windows-1252, as
         // lame's Latin-1 fields: every byte shows.

@@ -590,7 +590,7 @@ TEST(Mp3Oracle, HandMadeTagsSaveWithOneFramePerId) {
         EXPECT_EQ(shown.Year, c.year) << c.name;
         TagFields record = shown;
         record.Artist = "新艺人 B";
-        ASSERT_TRUE(WriteMp3Tags(path, record, &shown)) << c.name;
+        ASSERT_TRUE(WriteMp3Tags(path, record)) << c.name;
 
         const std::string saved = ReadFile(path);
         id3v2::Tag parsed;

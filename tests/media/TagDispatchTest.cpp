@@ -101,7 +101,7 @@ TEST(TagDispatchTest, Mp3SaveIsOneRewrite) {
     ASSERT_TRUE(ReadTagsByExtension(path, shown));
     EXPECT_EQ(shown.Title, "V1 Title");
     EXPECT_EQ(shown.Comment, "APE comment");
-    ASSERT_TRUE(WriteMp3Tags(path, shown, &shown));
+    ASSERT_TRUE(WriteMp3Tags(path, shown));
     EXPECT_TRUE(test::ReadFile(path) == original);
 
     TagFields record = shown;
@@ -109,11 +109,11 @@ TEST(TagDispatchTest, Mp3SaveIsOneRewrite) {
     record.Comment.clear();
     for (const int64_t failAfter : {0, 100, 4000}) {
         base::FailWritesAfterForTesting(failAfter);
-        EXPECT_FALSE(WriteMp3Tags(path, record, &shown)) << failAfter;
+        EXPECT_FALSE(WriteMp3Tags(path, record)) << failAfter;
         base::FailWritesAfterForTesting(-1);
         EXPECT_TRUE(test::ReadFile(path) == original) << failAfter;
     }
-    ASSERT_TRUE(WriteMp3Tags(path, record, &shown));
+    ASSERT_TRUE(WriteMp3Tags(path, record));
     const std::string saved = test::ReadFile(path);
     EXPECT_NE(saved.find(frames), std::string::npos);
     TagFields back, apeBack, v1Back;
@@ -181,7 +181,7 @@ TEST(TagDispatchTest, ChangedFieldsAreRewrittenInEveryTag) {
         EXPECT_EQ(shown.Artist, "Artist");
         TagFields record = shown;
         record.Artist = c.artist;
-        ASSERT_TRUE(WriteMp3Tags(path, record, &shown)) << c.name;
+        ASSERT_TRUE(WriteMp3Tags(path, record)) << c.name;
         const std::string saved = test::ReadFile(path);
         const std::string block = saved.substr(saved.size() - kId3v1TagSize);
         std::string artist = c.artist;
@@ -225,7 +225,7 @@ TEST(TagDispatchTest, ArtistSaveLeavesUnreadableTitleFramesAlone) {
         EXPECT_EQ(shown.Title, c.shownTitle) << c.name;
         TagFields record = shown;
         record.Artist = "B";
-        ASSERT_TRUE(WriteMp3Tags(path, record, &shown)) << c.name;
+        ASSERT_TRUE(WriteMp3Tags(path, record)) << c.name;
         const std::string saved = test::ReadFile(path);
         EXPECT_EQ(Count(saved, "TIT2"), 1u) << c.name;
         EXPECT_EQ(saved.substr(saved.size() - kId3v1TagSize, 33), v1Block.substr(0, 33)) << c.name;

@@ -311,6 +311,16 @@ TEST(TagSave, TagdumpSetsFields) {
         EXPECT_EQ(status, expected) << args;
     }
     EXPECT_EQ(test::MutagenTags(path)["tags"]["TITLE"], json({"新"}));
+
+    // A save the writer refuses tells why, and leaves the file as it was.
+    const std::string broken = dir.File("broken.flac");
+    const std::string bytes = std::string("fLaC\x00\x00\x00\x22", 8) + std::string(20, '\0');  // STREAMINFO cut short
+    test::WriteFile(broken, bytes);
+    const std::string told = test::RunCommand(
+        std::string(ZARVO_TAGDUMP) + " --set Title=新 " + test::ShellQuote(broken) + " 2>&1 >/dev/null", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(told, "tagdump: " + broken + ": not saved: the metadata blocks do not end inside the file\n");
+    EXPECT_TRUE(test::ReadFile(broken) == bytes);
 }
 
 }  // namespace

@@ -109,7 +109,9 @@ std::string Save(const std::string& path, const std::vector<std::pair<Field, std
         const media::TagFields saved = media::SavedRecord(path, *type, read, shown);
         if (saved.*changes[i].first != changes[i].second) return names[i] + " is not saved for this type of file";
     }
-    if (!media::SaveShownFields(path, *type, read, shown)) return "saving failed";
+    // A refused save says why, in the words of the log.
+    std::string reason;
+    if (!media::SaveShownFields(path, *type, read, shown, &reason)) return "not saved: " + reason;
     return {};
 }
 

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unistd.h>
 #include <utility>
 
@@ -78,6 +79,16 @@ inline void RequireKept(std::string_view before, std::string_view after, bool sa
 // record back into it. `audio(bytes)`, given the file's bytes before the
 // save, names the range [begin, end) that the save must keep (a
 // std::pair); see RequireKept.
+// Runs a writer: a tag writer taking a save plan gets none, so that it
+// plans over its own read.
+template <typename Writer>
+bool Write(Writer& write, const std::string& path, const TagFields& fields) {
+    if constexpr (std::is_invocable_v<Writer&, const std::string&, const TagFields&>)
+        return write(path, fields);
+    else
+        return write(path, fields, nullptr);
+}
+
 template <typename Reader, typename Writer, typename Change, typename Audio>
 void ReadAndRewrite(const uint8_t* data, size_t size, const char* extension, Reader read, Writer write, Change change,
                     Audio audio) {
@@ -87,7 +98,7 @@ void ReadAndRewrite(const uint8_t* data, size_t size, const char* extension, Rea
     read(path, fields);
     fields.Title = "fuzz";
     change(fields);
-    const bool saved = write(path, fields);
+    const bool saved = Write(write, path, fields);
     const auto [begin, end] = audio(std::string_view(before));
     RequireKept(before, ReadWhole(path), saved, begin, end);
 }
@@ -100,7 +111,7 @@ void RequireUnchangedSave(const uint8_t* data, size_t size, const char* extensio
     const std::string& path = WriteScratch(data, size, extension);
     TagFields fields;
     if (!read(path, fields)) return;
-    write(path, fields);
+    Write(write, path, fields);
     if (ReadWhole(path) != std::string_view(reinterpret_cast<const char*>(data), size)) std::abort();
 }
 
