@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "media/Id3v2Downgrade.h"
 #include "media/Id3v2Frames.h"
+#include "media/Id3v2Genre.h"
 #include "media/TagChanges.h"
 #include "media/MediaFile.h"
 #include "media/Id3v2AudioStart.h"
@@ -204,6 +205,7 @@ void FillRecord(const Tag& tag, TagFields& record) {
         if (frame == nullptr) continue;
         record.*text.field = frame->id == "TDRC" ? FirstValueText(frame->body) : DecodeId3v2FrameText(frame->body);
         if (frame->id == "TYER") record.Year = DateOf23(tag, std::move(record.Year));
+        if (frame->id == "TCON") record.Genre = ShownGenre(record.Genre);
     }
     DescribedText described;
     if (const auto comment = FindFieldFrames(tag, "COMM").Shown()) {

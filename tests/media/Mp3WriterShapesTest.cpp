@@ -48,6 +48,9 @@ struct Shape {
     std::map<std::string, std::string> fieldsAfter = {};
     bool picture = false;    // the tag holds a cover
     bool titleLast = false;  // save the title after the other fields
+    // Fields ffprobe shows otherwise while the user leaves them (it reads
+    // no compressed 2.3 frame).
+    std::map<std::string, std::string> ffprobeShows = {};
 };
 
 const Shape kShapes[] = {
@@ -88,7 +91,10 @@ const Shape kShapes[] = {
      {},
      {},
      false,
-     true},
+     true,
+     {{"Title", ""}}},
+    // Compressed frames stay compressed: the file stays small.
+    {"v23_zfour.mp3", {{"Title", "Four Packed"}, {"Artist", "Packer"}, {"Album", "Zlib Album"}, {"Genre", "Rock"}}, {}},
     {"v24_ztxxx.mp3", {{"Title", "压缩"}, {"Artist", "周杰伦"}, {"Album", "Zipped"}}, {}},
     // mutagen does not know iTunes' podcast frames in 2.2; under their
     // 2.3 names it shows them.
@@ -319,7 +325,11 @@ TEST_P(Mp3WriterShapes, SavesShowWhatTheUserLeft) {
         const std::map<std::string, std::string> taglibShows = {
             {"Title", taglib.title}, {"Artist", taglib.artist}, {"Album", taglib.album}};
         for (const char* key : {"Title", "Artist", "Album"}) {
-            EXPECT_EQ(Shown(probe, key), expected(key, false)) << key << " in ffprobe";
+            const auto probeOwn = shape.ffprobeShows.find(key);
+            EXPECT_EQ(Shown(probe, key), probeOwn != shape.ffprobeShows.end() && !changed.count(key)
+                                             ? probeOwn->second
+                                             : expected(key, false))
+                << key << " in ffprobe";
             EXPECT_EQ(Shown(exif, key), expected(key, false)) << key << " in exiftool";
             EXPECT_EQ(taglibShows.at(key), expected(key, false)) << key << " in TagLib";
         }
@@ -359,6 +369,7 @@ TEST_P(Mp3WriterShapes, SavesShowWhatTheUserLeft) {
         EXPECT_EQ(CommonOrder(after, before, skip), CommonOrder(before, after, skip)) << "frames out of order";
 
         EXPECT_TRUE(AudioBytes(path) == audio) << "the audio bytes changed";
+        EXPECT_LT(ReadFile(path).size(), audio.size() + 8192) << "the tags grew";
     }
 
     // A save that changes nothing after the edits writes nothing either.

@@ -7,10 +7,10 @@ One file per writer and tag shape: lame (ID3v1 alone, ID3v1 beside its
 ID3v2.3), ffmpeg (UTF-8 written into ID3v1), id3lib's id3v2 program (2.3
 and ID3v1), eyeD3 (2.4, 2.3), mutagen (2.4 UTF-8, 2.3), and the shapes no
 tool here writes laid out byte by byte: a GBK ID3v1 tag, a 2.2 tag, zlib
-compressed frames, iTunes' podcast frames in 2.2. The texts are real names
-whose 8-bit bytes are easily taken for another code page: Latin-1 names
-that are valid GBK pairs ("Motörhead") or end in a lone lead byte
-("Beyoncé"), UTF-8 and GBK Chinese.
+compressed frames (some inflating to megabytes), iTunes' podcast frames in
+2.2. The texts are real names whose 8-bit bytes are easily taken for
+another code page: Latin-1 names that are valid GBK pairs ("Motörhead") or
+end in a lone lead byte ("Beyoncé"), UTF-8 and GBK Chinese.
 """
 import os
 import shutil
@@ -137,6 +137,16 @@ write("v23_ztitle_v1.mp3",
       tag(3, compressed23(b"TIT2", b"\0Packed Title") + frame23(b"TPE1", b"\0Packer")
           + frame23(b"TALB", b"\0Zlib Album"))
       + BARE + v1block(b"V1 Title", b"Packer", b"Zlib Album", b"2010", b"", 1, 12))
+# 2.3 with four compressed frames that inflate to a megabyte each (the
+# file stays small), and a genre by number with its refinement.
+MEGABYTE = b"\0" * (1 << 20)
+write("v23_zfour.mp3",
+      tag(3, frame23(b"TIT2", b"\0Four Packed") + frame23(b"TPE1", b"\0Packer") + frame23(b"TALB", b"\0Zlib Album")
+          + frame23(b"TCON", b"\0(17)Rock") + compressed23(b"PRIV", b"owner.one\0" + MEGABYTE)
+          + compressed23(b"PRIV", b"owner.two\0" + MEGABYTE)
+          + compressed23(b"GEOB", b"\0application/octet-stream\0blob.bin\0blob\0" + MEGABYTE)
+          + compressed23(b"TXXX", b"\0note\0" + b"n" * (1 << 20)))
+      + BARE)
 # 2.4 with a compressed UTF-8 TXXX.
 write("v24_ztxxx.mp3",
       tag(4, frame24(b"TIT2", b"\x03" + "压缩".encode()) + frame24(b"TPE1", b"\x03" + "周杰伦".encode())
