@@ -39,4 +39,9 @@ std::string BuildId3v1Tag(const TagFields& record, std::string_view oldBlock = {
 std::string BuildId3v1Tag(const TagFields& record, const TagChanges& changes, std::string_view oldBlock);
 bool ParseId3v1Tag(std::string_view block, TagFields& record);
 
+// The stored bytes a text field of the block (title, artist, album, year,
+// comment) is read from: up to its first zero byte, without spaces at
+// either end. Empty for other fields and for a block that is no tag.
+std::string_view Id3v1FieldBytes(std::string_view block, std::string TagFields::*field);
+
 }  // namespace media

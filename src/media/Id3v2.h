@@ -2,6 +2,7 @@
 // and 2.4, writing version 2.3.
 #pragma once
 
+#include "media/Id3v2Carry.h"
 #include "media/MediaFile.h"
 #include "media/TagChanges.h"
 #include "media/TagFields.h"
@@ -70,7 +71,7 @@ std::string DecodeId3v2FrameText(std::string_view body);
 // whole file, or without `shown` against what the old tag shows) keeps
 // the old tag's frames for it as they stand; a field left as shown that
 // the old tag has no frame for, readable or not (shown from ID3v1 or
-// APEv2), gets frames with the shown value; a changed field replaces
+// APEv2), gets frames as CarryShownField says; a changed field replaces
 // every frame that holds it. A 2.4 tag's frames are converted for 2.3
 // (see DowngradeFrames). `changes` receives whether the save changes any
 // field the tag holds. Empty when the old tag cannot be carried over (an
@@ -80,8 +81,11 @@ std::string DecodeId3v2FrameText(std::string_view body);
 bool ParseId3v2Tags(std::string_view bytes, TagFields& record);
 std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength,
                           const TagFields* shown = nullptr, bool* changes = nullptr, std::string* why = nullptr);
+// `others`, where given, are the file's ID3v1 and APEv2 tags, which decide
+// how a field shown from them is copied (see CarryShownField); without
+// them the shown text is.
 std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength,
                           const TagFields& shown, const TagChanges& fieldChanges, bool* changes = nullptr,
-                          std::string* why = nullptr);
+                          std::string* why = nullptr, const OtherMp3Tags* others = nullptr);
 
 }  // namespace media

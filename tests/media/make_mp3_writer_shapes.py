@@ -19,6 +19,7 @@ import subprocess
 import sys
 import zlib
 
+from mutagen.apev2 import APEv2
 from mutagen.id3 import APIC, COMM, ID3, TALB, TCON, TDRC, TIT2, TPE1, TRCK, TXXX
 
 from id3_layout import Folder, frame22, frame23, frame24, syncsafe, tag
@@ -84,6 +85,26 @@ data = read("ffmpeg_v24v1.mp3")
 assert data[:3] == b"ID3" and data[-128:-125] == b"TAG"
 head = 10 + sum(b << (7 * (3 - i)) for i, b in enumerate(data[6:10]))
 write("ffmpeg_v1only.mp3", data[head:])
+
+# Latin-1 names that read as GBK too ("Ç" + "a", "¡" + "V", "£" + "o", "°" +
+# "C"): their reading is not certain.
+lame("lame_v1_latin_gbk.mp3", "--id3v1-only", "--tt", "Ça Ira", "--ta", "¡Viva!", "--tl", "£ondon",
+     "--ty", "2001", "--tc", "25°C", "--tn", "2")
+assert read("lame_v1_latin_gbk.mp3")[-125:-119] == b"\xc7a Ira"
+# GBK names whose bytes are valid UTF-8 too (窦靖童), and an album cut by
+# bytes inside its last character at 30 bytes.
+write("gbk_v1_uncertain.mp3", BARE + v1block(gbk("窦靖童"), gbk("窦靖童"), gbk("周杰伦 - 千里之外 (feat. 费玉清)"),
+                                             b"2006", gbk("中文注释"), 7, 13))
+# APEv2 and ID3v1 without ID3v2, as foobar2000 leaves them: the genre and
+# the title differ between the two (TagLib shows APEv2's, mutagen and
+# ffmpeg ID3v1's), the artist is the same, the album in ID3v1 alone.
+write("ape_v1.mp3", BARE)
+ape = APEv2()
+ape["Title"] = "Ape Title"
+ape["Artist"] = "Same Artist"
+ape["Genre"] = "Pop"
+ape.save(path("ape_v1.mp3"))
+write("ape_v1.mp3", read("ape_v1.mp3") + v1block(b"V1 Title", b"Same Artist", b"V1 Album", b"2012", b"", 4, 12))
 
 # GBK ID3v1 alone, traditional and simplified Chinese.
 write("gbk_v1.mp3", BARE + v1block(gbk("東風破"), gbk("周杰伦"), gbk("叶惠美"), b"2003", gbk("中文注释"), 5, 13))
