@@ -73,6 +73,15 @@ bool CertainUtf8(std::string_view bytes, std::string_view text) {
     return true;
 }
 
+bool IsAsciiLetterAt(std::string_view bytes, size_t at) {
+    if (at >= bytes.size()) return false;
+    const auto c = static_cast<unsigned char>(bytes[at]);
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+
+// GBK of common pairs, none of them touching an ASCII letter: Windows-1252
+// punctuation or accented letters next to each other ("…é") form such
+// pairs too, inside words.
 bool CertainGbk(std::string_view bytes, std::string_view text) {
     for (size_t i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
@@ -81,7 +90,9 @@ bool CertainGbk(std::string_view bytes, std::string_view text) {
             ++i;
             continue;
         }
-        if (i + 1 == bytes.size() || !IsCommonGbkPair(lead, static_cast<unsigned char>(bytes[i + 1]))) return false;
+        if (i + 1 == bytes.size() || !IsCommonGbkPair(lead, static_cast<unsigned char>(bytes[i + 1])) ||
+            (i > 0 && IsAsciiLetterAt(bytes, i - 1)) || IsAsciiLetterAt(bytes, i + 2))
+            return false;
         i += 2;
     }
     return base::GbkToUtf8Strict(bytes) == std::optional<std::string>(std::string(text));

@@ -49,6 +49,12 @@ TEST(Id3v2CarryTest, CopiesReadAsShownAndTextOnlyWhereCertain) {
          "a Ira"},
         {"Latin-1 symbol before a letter", "\xA3ondon", "", Copy::Bytes, "\xA3ondon"},
         {"GBK of common hanzi", "\xD6\xDC\xBD\xDC\xC2\xD7", "", Copy::Text, "周杰伦"},
+        {"Windows-1252 punctuation before an accented letter",
+         "\x85"
+         "\xE9tait",
+         "", Copy::Bytes,
+         "\x85"
+         "\xE9tait"},
         {"GBK that is valid UTF-8", "\xF1\xBC\xBE\xB8\xCD\xAF", "", Copy::Bytes, "\xF1\xBC\xBE\xB8\xCD\xAF"},
         {"UTF-8 Chinese", "久石譲", "", Copy::Text, "久石譲"},
         // "a" and ten CJK characters cut at 30 bytes: read without the
