@@ -51,7 +51,9 @@ bool WriteId3v2Tags(const std::string& path, const TagFields& record, const TagF
 // audio begins (at the start of the file, empty without a tag).
 // `fieldChanges`, given with `shown`, are the fields the save changes
 // (decided once for every tag the save writes); without it they are
-// decided against `shown` (or the tag). `changes` receives whether the
+// decided against `shown` (or the tag). Fields shown from the file's
+// ID3v1 and APEv2 tags, read here, are copied as CarryShownField says.
+// `changes` receives whether the
 // save changes a field the tag holds; where it does not, the file is best
 // left as it is. False, with the reason in `why`, where the old tag cannot
 // be carried over or the new one cannot be laid out.
