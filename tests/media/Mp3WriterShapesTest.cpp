@@ -326,8 +326,8 @@ TagFields ReadOurs(const std::string& path) {
 }
 
 // What each reader shows, by reader and field (mutagen's names): ours,
-// mutagen with and without its ID3v1 merge every compared field; ffprobe,
-// exiftool and TagLib title, artist and album.
+// mutagen with and without its ID3v1 merge every compared field; ffprobe
+// and exiftool title, artist and album; TagLib these and the genre.
 using ReaderViews = std::map<std::string, std::map<std::string, std::string>>;
 
 ReaderViews ReadEverywhere(const std::string& path) {
@@ -342,7 +342,8 @@ ReaderViews ReadEverywhere(const std::string& path) {
     }
     const json probe = Ffprobe(path), exif = Exiftool(path);
     const TaglibView taglib = ReadWithTaglib(path);
-    views["TagLib"] = {{"Title", taglib.title}, {"Artist", taglib.artist}, {"Album", taglib.album}};
+    views["TagLib"] = {
+        {"Title", taglib.title}, {"Artist", taglib.artist}, {"Album", taglib.album}, {"Genre", taglib.genre}};
     for (const char* key : {"Title", "Artist", "Album"}) {
         views["ffprobe"][key] = Shown(probe, key);
         views["exiftool"][key] = Shown(exif, key);
