@@ -26,9 +26,9 @@ struct Inflater::State {
 
 Inflater::Inflater(Kind kind) : state_(std::make_unique<State>()) {
     state_->kind = kind;
-    if (kind == Kind::Gzip) {
+    if (kind != Kind::Deflate) {
         state_->started = true;
-        state_->failed = !state_->Start(15 + 16);
+        state_->failed = !state_->Start(kind == Kind::Gzip ? 15 + 16 : 15);
     }
 }
 
@@ -54,6 +54,11 @@ bool Inflater::Feed(std::string_view data, std::string& out, size_t maxOut) {
     s.stream.avail_in = static_cast<uInt>(data.size());
     while (s.stream.avail_in > 0 || !s.ended) {
         if (s.ended) {
+            // A zlib stream is the whole of the data.
+            if (s.kind == Kind::Zlib) {
+                s.failed = true;
+                return false;
+            }
             // Another gzip member may follow; anything else behind the end is ignored.
             if (s.kind != Kind::Gzip || *s.stream.next_in != 0x1F) break;
             inflateReset(&s.stream);
@@ -87,8 +92,8 @@ bool Inflater::Finished() const { return !state_->failed && state_->ended; }
 
 bool Inflater::LimitReached() const { return state_->limitReached; }
 
-std::optional<std::string> InflateWhole(std::string_view data, size_t maxOut) {
-    Inflater inflater(Inflater::Kind::Deflate);
+std::optional<std::string> InflateZlibStream(std::string_view data, size_t maxOut) {
+    Inflater inflater(Inflater::Kind::Zlib);
     std::string out;
     if (!inflater.Feed(data, out, maxOut) || !inflater.Finished()) return std::nullopt;
     return out;

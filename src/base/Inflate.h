@@ -13,7 +13,10 @@ namespace base {
 
 class Inflater {
 public:
-    enum class Kind { Gzip, Deflate };
+    // Zlib: exactly one zlib-wrapped stream, nothing after its end (the
+    // coding of compressed ID3v2 frames); Deflate: zlib-wrapped or raw, as
+    // servers send "deflate" bodies.
+    enum class Kind { Gzip, Deflate, Zlib };
     explicit Inflater(Kind kind);
     ~Inflater();
     Inflater(const Inflater&) = delete;
@@ -33,9 +36,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The whole of one zlib-wrapped (or raw) deflate stream, at most `maxOut`
-// bytes of it: nothing when the data is not such a stream, ends before
-// the stream does, or would inflate past `maxOut`.
-std::optional<std::string> InflateWhole(std::string_view data, size_t maxOut);
+// `data` inflated as exactly one zlib-wrapped stream, at most `maxOut`
+// bytes of it: nothing when the data is not such a stream (raw deflate
+// data included), ends before the stream does, holds bytes after its end,
+// or would inflate past `maxOut`.
+std::optional<std::string> InflateZlibStream(std::string_view data, size_t maxOut);
 
 }  // namespace base

@@ -6,18 +6,26 @@
 #include "media/Tag8BitText.h"
 
 #include <charconv>
+#include <utility>
 
 namespace media {
 namespace {
 
 constexpr std::string_view kMagic = "TAG";
 
-std::string ReadField(std::string_view block, size_t offset, size_t length) {
+// The field's bytes up to its first zero byte, without spaces at either
+// end.
+std::string_view FieldBytesAt(std::string_view block, size_t offset, size_t length) {
     std::string_view raw = block.substr(offset, length);
     raw = raw.substr(0, raw.find('\0'));
     const size_t first = raw.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
-    raw = raw.substr(first, raw.find_last_not_of(' ') - first + 1);
+    return raw.substr(first, raw.find_last_not_of(' ') - first + 1);
+}
+
+std::string ReadField(std::string_view block, size_t offset, size_t length) {
+    const std::string_view raw = FieldBytesAt(block, offset, length);
+    if (raw.empty()) return {};
     std::string text = Decode8BitTagText(raw);
     // UTF-8 cut inside a character reads without it, which may leave a
     // space at the end.
@@ -43,19 +51,35 @@ std::string FieldBytes(std::string_view text, size_t length) {
     return bytes;
 }
 
+// Where a text field stands in the block: offset and length. ID3v1.1: a
+// zero byte 125 marks byte 126 as the track number; without it the comment
+// runs over all 30 bytes and the tag has no track.
+std::pair<size_t, size_t> TextFieldPlace(std::string_view block, std::string TagFields::*field) {
+    if (field == &TagFields::Title) return {3, 30};
+    if (field == &TagFields::Artist) return {33, 30};
+    if (field == &TagFields::Album) return {63, 30};
+    if (field == &TagFields::Year) return {93, 4};
+    if (field == &TagFields::Comment) return {97, block[125] == '\0' ? 28 : 30};
+    return {0, 0};
+}
+
 }  // namespace
+
+std::string_view Id3v1FieldBytes(std::string_view block, std::string TagFields::*field) {
+    if (block.size() != kId3v1TagSize || block.substr(0, 3) != kMagic) return {};
+    const auto [offset, length] = TextFieldPlace(block, field);
+    return length == 0 ? std::string_view{} : FieldBytesAt(block, offset, length);
+}
 
 bool ParseId3v1Tag(std::string_view block, TagFields& record) {
     if (block.size() != kId3v1TagSize || block.substr(0, 3) != kMagic) return false;
-    record.Title = ReadField(block, 3, 30);
-    record.Artist = ReadField(block, 33, 30);
-    record.Album = ReadField(block, 63, 30);
-    record.Year = ReadField(block, 93, 4);
-    // ID3v1.1: a zero byte 125 marks byte 126 as the track number; without
-    // it the comment runs over all 30 bytes and the tag has no track. A
-    // track of 0 is ID3v1.1's "no track", which readers show empty.
+    for (const auto field :
+         {&TagFields::Title, &TagFields::Artist, &TagFields::Album, &TagFields::Year, &TagFields::Comment}) {
+        const auto [offset, length] = TextFieldPlace(block, field);
+        record.*field = ReadField(block, offset, length);
+    }
+    // A track of 0 is ID3v1.1's "no track", which readers show empty.
     const bool v11 = block[125] == '\0';
-    record.Comment = ReadField(block, 97, v11 ? 28 : 30);
     const auto track = static_cast<unsigned char>(block[126]);
     if (v11) record.Track = track == 0 ? std::string() : std::to_string(track);
     const unsigned char genre = static_cast<unsigned char>(block[127]);

@@ -45,4 +45,9 @@ struct FileRangeEdit;
 // False, with `edit` untouched, when the file has no such tag.
 bool PlanId3v1Tag(InputFile& file, const TagFields& record, const TagChanges& changes, FileRangeEdit& edit);
 
+// The stored bytes a text field of the block (title, artist, album, year,
+// comment) is read from: up to its first zero byte, without spaces at
+// either end. Empty for other fields and for a block that is no tag.
+std::string_view Id3v1FieldBytes(std::string_view block, std::string TagFields::*field);
+
 }  // namespace media

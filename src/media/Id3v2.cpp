@@ -1,8 +1,11 @@
 #include "media/Id3v2.h"
 
 #include "base/Text.h"
+#include "media/ApeTags.h"
+#include "media/Id3v1.h"
 #include "media/Id3v2Downgrade.h"
 #include "media/Id3v2Frames.h"
+#include "media/Id3v2Genre.h"
 #include "media/TagChanges.h"
 #include "media/MediaFile.h"
 #include "media/Id3v2AudioStart.h"
@@ -204,6 +207,7 @@ void FillRecord(const Tag& tag, TagFields& record) {
         if (frame == nullptr) continue;
         record.*text.field = frame->id == "TDRC" ? FirstValueText(frame->body) : DecodeId3v2FrameText(frame->body);
         if (frame->id == "TYER") record.Year = DateOf23(tag, std::move(record.Year));
+        if (frame->id == "TCON") record.Genre = ShownGenre(record.Genre);
     }
     DescribedText described;
     if (const auto comment = FindFieldFrames(tag, "COMM").Shown()) {
@@ -316,7 +320,8 @@ struct TagPlan {
     bool changes = false;       // the save changes a field the tag holds
 };
 
-TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields& shown, const TagChanges& changes) {
+TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields& shown, const TagChanges& changes,
+                const OtherMp3Tags* others) {
     TagFields held;  // what the old tag shows by itself
     FillRecord(old, held);
     // The encoder field of an MP3 shows the stream's format: a record
@@ -324,12 +329,12 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields& shown,
     const TagChanges written = changes.KeepingEncoder(record, held.Encoding);
     auto changed = [&](std::string TagFields::*field) { return written.Changed(field); };
     // The value a field gets new frames for: the record's where it changes,
-    // the shown one where it is left as shown from another tag; nothing
-    // where the old frames stay.
-    auto newValue = [&](std::string TagFields::*field, bool hasFrame) -> std::optional<std::string> {
-        if (changed(field)) return record.*field;
-        if (hasFrame || field == &TagFields::Encoding || (shown.*field).empty()) return std::nullopt;
-        return shown.*field;
+    // the shown one (see CarryShownField) where it is left as shown from
+    // another tag; nothing where the old frames stay.
+    auto newValue = [&](std::string TagFields::*field, bool hasFrame) -> std::optional<CarriedValue> {
+        if (changed(field)) return CarriedValue{record.*field};
+        if (hasFrame || field == &TagFields::Encoding) return std::nullopt;
+        return CarryShownField(field, shown, others);
     };
     TagPlan plan;
     plan.dropped.assign(old.frames.size(), false);
@@ -341,7 +346,7 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields& shown,
     for (const TextField& text : kTextFields) {
         plan.changes |= changed(text.field);
         auto holds = [&](size_t i) { return HoldsTextField(text.id, old.frames[i].id); };
-        const std::optional<std::string> value = newValue(text.field, HasFieldFrame(old, text.id));
+        const std::optional<CarriedValue> value = newValue(text.field, HasFieldFrame(old, text.id));
         if (!value) {
             // 2.3 has no TDRC: a date held there goes into the 2.3 frames.
             if (text.id == "TYER" && !held.Year.empty() && FirstFrame(old, "TDRC") != nullptr) {
@@ -354,11 +359,13 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields& shown,
         // reader passes over included: one frame per ID. A copied value
         // goes where no frame holds the field.
         if (changed(text.field)) drop(holds);
-        if (value->empty()) continue;
-        if (text.id == "TYER") {
-            AppendYearFrames(*value, plan.frames);
+        if (value->value.empty()) continue;
+        if (value->stored8Bit) {
+            plan.frames.push_back(MakeFrame(text.id, std::string(1, '\0') + value->value));
+        } else if (text.id == "TYER") {
+            AppendYearFrames(value->value, plan.frames);
         } else {
-            plan.frames.push_back(MakeFrame(text.id, TextBody(*value)));
+            plan.frames.push_back(MakeFrame(text.id, TextBody(value->value)));
         }
     }
     // Comment, lyrics and URL replace the frames without a descriptor. An
@@ -374,18 +381,26 @@ TagPlan PlanTag(const TagFields& record, const Tag& old, const TagFields& shown,
           DescribedField{"USLT", &TagFields::Lyrics}}) {
         plan.changes |= changed(described.field);
         const FieldFrameSet set = FindFieldFrames(old, described.id);
-        const std::optional<std::string> value =
+        const std::optional<CarriedValue> value =
             newValue(described.field, set.Shown().has_value() || HasOpaqueFrame(old, described.id));
         if (!value) continue;
         drop([&](size_t i) { return std::find(set.plain.begin(), set.plain.end(), i) != set.plain.end(); });
-        if (value->empty() && !set.other) continue;
-        plan.frames.push_back(MakeFrame(described.id, described.id == "WXXX" ? std::string("\0\0", 2) + UrlBytes(*value)
-                                                                             : DescribedBody("eng", "", *value)));
+        if (value->value.empty() && !set.other) continue;
+        std::string body;
+        if (described.id == "WXXX") {
+            body = std::string("\0\0", 2) + UrlBytes(value->value);
+        } else if (value->stored8Bit) {
+            body = std::string("\0eng\0", 5) + value->value;
+        } else {
+            body = DescribedBody("eng", "", value->value);
+        }
+        plan.frames.push_back(MakeFrame(described.id, std::move(body)));
     }
     plan.changes |= changed(&TagFields::Picture);
     const FieldFrameSet pictures = FindFieldFrames(old, "APIC");
-    if (const std::optional<std::string> picture =
+    if (const std::optional<CarriedValue> carried =
             newValue(&TagFields::Picture, pictures.Shown().has_value() || HasOpaqueFrame(old, "APIC"))) {
+        const std::string* picture = &carried->value;
         // A new cover replaces the picture shown (the front covers, or the
         // picture of another kind shown without one); without a picture
         // none is left to take the cover's place.
@@ -446,13 +461,14 @@ std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std:
 }
 
 std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength,
-                          const TagFields& shown, const TagChanges& fieldChanges, bool* changes, std::string* why) {
+                          const TagFields& shown, const TagChanges& fieldChanges, bool* changes, std::string* why,
+                          const OtherMp3Tags* others) {
     Tag old;
     // A tag of a version we do not know, or with a frame we cannot take
     // apart or name in 2.3, would lose frames: leave it alone.
     if (id3v2::ParseTag(oldTag, old) && (old.version < 2 || old.version > 4 || old.unreadable || !old.unnamed.empty()))
         return {};
-    const TagPlan plan = PlanTag(record, old, shown, fieldChanges);
+    const TagPlan plan = PlanTag(record, old, shown, fieldChanges, others);
     if (changes != nullptr) *changes = plan.changes;
     std::string frames;
     for (const Frame& frame : plan.frames) frames += id3v2::SerializeFrame(frame);
@@ -547,9 +563,16 @@ bool PlanId3v2Tag(InputFile& file, const TagFields& record, const TagFields* sho
                   FileRangeEdit& edit, bool& changes, std::string& why) {
     std::string oldTag;  // the old tag, up to where the audio begins
     if (!ReadTagBeforeAudio(file, oldTag, why)) return false;
-    std::string tag = shown != nullptr && fieldChanges != nullptr
-                          ? BuildId3v2Tag(record, oldTag, oldTag.size(), *shown, *fieldChanges, &changes, &why)
-                          : BuildId3v2Tag(record, oldTag, oldTag.size(), shown, &changes, &why);
+    TagFields baseline;  // without `shown`, what the tag shows by itself
+    if (shown == nullptr) ParseId3v2Tags(oldTag, baseline);
+    const TagFields& showed = shown != nullptr ? *shown : baseline;
+    const TagChanges between = fieldChanges != nullptr ? TagChanges() : TagChanges::Between(showed, record);
+    // Fields shown from the other tags are copied as CarryShownField says.
+    OtherMp3Tags others;
+    if (file.Size() >= kId3v1TagSize) others.id3v1Block = file.ReadTail(kId3v1TagSize);
+    ReadApeTags(file, others.ape);
+    std::string tag = BuildId3v2Tag(record, oldTag, oldTag.size(), showed,
+                                    fieldChanges != nullptr ? *fieldChanges : between, &changes, &why, &others);
     if (tag.empty()) {
         if (why.empty()) why = "the new tag cannot be laid out";
         return false;

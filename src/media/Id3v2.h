@@ -2,6 +2,7 @@
 // and 2.4, writing version 2.3.
 #pragma once
 
+#include "media/Id3v2Carry.h"
 #include "media/MediaFile.h"
 #include "media/TagChanges.h"
 #include "media/TagFields.h"
@@ -50,7 +51,9 @@ bool WriteId3v2Tags(const std::string& path, const TagFields& record, const TagF
 // audio begins (at the start of the file, empty without a tag).
 // `fieldChanges`, given with `shown`, are the fields the save changes
 // (decided once for every tag the save writes); without it they are
-// decided against `shown` (or the tag). `changes` receives whether the
+// decided against `shown` (or the tag). Fields shown from the file's
+// ID3v1 and APEv2 tags, read here, are copied as CarryShownField says.
+// `changes` receives whether the
 // save changes a field the tag holds; where it does not, the file is best
 // left as it is. False, with the reason in `why`, where the old tag cannot
 // be carried over or the new one cannot be laid out.
@@ -70,7 +73,7 @@ std::string DecodeId3v2FrameText(std::string_view body);
 // whole file, or without `shown` against what the old tag shows) keeps
 // the old tag's frames for it as they stand; a field left as shown that
 // the old tag has no frame for, readable or not (shown from ID3v1 or
-// APEv2), gets frames with the shown value; a changed field replaces
+// APEv2), gets frames as CarryShownField says; a changed field replaces
 // every frame that holds it. A 2.4 tag's frames are converted for 2.3
 // (see DowngradeFrames). `changes` receives whether the save changes any
 // field the tag holds. Empty when the old tag cannot be carried over (an
@@ -80,8 +83,11 @@ std::string DecodeId3v2FrameText(std::string_view body);
 bool ParseId3v2Tags(std::string_view bytes, TagFields& record);
 std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength,
                           const TagFields* shown = nullptr, bool* changes = nullptr, std::string* why = nullptr);
+// `others`, where given, are the file's ID3v1 and APEv2 tags, which decide
+// how a field shown from them is copied (see CarryShownField); without
+// them the shown text is.
 std::string BuildId3v2Tag(const TagFields& record, std::string_view oldTag, std::uint64_t fitLength,
                           const TagFields& shown, const TagChanges& fieldChanges, bool* changes = nullptr,
-                          std::string* why = nullptr);
+                          std::string* why = nullptr, const OtherMp3Tags* others = nullptr);
 
 }  // namespace media

@@ -212,7 +212,7 @@ bool DowngradeBody(Frame& frame, std::string_view parts, std::string& why) {
         // stored pieces as UTF-16 too.
         target = kUtf16;
     }
-    frame.body = Assemble(target, encoding, pieces);
+    ReplaceBody(frame, Assemble(target, encoding, pieces));
     return true;
 }
 
@@ -253,7 +253,7 @@ bool DowngradeChapter(Frame& frame, std::string& why, int depth) {
     std::string body(frame.body.substr(0, frame.body.size() - rest.size()));
     for (const Frame& child : inner.frames) body += SerializeFrame(child);
     body += after;
-    frame.body = std::move(body);
+    ReplaceBody(frame, std::move(body));
     return true;
 }
 
@@ -291,6 +291,7 @@ bool MergePeopleLists(std::vector<Frame>& frames, std::string& why) {
     std::stable_sort(lists.begin(), lists.end(), [&](size_t a, size_t b) { return rank(a) < rank(b); });
     Frame merged = frames[lists.front()];
     if (lists.size() > 1) {
+        merged.deflated.clear();  // the body is put together anew
         const bool latin = std::all_of(lists.begin(), lists.end(), [&](size_t i) {
             return frames[i].body.empty() || frames[i].body[0] == static_cast<char>(kLatin);
         });
@@ -342,7 +343,7 @@ void OriginalYear(std::vector<Frame>& frames) {
                           std::all_of(date.begin(), date.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
         if (!year || (date.size() > 4 && date[4] != '-')) return;
         frame.id = "TORY";
-        frame.body = std::string(1, '\0') + date.substr(0, 4);
+        ReplaceBody(frame, std::string(1, '\0') + date.substr(0, 4));
         return;
     }
 }

@@ -125,12 +125,25 @@ bool PlausibleNext(std::string_view data, size_t pos) {
     return pos + 4 <= data.size() && IsFrameId(data.substr(pos, 4));
 }
 
-// The body of a zlib-compressed frame inflated, within what is left of the
-// tag's budget; nothing where it does not inflate (or not within it).
-std::optional<std::string> Inflated(std::string_view body, std::uint64_t& budget) {
-    std::optional<std::string> out = base::InflateWhole(body, static_cast<size_t>(budget));
-    if (out) budget -= out->size();
+// The body of a zlib-compressed frame inflated to the size its header
+// declares (`declared`, where it declares one), within what is left of
+// the tag's budget; nothing where it is not exactly one zlib stream, does
+// not inflate to that size, or would go past the budget. A frame whose
+// declared size is past the budget is not inflated at all.
+std::optional<std::string> Inflated(std::string_view body, std::optional<std::uint32_t> declared,
+                                    std::uint64_t& budget) {
+    if (declared && *declared > budget) return std::nullopt;
+    std::optional<std::string> out =
+        base::InflateZlibStream(body, static_cast<size_t>(declared ? std::uint64_t{*declared} : budget));
+    if (!out || (declared && out->size() != *declared)) return std::nullopt;
+    budget -= out->size();
     return out;
+}
+
+// Keeps a compressed frame's stored stream beside what it inflated to.
+void SetInflated(Frame& frame, std::string stream, std::string inflated) {
+    frame.deflated = std::move(stream);
+    frame.body = std::move(inflated);
 }
 
 // 2.4 frame: converts its flags to the 2.3 layout and strips the extra
@@ -159,8 +172,10 @@ bool ConvertV24Frame(std::uint8_t status, std::uint8_t format, bool tagUnsync, s
     if ((format & 0x01) && !take(4, dataLength)) return false;
     frame.body = std::string(data);
     if ((format & 0x0C) == 0x08) {
-        if (std::optional<std::string> inflated = Inflated(data, budget)) {
-            frame.body = std::move(*inflated);
+        std::optional<std::uint32_t> declared;
+        if (!dataLength.empty()) declared = DecodeSyncsafe(dataLength);
+        if (std::optional<std::string> inflated = Inflated(data, declared, budget)) {
+            SetInflated(frame, std::string(data), std::move(*inflated));
             format = static_cast<std::uint8_t>(format & ~0x08);
         }
     }
@@ -182,7 +197,8 @@ bool ConvertV24Frame(std::uint8_t status, std::uint8_t format, bool tagUnsync, s
 
 // 2.3 frame: its extra bytes (decompressed size, encryption method, group)
 // kept apart from the body. A compressed frame that is not encrypted is
-// inflated, and loses its flag and its size bytes.
+// inflated for reading (its flag and size bytes go with its stored
+// stream).
 bool ConvertV23Frame(std::uint8_t status, std::uint8_t format, std::string_view data, Frame& frame,
                      std::uint64_t& budget) {
     frame.status = status & 0xE0;
@@ -192,8 +208,9 @@ bool ConvertV23Frame(std::uint8_t status, std::uint8_t format, std::string_view 
     frame.extra = std::string(data.substr(0, extra));
     frame.body = std::string(data.substr(extra));
     if ((frame.format & 0xC0) == 0x80) {
-        if (std::optional<std::string> inflated = Inflated(frame.body, budget)) {
-            frame.body = std::move(*inflated);
+        const std::uint32_t declared = BigEndian(frame.extra, 4);
+        if (std::optional<std::string> inflated = Inflated(frame.body, declared, budget)) {
+            SetInflated(frame, std::move(frame.body), std::move(*inflated));
             frame.format = static_cast<std::uint8_t>(frame.format & ~0x80);
             frame.extra.erase(0, 4);
         }
@@ -422,8 +439,23 @@ bool ParseTag(std::string_view bytes, Tag& tag) {
     return true;
 }
 
+void ReplaceBody(Frame& frame, std::string body) {
+    frame.body = std::move(body);
+    frame.deflated.clear();
+}
+
 std::string SerializeFrame(const Frame& frame) {
     std::string out = frame.id;
+    if (!frame.deflated.empty()) {
+        // 2.3 puts the decompressed size before the other extra bytes.
+        out += EncodeBigEndian32(static_cast<std::uint32_t>(4 + frame.extra.size() + frame.deflated.size()));
+        out += static_cast<char>(frame.status);
+        out += static_cast<char>(frame.format | 0x80);
+        out += EncodeBigEndian32(static_cast<std::uint32_t>(frame.body.size()));
+        out += frame.extra;
+        out += frame.deflated;
+        return out;
+    }
     out += EncodeBigEndian32(static_cast<std::uint32_t>(frame.extra.size() + frame.body.size()));
     out += static_cast<char>(frame.status);
     out += static_cast<char>(frame.format);

@@ -2,10 +2,11 @@
 //
 // A tag is taken apart into frames in the 2.3 form: four-character IDs
 // (2.2 IDs mapped to their 2.3 names), 2.3 flag bytes, and bodies with
-// unsynchronisation undone, compression undone (zlib, where the frame is
-// not encrypted too) and the 2.4 data-length indicator removed. The
-// writer puts 2.3 tags together from the same records, so a compressed
-// frame it carries over is written uncompressed.
+// unsynchronisation undone, compression undone for reading (zlib, where
+// the frame is not encrypted too) and the 2.4 data-length indicator
+// removed. The writer puts 2.3 tags together from the same records; a
+// compressed frame it carries over as it was read keeps its stored zlib
+// stream.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,8 @@ namespace media::id3v2 {
 inline constexpr size_t kHeaderSize = 10;
 
 // The most a tag's compressed frames inflate to, all together: a frame
-// beyond it stays compressed (opaque).
-inline constexpr std::uint64_t kMaxInflatedBytes = 64u << 20;
+// whose declared size goes beyond it stays compressed (opaque).
+inline constexpr std::uint64_t kMaxInflatedBytes = 16u << 20;
 
 struct Frame {
     std::string id;           // four characters
@@ -28,11 +29,19 @@ struct Frame {
     std::uint8_t status = 0;  // 2.3 status flags
     std::uint8_t format = 0;  // 2.3 format flags: 0x80 compressed, 0x40 encrypted, 0x20 grouped
     std::string extra;        // 2.3 extra header bytes: decompressed size, method, group
+    // A frame stored compressed whose zlib stream inflated to its declared
+    // size: the stream as stored, which a save writes back (the body is
+    // what it inflated to, and `format` and `extra` leave the compression
+    // out). Empty for every other frame, and once the body is replaced.
+    std::string deflated;
 
     // An encrypted body, or a compressed one that did not inflate, cannot
     // be read, only carried over.
     bool Opaque() const { return (format & 0xC0) != 0; }
 };
+
+// Gives a frame new content, which is written uncompressed.
+void ReplaceBody(Frame& frame, std::string body);
 
 struct Tag {
     int version = 0;           // 2, 3 or 4
@@ -65,7 +74,9 @@ std::uint64_t TagLength(std::string_view head);
 // False when there is no ID3v2 header.
 bool ParseTag(std::string_view bytes, Tag& tag);
 
-// One frame in the 2.3 layout: header, extra bytes, body.
+// One frame in the 2.3 layout: header, extra bytes, body (a frame read
+// compressed and left as read: its stored zlib stream, flagged and sized
+// as 2.3 lays out compression).
 std::string SerializeFrame(const Frame& frame);
 
 // Text encodings of frame bodies: 0 (ISO-8859-1, which Chinese taggers

@@ -86,17 +86,16 @@ bool WriteWith(size_t position, const std::string& path, const TagFields& record
     return false;
 }
 
-// The values of the file's ID3v1 tag over the record: over every field
-// where the file has no ID3v2 tag, else only where the record is still
-// empty (an ID3v2 tag leads whether or not it has a title, as in other
-// readers: its values are whole and Unicode, ID3v1's cut to 30 bytes of
-// 8-bit text). Empty ID3v1 fields (a track of 0 among them, see
-// ParseId3v1Tag) and a genre byte naming none hold no value.
-void MergeId3v1(InputFile& file, TagFields& record, bool overAll) {
+// The values of the file's ID3v1 tag where the record is still empty: the
+// ID3v2 and APEv2 tags lead, field by field, as in other readers (their
+// values are whole and Unicode, ID3v1's cut to 30 bytes of 8-bit text).
+// Empty ID3v1 fields (a track of 0 among them, see ParseId3v1Tag) and a
+// genre byte naming none hold no value.
+void MergeId3v1(InputFile& file, TagFields& record) {
     TagFields v1;
     if (!ReadId3v1Tag(file, v1)) return;
     for (Field field : kId3v1Fields) {
-        if (!(v1.*field).empty() && (overAll || (record.*field).empty())) record.*field = std::move(v1.*field);
+        if (!(v1.*field).empty() && (record.*field).empty()) record.*field = std::move(v1.*field);
     }
 }
 
@@ -117,8 +116,8 @@ void ReadMp3Tags(InputFile& file, TagFields& record) {
     file.ExpectFewReads();
     ReadApeTags(file, record);
     std::uint64_t audioStart = 0;
-    const bool hasId3v2 = ReadId3v2Tags(file, record, &audioStart);
-    MergeId3v1(file, record, !hasId3v2);
+    ReadId3v2Tags(file, record, &audioStart);
+    MergeId3v1(file, record);
     ReadMpegAudioInfo(file, record, audioStart);
 }
 

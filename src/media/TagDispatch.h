@@ -17,9 +17,8 @@ bool ReadTagsByExtension(const std::string& path, TagFields& record);
 class InputFile;
 
 // What an MP3 file shows, read from the open file into a cleared record:
-// the APEv2 tag, the ID3v2 tag over it, the ID3v1 tag over both where there
-// is no ID3v2 tag, else in the fields still empty, the stream information
-// last.
+// the APEv2 tag, the ID3v2 tag over it, the ID3v1 tag in the fields still
+// empty, the stream information last.
 void ReadMp3Tags(InputFile& file, TagFields& record);
 
 // The save of an MP3 record, the writer of the id3v2 place below: the ID3v2

@@ -1,5 +1,6 @@
 #include "media/Id3v2.h"
 #include "media/Id3v2Frames.h"
+#include "media/Id3v2Genre.h"
 
 #include "base/AtomicFile.h"
 #include "Id3v2Bytes.h"
@@ -112,7 +113,7 @@ TEST(Id3v2Test, ReadsFieldsByStructure) {
     EXPECT_EQ(record.Artist, "Artist");
     EXPECT_EQ(record.Track, "3/12");
     EXPECT_EQ(record.Year, "1999");
-    EXPECT_EQ(record.Genre, "(13)");
+    EXPECT_EQ(record.Genre, "Pop");  // genre 13 by number
     EXPECT_EQ(record.Comment, "c");
     EXPECT_EQ(record.Lyrics, "lyrics");
     EXPECT_EQ(record.Url, "http://b");
@@ -553,6 +554,41 @@ std::multiset<std::string> FrameIds(const std::string& tag) {
     return ids;
 }
 
+// Genres by ID3v1 number as 2.3 and 2.4 refer to them show their names; a
+// refinement shows in their place; a save that leaves the genre keeps the
+// frame's bytes.
+TEST(Id3v2Test, GenreReferencesShowTheirNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"(17)Rock", "Rock"},
+        {"(17)", "Rock"},
+        {"(RX)", "Remix"},
+        {"(CR)", "Cover"},
+        {"(1)", "ClassicRock"},
+        {"(17)(18)", "Rock/Techno"},
+        {"(1)Classic", "Classic"},
+        {"((Live)", "(Live)"},
+        {"(17)((Live)", "(Live)"},
+        {"17", "Rock"},
+        {"147", "Synthpop"},
+        {"148", "148"},
+        {"(200)", "(200)"},
+        {"(17", "(17"},
+        {"(x)Rock", "(x)Rock"},
+        {"Rock", "Rock"},
+        {"", ""},
+    };
+    for (const auto& [stored, shown] : cases) EXPECT_EQ(ShownGenre(stored), shown) << stored;
+
+    const std::string tag = Tag(3, Frame23("TCON", "\0(17)Rock"s) + Frame23("TPE1", "\0A"s));
+    TagFields record;
+    ASSERT_TRUE(ParseId3v2Tags(tag, record));
+    EXPECT_EQ(record.Genre, "Rock");
+    TagFields changed = record;
+    changed.Artist = "B";
+    const std::string saved = BuildId3v2Tag(changed, tag, 0, &record);
+    EXPECT_NE(saved.find(Frame23("TCON", "\0(17)Rock"s)), std::string::npos);
+}
+
 // A zero byte after every FF, as unsynchronisation writes it.
 std::string Unsynchronised(const std::string& bytes) {
     std::string out;
@@ -563,29 +599,42 @@ std::string Unsynchronised(const std::string& bytes) {
     return out;
 }
 
-// Compressed frames read as any frame and go out uncompressed; encrypted
-// ones (and compressed ones that do not inflate) are kept as they stand,
-// and a field they hold is never given a second frame.
+// Compressed frames read as any frame; a save keeps one it leaves
+// compressed, its zlib stream as stored (a 2.4 frame laid out as 2.3
+// lays out compression) unless 2.3 needs its text in another encoding.
+// Encrypted ones, and compressed ones that are not exactly one zlib stream
+// of their declared size, are kept as they stand, and a field they hold is
+// never given a second frame.
 TEST(Id3v2Test, CompressedFramesReadAndOpaqueOnesKeepTheirField) {
     const std::string utf8Txxx = "\x03key\0值"s;
+    const std::string packed = "\0Packed"s;
+    const std::string stream = test::ZlibStored(packed);
+    const std::string rawDeflate = stream.substr(2, stream.size() - 6);  // no zlib header or checksum
+    auto compressed23 = [](const std::string& extra) { return Frame23("TIT2", extra, static_cast<char>(0x80)); };
     const std::string encrypted = Frame23("TIT2", "\x81"s + "\0secret"s, 0x40);  // method 0x81
-    const std::string brokenZlib = Frame23("TIT2", Be32(6) + "\x78\x01garbage"s, static_cast<char>(0x80));
+    const std::string brokenZlib = compressed23(Be32(6) + "\x78\x01garbage"s);
+    const std::string wrongSize = compressed23(Be32(9) + stream);
+    const std::string raw = compressed23(Be32(7) + rawDeflate);
+    const std::string trailing = compressed23(Be32(7) + stream + "junk"s);
     struct Case {
         const char* name;
         std::string tag;
-        std::string title;      // what the tag shows
-        bool titleFrameOpaque;  // the title frame stays compressed or encrypted
+        std::string title;       // what the tag shows
+        std::string savedFrame;  // the title frame in a tag saved with another artist
     };
     const Case cases[] = {
-        {"2.3 compressed", Tag(3, test::Compressed23("TIT2", "\0Packed"s) + Frame23("TPE1", "\0A"s)), "Packed", false},
-        {"2.4 compressed", Tag(4, test::Compressed24("TIT2", "\x03Packed"s) + Frame24("TPE1", "\0A"s)), "Packed",
-         false},
+        {"2.3 compressed", Tag(3, test::Compressed23("TIT2", packed) + Frame23("TPE1", "\0A"s)), "Packed",
+         test::Compressed23("TIT2", packed)},
+        {"2.4 compressed, UTF-8", Tag(4, test::Compressed24("TIT2", "\x03Packed"s) + Frame24("TPE1", "\0A"s)), "Packed",
+         Frame23("TIT2", packed)},
         {"2.4 compressed and unsynchronised",
-         Tag(4, Frame24("TIT2", Unsynchronised("\0\0\0\x07"s + test::ZlibStored("\0Packed"s)), 0x0B) +
-                    Frame24("TPE1", "\0A"s)),
-         "Packed", false},
-        {"2.3 encrypted", Tag(3, encrypted + Frame23("TPE1", "\0A"s)), "", true},
-        {"2.3 compressed, not zlib", Tag(3, brokenZlib + Frame23("TPE1", "\0A"s)), "", true},
+         Tag(4, Frame24("TIT2", Unsynchronised("\0\0\0\x07"s + stream), 0x0B) + Frame24("TPE1", "\0A"s)), "Packed",
+         test::Compressed23("TIT2", packed)},
+        {"2.3 encrypted", Tag(3, encrypted + Frame23("TPE1", "\0A"s)), "", encrypted},
+        {"2.3 compressed, not zlib", Tag(3, brokenZlib + Frame23("TPE1", "\0A"s)), "", brokenZlib},
+        {"2.3 compressed, declared size wrong", Tag(3, wrongSize + Frame23("TPE1", "\0A"s)), "", wrongSize},
+        {"2.3 compressed, raw deflate", Tag(3, raw + Frame23("TPE1", "\0A"s)), "", raw},
+        {"2.3 compressed, bytes after the stream", Tag(3, trailing + Frame23("TPE1", "\0A"s)), "", trailing},
     };
     for (const Case& c : cases) {
         TagFields record;
@@ -608,8 +657,7 @@ TEST(Id3v2Test, CompressedFramesReadAndOpaqueOnesKeepTheirField) {
         ASSERT_TRUE(ParseId3v2Tags(saved, back));
         EXPECT_EQ(back.Title, c.title) << c.name;
         EXPECT_EQ(back.Artist, "B") << c.name;
-        if (!c.titleFrameOpaque) EXPECT_NE(saved.find(Frame23("TIT2", "\0Packed"s)), std::string::npos) << c.name;
-        if (c.titleFrameOpaque) EXPECT_NE(saved.find(c.tag.substr(10, 10)), std::string::npos) << c.name;
+        EXPECT_NE(saved.find(c.savedFrame), std::string::npos) << c.name;
         // A changed title replaces the opaque frame: still one TIT2.
         changed.Title = "Mine";
         const std::string retitled = BuildId3v2Tag(changed, c.tag, 0, &shown);
@@ -617,6 +665,12 @@ TEST(Id3v2Test, CompressedFramesReadAndOpaqueOnesKeepTheirField) {
         ASSERT_TRUE(ParseId3v2Tags(retitled, back));
         EXPECT_EQ(back.Title, "Mine") << c.name;
     }
+    // In 2.4 the data-length indicator declares the size: another size
+    // leaves the frame unread (and a 2.3 save refused, as its text cannot
+    // be converted).
+    TagFields wrong24;
+    ASSERT_TRUE(ParseId3v2Tags(Tag(4, Frame24("TIT2", id3v2::EncodeSyncsafe(5) + stream, '\x09')), wrong24));
+    EXPECT_EQ(wrong24.Title, "");
 
     // A 2.4 compressed UTF-8 TXXX goes into 2.3 like any other frame.
     const std::string tag24 = Tag(4, test::Compressed24("TXXX", utf8Txxx) + Frame24("TIT2", "\0T"s));

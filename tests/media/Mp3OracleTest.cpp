@@ -372,16 +372,18 @@ std::set<std::string> Complaints(const std::string& path) {
 // every field shows what the user left (a changed one its new value, a
 // cleared one nothing) in our reader and in mutagen with and without its
 // ID3v1 merge; a field the ID3v2 tag held shows in mutagen as before, one
-// shown from ID3v1 or APEv2 alone as our reader shows it. id3lib lists as
+// shown from ID3v1 or APEv2 alone as our reader shows it, and one the
+// ID3v1 and APEv2 tags give different values (`disputed`: we show APEv2's,
+// as TagLib does, mutagen ID3v1's) as mutagen showed it. id3lib lists as
 // many frames of our tag as of mutagen's own 2.3 save of the file, eyeD3
 // and exiftool find nothing new, and the audio stays the same.
-void SaveStepsReadEverywhere(const std::string& name) {
+void SaveStepsReadEverywhere(const std::string& name, const std::set<std::string>& disputed = {}) {
     SCOPED_TRACE(name);
     TempDir dir;
     const std::string path = CopyFixture(dir, name);
     const std::string audio = PacketHashes(path);
     const std::set<std::string> complaints = Complaints(path);
-    const json theirsBefore = MutagenMp3(path, "--no-v1");
+    const json theirsBefore = MutagenMp3(path, "--no-v1"), theirsWithV1Before = MutagenMp3(path);
     TagFields expected = ReadOurs(path);
     const std::pair<std::string TagFields::*, std::string> steps[] = {
         {&TagFields::Title, "新标题 Title"}, {&TagFields::Album, "新专辑"}, {&TagFields::Artist, ""}};
@@ -404,7 +406,12 @@ void SaveStepsReadEverywhere(const std::string& name) {
             if (!userChanged && held != theirsBefore["fields"].end()) theirs = *held;
             for (const auto& [mode, now] : mutagenViews) {
                 const auto found = now["fields"].find(key);
-                EXPECT_EQ(found == now["fields"].end() ? std::string() : found->get<std::string>(), theirs)
+                std::string mutagenShowed = theirs;
+                if (!userChanged && disputed.count(key)) {
+                    const json& before = *mode == '\0' ? theirsWithV1Before : theirsBefore;
+                    mutagenShowed = before["fields"].value(key, std::string());
+                }
+                EXPECT_EQ(found == now["fields"].end() ? std::string() : found->get<std::string>(), mutagenShowed)
                     << key << " in mutagen " << mode;
             }
         }
@@ -445,8 +452,9 @@ void SaveStepsReadEverywhere(const std::string& name) {
 // lame writes it; UTF-8 as ffmpeg does), beside the ID3v2 tag lame writes
 // (Latin-1 there), beside an APEv2 tag.
 TEST(Mp3Oracle, SavesReadEverywhere) {
-    for (const char* name : {"v1only.mp3", "lame.mp3", "apev1.mp3", "id3v1.mp3", "v1latin.mp3", "v1utf8.mp3"})
+    for (const char* name : {"v1only.mp3", "lame.mp3", "id3v1.mp3", "v1latin.mp3", "v1utf8.mp3"})
         SaveStepsReadEverywhere(name);
+    SaveStepsReadEverywhere("apev1.mp3", {"Title", "Artist"});
     // A title save copies the untouched ID3v1 fields into the new ID3v2
     // tag as they read: mutagen, which read lame's Latin-1 right before,
     // still shows "Motörhead", and the ID3v1 tag keeps its bytes.

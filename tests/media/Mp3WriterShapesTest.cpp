@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -48,6 +49,20 @@ struct Shape {
     std::map<std::string, std::string> fieldsAfter = {};
     bool picture = false;    // the tag holds a cover
     bool titleLast = false;  // save the title after the other fields
+    // Fields ffprobe shows otherwise while the user leaves them (it reads
+    // no compressed 2.3 frame).
+    std::map<std::string, std::string> ffprobeShows = {};
+    // Written fields whose 8-bit bytes our reader may take for another
+    // code page: while the user leaves them, every reader shows what it
+    // showed before the first save, or the written text; ffprobe (which
+    // showed ID3v1 bytes as if they were UTF-8) and mutagen without ID3v1
+    // (which showed nothing) may show the bytes as mutagen read them in
+    // ID3v1, as they read them in an ID3v2 frame of encoding 0.
+    std::vector<std::string> guessed = {};
+    // Fields the ID3v1 and APEv2 tags give different values: every reader
+    // shows what it showed before (ffprobe, reading no ID3v1 tag once
+    // there is an ID3v2 tag, may show nothing).
+    std::vector<std::string> disputed = {};
 };
 
 const Shape kShapes[] = {
@@ -59,6 +74,49 @@ const Shape kShapes[] = {
       {"Comment", "Sigur Rós"},
       {"Track", "3"}},
      {}},
+    // Latin-1 that reads as GBK too: a save copies the stored bytes, which
+    // the readers of Latin-1 go on showing as written.
+    {"lame_v1_latin_gbk.mp3",
+     {{"Title", "Ça Ira"},
+      {"Artist", "¡Viva!"},
+      {"Album", "£ondon"},
+      {"Year", "2001"},
+      {"Comment", "25°C"},
+      {"Track", "2"}},
+     {},
+     {},
+     false,
+     false,
+     {},
+     {"Title", "Artist", "Album", "Comment"}},
+    // GBK that is valid UTF-8 too, and an album cut inside its last
+    // character; the comment reads as GBK for certain, and goes into the
+    // new tag as its text.
+    {"gbk_v1_uncertain.mp3",
+     {{"Title", "窦靖童"},
+      {"Artist", "窦靖童"},
+      {"Album", "周杰伦 - 千里之外 (feat. 费玉"},
+      {"Year", "2006"},
+      {"Comment", "中文注释"},
+      {"Track", "7"},
+      {"Genre", "Pop"}},
+     {},
+     {},
+     false,
+     false,
+     {},
+     {"Title", "Artist", "Album"}},
+    // APEv2 beside ID3v1: we show APEv2's genre, as TagLib does, and no
+    // reader's genre changes with a save.
+    {"ape_v1.mp3",
+     {{"Artist", "Same Artist"}, {"Album", "V1 Album"}, {"Year", "2012"}, {"Track", "4"}},
+     {},
+     {},
+     false,
+     false,
+     {},
+     {},
+     {"Title", "Genre"}},
     {"lame_v1v2.mp3", {{"Title", "Hyperballad"}, {"Artist", "Mötley Crüe"}, {"Album", "Björk Post"}}, {}},
     {"ffmpeg_v24v1.mp3", {{"Title", "久石譲"}, {"Artist", "周杰伦"}, {"Album", "七里香"}}, {}},
     {"ffmpeg_v1only.mp3", {{"Title", "久石譲"}, {"Artist", "周杰伦"}, {"Album", "七里香"}}, {}},
@@ -88,7 +146,10 @@ const Shape kShapes[] = {
      {},
      {},
      false,
-     true},
+     true,
+     {{"Title", ""}}},
+    // Compressed frames stay compressed: the file stays small.
+    {"v23_zfour.mp3", {{"Title", "Four Packed"}, {"Artist", "Packer"}, {"Album", "Zlib Album"}, {"Genre", "Rock"}}, {}},
     {"v24_ztxxx.mp3", {{"Title", "压缩"}, {"Artist", "周杰伦"}, {"Album", "Zipped"}}, {}},
     // mutagen does not know iTunes' podcast frames in 2.2; under their
     // 2.3 names it shows them.
@@ -164,12 +225,23 @@ Id3v2View ParseId3v2(const std::string& bytes) {
     return view;
 }
 
-// The bytes between the ID3v2 tag and the ID3v1 tag: the audio.
+uint32_t LittleEndian32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | (uint32_t(uint8_t(b[at + 1])) << 8) | (uint32_t(uint8_t(b[at + 2])) << 16) |
+           (uint32_t(uint8_t(b[at + 3])) << 24);
+}
+
+// The bytes between the ID3v2 tag and the APEv2 and ID3v1 tags: the audio.
 std::string AudioBytes(const std::string& path) {
     const std::string bytes = ReadFile(path);
     const size_t start = std::min(ParseId3v2(bytes).length, bytes.size());
     size_t end = bytes.size();
     if (end >= start + 128 && bytes.compare(end - 128, 3, "TAG") == 0) end -= 128;
+    if (end >= start + 32 && bytes.compare(end - 32, 8, "APETAGEX") == 0) {
+        // The footer's size counts the items and the footer; a header
+        // (flag bit 31) stands before them.
+        const size_t size = LittleEndian32(bytes, end - 20) + ((LittleEndian32(bytes, end - 12) >> 31) ? 32 : 0);
+        end -= std::min(size, end - start);
+    }
     EXPECT_GT(end, start + 1000) << path << ": no audio";
     return bytes.substr(start, end - start);
 }
@@ -253,6 +325,32 @@ TagFields ReadOurs(const std::string& path) {
     return record;
 }
 
+// What each reader shows, by reader and field (mutagen's names): ours,
+// mutagen with and without its ID3v1 merge every compared field; ffprobe
+// and exiftool title, artist and album; TagLib these and the genre.
+using ReaderViews = std::map<std::string, std::map<std::string, std::string>>;
+
+ReaderViews ReadEverywhere(const std::string& path) {
+    ReaderViews views;
+    const TagFields ours = ReadOurs(path);
+    const json withV1 = MutagenMp3(path), alone = MutagenMp3(path, "--no-v1");
+    EXPECT_FALSE(withV1.contains("error")) << withV1.dump();
+    for (const auto& [key, field] : kFields) {
+        views["ours"][key] = ours.*field;
+        views["mutagen"][key] = Shown(Member(withV1, "fields"), key);
+        views["mutagen without ID3v1"][key] = Shown(Member(alone, "fields"), key);
+    }
+    const json probe = Ffprobe(path), exif = Exiftool(path);
+    const TaglibView taglib = ReadWithTaglib(path);
+    views["TagLib"] = {
+        {"Title", taglib.title}, {"Artist", taglib.artist}, {"Album", taglib.album}, {"Genre", taglib.genre}};
+    for (const char* key : {"Title", "Artist", "Album"}) {
+        views["ffprobe"][key] = Shown(probe, key);
+        views["exiftool"][key] = Shown(exif, key);
+    }
+    return views;
+}
+
 class Mp3WriterShapes : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(Mp3WriterShapes, SavesShowWhatTheUserLeft) {
@@ -265,7 +363,13 @@ TEST_P(Mp3WriterShapes, SavesShowWhatTheUserLeft) {
     const TagFields read = ReadOurs(path);
     std::map<std::string, std::string> ours;
     for (const auto& [key, member] : kFields) ours[key] = read.*member;
-    for (const auto& [key, text] : shape.written) EXPECT_EQ(ours[key], text) << key << " as read";
+    auto listed = [](const std::vector<std::string>& keys, const std::string& key) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    };
+    for (const auto& [key, text] : shape.written) {
+        if (!listed(shape.guessed, key)) EXPECT_EQ(ours[key], text) << key << " as read";
+    }
+    const ReaderViews before = ReadEverywhere(path);
     EXPECT_EQ(read.Picture.empty(), !shape.picture) << "the cover as read";
 
     const json held = MutagenMp3(path, "--no-v1");  // the ID3v2 tag alone
@@ -304,25 +408,29 @@ TEST_P(Mp3WriterShapes, SavesShowWhatTheUserLeft) {
         ASSERT_NO_FATAL_FAILURE(SaveAsEditor(path, {{step.field, step.value}}, ReadOurs(path)));
         changed[step.name] = step.value;
 
-        const TagFields back = ReadOurs(path);
-        for (const auto& [key, field] : kFields) EXPECT_EQ(back.*field, expected(key, true)) << key << " in ours";
-        EXPECT_EQ(back.Picture, read.Picture);
-
-        const json withV1 = MutagenMp3(path), alone = MutagenMp3(path, "--no-v1");
-        ASSERT_FALSE(withV1.contains("error")) << withV1.dump();
-        for (const auto& [key, field] : kFields) {
-            EXPECT_EQ(Shown(Member(withV1, "fields"), key), expected(key, false)) << key << " in mutagen";
-            EXPECT_EQ(Shown(Member(alone, "fields"), key), expected(key, false)) << key << " in mutagen without ID3v1";
+        EXPECT_EQ(ReadOurs(path).Picture, read.Picture);
+        const ReaderViews now = ReadEverywhere(path);
+        for (const auto& [reader, fields] : now) {
+            for (const auto& [key, text] : fields) {
+                const std::string& showed = before.at(reader).at(key);
+                std::set<std::string> allowed = {expected(key, reader == "ours")};
+                if (changed.count(key)) {
+                    // The user's value.
+                } else if (listed(shape.disputed, key)) {
+                    allowed = {showed};
+                    if (reader == "ffprobe") allowed.insert("");
+                } else if (listed(shape.guessed, key)) {
+                    allowed = {showed, shape.written.at(key)};
+                    if (reader == "ffprobe" || reader == "mutagen without ID3v1")
+                        allowed.insert(before.at("mutagen").at(key));
+                } else if (const auto own = shape.ffprobeShows.find(key);
+                           reader == "ffprobe" && own != shape.ffprobeShows.end()) {
+                    allowed = {own->second};
+                }
+                EXPECT_TRUE(allowed.count(text)) << key << " in " << reader << ": " << text;
+            }
         }
-        const json probe = Ffprobe(path), exif = Exiftool(path);
-        const TaglibView taglib = ReadWithTaglib(path);
-        const std::map<std::string, std::string> taglibShows = {
-            {"Title", taglib.title}, {"Artist", taglib.artist}, {"Album", taglib.album}};
-        for (const char* key : {"Title", "Artist", "Album"}) {
-            EXPECT_EQ(Shown(probe, key), expected(key, false)) << key << " in ffprobe";
-            EXPECT_EQ(Shown(exif, key), expected(key, false)) << key << " in exiftool";
-            EXPECT_EQ(taglibShows.at(key), expected(key, false)) << key << " in TagLib";
-        }
+        const json alone = MutagenMp3(path, "--no-v1");
 
         // Frames the user left keep their text (as mutagen reads it).
         const std::vector<std::string> touched = {"TIT2", "TALB", "TPE1"};
@@ -359,6 +467,7 @@ TEST_P(Mp3WriterShapes, SavesShowWhatTheUserLeft) {
         EXPECT_EQ(CommonOrder(after, before, skip), CommonOrder(before, after, skip)) << "frames out of order";
 
         EXPECT_TRUE(AudioBytes(path) == audio) << "the audio bytes changed";
+        EXPECT_LT(ReadFile(path).size(), audio.size() + 8192) << "the tags grew";
     }
 
     // A save that changes nothing after the edits writes nothing either.

@@ -99,7 +99,8 @@ TEST(TagDispatchTest, Mp3SaveIsOneRewrite) {
 
     TagFields shown;
     ASSERT_TRUE(ReadTagsByExtension(path, shown));
-    EXPECT_EQ(shown.Title, "V1 Title");
+    EXPECT_EQ(shown.Title, "APE Title");  // APEv2 over ID3v1, as TagLib shows them
+    EXPECT_EQ(shown.Artist, "V1 Artist");
     EXPECT_EQ(shown.Comment, "APE comment");
     ASSERT_TRUE(WriteMp3Tags(path, shown));
     EXPECT_TRUE(test::ReadFile(path) == original);

@@ -7,10 +7,10 @@ One file per writer and tag shape: lame (ID3v1 alone, ID3v1 beside its
 ID3v2.3), ffmpeg (UTF-8 written into ID3v1), id3lib's id3v2 program (2.3
 and ID3v1), eyeD3 (2.4, 2.3), mutagen (2.4 UTF-8, 2.3), and the shapes no
 tool here writes laid out byte by byte: a GBK ID3v1 tag, a 2.2 tag, zlib
-compressed frames, iTunes' podcast frames in 2.2. The texts are real names
-whose 8-bit bytes are easily taken for another code page: Latin-1 names
-that are valid GBK pairs ("Motörhead") or end in a lone lead byte
-("Beyoncé"), UTF-8 and GBK Chinese.
+compressed frames (some inflating to megabytes), iTunes' podcast frames in
+2.2. The texts are real names whose 8-bit bytes are easily taken for
+another code page: Latin-1 names that are valid GBK pairs ("Motörhead") or
+end in a lone lead byte ("Beyoncé"), UTF-8 and GBK Chinese.
 """
 import os
 import shutil
@@ -19,6 +19,7 @@ import subprocess
 import sys
 import zlib
 
+from mutagen.apev2 import APEv2
 from mutagen.id3 import APIC, COMM, ID3, TALB, TCON, TDRC, TIT2, TPE1, TRCK, TXXX
 
 from id3_layout import Folder, frame22, frame23, frame24, syncsafe, tag
@@ -85,6 +86,26 @@ assert data[:3] == b"ID3" and data[-128:-125] == b"TAG"
 head = 10 + sum(b << (7 * (3 - i)) for i, b in enumerate(data[6:10]))
 write("ffmpeg_v1only.mp3", data[head:])
 
+# Latin-1 names that read as GBK too ("Ç" + "a", "¡" + "V", "£" + "o", "°" +
+# "C"): their reading is not certain.
+lame("lame_v1_latin_gbk.mp3", "--id3v1-only", "--tt", "Ça Ira", "--ta", "¡Viva!", "--tl", "£ondon",
+     "--ty", "2001", "--tc", "25°C", "--tn", "2")
+assert read("lame_v1_latin_gbk.mp3")[-125:-119] == b"\xc7a Ira"
+# GBK names whose bytes are valid UTF-8 too (窦靖童), and an album cut by
+# bytes inside its last character at 30 bytes.
+write("gbk_v1_uncertain.mp3", BARE + v1block(gbk("窦靖童"), gbk("窦靖童"), gbk("周杰伦 - 千里之外 (feat. 费玉清)"),
+                                             b"2006", gbk("中文注释"), 7, 13))
+# APEv2 and ID3v1 without ID3v2, as foobar2000 leaves them: the genre and
+# the title differ between the two (TagLib shows APEv2's, mutagen and
+# ffmpeg ID3v1's), the artist is the same, the album in ID3v1 alone.
+write("ape_v1.mp3", BARE)
+ape = APEv2()
+ape["Title"] = "Ape Title"
+ape["Artist"] = "Same Artist"
+ape["Genre"] = "Pop"
+ape.save(path("ape_v1.mp3"))
+write("ape_v1.mp3", read("ape_v1.mp3") + v1block(b"V1 Title", b"Same Artist", b"V1 Album", b"2012", b"", 4, 12))
+
 # GBK ID3v1 alone, traditional and simplified Chinese.
 write("gbk_v1.mp3", BARE + v1block(gbk("東風破"), gbk("周杰伦"), gbk("叶惠美"), b"2003", gbk("中文注释"), 5, 13))
 
@@ -137,6 +158,16 @@ write("v23_ztitle_v1.mp3",
       tag(3, compressed23(b"TIT2", b"\0Packed Title") + frame23(b"TPE1", b"\0Packer")
           + frame23(b"TALB", b"\0Zlib Album"))
       + BARE + v1block(b"V1 Title", b"Packer", b"Zlib Album", b"2010", b"", 1, 12))
+# 2.3 with four compressed frames that inflate to a megabyte each (the
+# file stays small), and a genre by number with its refinement.
+MEGABYTE = b"\0" * (1 << 20)
+write("v23_zfour.mp3",
+      tag(3, frame23(b"TIT2", b"\0Four Packed") + frame23(b"TPE1", b"\0Packer") + frame23(b"TALB", b"\0Zlib Album")
+          + frame23(b"TCON", b"\0(17)Rock") + compressed23(b"PRIV", b"owner.one\0" + MEGABYTE)
+          + compressed23(b"PRIV", b"owner.two\0" + MEGABYTE)
+          + compressed23(b"GEOB", b"\0application/octet-stream\0blob.bin\0blob\0" + MEGABYTE)
+          + compressed23(b"TXXX", b"\0note\0" + b"n" * (1 << 20)))
+      + BARE)
 # 2.4 with a compressed UTF-8 TXXX.
 write("v24_ztxxx.mp3",
       tag(4, frame24(b"TIT2", b"\x03" + "压缩".encode()) + frame24(b"TPE1", b"\x03" + "周杰伦".encode())

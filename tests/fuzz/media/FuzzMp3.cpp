@@ -1,8 +1,9 @@
 // A whole MP3 file: every reader of the dispatch and the exact length,
 // then the MP3 save (ID3v2, with the changed fields in the ID3v1 and APEv2
 // tags) and the ID3v1 writer. The save must keep the MPEG frames that
-// follow the old tag's frames (or leave the file as it was), and add no
-// second frame of an ID to the tag.
+// follow the old tag's frames (or leave the file as it was), add no
+// second frame of an ID to the tag, and leave the fields it did not change
+// as our reader showed them.
 #include "FuzzFile.h"
 #include "OneFramePerId.h"
 #include "media/Id3v1.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -74,7 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto [begin, end] = AudioFrames(before);
     const std::string after = media::fuzz::ReadWhole(path);
     media::fuzz::RequireKept(before, after, saved, begin, end);
-    if (saved) media::fuzz::RequireNoNewDuplicates(before, after);
+    if (saved) {
+        media::fuzz::RequireNoNewDuplicates(before, after);
+        // The fields the save left read back as they showed (a 2.4 date
+        // keeps no seconds in 2.3, a URL is percent-encoded where it is
+        // not ASCII: those two are left out).
+        media::TagFields back;
+        media::ReadTagsByExtension(path, back);
+        for (const auto field : {&media::TagFields::Album, &media::TagFields::Comment, &media::TagFields::Track,
+                                 &media::TagFields::Genre, &media::TagFields::Composer, &media::TagFields::Copyright,
+                                 &media::TagFields::Lyrics, &media::TagFields::Picture}) {
+            if (back.*field != fields.*field) std::abort();
+        }
+    }
     media::WriteId3v1Tag(path, fields);
     media::ReadTagsByExtension(path, fields);
     return 0;
