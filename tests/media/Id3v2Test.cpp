@@ -608,8 +608,12 @@ TEST(Id3v2Test, CompressedFramesReadAndOpaqueOnesKeepTheirField) {
         ASSERT_TRUE(ParseId3v2Tags(saved, back));
         EXPECT_EQ(back.Title, c.title) << c.name;
         EXPECT_EQ(back.Artist, "B") << c.name;
-        if (!c.titleFrameOpaque) EXPECT_NE(saved.find(Frame23("TIT2", "\0Packed"s)), std::string::npos) << c.name;
-        if (c.titleFrameOpaque) EXPECT_NE(saved.find(c.tag.substr(10, 10)), std::string::npos) << c.name;
+        if (!c.titleFrameOpaque) {
+            EXPECT_NE(saved.find(Frame23("TIT2", "\0Packed"s)), std::string::npos) << c.name;
+        }
+        if (c.titleFrameOpaque) {
+            EXPECT_NE(saved.find(c.tag.substr(10, 10)), std::string::npos) << c.name;
+        }
         // A changed title replaces the opaque frame: still one TIT2.
         changed.Title = "Mine";
         const std::string retitled = BuildId3v2Tag(changed, c.tag, 0, &shown);
