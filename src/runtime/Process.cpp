@@ -17,6 +17,7 @@ std::optional<int> gExitRequest;
 // When the running loop was first asked to end, and when the last one was.
 std::optional<std::chrono::steady_clock::time_point> gExitRequestedAt;
 std::chrono::steady_clock::time_point gLastExitRequest;
+bool gInMessageLoop = false;
 
 }  // namespace
 
@@ -33,7 +34,11 @@ void EndProcessNow(int code) {
 
 int RunMessageLoop() {
     int code = 0;
-    if (!gExitRequest) code = QCoreApplication::exec();
+    if (!gExitRequest) {
+        gInMessageLoop = true;
+        code = QCoreApplication::exec();
+        gInMessageLoop = false;
+    }
     code = gExitRequest.value_or(code);
     gExitRequest.reset();
     gLastExitRequest = gExitRequestedAt.value_or(std::chrono::steady_clock::now());
@@ -42,6 +47,10 @@ int RunMessageLoop() {
 }
 
 std::chrono::steady_clock::time_point LastExitRequestTime() { return gLastExitRequest; }
+
+bool InMessageLoop() { return gInMessageLoop; }
+
+bool ExitRequested() { return gExitRequestedAt.has_value(); }
 
 void ProcessPendingMessages() { QCoreApplication::processEvents(); }
 

@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -199,4 +200,47 @@ TEST(WindowPlatform, TheProgramsWindowsGoToXWhenAWaylandSessionOffersIt) {
         ASSERT_TRUE(program.waitForFinished(15000));
         EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     }
+}
+
+// The X server goes while the program runs (the session's display ends):
+// Qt ends the process through exit(). That end is a quit like the others:
+// the state is saved, the program ends by the quit's deadline, and with its
+// workers joined the objects of the process go without a sanitizer report.
+// (With workers that never end, the quit test ends the same way.)
+TEST(LostDisplay, TheProgramSavesItsStateAndEndsByTheQuitDeadline) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
+    auto server = std::make_unique<testdisplays::XServer>();
+    if (!server->Start()) GTEST_SKIP() << "needs Xvfb";
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), server->Display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("ZARVO_HOME"), home.path());
+    env.insert(QStringLiteral("HOME"), home.path());
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ZARVO_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // Running once its windows are on the server.
+    const QString search =
+        QStringLiteral("DISPLAY=%1 xdotool search --pid %2").arg(server->Display()).arg(program.processId());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !testdisplays::RunForOutput(QStringLiteral("sh"), {QStringLiteral("-c"), search}).isEmpty();
+        },
+        30000));
+
+    QElapsedTimer ending;
+    ending.start();
+    server.reset();
+    ASSERT_TRUE(program.waitForFinished(20000));
+    const QByteArray errors = program.readAllStandardError();
+    EXPECT_LT(ending.elapsed(), 2000) << "the exit waited";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("Sanitizer") || errors.contains("runtime error")) << errors.toStdString();
+    // The entry to play next is stored.
+    QFile settings(home.filePath(QStringLiteral("Setting.ini")));
+    EXPECT_TRUE(settings.open(QIODevice::ReadOnly) && settings.readAll().contains("NextPlay=0"))
+        << "the state was not saved";
 }
