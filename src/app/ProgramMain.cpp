@@ -65,8 +65,11 @@ bool ExitRoutine() {
 // read are destroyed.
 void OnProcessExit(int status, void*) {
     if (!GlobalsBuilt()) return;
+    // From a worker while the UI thread runs on: nothing may be destroyed
+    // under the UI thread, and its exit handlers cannot run here.
+    if (runtime::InMessageLoop() && !runtime::OnUiThread()) runtime::EndProcessNow(status);
     base::SetQuitDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(runtime::kQuitWorkerWaitMs));
-    if (gRunningWindow && runtime::InMessageLoop() && runtime::OnUiThread() && !runtime::ExitRequested())
+    if (gRunningWindow && runtime::InMessageLoop() && !runtime::ExitRequested())
         gRunningWindow->Raise(gRunningWindow->objectName(), runtime::UnitEvent::AboutToDestroy);
     if (!ExitRoutine()) runtime::EndProcessNow(status);
 }

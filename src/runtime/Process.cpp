@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -17,7 +18,8 @@ std::optional<int> gExitRequest;
 // When the running loop was first asked to end, and when the last one was.
 std::optional<std::chrono::steady_clock::time_point> gExitRequestedAt;
 std::chrono::steady_clock::time_point gLastExitRequest;
-bool gInMessageLoop = false;
+// Read by any thread (an exit() may come from a worker).
+std::atomic<bool> gInMessageLoop{false};
 
 }  // namespace
 

@@ -17,7 +17,7 @@ void EndProcess(int code);
 [[noreturn]] void EndProcessNow(int code);
 // Runs the message loop until EndProcess; gives its code.
 int RunMessageLoop();
-// True while RunMessageLoop runs its loop.
+// True while RunMessageLoop runs its loop (any thread may ask).
 bool InMessageLoop();
 // True once EndProcess asked the loop (running or about to run) to end.
 bool ExitRequested();
