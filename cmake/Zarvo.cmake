@@ -1,6 +1,9 @@
 # Project-wide compiler settings and helpers for tests and fuzz targets.
 
 add_compile_options(-Wall -Wextra)
+if(ZARVO_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(ZARVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

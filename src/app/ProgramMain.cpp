@@ -28,6 +28,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 #include <chrono>
@@ -35,26 +36,54 @@
 
 namespace {
 
-void ExitRoutine() {
-    // Once only: the orderly path runs it, and it is registered for exit().
-    if (!GlobalsBuilt()) return;
-    // Workers still running are asked to stop and joined before the
-    // globals they may read go. In a quit the wait ends at the quit's
-    // deadline; a worker still running then keeps the globals it may read.
+// The main window of the running program, for an end that comes from
+// inside its message loop.
+QPointer<MainWindow> gRunningWindow;
+
+// The end of the program once its state is saved: workers still running
+// are asked to stop and joined before the globals they may read go. In a
+// quit the wait ends at the quit's deadline. False when some worker still
+// runs then: the globals stay for it. Runs once.
+bool ExitRoutine() {
+    if (!GlobalsBuilt()) return true;
     if (!base::StopAllThreads(runtime::kWorkerStopWaitMs)) {
         base::log::Warning("app") << "workers still run at exit: the globals stay for them";
-        return;
+        return false;
     }
     DestroyAllGlobals();
+    return true;
+}
+
+// The process ends through exit() rather than by returning from
+// RunProgram: Qt's X11 layer does so when the connection to the display
+// breaks, a library may give up so, and main's return ends here too. That
+// end is a quit like the others: its deadline counts from now (an earlier
+// one stays); coming from inside the message loop, the main window's exit
+// handlers save the state first (raised, not by closing the window: the
+// window system may be gone); and workers that have not ended by the
+// deadline end with the process here, before the static objects they may
+// read are destroyed.
+void OnProcessExit(int status, void*) {
+    if (!GlobalsBuilt()) return;
+    // From a worker while the UI thread runs on: nothing may be destroyed
+    // under the UI thread, and its exit handlers cannot run here.
+    if (runtime::InMessageLoop() && !runtime::OnUiThread()) runtime::EndProcessNow(status);
+    base::SetQuitDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(runtime::kQuitWorkerWaitMs));
+    if (gRunningWindow && runtime::InMessageLoop() && !runtime::ExitRequested())
+        gRunningWindow->Raise(gRunningWindow->objectName(), runtime::UnitEvent::AboutToDestroy);
+    if (!ExitRoutine()) runtime::EndProcessNow(status);
 }
 
 bool gEndAtOnceWhenWorkersLinger = false;
 
 void RegisterExitRoutine() {
-    // Runs if the process ends through exit() anywhere; the orderly paths
-    // below run it themselves, and it runs only once.
-    static const bool registered = std::atexit(&ExitRoutine) == 0;
-    (void)registered;
+    // Exit handlers and the destructors of static objects run in the
+    // reverse order of their registration and construction: the routine is
+    // registered once the globals are built and again once the main window
+    // is loaded, so that it runs before the static objects of the start go.
+    // It does its work only once.
+    static int registrations = 0;
+    if (registrations < 2 && on_exit(&OnProcessExit, nullptr) == 0) ++registrations;
 }
 
 }  // namespace
@@ -85,9 +114,19 @@ int RunProgram(const std::function<void(MainWindow&)>& loaded) {
         desktop::ConnectLyricClock(window);
         player::ConnectSearchHandlers(window);
         CloseOnQuitSignals(window);
+        // The loop may be ended otherwise than by the quit request (a
+        // QCoreApplication::quit, a session manager's end of the session):
+        // the window is then closed as the user closes it, so that its exit
+        // handlers save the state and the quit's deadline counts from there.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [&window] {
+            if (!runtime::ExitRequested()) window.close();
+        });
         window.Load();
+        gRunningWindow = &window;
+        RegisterExitRoutine();
         if (loaded) loaded(window);
         code = runtime::RunMessageLoop();
+        gRunningWindow = nullptr;
         // The exit handlers saved the state files. A worker still downloading
         // or parsing is asked to stop; one that does not stop soon is left
         // behind rather than waited for. The quit has one deadline, counted

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -87,7 +88,29 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
     return out.Begin(path) && out.Write(bytes) && out.Commit();
 }
 
-bool CopyFile(const std::string& from, const std::string& to, bool overwrite) {
+namespace {
+
+// Whether two regular files hold the same bytes (false when either cannot be read).
+bool SameContents(const std::string& a, const std::string& b) {
+    if (FileSize(a) < 0 || FileSize(a) != FileSize(b)) return false;
+    std::FILE* one = std::fopen(a.c_str(), "rbe");
+    std::FILE* two = one ? std::fopen(b.c_str(), "rbe") : nullptr;
+    bool same = two != nullptr;
+    std::string left(kCopyChunk, '\0'), right(kCopyChunk, '\0');
+    while (same) {
+        const size_t n = std::fread(left.data(), 1, left.size(), one);
+        same = std::fread(right.data(), 1, n, two) == n && left.compare(0, n, right, 0, n) == 0;
+        if (n < left.size()) {
+            same = same && !std::ferror(one) && !std::ferror(two) && std::fgetc(two) == EOF;
+            break;
+        }
+    }
+    if (two) std::fclose(two);
+    if (one) std::fclose(one);
+    return same;
+}
+
+bool CopyInto(const std::string& from, const std::string& to, bool overwrite, const SetAside* setAside) {
     if (!overwrite && PathExists(to)) return false;
     int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -97,10 +120,29 @@ bool CopyFile(const std::string& from, const std::string& to, bool overwrite) {
     ok = ok && out.Begin(to);
     // A new copy takes the source's permission bits, as cp does; an
     // existing destination keeps its own.
-    if (ok && !PathExists(out.ResolvedTarget())) out.SetMode(st.st_mode & 0777 & ~CurrentUmask());
+    const mode_t sourceMode = st.st_mode & 0777 & ~CurrentUmask();
+    if (ok && !PathExists(out.ResolvedTarget())) out.SetMode(sourceMode);
     ok = ok && CopyDescriptor(fd, out);
     ::close(fd);
+    // Only once the whole copy is in hand does a different file at the
+    // destination go; the same bytes again are simply replaced. Anything
+    // but a regular file there (a folder) is never set aside.
+    const std::string& existing = out.ResolvedTarget();
+    if (ok && setAside && PathExists(existing) && !SameContents(from, existing)) {
+        ok = FileExists(existing) && (*setAside)(existing) && !PathExists(existing);
+        if (ok) out.SetMode(sourceMode);
+    }
     return ok && out.Commit();
+}
+
+}  // namespace
+
+bool CopyFile(const std::string& from, const std::string& to, bool overwrite) {
+    return CopyInto(from, to, overwrite, nullptr);
+}
+
+bool CopyFileSettingAside(const std::string& from, const std::string& to, const SetAside& setAside) {
+    return CopyInto(from, to, true, &setAside);
 }
 
 bool DeleteFile(const std::string& path) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,17 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes);
 // Copies a regular file; the copy lands atomically. With `overwrite` false
 // an existing destination makes the copy fail.
 bool CopyFile(const std::string& from, const std::string& to, bool overwrite = true);
+
+// Moves the file at the given path out of the way (to the trash, say); true
+// once it is gone from there.
+using SetAside = std::function<bool(const std::string& path)>;
+// Copies like CopyFile, but never loses a different file that stands at
+// `to`: once the whole copy is written (under a temporary name beside it),
+// such a file is handed to `setAside`, and only when it is gone does the
+// copy take its name. A file with the same bytes is replaced. False, with
+// whatever stands at `to` left there, when the copy fails, `setAside`
+// fails, or `to` is not a regular file.
+bool CopyFileSettingAside(const std::string& from, const std::string& to, const SetAside& setAside);
 
 // Removes a file (not a folder).
 bool DeleteFile(const std::string& path);

@@ -35,6 +35,7 @@ ConversionResult ConvertEntry(const ConversionJob& job) {
     const media::TagFields tags = ReadSongTags(job.path);
     ConversionResult result;
     result.rowId = job.rowId;
+    result.namedAt = job.namedAt;
     result.name = ConvertedDisplayName(tags, job.currentName);
     // FLAC, Ogg, APE and WMA headers give the exact sample count, which is
     // what decoding would find; other files are measured by the decoder.

@@ -19,12 +19,14 @@ struct ConversionJob {
     uint64_t rowId = 0;
     std::string path;
     std::string currentName;  // the name the row shows now
+    uint64_t namedAt = 0;     // the play list's rename stamp when the job was taken
 };
 
 struct ConversionResult {
     uint64_t rowId = 0;
     std::string name;
     std::string duration;
+    uint64_t namedAt = 0;  // the job's: a row renamed after it keeps its newer name
 };
 
 // "mm:ss" of a length in seconds (minutes may pass 59); "" for a negative

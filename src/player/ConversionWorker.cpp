@@ -39,7 +39,9 @@ void TakeBatch(const std::vector<ConversionResult>& batch, bool finished,
     for (const ConversionResult& r : batch) done.push_back(r.rowId);
     Release(done);
     if (ApplyConversionResults(batch) > 0) {
-        ShowConvertingTitle(batch.back().name);
+        // The name the row shows now: a tag save since may have renamed it.
+        const int entry = EntryOfRowId(batch.back().rowId);
+        ShowConvertingTitle(entry > 0 ? PlaylistEntryName(entry) : batch.back().name);
         SavePlaylistSoon();
     }
     if (finished) {

@@ -93,6 +93,15 @@ std::string DownloadTargetFolder() {
     return folder;
 }
 
+bool CopySongIntoFolder(const std::string& source, const std::string& folder, const std::string& name) {
+    if (source.empty() || folder.empty()) return false;
+    // The name comes from tags or a search reply: made safe so that the
+    // copy stays inside the folder.
+    const std::string target = folder + SafeFileName(name) + ".mp3";
+    return base::CopyFileSettingAside(source, target,
+                                      [](const std::string& path) { return runtime::Desktop().MoveToTrash(path); });
+}
+
 void OnMenuDownloadSong() {
     if (gDownload.remind) {
         OpenDownloadDialog();
@@ -101,10 +110,7 @@ void OnMenuDownloadSong() {
     if (CommandRow() < 0) return;
     const std::string source = runtime::PathFromQString(CommandCell(kPathColumn));
     const std::string name = CommandCell(kNameColumn).toStdString();
-    // The copy keeps the song's bytes whatever its type; the name is made
-    // safe so that it cannot point outside the folder.
-    const std::string target = DownloadTargetFolder() + SafeFileName(name) + ".mp3";
-    const bool copied = base::CopyFile(source, target);
+    const bool copied = CopySongIntoFolder(source, DownloadTargetFolder(), name);
     ShowPrompt("Zarvo提醒您：", name + (copied ? "  下载成功!!" : "  下载失败!!"), true, kPromptNoticePicture);
 }
 

@@ -37,6 +37,13 @@ void SetDesktopLyricsOn(bool on);
 // ZarvoMusicDownload, created when missing.
 std::string DownloadTargetFolder();
 
+// Copies the song at `source` into `folder` (ending in "/") as its display
+// name, made safe for a file name, plus ".mp3", whatever its type. A
+// different file already under that name (another song of the same name)
+// goes to the trash before the copy takes its place, so it is never lost;
+// the same file again is simply replaced. False when nothing was copied.
+bool CopySongIntoFolder(const std::string& source, const std::string& folder, const std::string& name);
+
 // The updater the update link starts: <program folder>/ZVmusicUpdate.exe.
 std::string UpdaterPath();
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 namespace player {
 
@@ -27,6 +28,11 @@ QPointer<runtime::UnitWindow> sWindow;
 // Id of each row, parallel to the rows and to gPlaylist.songPaths.
 std::vector<uint64_t> sRowIds;
 uint64_t sNextRowId = 1;
+// A tag save renames rows while a conversion may be reading the same file's
+// older tags: each rename takes the next stamp, and a conversion result
+// whose job was taken before a row's last rename leaves that row's name.
+uint64_t sRenameStamp = 0;
+std::unordered_map<uint64_t, uint64_t> sRenamedAt;  // row id -> stamp of its last rename
 // The id of the row the open play-list menu was opened on (0: no row was
 // selected); empty while no menu is open.
 std::optional<uint64_t> sMenuRowId;
@@ -54,6 +60,7 @@ void KeepIdsInStep() {
     if (sRowIds.size() == rows) return;
     sRowIds.resize(rows);
     for (uint64_t& id : sRowIds) id = sNextRowId++;
+    sRenamedAt.clear();
 }
 
 // The row that carries the id, -1 when it is gone.
@@ -194,13 +201,17 @@ void RemovePlaylistEntry(int entry) {
     KeepIdsInStep();
     const auto index = static_cast<size_t>(entry - 1);
     gPlaylist.songPaths.erase(gPlaylist.songPaths.begin() + static_cast<std::ptrdiff_t>(index));
-    if (index < sRowIds.size()) sRowIds.erase(sRowIds.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index < sRowIds.size()) {
+        sRenamedAt.erase(sRowIds[index]);
+        sRowIds.erase(sRowIds.begin() + static_cast<std::ptrdiff_t>(index));
+    }
     view->RemoveRow(entry - 1);
 }
 
 void ClearPlaylist() {
     gPlaylist.songPaths.clear();
     sRowIds.clear();
+    sRenamedAt.clear();
     if (runtime::ListView* view = PlaylistView()) view->Clear();
 }
 
@@ -215,10 +226,13 @@ std::vector<int> RenameEntriesOfFile(const std::string& path, const std::string&
     std::vector<int> renamed;
     runtime::ListView* view = PlaylistView();
     if (!view) return renamed;
+    KeepIdsInStep();
+    ++sRenameStamp;
     const int rows = std::min(view->RowCount(), PlaylistCount());
     for (int row = 0; row < rows; ++row) {
         if (gPlaylist.songPaths[static_cast<size_t>(row)] != path) continue;
         view->SetCell(row, kNameColumn, Text(name));
+        sRenamedAt[sRowIds[static_cast<size_t>(row)]] = sRenameStamp;
         renamed.push_back(row + 1);
     }
     return renamed;
@@ -262,7 +276,7 @@ std::vector<ConversionJob> SnapshotUnconverted(size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const int row = static_cast<int>(i);
         if (Utf8(view->Cell(row, kFlagColumn)) == kConvertedFlag) continue;
-        jobs.push_back({sRowIds[i], gPlaylist.songPaths[i], Utf8(view->Cell(row, kNameColumn))});
+        jobs.push_back({sRowIds[i], gPlaylist.songPaths[i], Utf8(view->Cell(row, kNameColumn)), sRenameStamp});
     }
     return jobs;
 }
@@ -275,7 +289,10 @@ size_t ApplyConversionResults(const std::vector<ConversionResult>& results) {
     for (const ConversionResult& r : results) {
         const int row = RowOfId(r.rowId);
         if (row < 0) continue;
-        view->SetCell(row, kNameColumn, Text(r.name));
+        // The duration and the flag hold whenever the tags were read; the
+        // name read before a newer tag save is out of date.
+        const auto renamed = sRenamedAt.find(r.rowId);
+        if (renamed == sRenamedAt.end() || renamed->second <= r.namedAt) view->SetCell(row, kNameColumn, Text(r.name));
         view->SetCell(row, kDurationColumn, Text(r.duration));
         view->SetCell(row, kFlagColumn, Text(std::string(kConvertedFlag)));
         ++written;

@@ -97,6 +97,8 @@ void LoadDefaultPlaylist();
 // The rows of entries 1..count that are not converted, as jobs.
 std::vector<ConversionJob> SnapshotUnconverted(size_t count);
 // Writes results into the rows that still exist; gives how many it wrote.
+// A row renamed (RenameEntriesOfFile) after its job was taken keeps that
+// newer name and takes only the duration and the flag.
 size_t ApplyConversionResults(const std::vector<ConversionResult>& results);
 
 }  // namespace player

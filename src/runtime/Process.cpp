@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -17,6 +18,8 @@ std::optional<int> gExitRequest;
 // When the running loop was first asked to end, and when the last one was.
 std::optional<std::chrono::steady_clock::time_point> gExitRequestedAt;
 std::chrono::steady_clock::time_point gLastExitRequest;
+// Read by any thread (an exit() may come from a worker).
+std::atomic<bool> gInMessageLoop{false};
 
 }  // namespace
 
@@ -33,7 +36,11 @@ void EndProcessNow(int code) {
 
 int RunMessageLoop() {
     int code = 0;
-    if (!gExitRequest) code = QCoreApplication::exec();
+    if (!gExitRequest) {
+        gInMessageLoop = true;
+        code = QCoreApplication::exec();
+        gInMessageLoop = false;
+    }
     code = gExitRequest.value_or(code);
     gExitRequest.reset();
     gLastExitRequest = gExitRequestedAt.value_or(std::chrono::steady_clock::now());
@@ -42,6 +49,10 @@ int RunMessageLoop() {
 }
 
 std::chrono::steady_clock::time_point LastExitRequestTime() { return gLastExitRequest; }
+
+bool InMessageLoop() { return gInMessageLoop; }
+
+bool ExitRequested() { return gExitRequestedAt.has_value(); }
 
 void ProcessPendingMessages() { QCoreApplication::processEvents(); }
 

@@ -17,6 +17,10 @@ void EndProcess(int code);
 [[noreturn]] void EndProcessNow(int code);
 // Runs the message loop until EndProcess; gives its code.
 int RunMessageLoop();
+// True while RunMessageLoop runs its loop (any thread may ask).
+bool InMessageLoop();
+// True once EndProcess asked the loop (running or about to run) to end.
+bool ExitRequested();
 // When the loop that RunMessageLoop last ran was first asked to end (when
 // it ended, if it ended otherwise): where quitting began.
 std::chrono::steady_clock::time_point LastExitRequestTime();

@@ -5,6 +5,7 @@
 #include "base/ProgramFolder.h"
 #include "desktop/WindowEffects.h"
 #include "desktop/WindowShadow.h"
+#include "player/MainMenus.h"
 #include "player/MainPages.h"
 #include "player/MainUnitNames.h"
 #include "player/MainUnits.h"
@@ -144,11 +145,7 @@ void OnDownloadNow() {
     const std::string boxed = runtime::PathFromQString(sDialog->Caption(kFolderBox));
     gDownload.folder = WithTrailingSlash(!boxed.empty() ? boxed : gDownload.location);
     if (!gDownload.folder.empty() && !base::FolderExists(gDownload.folder)) base::CreateFolder(gDownload.folder);
-    // The name comes from tags or a search reply: made safe so that the copy
-    // stays inside the folder.
-    const bool copied =
-        !gDownload.folder.empty() && !gDownload.sourcePath.empty() &&
-        base::CopyFile(gDownload.sourcePath, gDownload.folder + player::SafeFileName(gDownload.songName) + ".mp3");
+    const bool copied = player::CopySongIntoFolder(gDownload.sourcePath, gDownload.folder, gDownload.songName);
     ShowPrompt("Zarvo提醒您：", gDownload.songName + (copied ? "  下载成功!!" : "  下载失败!!"), true,
                kPromptNoticePicture);
     if (copied) DestroyDialog();

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace base {
 namespace {
@@ -73,6 +75,79 @@ TEST(FilesTest, CopyRenameDelete) {
     EXPECT_FALSE(DeleteFile(c));
     EXPECT_FALSE(DeleteFile(dir.Path()));
     EXPECT_TRUE(FolderExists(dir.Path()));
+}
+
+// A copy onto a name that is taken: a different file there is set aside
+// (here: moved into "aside/") before the copy takes its place, never lost;
+// the same bytes again are replaced without setting anything aside.
+TEST(FilesTest, CopySettingAsideNeverLosesADifferentFile) {
+    struct Case {
+        const char* name;
+        const char* standing;  // what is at the target first (nullptr: nothing)
+        bool setAsideWorks;
+        bool copied;
+        const char* setAsideBytes;  // what ends up set aside (nullptr: nothing)
+    };
+    const Case cases[] = {
+        {"free name", nullptr, true, true, nullptr},
+        {"same bytes", "new song", true, true, nullptr},
+        {"different file", "old song", true, true, "old song"},
+        {"different file that cannot be set aside", "old song", false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        ASSERT_TRUE(CreateFolder(dir / "aside"));
+        const std::string source = dir / "source.flac", target = dir / "歌手 - 歌名.mp3";
+        ASSERT_TRUE(WriteWholeFile(source, "new song"));
+        if (c.standing) {
+            ASSERT_TRUE(WriteWholeFile(target, c.standing));
+        }
+        std::vector<std::string> setAside;
+        const bool copied = CopyFileSettingAside(source, target, [&](const std::string& path) {
+            setAside.push_back(path);
+            return c.setAsideWorks && RenameFile(path, dir / "aside/old.mp3");
+        });
+        EXPECT_EQ(copied, c.copied);
+        EXPECT_EQ(ReadWholeFile(target), c.copied ? "new song" : c.standing);
+        if (c.setAsideBytes) {
+            EXPECT_THAT(setAside, ElementsAre(target));
+            EXPECT_EQ(ReadWholeFile(dir / "aside/old.mp3"), c.setAsideBytes);
+        }
+        if (!c.standing || std::string(c.standing) == "new song") {
+            EXPECT_TRUE(setAside.empty());
+        }
+        EXPECT_EQ(dir.EntryCount(), 3u) << "no temporary file stays behind";
+    }
+}
+
+TEST(FilesTest, CopySettingAsideKeepsFoldersAndFollowsLinks) {
+    TempFolder dir;
+    const std::string source = dir / "source.mp3";
+    ASSERT_TRUE(WriteWholeFile(source, "new song"));
+    auto refuse = [](const std::string& path) {
+        ADD_FAILURE() << path << " was set aside";
+        return false;
+    };
+    // A folder at the target is neither set aside nor replaced.
+    ASSERT_TRUE(CreateFolder(dir / "folder.mp3"));
+    EXPECT_FALSE(CopyFileSettingAside(source, dir / "folder.mp3", refuse));
+    EXPECT_TRUE(FolderExists(dir / "folder.mp3"));
+    // A failed copy sets nothing aside.
+    EXPECT_FALSE(CopyFileSettingAside(dir / "missing.mp3", source, refuse));
+    EXPECT_EQ(ReadWholeFile(source), "new song");
+    // Through a link, the file it names is what is set aside and replaced.
+    ASSERT_TRUE(WriteWholeFile(dir / "real.mp3", "old song"));
+    ASSERT_EQ(::symlink("real.mp3", (dir / "link.mp3").c_str()), 0);
+    std::string setAside;
+    ASSERT_TRUE(CopyFileSettingAside(source, dir / "link.mp3", [&](const std::string& path) {
+        setAside = ReadWholeFile(path);
+        return RenameFile(path, dir / "old.mp3");
+    }));
+    EXPECT_EQ(setAside, "old song");
+    EXPECT_EQ(ReadWholeFile(dir / "real.mp3"), "new song");
+    EXPECT_EQ(ReadWholeFile(dir / "link.mp3"), "new song");
+    EXPECT_EQ(ReadWholeFile(dir / "old.mp3"), "old song");
 }
 
 TEST(FilesTest, CreateFolderWithParents) {

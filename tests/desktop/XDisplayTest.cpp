@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -199,4 +200,49 @@ TEST(WindowPlatform, TheProgramsWindowsGoToXWhenAWaylandSessionOffersIt) {
         ASSERT_TRUE(program.waitForFinished(15000));
         EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     }
+}
+
+// The X server goes while the program runs (the session's display ends):
+// Qt ends the process through exit(). The program ends by the quit's
+// deadline, and with its workers joined the objects of the process go
+// without a sanitizer report. (The quit test checks the state saved on that
+// path, and the end with workers that never stop.)
+TEST(LostDisplay, TheProgramEndsByTheQuitDeadlineWithoutASanitizerReport) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
+    auto server = std::make_unique<testdisplays::XServer>();
+    if (!server->Start()) GTEST_SKIP() << "needs Xvfb";
+    QTemporaryDir home;
+    // A row to convert: the title names it once the conversion's result
+    // reaches the message loop, so the program is then past its start.
+    QFile list(home.filePath(QStringLiteral("ZVmDefaultList.dll")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(QStringLiteral("[音乐播放器列表文件]\r\n/nowhere/歌.mp3|  1|歌||").toUtf8());
+    list.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), server->Display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("ZARVO_HOME"), home.path());
+    env.insert(QStringLiteral("HOME"), home.path());
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ZARVO_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const QString search = QStringLiteral("DISPLAY=%1 xdotool search --pid %2 --name 正在转换列表")
+                               .arg(server->Display())
+                               .arg(program.processId());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !testdisplays::RunForOutput(QStringLiteral("sh"), {QStringLiteral("-c"), search}).isEmpty();
+        },
+        30000));
+
+    QElapsedTimer ending;
+    ending.start();
+    server.reset();
+    ASSERT_TRUE(program.waitForFinished(20000));
+    const QByteArray errors = program.readAllStandardError();
+    EXPECT_LT(ending.elapsed(), 2000) << "the exit waited";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("Sanitizer") || errors.contains("runtime error")) << errors.toStdString();
 }

@@ -618,7 +618,9 @@ TEST(Mp3Oracle, HandMadeTagsSaveWithOneFramePerId) {
         ASSERT_FALSE(theirs.contains("error")) << c.name << ": " << theirs["error"];
         EXPECT_EQ(theirs["fields"]["Title"], c.title) << c.name;
         EXPECT_EQ(theirs["fields"]["Artist"], record.Artist) << c.name;
-        if (!c.year.empty()) EXPECT_EQ(theirs["fields"]["Year"], c.year) << c.name;
+        if (!c.year.empty()) {
+            EXPECT_EQ(theirs["fields"]["Year"], c.year) << c.name;
+        }
         for (const std::string& key : c.frames) {
             EXPECT_NE(std::find(theirs["frames"].begin(), theirs["frames"].end(), key), theirs["frames"].end())
                 << c.name << " lost " << key;

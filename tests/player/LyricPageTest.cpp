@@ -82,7 +82,9 @@ TEST_F(LyricPageTest, SixtyLinesFollowTheSongWithTheSungLineMarkedInTheMiddle) {
             ASSERT_GE(shown.marked, 0);
             EXPECT_EQ(shown.lines[shown.marked], QString::fromUtf8(c.marked));
         }
-        if (c.firstLine > 0) EXPECT_EQ(top, c.firstLine);
+        if (c.firstLine > 0) {
+            EXPECT_EQ(top, c.firstLine);
+        }
     }
     EXPECT_EQ(TickAt("00:20").marked, rows / 2) << "the sung line is not in the middle row";
     EXPECT_EQ(TickAt("01:00").lines.back(), QStringLiteral("第60行"));

@@ -413,6 +413,48 @@ TEST_F(MainPagesTest, DownloadUsesTheLocationReadAtThatMomentAndKeepsTheNameInsi
     EXPECT_EQ(gPrompt.text, "../AC/DC|x  下载成功!!");
 }
 
+// Two rows of the same name (a good and a broken copy of a song): the
+// second download never replaces the first file unseen. It goes to the
+// user's trash first; where it cannot, the download fails and it stays.
+TEST_F(MainPagesTest, DownloadOfASecondSongOfTheSameNameTrashesTheFirstFileBeforeReplacingIt) {
+    const std::string good = Home() + "/good.mp3", broken = Home() + "/broken.mp3";
+    WriteFile(good, "the good song");
+    WriteFile(broken, "a broken copy");
+    AddSong(good, QStringLiteral("歌手 - 歌名"));
+    AddSong(broken, QStringLiteral("歌手 - 歌名"));
+    const std::string target = Home() + "/ZarvoMusicDownload/歌手 - 歌名.mp3";
+    const std::string trashed = Home() + "/Trash/files/歌手 - 歌名.mp3";
+    auto download = [&](int row) {
+        gPrompt.text.clear();
+        List("播放列表框")->SetCurrentRow(row);
+        Click("下载此音乐", UnitEvent::Click);
+    };
+    {
+        // The real trash, in this test's home.
+        qputenv("XDG_DATA_HOME", home_.path().toUtf8());
+        runtime::SetDesktopServices(nullptr);
+        download(0);
+        EXPECT_EQ(gPrompt.text, "歌手 - 歌名  下载成功!!");
+        download(1);
+        EXPECT_EQ(gPrompt.text, "歌手 - 歌名  下载成功!!");
+        EXPECT_EQ(ReadFile(target), "a broken copy");
+        EXPECT_EQ(ReadFile(trashed), "the good song") << "the first file was lost";
+        // The same file again replaces the copy; nothing more goes to the trash.
+        download(1);
+        EXPECT_EQ(gPrompt.text, "歌手 - 歌名  下载成功!!");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Home() + "/Trash/files"), {}), 1);
+        runtime::SetDesktopServices(&desktop_.fake);
+        qunsetenv("XDG_DATA_HOME");
+    }
+    desktop_.fake.trashSucceeds = false;
+    download(0);
+    EXPECT_EQ(gPrompt.text, "歌手 - 歌名  下载失败!!");
+    EXPECT_EQ(desktop_.fake.calls, QStringList{QStringLiteral("MoveToTrash|") + QString::fromStdString(target)});
+    EXPECT_EQ(ReadFile(target), "a broken copy");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Home() + "/ZarvoMusicDownload"), {}), 1)
+        << "no temporary file stays behind";
+}
+
 TEST_F(MainPagesTest, DownloadFailureAndTheDialogCaseAreToldApart) {
     AddSong(Home() + "/missing.mp3", QStringLiteral("没有文件"));
     List("播放列表框")->SetCurrentRow(0);

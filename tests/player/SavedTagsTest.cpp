@@ -88,6 +88,37 @@ TEST_F(SavedTagsTest, EveryRowOfTheFileTakesTheNameOfItsNewTags) {
     EXPECT_EQ(NamesInListFile().back(), QStringLiteral("旧版"));
 }
 
+// A conversion that read the file's tags before a save and hands its result
+// on after it: the row keeps the saved name (in the list file too) and takes
+// the duration and the flag. A conversion taken after the save names it.
+TEST_F(SavedTagsTest, AConversionReadBeforeASaveDoesNotUndoIt) {
+    const std::string path = CopyOfTagged("歌.mp3");
+    AddSong(path, QStringLiteral("歌"));
+    AddSines(1);
+    const std::vector<player::ConversionJob> before = player::SnapshotUnconverted(2);
+    ASSERT_EQ(before.size(), 2u);
+    std::vector<player::ConversionResult> late;
+    for (const player::ConversionJob& job : before) late.push_back(player::ConvertEntry(job));
+    ASSERT_EQ(late[0].name, "歌手-旧歌名");
+
+    SaveTitle(path, "新歌名", "歌手");
+    EXPECT_EQ(player::ApplyConversionResults(late), 2u);
+    player::SavePlaylistFile();
+    const QStringList names = {QStringLiteral("歌手-新歌名"), QStringLiteral("歌手1 - 歌曲1")};
+    EXPECT_EQ(Names(), names);
+    EXPECT_EQ(NamesInListFile(), names);
+    EXPECT_FALSE(player::PlaylistEntryDuration(1).empty());
+    EXPECT_TRUE(player::PlaylistEntryConverted(1));
+
+    runtime::ListView* list = window_->List(QStringLiteral("播放列表框"));
+    list->SetCell(0, 2, QStringLiteral("歌"));
+    list->SetCell(0, 4, QString());
+    const std::vector<player::ConversionJob> after = player::SnapshotUnconverted(2);
+    ASSERT_EQ(after.size(), 1u);
+    player::ApplyConversionResults({player::ConvertEntry(after[0])});
+    EXPECT_EQ(Names().front(), QStringLiteral("歌手-新歌名")) << "a job taken after the save names the row";
+}
+
 TEST_F(SavedTagsTest, FileOutsideTheListChangesNoRow) {
     AddSines(1);
     const std::string path = CopyOfTagged("别的.mp3");

@@ -389,6 +389,16 @@ TEST_F(DownloadDialogTest, CopiesTheSongSelectedAtOpeningUnderItsOwnName) {
     EXPECT_EQ(ReadFile(target + "/" + copied[0]), "other song bytes");
 }
 
+TEST_F(DownloadDialogTest, ADifferentFileOfTheSameNameGoesToTheTrashFirst) {
+    const std::string target = Home() + "/ZarvoMusicDownload/周杰伦 - 晴天.mp3";
+    OpenDownloadDialog();
+    WriteFile(target, "another song");
+    OnDownloadNow();
+    EXPECT_EQ(gPrompt.text, "周杰伦 - 晴天  下载成功!!");
+    EXPECT_EQ(desktop_.fake.calls, QStringList{QStringLiteral("MoveToTrash|") + QString::fromStdString(target)});
+    EXPECT_EQ(ReadFile(target), "ID3 song bytes");
+}
+
 TEST_F(DownloadDialogTest, FailedCopyIsReportedAndTheDialogStays) {
     fs::remove(source_);
     OpenDownloadDialog();

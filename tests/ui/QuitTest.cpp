@@ -7,11 +7,15 @@
 // deadline, kQuitWorkerWaitMs after the request, on the exit command or on
 // SIGTERM, and also where the program does not end the process itself (the
 // start routine returns: the windows' owners and the exit routine wait no
-// longer). A second start that was refused ends without touching the
-// running program's files.
+// longer). The loop ended another way (QCoreApplication::exit), the
+// process ended by exit() from inside the loop, and the X server going
+// (Qt's X11 layer then calls exit()) quit the same way: the state saved at
+// once, the end within the deadline. A second start that was refused ends
+// without touching the running program's files.
 //
 // The program runs in a child process (this test program again, running
 // the disabled test below), since it ends that process.
+#include "TestDisplays.h"
 #include "state/Globals.h"
 #include "app/MainWindow.h"
 #include "app/ProgramMain.h"
@@ -45,6 +49,7 @@
 #include <fstream>
 #include <fcntl.h>
 #include <iostream>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -58,6 +63,7 @@ constexpr const char* kLongSongVariable = "ZARVO_QUIT_TEST_LONG_SONG";
 // The runtime folder whose lock the running program (the parent) holds.
 constexpr const char* kRuntimeVariable = "ZARVO_QUIT_TEST_RUNTIME";
 constexpr const char* kSongName = "歌手 - 歌名";
+constexpr const char* kQuitNowFile = "quit-now";
 
 // A service on 127.0.0.1 that takes connections (the system completes them)
 // and never answers. Gives its port; the socket lives as long as the process.
@@ -146,7 +152,20 @@ TEST(QuitChild, DISABLED_ProgramWithBusyWorkers) {
         });
         QTimer::singleShot(500, &window, [mode] {
             SayReady();
-            if (mode == "signal") return;
+            if (mode == "signal" || mode == "display") return;
+            if (mode == "quit" || mode == "exit") {
+                // Ended from elsewhere once the parent asks (a file of that name).
+                auto* asked = new QTimer(QCoreApplication::instance());
+                QObject::connect(asked, &QTimer::timeout, [mode] {
+                    if (!base::FileExists(qgetenv("ZARVO_HOME").toStdString() + "/" + kQuitNowFile)) return;
+                    // The loop ended without asking the windows to close.
+                    if (mode == "quit") QCoreApplication::exit(0);
+                    // What Qt's X11 layer does when the display goes.
+                    if (mode == "exit") std::exit(1);
+                });
+                asked->start(5);
+                return;
+            }
             // The exit dialog's quit choice, as the user gives it.
             runtime::UnitWindow* dialog = CreateExitDialog();
             dialog->Load();
@@ -193,10 +212,21 @@ TEST(Quit, SavesAtOnceAndEndsWithinASecondOfTheRequest) {
     QTemporaryDir songs;
     const std::string longSong = MakeLongSong(songs.path().toStdString());
     ASSERT_FALSE(longSong.empty()) << "ffmpeg could not make the song";
-    for (const char* mode : {"command", "signal", "returning"}) {
+    for (const char* mode : {"command", "signal", "returning", "quit", "exit", "display"}) {
         SCOPED_TRACE(mode);
         QTemporaryDir home;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // "display": the program on an X server of its own, which goes.
+        std::unique_ptr<testdisplays::XServer> server;
+        if (std::string(mode) == "display") {
+            server = std::make_unique<testdisplays::XServer>();
+            if (!server->Start()) {
+                std::cout << "display: left out, needs Xvfb\n";
+                continue;
+            }
+            env.insert(QStringLiteral("DISPLAY"), server->Display());
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        }
         env.insert(QStringLiteral("ZARVO_HOME"), home.path());
         env.insert(QString::fromUtf8(kLongSongVariable), QString::fromStdString(longSong));
         QProcess program;
@@ -210,6 +240,10 @@ TEST(Quit, SavesAtOnceAndEndsWithinASecondOfTheRequest) {
         QElapsedTimer quitting;
         quitting.start();
         if (std::string(mode) == "signal") ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        if (std::string(mode) == "quit" || std::string(mode) == "exit") {
+            ASSERT_TRUE(base::WriteWholeFile(folder + "/" + kQuitNowFile, ""));
+        }
+        server.reset();
         // The state files are written before the wait for the workers.
         qint64 savedMs = -1;
         while (!program.waitForFinished(5) && quitting.elapsed() < 20000) {
@@ -224,7 +258,8 @@ TEST(Quit, SavesAtOnceAndEndsWithinASecondOfTheRequest) {
         EXPECT_GE(savedMs, 0) << "the state was saved only as the program ended";
         EXPECT_LT(savedMs, runtime::kQuitWorkerWaitMs) << "the saves waited for the workers";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
+        // exit(1) is how Qt's X11 layer ends the process.
+        EXPECT_EQ(program.exitCode(), std::string(mode) == "exit" || std::string(mode) == "display" ? 1 : 0);
 
         base::ClearIniCache();
         EXPECT_EQ(base::ReadIniItem(settings, "Orther", "NextPlay"), "1");
