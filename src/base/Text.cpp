@@ -1,7 +1,7 @@
 #include "base/Text.h"
 
 #include "base/Iconv.h"
-#include "base/TextEvidence.h"
+#include "base/EightBitText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -405,14 +405,15 @@ OwnFileEncoding DecideOwnFileEncoding(std::string_view bytes) {
     size_t gbkVotes = 0;
     ForEachLine(bytes, [&](std::string_view line, std::string_view) {
         if (IsAscii(line)) return;
-        if (IsValidUtf8(line)) {
-            if (IsCertainlyUtf8(line)) {
+        switch (Read8BitText(line, {}).encoding) {
+            case EightBitEncoding::Utf8:
                 ++utf8Votes;
-            } else if (WeighUtf8Text(line) == Utf8Evidence::Against) {
+                break;
+            case EightBitEncoding::Gbk:
                 ++gbkVotes;
-            }
-        } else if (GbkToUtf8Strict(line)) {
-            ++gbkVotes;
+                break;
+            default:  // valid in neither
+                break;
         }
     });
     return gbkVotes > utf8Votes ? OwnFileEncoding::Gbk : OwnFileEncoding::Utf8;

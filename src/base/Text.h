@@ -69,7 +69,7 @@ std::string SanitizeUtf8(std::string_view bytes);
 // texts are often valid UTF-8 as well (小说 is D0 A1 CB B5, which reads
 // "С˵"), so one line never tells the two apart: a file's encoding is
 // decided from all of it, and each line is then read in it, except a line
-// that is certainly UTF-8 by itself (see TextEvidence.h).
+// that is certainly UTF-8 by itself (see EightBitText.h).
 enum class OwnFileEncoding { Utf8, Gbk };
 
 // The byte-order marks that may open such a file.
@@ -89,13 +89,11 @@ std::optional<std::string> DecodeUtf16File(std::string_view bytes);
 // encoding.
 std::string_view TakeOwnFileLine(std::string_view& bytes, std::string_view* ending = nullptr);
 
-// The encoding of a whole file. Each line with non-ASCII characters votes:
-// for UTF-8 a line that is certainly UTF-8 by itself (IsCertainlyUtf8); for
-// GBK a line that is not valid UTF-8 but valid GBK, and a valid UTF-8 line
-// that reads as GBK bytes do (WeighUtf8Text gives Against: "Сѩ", "һҹ").
-// Other lines do not vote. GBK wins only with more votes, so a file with no
-// evidence, or with a leading UTF-8 BOM, is UTF-8. (Whether a UTF-8 line is
-// valid GBK says little: UTF-8 Chinese mostly is.)
+// The encoding of a whole file. Each line with non-ASCII characters votes
+// for the reading that the 8-bit text judgement (EightBitText.h, GBK and
+// UTF-8 the candidates) finds more plausible; a line valid in neither does
+// not vote. GBK wins only with more votes, so a file with no evidence, or
+// with a leading UTF-8 BOM, is UTF-8.
 OwnFileEncoding DecideOwnFileEncoding(std::string_view bytes);
 
 struct OwnFileLine {

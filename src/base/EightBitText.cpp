@@ -1,0 +1,365 @@
+#include "base/EightBitText.h"
+
+#include "base/CharacterTables.h"
+#include "base/Text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace base {
+namespace {
+
+// What a character is, for judging it and its neighbours.
+enum class Kind : uint8_t {
+    Space,
+    AsciiUpper,
+    AsciiLower,
+    Digit,
+    AsciiSign,
+    LatinUpper,  // accented Latin letters
+    LatinLower,
+    CyrillicUpper,
+    CyrillicLower,
+    GreekUpper,
+    GreekLower,
+    Mark,     // combining diacritic
+    Han,      // ideograph
+    Wide,     // kana, hangul, CJK and fullwidth punctuation
+    Opening,  // ¡ ¿, which open a sentence
+    Quote,    // « » ‘ ’ “ ” „ ‚ ‹ ›, on one side of a word
+    Closing,  // … and ° (after a number), which follow a word
+    Sign,     // other punctuation and symbols
+    Other,    // letters of other scripts
+    Bad,      // control, private use, unassigned, lone historic scripts
+};
+
+bool IsLetter(Kind k) { return k >= Kind::AsciiUpper && k <= Kind::GreekLower && k != Kind::Digit && k != Kind::AsciiSign; }
+bool IsUpper(Kind k) {
+    return k == Kind::AsciiUpper || k == Kind::LatinUpper || k == Kind::CyrillicUpper || k == Kind::GreekUpper;
+}
+bool IsAsciiLetter(Kind k) { return k == Kind::AsciiUpper || k == Kind::AsciiLower; }
+bool IsLatinLetter(Kind k) { return k >= Kind::AsciiUpper && k <= Kind::LatinLower && IsLetter(k); }
+bool IsWordChar(Kind k) { return IsLetter(k) || k == Kind::Mark; }
+
+// Costs, in rough units of how rare a character is in the library's text.
+constexpr int kAscii = -1;
+constexpr int kBad = -30;
+
+struct Judged {
+    Kind kind;
+    int cost;
+};
+
+// Latin-1 signs that text uses (© ° « » ¿ ¡ · £ ± ² ½ …) cost less than
+// the ones it hardly ever does (¤ ¦ ¨ ¬ ¯ ¸ ¹ ª º ¶ and the soft hyphen).
+Judged JudgeLatin1Sign(char32_t cp) {
+    switch (cp) {
+        case 0xA0: return {Kind::Space, -6};
+        case 0xA1: case 0xBF: return {Kind::Opening, -6};
+        case 0xAB: case 0xBB: return {Kind::Quote, -6};
+        case 0xB0: return {Kind::Closing, -6};
+        case 0xA2: case 0xA3: case 0xA5: case 0xA7: case 0xA9: case 0xAE: case 0xB1: case 0xB2:
+        case 0xB3: case 0xB5: case 0xB7: case 0xBC: case 0xBD: case 0xBE: case 0xB4:
+            return {Kind::Sign, -7};
+        default: return {Kind::Sign, -12};
+    }
+}
+
+// The case of a letter of Latin Extended-A: capitals and small letters in
+// pairs, the capital first (odd or even by range); ĸ ŉ ſ are small.
+bool IsUpperExtendedA(char32_t cp) {
+    if (cp == 0x138 || cp == 0x149 || cp == 0x17F) return false;
+    if (cp == 0x178) return true;
+    const bool oddCapitals = (cp >= 0x139 && cp <= 0x148) || cp >= 0x179;
+    return (cp % 2 == 1) == oddCapitals;
+}
+
+Judged JudgeCharacter(char32_t cp) {
+    if (cp < 0x80) {
+        if (cp >= 'A' && cp <= 'Z') return {Kind::AsciiUpper, kAscii};
+        if (cp >= 'a' && cp <= 'z') return {Kind::AsciiLower, kAscii};
+        if (cp >= '0' && cp <= '9') return {Kind::Digit, kAscii};
+        if (cp == ' ' || cp == '\t') return {Kind::Space, kAscii};
+        if (cp < 0x20 || cp == 0x7F) return {Kind::Bad, kBad};
+        return {Kind::AsciiSign, kAscii};
+    }
+    if (cp < 0xA0) return {Kind::Bad, kBad};  // C1 controls
+    if (cp < 0xC0) return JudgeLatin1Sign(cp);
+    if (cp == 0xD7 || cp == 0xF7) return {Kind::Sign, -7};
+    if (cp <= 0xFF) return {cp <= 0xDE ? Kind::LatinUpper : Kind::LatinLower, -5};
+    if (cp <= 0x17F) return {IsUpperExtendedA(cp) ? Kind::LatinUpper : Kind::LatinLower, -6};
+    if (cp <= 0x24F) return {Kind::LatinLower, -9};  // Latin Extended-B
+    if (cp <= 0x2AF) return {Kind::LatinLower, -9};  // IPA letters (ə ɛ are letters of African alphabets)
+    if (cp == 0x2BB || cp == 0x2BC) return {Kind::LatinLower, -7};  // ʻ ʼ, letters of Hawaiian and transliteration
+    if (cp <= 0x2FF) return {Kind::Sign, -13};                      // spacing modifiers
+    if (cp <= 0x36F) return {Kind::Mark, -6};
+    if (cp <= 0x3FF) {
+        if (cp >= 0x391 && cp <= 0x3A9) return {Kind::GreekUpper, -5};
+        if (cp >= 0x3AC && cp <= 0x3CE) return {Kind::GreekLower, -5};
+        if (cp == 0x386 || (cp >= 0x388 && cp <= 0x38F)) return {Kind::GreekUpper, -5};
+        return {Kind::Other, -14};  // Greek signs, Coptic
+    }
+    if (cp <= 0x45F) return {cp <= 0x42F ? Kind::CyrillicUpper : Kind::CyrillicLower, -5};
+    if (cp == 0x490) return {Kind::CyrillicUpper, -6};
+    if (cp == 0x491) return {Kind::CyrillicLower, -6};
+    if (cp <= 0x52F) return {Kind::Other, -14};  // historic and minority Cyrillic
+    if (cp <= 0x58F) return {Kind::Other, -14};  // Armenian
+    if (cp <= 0x5FF) return {Kind::Other, -11};  // Hebrew
+    if (cp <= 0x6FF) return {Kind::Other, -10};  // Arabic
+    if (cp <= 0x8FF) return {Kind::Other, -16};  // Syriac, Thaana, N'Ko, …
+    if (cp <= 0xDFF) return {Kind::Other, -11};  // scripts of India and Sri Lanka
+    if (cp <= 0xE7F) return {Kind::Other, -9};   // Thai
+    if (cp <= 0x10FF) return {Kind::Other, -14};
+    if (cp <= 0x11FF) return {Kind::Wide, -10};  // hangul jamo
+    if (cp <= 0x1DFF) return {Kind::Other, -16};
+    if (cp <= 0x1EFF) return {Kind::LatinLower, -7};  // Vietnamese letters
+    if (cp <= 0x1FFF) return {Kind::Other, -13};      // polytonic Greek
+    if (cp <= 0x200F) return {Kind::Sign, -10};       // spaces, zero-width characters
+    if (cp >= 0x2018 && cp <= 0x201E && cp != 0x201B) return {Kind::Quote, -5};
+    if (cp == 0x2039 || cp == 0x203A) return {Kind::Quote, -9};
+    if (cp == 0x2026) return {Kind::Closing, -5};
+    if (cp <= 0x205F) return {Kind::Sign, -5};  // dashes, bullets, other general punctuation
+    if (cp <= 0x209F) return {Kind::Sign, -13};
+    if (cp <= 0x20CF) return {Kind::Sign, -7};  // currency
+    if (cp <= 0x20FF) return {Kind::Mark, -14};
+    if (cp <= 0x2BFF) return {Kind::Sign, -8};  // letterlike, arrows, maths, boxes, symbols, dingbats
+    if (cp <= 0x2E7F) return {Kind::Other, -16};
+    if (cp <= 0x2FDF) return {Kind::Wide, -12};  // radicals
+    if (cp <= 0x303F) return {Kind::Wide, -5};   // CJK punctuation
+    if (cp <= 0x30FF) return {Kind::Wide, -5};   // kana
+    if (cp <= 0x31FF) return {Kind::Wide, -10};  // bopomofo, compatibility jamo, …
+    if (cp <= 0x33FF) return {Kind::Wide, -9};   // enclosed and squared CJK
+    if (cp <= 0x4DBF) return {Kind::Han, -14};   // extension A
+    if (cp <= 0x4DFF) return {Kind::Sign, -16};  // hexagrams
+    if (cp <= 0x9FFF) {
+        static constexpr int kTierCost[] = {-13, -9, -6, -4};
+        return {Kind::Han, kTierCost[HanTier(cp)]};
+    }
+    if (cp <= 0xABFF) return {Kind::Other, -18};  // Yi, Vai, and other scripts
+    if (cp <= 0xD7A3) return {Kind::Wide, IsCommonHangul(cp) ? -5 : -12};
+    if (cp <= 0xDFFF) return {Kind::Bad, kBad};
+    if (cp <= 0xF8FF) return {Kind::Bad, kBad};  // private use
+    if (cp <= 0xFAFF) return {Kind::Han, -14};   // compatibility ideographs
+    if (cp <= 0xFDCF) return {Kind::Other, -16};  // presentation forms
+    if (cp <= 0xFDEF) return {Kind::Bad, kBad};  // noncharacters
+    if (cp <= 0xFE0F) return {Kind::Other, -16};
+    if (cp <= 0xFE1F) return {Kind::Wide, -9};  // vertical forms
+    if (cp <= 0xFE2F) return {Kind::Mark, -16};
+    if (cp <= 0xFE6F) return {Kind::Wide, -9};  // CJK compatibility and small forms
+    if (cp <= 0xFEFF) return {Kind::Other, -16};
+    if (cp <= 0xFF60) return {Kind::Wide, -5};  // fullwidth forms
+    if (cp <= 0xFFEF) return {Kind::Wide, -9};  // halfwidth forms
+    if (cp <= 0xFFFF) return {Kind::Bad, kBad};  // specials, the replacement character
+    if (cp >= 0x1F300 && cp <= 0x1FAFF) return {Kind::Sign, -8};  // emoji
+    if (cp >= 0x20000 && cp <= 0x3134F) return {Kind::Han, -16};   // later extensions
+    if (cp <= 0x1FFFF) return {Kind::Other, -25};                  // historic scripts
+    return {Kind::Bad, kBad};                                      // unassigned planes, private use
+}
+
+struct Character {
+    char32_t cp;
+    Kind kind;
+    int cost;
+};
+
+// What a word of letters says beyond its letters: each word is a run of
+// letters (and the marks on them) of one or more alphabets.
+int JudgeWord(const std::vector<Character>& chars, size_t first, size_t end) {
+    bool latin = false, cyrillic = false, greek = false;
+    int asciiLetters = 0;
+    int accented = 0;  // non-ASCII letters
+    int usual = 0;     // of them, the small ones and capitals that start a word
+    int letters = 0;
+    bool firstLetter = true;
+    bool firstUpper = false, laterUpper = false, laterLower = false;
+    for (size_t i = first; i < end; ++i) {
+        const Kind k = chars[i].kind;
+        if (k != Kind::Mark && !IsLetter(k)) {
+            // An apostrophe: an elision ("d'Hawaï") starts its own case.
+            firstLetter = true;
+            continue;
+        }
+        if (k == Kind::Mark) continue;
+        if (IsLatinLetter(k)) latin = true;
+        if (k == Kind::CyrillicUpper || k == Kind::CyrillicLower) cyrillic = true;
+        if (k == Kind::GreekUpper || k == Kind::GreekLower) greek = true;
+        if (IsAsciiLetter(k)) {
+            ++asciiLetters;
+        } else {
+            ++accented;
+            // Accented capitals stand first in words ("Émile", "Ça"), seldom
+            // inside capitals, where GBK read as Windows-1252 puts them.
+            if (!IsUpper(k) || firstLetter) ++usual;
+        }
+        if (firstLetter) {
+            firstLetter = false;
+            firstUpper = IsUpper(k);
+        } else if (IsUpper(k)) {
+            laterUpper = true;
+        } else {
+            laterLower = true;
+        }
+        ++letters;
+    }
+    if (accented == 0) return 0;
+    if (int(latin) + int(cyrillic) + int(greek) > 1) return -12;
+    // All small, all capitals, or a capital then small letters.
+    const bool cased = !laterUpper || (firstUpper && !laterLower);
+    if (!cased) return -5;
+    // A lone accented capital is rarely a word ("Ã" is how UTF-8 cut inside
+    // "ä" reads).
+    if (letters == 1 && firstUpper) return -3;
+    // Accented letters among more ASCII ones, as Latin words have them.
+    if (latin) return asciiLetters > accented ? 3 * usual : 0;
+    return letters >= 2 ? 2 * accented : 0;
+}
+
+// Whether the character at i belongs to a word: a letter, a mark, or an
+// apostrophe between them ("Dar'ā", "l’été").
+bool InWord(const std::vector<Character>& chars, size_t i) {
+    if (IsWordChar(chars[i].kind)) return true;
+    if (chars[i].cp != '\'' && chars[i].cp != 0x2019) return false;
+    return i > 0 && i + 1 < chars.size() && IsWordChar(chars[i - 1].kind) && IsWordChar(chars[i + 1].kind);
+}
+
+std::vector<Character> Characters(std::string_view utf8) {
+    std::vector<Character> chars;
+    chars.reserve(utf8.size());
+    for (size_t pos = 0; pos < utf8.size();) {
+        const char32_t cp = DecodeUtf8At(utf8, pos);
+        const Judged judged = JudgeCharacter(cp);
+        chars.push_back({cp, judged.kind, judged.cost});
+    }
+    return chars;
+}
+
+int Plausibility(const std::vector<Character>& chars) {
+    int score = 0;
+    const auto kindAt = [&chars](size_t i, int offset) {
+        const size_t at = i + static_cast<size_t>(offset);
+        return at < chars.size() ? chars[at].kind : Kind::Space;  // the text's ends are spaces
+    };
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const Kind k = chars[i].kind;
+        score += chars[i].cost;
+        const Kind before = i > 0 ? chars[i - 1].kind : Kind::Space;
+        const Kind after = kindAt(i, 1);
+        const bool wordBefore = IsLetter(before) || before == Kind::Digit;
+        const bool wordAfter = IsLetter(after) || after == Kind::Digit;
+        switch (k) {
+            case Kind::Mark:
+                if (!IsLetter(before) && before != Kind::Mark) score += kBad;
+                break;
+            case Kind::Han:
+                // Hanzi beside Latin letters happen ("的oldest"), a hanzi
+                // inside a Latin word hardly ever.
+                if (IsLatinLetter(before)) score -= 1;
+                if (IsLatinLetter(after)) score -= 1;
+                if (IsLatinLetter(before) && IsLatinLetter(after)) score -= 6;
+                break;
+            case Kind::Opening:
+                score += wordAfter && (before == Kind::Space || before == Kind::Quote) ? 4 : -4;
+                break;
+            case Kind::Quote:
+                // Beside a word or spaced (« word »), not inside a word;
+                // ’ is an apostrophe too.
+                if (!wordBefore || !wordAfter) score += 4;
+                if (wordBefore && wordAfter && chars[i].cp != 0x2019) score -= 4;
+                break;
+            case Kind::Closing:
+                score += wordBefore || before == Kind::AsciiSign ? 4 : -4;
+                break;
+            case Kind::Sign:
+                // · joins letters in Catalan (l·l); other signs do not.
+                if (IsLetter(before) && IsLetter(after) && chars[i].cp != 0xB7) score -= 6;
+                if (chars[i].cp == 0xD7 && (before == Kind::Digit || after == Kind::Digit)) score += 4;  // 10×15
+                break;
+            default:
+                break;
+        }
+        if (IsWordChar(k) && (i == 0 || !InWord(chars, i - 1))) {
+            size_t end = i + 1;
+            while (end < chars.size() && InWord(chars, end)) ++end;
+            score += JudgeWord(chars, i, end);
+        }
+    }
+    return score;
+}
+
+bool IsAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+// The length of the bytes without a UTF-8 character cut short at their end
+// (a lead byte followed by fewer continuation bytes than it announces); all
+// of them when they do not end so.
+size_t WithoutCutUtf8(std::string_view bytes) {
+    const size_t size = bytes.size();
+    for (size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto c = static_cast<unsigned char>(bytes[size - back]);
+        if ((c & 0xC0) == 0x80) continue;  // a continuation byte
+        const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
+// A reading of the bytes, and whether it dropped a last character cut short.
+struct Reading {
+    std::string text;
+    bool cut = false;
+};
+
+std::optional<Reading> ReadUtf8(std::string_view bytes, bool fixedWidth) {
+    if (IsValidUtf8(bytes)) return Reading{std::string(bytes)};
+    if (!fixedWidth) return std::nullopt;
+    const std::string_view whole = bytes.substr(0, WithoutCutUtf8(bytes));
+    if (whole.size() == bytes.size() || !IsValidUtf8(whole)) return std::nullopt;
+    return Reading{std::string(whole), true};
+}
+
+std::optional<Reading> ReadGbk(std::string_view bytes, bool fixedWidth) {
+    if (std::optional<std::string> text = GbkToUtf8Strict(bytes)) return Reading{std::move(*text)};
+    // A field cut after the lead byte of its last character.
+    if (!fixedWidth || bytes.size() < 2 || static_cast<unsigned char>(bytes.back()) < 0x81) return std::nullopt;
+    const std::string_view whole = bytes.substr(0, bytes.size() - 1);
+    if (std::optional<std::string> text = GbkToUtf8Strict(whole)) return Reading{std::move(*text), true};
+    return std::nullopt;
+}
+
+// What dropping a character cut short costs: about what a character of
+// the text costs, so that a reading does not gain by losing its last one.
+constexpr int kCutCharacter = -6;
+
+struct Candidate {
+    EightBitEncoding encoding;
+    std::string text;
+    int score;
+};
+
+}  // namespace
+
+int TextPlausibility(std::string_view utf8) { return Plausibility(Characters(utf8)); }
+
+EightBitText Read8BitText(std::string_view bytes, EightBitCandidates candidates) {
+    if (IsAscii(bytes)) return {EightBitEncoding::Ascii, std::string(bytes)};
+    std::optional<Candidate> best;
+    const auto weigh = [&best](EightBitEncoding encoding, std::optional<Reading> reading) {
+        if (!reading) return;
+        const int score = TextPlausibility(reading->text) + (reading->cut ? kCutCharacter : 0);
+        if (!best || score > best->score) best = Candidate{encoding, std::move(reading->text), score};
+    };
+    weigh(EightBitEncoding::Gbk, ReadGbk(bytes, candidates.fixedWidth));
+    weigh(EightBitEncoding::Utf8, ReadUtf8(bytes, candidates.fixedWidth));
+    if (candidates.windows1252 || !best) weigh(EightBitEncoding::Windows1252, Reading{Windows1252ToUtf8(bytes)});
+    return {best->encoding, std::move(best->text)};
+}
+
+bool IsCertainlyUtf8(std::string_view bytes) {
+    if (IsAscii(bytes) || !IsValidUtf8(bytes)) return false;
+    return Read8BitText(bytes, {}).encoding == EightBitEncoding::Utf8;
+}
+
+}  // namespace base
