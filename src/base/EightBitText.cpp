@@ -35,7 +35,9 @@ enum class Kind : uint8_t {
     Bad,      // control, private use, unassigned, lone historic scripts
 };
 
-bool IsLetter(Kind k) { return k >= Kind::AsciiUpper && k <= Kind::GreekLower && k != Kind::Digit && k != Kind::AsciiSign; }
+bool IsLetter(Kind k) {
+    return k >= Kind::AsciiUpper && k <= Kind::GreekLower && k != Kind::Digit && k != Kind::AsciiSign;
+}
 bool IsUpper(Kind k) {
     return k == Kind::AsciiUpper || k == Kind::LatinUpper || k == Kind::CyrillicUpper || k == Kind::GreekUpper;
 }
@@ -56,14 +58,37 @@ struct Judged {
 // the ones it hardly ever does (¤ ¦ ¨ ¬ ¯ ¸ ¹ ª º ¶ and the soft hyphen).
 Judged JudgeLatin1Sign(char32_t cp) {
     switch (cp) {
-        case 0xA0: return {Kind::Space, -6};
-        case 0xA1: case 0xBF: return {Kind::Opening, -6};
-        case 0xAB: case 0xBB: return {Kind::Quote, -6};
-        case 0xB0: return {Kind::Closing, -6};
-        case 0xA2: case 0xA3: case 0xA5: case 0xA7: case 0xA9: case 0xAE: case 0xB1: case 0xB2:
-        case 0xB3: case 0xB5: case 0xB7: case 0xBC: case 0xBD: case 0xBE: case 0xB4:
+        case 0xA0:
+            return {Kind::Space, -6};
+        case 0xA1:
+        case 0xBF:
+            return {Kind::Opening, -6};
+        case 0xAB:
+        case 0xBB:
+            return {Kind::Quote, -6};
+        case 0xB0:
+        case 0xAA:
+        case 0xBA:
+            return {Kind::Closing, -6};  // ° ª º
+        case 0xA9:
+        case 0xAE:
+            return {Kind::Sign, -5};  // © ®
+        case 0xA2:
+        case 0xA3:
+        case 0xA5:
+        case 0xA7:
+        case 0xB1:
+        case 0xB2:
+        case 0xB3:
+        case 0xB5:
+        case 0xB7:
+        case 0xBC:
+        case 0xBD:
+        case 0xBE:
+        case 0xB4:
             return {Kind::Sign, -7};
-        default: return {Kind::Sign, -12};
+        default:
+            return {Kind::Sign, -12};
     }
 }
 
@@ -124,7 +149,8 @@ Judged JudgeCharacter(char32_t cp) {
     if (cp <= 0x209F) return {Kind::Sign, -13};
     if (cp <= 0x20CF) return {Kind::Sign, -7};  // currency
     if (cp <= 0x20FF) return {Kind::Mark, -14};
-    if (cp <= 0x2BFF) return {Kind::Sign, -8};  // letterlike, arrows, maths, boxes, symbols, dingbats
+    if (cp >= 0x2190 && cp <= 0x21FF) return {Kind::Sign, -6};  // arrows
+    if (cp <= 0x2BFF) return {Kind::Sign, -8};                  // letterlike, maths, boxes, symbols, dingbats
     if (cp <= 0x2E7F) return {Kind::Other, -16};
     if (cp <= 0x2FDF) return {Kind::Wide, -12};  // radicals
     if (cp <= 0x303F) return {Kind::Wide, -5};   // CJK punctuation
@@ -140,22 +166,22 @@ Judged JudgeCharacter(char32_t cp) {
     if (cp <= 0xABFF) return {Kind::Other, -18};  // Yi, Vai, and other scripts
     if (cp <= 0xD7A3) return {Kind::Wide, IsCommonHangul(cp) ? -5 : -12};
     if (cp <= 0xDFFF) return {Kind::Bad, kBad};
-    if (cp <= 0xF8FF) return {Kind::Bad, kBad};  // private use
-    if (cp <= 0xFAFF) return {Kind::Han, -14};   // compatibility ideographs
+    if (cp <= 0xF8FF) return {Kind::Bad, kBad};   // private use
+    if (cp <= 0xFAFF) return {Kind::Han, -14};    // compatibility ideographs
     if (cp <= 0xFDCF) return {Kind::Other, -16};  // presentation forms
-    if (cp <= 0xFDEF) return {Kind::Bad, kBad};  // noncharacters
+    if (cp <= 0xFDEF) return {Kind::Bad, kBad};   // noncharacters
     if (cp <= 0xFE0F) return {Kind::Other, -16};
     if (cp <= 0xFE1F) return {Kind::Wide, -9};  // vertical forms
     if (cp <= 0xFE2F) return {Kind::Mark, -16};
     if (cp <= 0xFE6F) return {Kind::Wide, -9};  // CJK compatibility and small forms
     if (cp <= 0xFEFF) return {Kind::Other, -16};
-    if (cp <= 0xFF60) return {Kind::Wide, -5};  // fullwidth forms
-    if (cp <= 0xFFEF) return {Kind::Wide, -9};  // halfwidth forms
-    if (cp <= 0xFFFF) return {Kind::Bad, kBad};  // specials, the replacement character
+    if (cp <= 0xFF60) return {Kind::Wide, -5};                    // fullwidth forms
+    if (cp <= 0xFFEF) return {Kind::Wide, -9};                    // halfwidth forms
+    if (cp <= 0xFFFF) return {Kind::Bad, kBad};                   // specials, the replacement character
     if (cp >= 0x1F300 && cp <= 0x1FAFF) return {Kind::Sign, -8};  // emoji
-    if (cp >= 0x20000 && cp <= 0x3134F) return {Kind::Han, -16};   // later extensions
-    if (cp <= 0x1FFFF) return {Kind::Other, -25};                  // historic scripts
-    return {Kind::Bad, kBad};                                      // unassigned planes, private use
+    if (cp >= 0x20000 && cp <= 0x3134F) return {Kind::Han, -16};  // later extensions
+    if (cp <= 0x1FFFF) return {Kind::Other, -25};                 // historic scripts
+    return {Kind::Bad, kBad};                                     // unassigned planes, private use
 }
 
 struct Character {
@@ -163,6 +189,10 @@ struct Character {
     Kind kind;
     int cost;
 };
+
+// Accented letters that are words by themselves: French, Italian, Catalan,
+// Spanish and Portuguese à, è, é, ó, ò.
+bool IsOneLetterWord(char32_t cp) { return cp == 0xE0 || cp == 0xE8 || cp == 0xE9 || cp == 0xF2 || cp == 0xF3; }
 
 // What a word of letters says beyond its letters: each word is a run of
 // letters (and the marks on them) of one or more alphabets.
@@ -189,9 +219,10 @@ int JudgeWord(const std::vector<Character>& chars, size_t first, size_t end) {
             ++asciiLetters;
         } else {
             ++accented;
-            // Accented capitals stand first in words ("Émile", "Ça"), seldom
-            // inside capitals, where GBK read as Windows-1252 puts them.
-            if (!IsUpper(k) || firstLetter) ++usual;
+            // Accented capitals stand first in words ("Émile", "Ça") or after
+            // plain ones ("PRECISIÓ"), seldom after other accented capitals,
+            // where GBK read as Windows-1252 puts them ("ÓÃALTER").
+            if (!IsUpper(k) || firstLetter || (i > first && IsAsciiLetter(chars[i - 1].kind))) ++usual;
         }
         if (firstLetter) {
             firstLetter = false;
@@ -209,10 +240,14 @@ int JudgeWord(const std::vector<Character>& chars, size_t first, size_t end) {
     const bool cased = !laterUpper || (firstUpper && !laterLower);
     if (!cased) return -5;
     // A lone accented capital is rarely a word ("Ã" is how UTF-8 cut inside
-    // "ä" reads).
+    // "ä" reads); a lone small one after a space is ("à", "è", "é").
     if (letters == 1 && firstUpper) return -3;
+    const bool spaced =
+        (first == 0 || chars[first - 1].kind == Kind::Space) && (end == chars.size() || chars[end].kind == Kind::Space);
+    if (letters == 1 && spaced && IsOneLetterWord(chars[first].cp)) return 3;
+    if (letters == 1 && !latin) return -2;  // a lone Greek or Cyrillic letter
     // Accented letters among more ASCII ones, as Latin words have them.
-    if (latin) return asciiLetters > accented ? 3 * usual : 0;
+    if (latin) return asciiLetters > 0 ? 3 * usual : 0;
     return letters >= 2 ? 2 * accented : 0;
 }
 
@@ -233,6 +268,24 @@ std::vector<Character> Characters(std::string_view utf8) {
         chars.push_back({cp, judged.kind, judged.cost});
     }
     return chars;
+}
+
+// A hanzi standing alone as a word among Latin words ("la donna 猫 mobile",
+// "Copyright 漏 2011"), as UTF-8 letters and signs read in GBK do.
+bool IsLoneAmongLatin(const std::vector<Character>& chars, size_t i) {
+    const auto latinWord = [](Kind k) { return IsLatinLetter(k) || k == Kind::Digit; };
+    const auto latinLetterAt = [&chars](size_t at) { return at < chars.size() && IsLatinLetter(chars[at].kind); };
+    if (i > 0 && chars[i - 1].kind != Kind::Space) return false;
+    if (i + 1 < chars.size() && chars[i + 1].kind != Kind::Space) return false;
+    size_t before = i;
+    while (before > 0 && chars[before - 1].kind == Kind::Space) --before;
+    size_t after = i + 1;
+    while (after < chars.size() && chars[after].kind == Kind::Space) ++after;
+    const bool hasBefore = before > 0, hasAfter = after < chars.size();
+    if (!hasBefore && !hasAfter) return false;
+    // Beside numbers alone ("32 位") it is Chinese as written.
+    if (!(hasBefore && latinLetterAt(before - 1)) && !latinLetterAt(after)) return false;
+    return (!hasBefore || latinWord(chars[before - 1].kind)) && (!hasAfter || latinWord(chars[after].kind));
 }
 
 int Plausibility(const std::vector<Character>& chars) {
@@ -258,23 +311,36 @@ int Plausibility(const std::vector<Character>& chars) {
                 if (IsLatinLetter(before)) score -= 1;
                 if (IsLatinLetter(after)) score -= 1;
                 if (IsLatinLetter(before) && IsLatinLetter(after)) score -= 6;
+                if (IsLoneAmongLatin(chars, i)) score -= 2;
                 break;
             case Kind::Opening:
                 score += wordAfter && (before == Kind::Space || before == Kind::Quote) ? 4 : -4;
                 break;
             case Kind::Quote:
-                // Beside a word or spaced (« word »), not inside a word;
-                // ’ is an apostrophe too.
-                if (!wordBefore || !wordAfter) score += 4;
-                if (wordBefore && wordAfter && chars[i].cp != 0x2019) score -= 4;
+                // On one side of a word, or spaced (« word »); not inside a
+                // word (but ’ is an apostrophe too).
+                if (wordBefore != wordAfter) {
+                    score += 4;
+                } else if (!wordBefore) {
+                    score += 2;  // « x », «.»
+                } else if (chars[i].cp != 0x2019) {
+                    score -= 4;
+                }
                 break;
             case Kind::Closing:
-                score += wordBefore || before == Kind::AsciiSign ? 4 : -4;
+                if (chars[i].cp != 0x2026) {
+                    score += before == Kind::Digit ? 4 : 0;  // 25°C, 2ª
+                } else if (IsLetter(before) && IsLetter(after)) {
+                    score -= 4;  // … inside a word
+                }
                 break;
             case Kind::Sign:
-                // · joins letters in Catalan (l·l); other signs do not.
-                if (IsLetter(before) && IsLetter(after) && chars[i].cp != 0xB7) score -= 6;
-                if (chars[i].cp == 0xD7 && (before == Kind::Digit || after == Kind::Digit)) score += 4;  // 10×15
+                // · joins letters in Catalan (l·l), dashes join words.
+                if (IsLetter(before) && IsLetter(after) && chars[i].cp != 0xB7 &&
+                    (chars[i].cp < 0x2010 || chars[i].cp > 0x2015))
+                    score -= 6;
+                if ((chars[i].cp == 0xD7 || chars[i].cp == 0xB7) && (before == Kind::Digit || after == Kind::Digit))
+                    score += 4;  // 10×15, 1024·1024
                 break;
             default:
                 break;
@@ -306,10 +372,19 @@ size_t WithoutCutUtf8(std::string_view bytes) {
     return size;
 }
 
-// A reading of the bytes, and whether it dropped a last character cut short.
+// What dropping a character cut short costs: about what a character of
+// the text costs, so that a reading does not gain by losing its last one;
+// less where the bytes left say more surely that a character was cut: two
+// or three bytes of one, or the lead byte of a character of three or four
+// bytes (Windows-1252 reads it as a small letter standing alone).
+constexpr int kCutCharacter = -6;
+constexpr int kCutLongCharacter = -3;
+
+// A reading of the bytes, and what dropping a last character cut short
+// costs it (0: nothing dropped).
 struct Reading {
     std::string text;
-    bool cut = false;
+    int cutCost = 0;
 };
 
 std::optional<Reading> ReadUtf8(std::string_view bytes, bool fixedWidth) {
@@ -317,7 +392,9 @@ std::optional<Reading> ReadUtf8(std::string_view bytes, bool fixedWidth) {
     if (!fixedWidth) return std::nullopt;
     const std::string_view whole = bytes.substr(0, WithoutCutUtf8(bytes));
     if (whole.size() == bytes.size() || !IsValidUtf8(whole)) return std::nullopt;
-    return Reading{std::string(whole), true};
+    const bool longCharacter =
+        bytes.size() - whole.size() >= 2 || static_cast<unsigned char>(bytes[whole.size()]) >= 0xE0;
+    return Reading{std::string(whole), longCharacter ? kCutLongCharacter : kCutCharacter};
 }
 
 std::optional<Reading> ReadGbk(std::string_view bytes, bool fixedWidth) {
@@ -325,13 +402,9 @@ std::optional<Reading> ReadGbk(std::string_view bytes, bool fixedWidth) {
     // A field cut after the lead byte of its last character.
     if (!fixedWidth || bytes.size() < 2 || static_cast<unsigned char>(bytes.back()) < 0x81) return std::nullopt;
     const std::string_view whole = bytes.substr(0, bytes.size() - 1);
-    if (std::optional<std::string> text = GbkToUtf8Strict(whole)) return Reading{std::move(*text), true};
+    if (std::optional<std::string> text = GbkToUtf8Strict(whole)) return Reading{std::move(*text), kCutCharacter};
     return std::nullopt;
 }
-
-// What dropping a character cut short costs: about what a character of
-// the text costs, so that a reading does not gain by losing its last one.
-constexpr int kCutCharacter = -6;
 
 struct Candidate {
     EightBitEncoding encoding;
@@ -348,7 +421,7 @@ EightBitText Read8BitText(std::string_view bytes, EightBitCandidates candidates)
     std::optional<Candidate> best;
     const auto weigh = [&best](EightBitEncoding encoding, std::optional<Reading> reading) {
         if (!reading) return;
-        const int score = TextPlausibility(reading->text) + (reading->cut ? kCutCharacter : 0);
+        const int score = TextPlausibility(reading->text) + reading->cutCost;
         if (!best || score > best->score) best = Candidate{encoding, std::move(reading->text), score};
     };
     weigh(EightBitEncoding::Gbk, ReadGbk(bytes, candidates.fixedWidth));

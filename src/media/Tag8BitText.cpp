@@ -11,10 +11,14 @@ namespace {
 
 Tag8BitEncoding FromBase(base::EightBitEncoding encoding) {
     switch (encoding) {
-        case base::EightBitEncoding::Ascii: return Tag8BitEncoding::Ascii;
-        case base::EightBitEncoding::Gbk: return Tag8BitEncoding::Gbk;
-        case base::EightBitEncoding::Utf8: return Tag8BitEncoding::Utf8;
-        case base::EightBitEncoding::Windows1252: return Tag8BitEncoding::Windows1252;
+        case base::EightBitEncoding::Ascii:
+            return Tag8BitEncoding::Ascii;
+        case base::EightBitEncoding::Gbk:
+            return Tag8BitEncoding::Gbk;
+        case base::EightBitEncoding::Utf8:
+            return Tag8BitEncoding::Utf8;
+        case base::EightBitEncoding::Windows1252:
+            return Tag8BitEncoding::Windows1252;
     }
     return Tag8BitEncoding::Windows1252;
 }
