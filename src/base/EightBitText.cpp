@@ -44,6 +44,8 @@ bool IsUpper(Kind k) {
 bool IsAsciiLetter(Kind k) { return k == Kind::AsciiUpper || k == Kind::AsciiLower; }
 bool IsLatinLetter(Kind k) { return k >= Kind::AsciiUpper && k <= Kind::LatinLower && IsLetter(k); }
 bool IsWordChar(Kind k) { return IsLetter(k) || k == Kind::Mark; }
+// ASCII, or the ends of the text (which count as spaces).
+bool IsPlain(Kind k) { return k <= Kind::AsciiSign; }
 
 // Costs, in rough units of how rare a character is in the library's text.
 constexpr int kAscii = -1;
@@ -67,12 +69,13 @@ Judged JudgeLatin1Sign(char32_t cp) {
         case 0xBB:
             return {Kind::Quote, -6};
         case 0xB0:
+            return {Kind::Closing, -6};  // °
         case 0xAA:
         case 0xBA:
-            return {Kind::Closing, -6};  // ° ª º
+            return {Kind::Closing, -8};  // ª º
         case 0xA9:
         case 0xAE:
-            return {Kind::Sign, -5};  // © ®
+            return {Kind::Sign, -6};  // © ®
         case 0xA2:
         case 0xA3:
         case 0xA5:
@@ -114,12 +117,13 @@ Judged JudgeCharacter(char32_t cp) {
     if (cp < 0xC0) return JudgeLatin1Sign(cp);
     if (cp == 0xD7 || cp == 0xF7) return {Kind::Sign, -7};
     if (cp <= 0xFF) return {cp <= 0xDE ? Kind::LatinUpper : Kind::LatinLower, -5};
-    if (cp <= 0x17F) return {IsUpperExtendedA(cp) ? Kind::LatinUpper : Kind::LatinLower, -6};
+    if (cp <= 0x17F) return {IsUpperExtendedA(cp) ? Kind::LatinUpper : Kind::LatinLower, -7};
     if (cp <= 0x24F) return {Kind::LatinLower, -9};  // Latin Extended-B
     if (cp <= 0x2AF) return {Kind::LatinLower, -9};  // IPA letters (ə ɛ are letters of African alphabets)
     if (cp == 0x2BB || cp == 0x2BC) return {Kind::LatinLower, -7};  // ʻ ʼ, letters of Hawaiian and transliteration
     if (cp <= 0x2FF) return {Kind::Sign, -13};                      // spacing modifiers
-    if (cp <= 0x36F) return {Kind::Mark, -6};
+    if (cp <= 0x30C || cp == 0x327 || cp == 0x328) return {Kind::Mark, -6};  // accents, cedilla, ogonek
+    if (cp <= 0x36F) return {Kind::Mark, -12};
     if (cp <= 0x3FF) {
         if (cp >= 0x391 && cp <= 0x3A9) return {Kind::GreekUpper, -5};
         if (cp >= 0x3AC && cp <= 0x3CE) return {Kind::GreekLower, -5};
@@ -132,7 +136,7 @@ Judged JudgeCharacter(char32_t cp) {
     if (cp <= 0x52F) return {Kind::Other, -14};  // historic and minority Cyrillic
     if (cp <= 0x58F) return {Kind::Other, -14};  // Armenian
     if (cp <= 0x5FF) return {Kind::Other, -11};  // Hebrew
-    if (cp <= 0x6FF) return {Kind::Other, -10};  // Arabic
+    if (cp <= 0x6FF) return {Kind::Other, -8};   // Arabic
     if (cp <= 0x8FF) return {Kind::Other, -16};  // Syriac, Thaana, N'Ko, …
     if (cp <= 0xDFF) return {Kind::Other, -11};  // scripts of India and Sri Lanka
     if (cp <= 0xE7F) return {Kind::Other, -9};   // Thai
@@ -190,9 +194,37 @@ struct Character {
     int cost;
 };
 
-// Accented letters that are words by themselves: French, Italian, Catalan,
-// Spanish and Portuguese à, è, é, ó, ò.
-bool IsOneLetterWord(char32_t cp) { return cp == 0xE0 || cp == 0xE8 || cp == 0xE9 || cp == 0xF2 || cp == 0xF3; }
+bool IsGreekOrCyrillicVowel(char32_t cp) {
+    static constexpr char32_t kVowels[] = {
+        // Greek, capital and small, with and without accents
+        0x386, 0x388, 0x389, 0x38A, 0x38C, 0x38E, 0x38F, 0x390, 0x391, 0x395, 0x397, 0x399, 0x39F, 0x3A5, 0x3A9, 0x3AA,
+        0x3AB, 0x3AC, 0x3AD, 0x3AE, 0x3AF, 0x3B0, 0x3B1, 0x3B5, 0x3B7, 0x3B9, 0x3BF, 0x3C5, 0x3C9, 0x3CA, 0x3CB, 0x3CC,
+        0x3CD, 0x3CE,
+        // Cyrillic: Ё Є І Ї, А Е И О У Ы Э Ю Я, and their small letters
+        0x401, 0x404, 0x406, 0x407, 0x410, 0x415, 0x418, 0x41E, 0x423, 0x42B, 0x42D, 0x42E, 0x42F, 0x430, 0x435, 0x438,
+        0x43E, 0x443, 0x44B, 0x44D, 0x44E, 0x44F, 0x451, 0x454, 0x456, 0x457};
+    return std::find(std::begin(kVowels), std::end(kVowels), cp) != std::end(kVowels);
+}
+
+// Accented letters that are words by themselves: à á è é í ó ò ú (French,
+// Italian, Catalan, Spanish, Portuguese, Galician, Irish, Icelandic) and
+// Scandinavian å.
+bool IsOneLetterWord(char32_t cp) {
+    switch (cp) {
+        case 0xE0:
+        case 0xE1:
+        case 0xE5:
+        case 0xE8:
+        case 0xE9:
+        case 0xED:
+        case 0xF2:
+        case 0xF3:
+        case 0xFA:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // What a word of letters says beyond its letters: each word is a run of
 // letters (and the marks on them) of one or more alphabets.
@@ -201,7 +233,10 @@ int JudgeWord(const std::vector<Character>& chars, size_t first, size_t end) {
     int asciiLetters = 0;
     int accented = 0;  // non-ASCII letters
     int usual = 0;     // of them, the small ones and capitals that start a word
+    int repeats = 0;   // of them, the ones that repeat the accented letter before
+    char32_t previousAccented = 0;
     int letters = 0;
+    bool vowel = false;
     bool firstLetter = true;
     bool firstUpper = false, laterUpper = false, laterLower = false;
     for (size_t i = first; i < end; ++i) {
@@ -213,6 +248,7 @@ int JudgeWord(const std::vector<Character>& chars, size_t first, size_t end) {
         }
         if (k == Kind::Mark) continue;
         if (IsLatinLetter(k)) latin = true;
+        if (IsGreekOrCyrillicVowel(chars[i].cp)) vowel = true;
         if (k == Kind::CyrillicUpper || k == Kind::CyrillicLower) cyrillic = true;
         if (k == Kind::GreekUpper || k == Kind::GreekLower) greek = true;
         if (IsAsciiLetter(k)) {
@@ -222,7 +258,9 @@ int JudgeWord(const std::vector<Character>& chars, size_t first, size_t end) {
             // Accented capitals stand first in words ("Émile", "Ça") or after
             // plain ones ("PRECISIÓ"), seldom after other accented capitals,
             // where GBK read as Windows-1252 puts them ("ÓÃALTER").
-            if (!IsUpper(k) || firstLetter || (i > first && IsAsciiLetter(chars[i - 1].kind))) ++usual;
+            if (!IsUpper(k) || firstLetter || (chars[i].cp <= 0xFF && IsAsciiLetter(chars[i - 1].kind))) ++usual;
+            if (accented > 1 && chars[i].cp == previousAccented) ++repeats;
+            previousAccented = chars[i].cp;
         }
         if (firstLetter) {
             firstLetter = false;
@@ -244,11 +282,20 @@ int JudgeWord(const std::vector<Character>& chars, size_t first, size_t end) {
     if (letters == 1 && firstUpper) return -3;
     const bool spaced =
         (first == 0 || chars[first - 1].kind == Kind::Space) && (end == chars.size() || chars[end].kind == Kind::Space);
-    if (letters == 1 && spaced && IsOneLetterWord(chars[first].cp)) return 3;
+    // A one-letter word between spaces (à, å, é, …); a text of one accented
+    // letter alone is no word.
+    if (letters == 1 && latin && accented == 1) {
+        if (chars.size() == 1) return -3;
+        return spaced && IsOneLetterWord(chars[first].cp) ? 3 : 0;
+    }
     if (letters == 1 && !latin) return -2;  // a lone Greek or Cyrillic letter
-    // Accented letters among more ASCII ones, as Latin words have them.
-    if (latin) return asciiLetters > 0 ? 3 * usual : 0;
-    return letters >= 2 ? 2 * accented : 0;
+    // An accented letter among ASCII ones, as Latin words have them; more
+    // of them in one word are what GBK read as Windows-1252 looks like
+    // ("Öxö"), unless they are one letter again ("määrä").
+    if (latin) return asciiLetters > 0 && usual > 0 ? 3 - 2 * (accented - 1 - repeats) : 0;
+    // Greek and Cyrillic words of two letters or more with a vowel; GBK
+    // pairs read as Cyrillic seldom hold one (谢谢 "лл", 小写 "Сд").
+    return letters >= 2 && vowel ? 2 * accented : 0;
 }
 
 // Whether the character at i belongs to a word: a letter, a mark, or an
@@ -282,10 +329,10 @@ bool IsLoneAmongLatin(const std::vector<Character>& chars, size_t i) {
     size_t after = i + 1;
     while (after < chars.size() && chars[after].kind == Kind::Space) ++after;
     const bool hasBefore = before > 0, hasAfter = after < chars.size();
-    if (!hasBefore && !hasAfter) return false;
     // Beside numbers alone ("32 位") it is Chinese as written.
-    if (!(hasBefore && latinLetterAt(before - 1)) && !latinLetterAt(after)) return false;
-    return (!hasBefore || latinWord(chars[before - 1].kind)) && (!hasAfter || latinWord(chars[after].kind));
+    if (!hasBefore || !hasAfter) return false;  // "Jay 周"
+    if (!latinLetterAt(before - 1) && !latinLetterAt(after)) return false;
+    return latinWord(chars[before - 1].kind) && latinWord(chars[after].kind);
 }
 
 int Plausibility(const std::vector<Character>& chars) {
@@ -319,17 +366,21 @@ int Plausibility(const std::vector<Character>& chars) {
             case Kind::Quote:
                 // On one side of a word, or spaced (« word »); not inside a
                 // word (but ’ is an apostrophe too).
-                if (wordBefore != wordAfter) {
-                    score += 4;
-                } else if (!wordBefore) {
-                    score += 2;  // « x », «.»
-                } else if (chars[i].cp != 0x2019) {
-                    score -= 4;
+                if (wordBefore && wordAfter) {
+                    if (chars[i].cp != 0x2019) score -= 4;
+                } else if (IsPlain(before) && IsPlain(after)) {
+                    // «word», « x », «.»; not alone
+                    if (wordBefore || wordAfter) {
+                        score += 4;
+                    } else if (chars.size() > 1) {
+                        score += 2;
+                    }
                 }
                 break;
             case Kind::Closing:
                 if (chars[i].cp != 0x2026) {
-                    score += before == Kind::Digit ? 4 : 0;  // 25°C, 2ª
+                    if (before == Kind::Digit) score += 4;  // 25°C, 2ª
+                    if (IsLetter(before)) score -= 2;
                 } else if (IsLetter(before) && IsLetter(after)) {
                     score -= 4;  // … inside a word
                 }
@@ -341,6 +392,10 @@ int Plausibility(const std::vector<Character>& chars) {
                     score -= 6;
                 if ((chars[i].cp == 0xD7 || chars[i].cp == 0xB7) && (before == Kind::Digit || after == Kind::Digit))
                     score += 4;  // 10×15, 1024·1024
+                // © and ® before a name or a year, after a space.
+                if ((chars[i].cp == 0xA9 || chars[i].cp == 0xAE) && before == Kind::Space &&
+                    (after == Kind::Space || wordAfter) && i + 1 < chars.size())
+                    score += 2;
                 break;
             default:
                 break;
@@ -365,8 +420,9 @@ size_t WithoutCutUtf8(std::string_view bytes) {
     const size_t size = bytes.size();
     for (size_t back = 1; back <= 3 && back <= size; ++back) {
         const auto c = static_cast<unsigned char>(bytes[size - back]);
-        if ((c & 0xC0) == 0x80) continue;  // a continuation byte
-        const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if ((c & 0xC0) == 0x80) continue;       // a continuation byte
+        if (c < 0xC2 || c > 0xF4) return size;  // no lead byte
+        const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
         return length > back ? size - back : size;
     }
     return size;

@@ -48,7 +48,8 @@ TEST(Id3v1Test, ParsesFields) {
         {"utf-8", Block("\xE4\xB9\x85\xE7\x9F\xB3\xE8\xAD\xB2", "", 0, 1, 147), "久石譲", "", "1", "Synthpop"},
         // 81 84 is a character; the bytes of U+FFFD after it lack their first.
         {"cut short", Block("\x81\x84\x31\xA4\x37", "", 0, 1, 147), "\u0081„1¤7", "", "1", "Synthpop"},
-        {"U+FFFD itself", Block("\x84\x31\xA4\x37", "", 0, 1, 147), "\uFFFD", "", "1", "Synthpop"},
+        // GB18030's U+FFFD itself: no text, so Windows-1252.
+        {"U+FFFD itself", Block("\x84\x31\xA4\x37", "", 0, 1, 147), "„1¤7", "", "1", "Synthpop"},
         // Byte 125 not zero: a 30-byte comment and no track.
         {"v1.0 comment", Block("T", std::string(28, 'c'), 'd', 'e', 255), "T", std::string(28, 'c') + "de", "keep",
          "keep"},
