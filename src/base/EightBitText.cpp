@@ -65,6 +65,8 @@ Judged JudgeLatin1Sign(char32_t cp) {
         case 0xA1:
         case 0xBF:
             return {Kind::Opening, -6};
+        case 0xB1:
+            return {Kind::Opening, -7};  // ±, before a number or a word
         case 0xAB:
         case 0xBB:
             return {Kind::Quote, -6};
@@ -80,7 +82,6 @@ Judged JudgeLatin1Sign(char32_t cp) {
         case 0xA3:
         case 0xA5:
         case 0xA7:
-        case 0xB1:
         case 0xB2:
         case 0xB3:
         case 0xB5:
@@ -282,17 +283,17 @@ int JudgeWord(const std::vector<Character>& chars, size_t first, size_t end) {
     if (letters == 1 && firstUpper) return -3;
     const bool spaced =
         (first == 0 || chars[first - 1].kind == Kind::Space) && (end == chars.size() || chars[end].kind == Kind::Space);
-    // A one-letter word between spaces (à, å, é, …); a text of one accented
-    // letter alone is no word.
+    // A one-letter word between spaces (à, å, é, …); other accented letters
+    // alone are no word ("Jay ã" is GBK 茫), nor is a text of one letter.
     if (letters == 1 && latin && accented == 1) {
         if (chars.size() == 1) return -3;
-        return spaced && IsOneLetterWord(chars[first].cp) ? 3 : 0;
+        return spaced && IsOneLetterWord(chars[first].cp) ? 3 : -3;
     }
     if (letters == 1 && !latin) return -2;  // a lone Greek or Cyrillic letter
     // An accented letter among ASCII ones, as Latin words have them; more
     // of them in one word are what GBK read as Windows-1252 looks like
     // ("Öxö"), unless they are one letter again ("määrä").
-    if (latin) return asciiLetters > 0 && usual > 0 ? 3 - 2 * (accented - 1 - repeats) : 0;
+    if (latin) return asciiLetters > 0 && usual > 0 ? std::max(3 - 2 * (accented - 1 - repeats), -1) : 0;
     // Greek and Cyrillic words of two letters or more with a vowel; GBK
     // pairs read as Cyrillic seldom hold one (谢谢 "лл", 小写 "Сд").
     return letters >= 2 && vowel ? 2 * accented : 0;
@@ -315,6 +316,20 @@ std::vector<Character> Characters(std::string_view utf8) {
         chars.push_back({cp, judged.kind, judged.cost});
     }
     return chars;
+}
+
+// Whether the run of hanzi that starts at i ends right before a Latin
+// letter: hanzi wedged inside a Latin word ("Al镁媒冒ul").
+bool EndsBeforeLatin(const std::vector<Character>& chars, size_t i) {
+    while (i < chars.size() && chars[i].kind == Kind::Han) ++i;
+    return i < chars.size() && IsLatinLetter(chars[i].kind);
+}
+
+// Whether a digit stands next to the character at i, or one space away.
+bool BesideDigit(const std::vector<Character>& chars, size_t i) {
+    const auto digitAt = [&chars](size_t at) { return at < chars.size() && chars[at].kind == Kind::Digit; };
+    const auto spaceAt = [&chars](size_t at) { return at < chars.size() && chars[at].kind == Kind::Space; };
+    return digitAt(i - 1) || digitAt(i + 1) || (spaceAt(i - 1) && digitAt(i - 2)) || (spaceAt(i + 1) && digitAt(i + 2));
 }
 
 // A hanzi standing alone as a word among Latin words ("la donna 猫 mobile",
@@ -358,6 +373,7 @@ int Plausibility(const std::vector<Character>& chars) {
                 if (IsLatinLetter(before)) score -= 1;
                 if (IsLatinLetter(after)) score -= 1;
                 if (IsLatinLetter(before) && IsLatinLetter(after)) score -= 6;
+                if (IsLatinLetter(before) && after == Kind::Han && EndsBeforeLatin(chars, i)) score -= 4;
                 if (IsLoneAmongLatin(chars, i)) score -= 2;
                 break;
             case Kind::Opening:
@@ -390,11 +406,11 @@ int Plausibility(const std::vector<Character>& chars) {
                 if (IsLetter(before) && IsLetter(after) && chars[i].cp != 0xB7 &&
                     (chars[i].cp < 0x2010 || chars[i].cp > 0x2015))
                     score -= 6;
-                if ((chars[i].cp == 0xD7 || chars[i].cp == 0xB7) && (before == Kind::Digit || after == Kind::Digit))
-                    score += 4;  // 10×15, 1024·1024
-                // © and ® before a name or a year, after a space.
-                if ((chars[i].cp == 0xA9 || chars[i].cp == 0xAE) && before == Kind::Space &&
-                    (after == Kind::Space || wordAfter) && i + 1 < chars.size())
+                if ((chars[i].cp == 0xD7 || chars[i].cp == 0xB7) && BesideDigit(chars, i))
+                    score += 4;  // 10×15, 2 × 3, 1024·1024
+                // © and ® before a name or a year, after a space or a bracket.
+                if ((chars[i].cp == 0xA9 || chars[i].cp == 0xAE) && IsPlain(before) && !IsLetter(before) && i > 0 &&
+                    i + 1 < chars.size())
                     score += 2;
                 break;
             default:

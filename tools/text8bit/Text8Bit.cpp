@@ -1,10 +1,12 @@
 // Decodes many byte strings in one process, for measuring how 8-bit text
 // is read. Each input line is "MODE HEX": the bytes as an ID3v2 frame of
 // encoding 0 (frame), as a fixed-width ID3v1 field (field), or as the whole
-// of one of the program's own files (file). Each output line is the hex of
+// of one of the program's own files (file); or UTF-8 text whose plausibility
+// score is printed instead (score). Each output line is the hex of
 // "ENCODING HEX": the encoding the text was read in (A ASCII, G GBK, U UTF-8,
 // W Windows-1252; F for a file, read line by line) and the hex of the UTF-8
 // text read; "-" for an input line that is not understood.
+#include "base/EightBitText.h"
 #include "base/Text.h"
 #include "media/Tag8BitText.h"
 
@@ -53,6 +55,7 @@ std::optional<std::string> Decode(std::string_view mode, const std::string& byte
     if (mode == "frame") return tag(media::Tag8BitField::Frame);
     if (mode == "field") return tag(media::Tag8BitField::FixedWidth);
     if (mode == "file") return "F " + ToHex(base::DecodeOwnFileText(bytes));
+    if (mode == "score") return std::to_string(base::TextPlausibility(bytes));
     return std::nullopt;
 }
 
