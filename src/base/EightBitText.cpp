@@ -4,6 +4,8 @@
 #include "base/Text.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -58,7 +60,7 @@ struct Judged {
 
 // Latin-1 signs that text uses (© ° « » ¿ ¡ · £ ± ² ½ …) cost less than
 // the ones it hardly ever does (¤ ¦ ¨ ¬ ¯ ¸ ¹ ª º ¶ and the soft hyphen).
-Judged JudgeLatin1Sign(char32_t cp) {
+constexpr Judged JudgeLatin1Sign(char32_t cp) {
     switch (cp) {
         case 0xA0:
             return {Kind::Space, -6};
@@ -98,14 +100,17 @@ Judged JudgeLatin1Sign(char32_t cp) {
 
 // The case of a letter of Latin Extended-A: capitals and small letters in
 // pairs, the capital first (odd or even by range); ĸ ŉ ſ are small.
-bool IsUpperExtendedA(char32_t cp) {
+constexpr bool IsUpperExtendedA(char32_t cp) {
     if (cp == 0x138 || cp == 0x149 || cp == 0x17F) return false;
     if (cp == 0x178) return true;
     const bool oddCapitals = (cp >= 0x139 && cp <= 0x148) || cp >= 0x179;
     return (cp % 2 == 1) == oddCapitals;
 }
 
-Judged JudgeCharacter(char32_t cp) {
+// What an ideograph costs by its tier (see CharacterTables.h).
+constexpr int kHanTierCost[] = {-13, -9, -6, -4};
+
+constexpr Judged JudgeCharacterSlowly(char32_t cp) {
     if (cp < 0x80) {
         if (cp >= 'A' && cp <= 'Z') return {Kind::AsciiUpper, kAscii};
         if (cp >= 'a' && cp <= 'z') return {Kind::AsciiLower, kAscii};
@@ -113,6 +118,9 @@ Judged JudgeCharacter(char32_t cp) {
         if (cp == ' ' || cp == '\t') return {Kind::Space, kAscii};
         if (cp < 0x20 || cp == 0x7F) return {Kind::Bad, kBad};
         return {Kind::AsciiSign, kAscii};
+    }
+    if (cp >= 0x4E00 && cp <= 0x9FFF) {
+        return {Kind::Han, kHanTierCost[HanTier(cp)]};
     }
     if (cp < 0xA0) return {Kind::Bad, kBad};  // C1 controls
     if (cp < 0xC0) return JudgeLatin1Sign(cp);
@@ -157,17 +165,13 @@ Judged JudgeCharacter(char32_t cp) {
     if (cp >= 0x2190 && cp <= 0x21FF) return {Kind::Sign, -6};  // arrows
     if (cp <= 0x2BFF) return {Kind::Sign, -8};                  // letterlike, maths, boxes, symbols, dingbats
     if (cp <= 0x2E7F) return {Kind::Other, -16};
-    if (cp <= 0x2FDF) return {Kind::Wide, -12};  // radicals
-    if (cp <= 0x303F) return {Kind::Wide, -5};   // CJK punctuation
-    if (cp <= 0x30FF) return {Kind::Wide, -5};   // kana
-    if (cp <= 0x31FF) return {Kind::Wide, -10};  // bopomofo, compatibility jamo, …
-    if (cp <= 0x33FF) return {Kind::Wide, -9};   // enclosed and squared CJK
-    if (cp <= 0x4DBF) return {Kind::Han, -14};   // extension A
-    if (cp <= 0x4DFF) return {Kind::Sign, -16};  // hexagrams
-    if (cp <= 0x9FFF) {
-        static constexpr int kTierCost[] = {-13, -9, -6, -4};
-        return {Kind::Han, kTierCost[HanTier(cp)]};
-    }
+    if (cp <= 0x2FDF) return {Kind::Wide, -12};   // radicals
+    if (cp <= 0x303F) return {Kind::Wide, -5};    // CJK punctuation
+    if (cp <= 0x30FF) return {Kind::Wide, -5};    // kana
+    if (cp <= 0x31FF) return {Kind::Wide, -10};   // bopomofo, compatibility jamo, …
+    if (cp <= 0x33FF) return {Kind::Wide, -9};    // enclosed and squared CJK
+    if (cp <= 0x4DBF) return {Kind::Han, -14};    // extension A
+    if (cp <= 0x4DFF) return {Kind::Sign, -16};   // hexagrams
     if (cp <= 0xABFF) return {Kind::Other, -18};  // Yi, Vai, and other scripts
     if (cp <= 0xD7A3) return {Kind::Wide, IsCommonHangul(cp) ? -5 : -12};
     if (cp <= 0xDFFF) return {Kind::Bad, kBad};
@@ -188,6 +192,16 @@ Judged JudgeCharacter(char32_t cp) {
     if (cp <= 0x1FFFF) return {Kind::Other, -25};                 // historic scripts
     return {Kind::Bad, kBad};                                     // unassigned planes, private use
 }
+
+// Characters below U+0100 (ASCII, and what Windows-1252 and UTF-8 Latin
+// text is mostly made of) from a table.
+constexpr auto kLatin1Judged = [] {
+    std::array<Judged, 0x100> table{};
+    for (char32_t c = 0; c < 0x100; ++c) table[c] = JudgeCharacterSlowly(c);
+    return table;
+}();
+
+Judged JudgeCharacter(char32_t cp) { return cp < 0x100 ? kLatin1Judged[cp] : JudgeCharacterSlowly(cp); }
 
 struct Character {
     char32_t cp;
@@ -249,7 +263,7 @@ int JudgeWord(const std::vector<Character>& chars, size_t first, size_t end) {
         }
         if (k == Kind::Mark) continue;
         if (IsLatinLetter(k)) latin = true;
-        if (IsGreekOrCyrillicVowel(chars[i].cp)) vowel = true;
+        if (chars[i].cp >= 0x386 && IsGreekOrCyrillicVowel(chars[i].cp)) vowel = true;
         if (k == Kind::CyrillicUpper || k == Kind::CyrillicLower) cyrillic = true;
         if (k == Kind::GreekUpper || k == Kind::GreekLower) greek = true;
         if (IsAsciiLetter(k)) {
@@ -307,15 +321,26 @@ bool InWord(const std::vector<Character>& chars, size_t i) {
     return i > 0 && i + 1 < chars.size() && IsWordChar(chars[i - 1].kind) && IsWordChar(chars[i + 1].kind);
 }
 
-std::vector<Character> Characters(std::string_view utf8) {
-    std::vector<Character> chars;
-    chars.reserve(utf8.size());
+// The characters of the text, judged one by one, into `chars` (a buffer
+// kept between calls: tag reads judge many short texts).
+void Characters(std::string_view utf8, std::vector<Character>& chars) {
+    chars.clear();
     for (size_t pos = 0; pos < utf8.size();) {
-        const char32_t cp = DecodeUtf8At(utf8, pos);
+        const auto byte = static_cast<unsigned char>(utf8[pos]);
+        const char32_t cp = byte < 0x80 ? (++pos, byte) : DecodeUtf8At(utf8, pos);
         const Judged judged = JudgeCharacter(cp);
         chars.push_back({cp, judged.kind, judged.cost});
     }
-    return chars;
+}
+
+// The same for Windows-1252 bytes, read straight from them.
+void Windows1252Characters(std::string_view bytes, std::vector<Character>& chars) {
+    chars.clear();
+    for (const char c : bytes) {
+        const char32_t cp = Windows1252CodePoint(static_cast<unsigned char>(c));
+        const Judged judged = JudgeCharacter(cp);
+        chars.push_back({cp, judged.kind, judged.cost});
+    }
 }
 
 // Whether the run of hanzi that starts at i ends right before a Latin
@@ -350,76 +375,96 @@ bool IsLoneAmongLatin(const std::vector<Character>& chars, size_t i) {
     return latinWord(chars[before - 1].kind) && latinWord(chars[after].kind);
 }
 
-int Plausibility(const std::vector<Character>& chars) {
-    int score = 0;
-    const auto kindAt = [&chars](size_t i, int offset) {
-        const size_t at = i + static_cast<size_t>(offset);
-        return at < chars.size() ? chars[at].kind : Kind::Space;  // the text's ends are spaces
-    };
-    for (size_t i = 0; i < chars.size(); ++i) {
-        const Kind k = chars[i].kind;
-        score += chars[i].cost;
-        const Kind before = i > 0 ? chars[i - 1].kind : Kind::Space;
-        const Kind after = kindAt(i, 1);
-        const bool wordBefore = IsLetter(before) || before == Kind::Digit;
-        const bool wordAfter = IsLetter(after) || after == Kind::Digit;
-        switch (k) {
-            case Kind::Mark:
-                if (!IsLetter(before) && before != Kind::Mark) score += kBad;
-                break;
-            case Kind::Han:
-                // Hanzi beside Latin letters happen ("的oldest"), a hanzi
-                // inside a Latin word hardly ever.
-                if (IsLatinLetter(before)) score -= 1;
-                if (IsLatinLetter(after)) score -= 1;
-                if (IsLatinLetter(before) && IsLatinLetter(after)) score -= 6;
-                if (IsLatinLetter(before) && after == Kind::Han && EndsBeforeLatin(chars, i)) score -= 4;
-                if (IsLoneAmongLatin(chars, i)) score -= 2;
-                break;
-            case Kind::Opening:
-                score += wordAfter && (before == Kind::Space || before == Kind::Quote) ? 4 : -4;
-                break;
-            case Kind::Quote:
-                // On one side of a word, or spaced (« word »); not inside a
-                // word (but ’ is an apostrophe too).
-                if (wordBefore && wordAfter) {
-                    if (chars[i].cp != 0x2019) score -= 4;
-                } else if (IsPlain(before) && IsPlain(after)) {
-                    // «word», « x », «.»; not alone
-                    if (wordBefore || wordAfter) {
-                        score += 4;
-                    } else if (chars.size() > 1) {
-                        score += 2;
-                    }
-                }
-                break;
-            case Kind::Closing:
-                if (chars[i].cp != 0x2026) {
-                    if (before == Kind::Digit) score += 4;  // 25°C, 2ª
-                    if (IsLetter(before)) score -= 2;
-                } else if (IsLetter(before) && IsLetter(after)) {
-                    score -= 4;  // … inside a word
-                }
-                break;
-            case Kind::Sign:
-                // · joins letters in Catalan (l·l), dashes join words.
-                if (IsLetter(before) && IsLetter(after) && chars[i].cp != 0xB7 &&
-                    (chars[i].cp < 0x2010 || chars[i].cp > 0x2015))
-                    score -= 6;
-                if ((chars[i].cp == 0xD7 || chars[i].cp == 0xB7) && BesideDigit(chars, i))
-                    score += 4;  // 10×15, 2 × 3, 1024·1024
-                // © and ® before a name or a year, after a space or a bracket.
-                if ((chars[i].cp == 0xA9 || chars[i].cp == 0xAE) && IsPlain(before) && !IsLetter(before) && i > 0 &&
-                    i + 1 < chars.size())
+// What one character costs, with what its neighbours say of it.
+int ScoreCharacter(const std::vector<Character>& chars, size_t i) {
+    const Kind k = chars[i].kind;
+    int score = chars[i].cost;
+    if (k <= Kind::AsciiSign) return score;                       // ASCII alone says nothing
+    const Kind before = i > 0 ? chars[i - 1].kind : Kind::Space;  // the text's ends are spaces
+    const Kind after = i + 1 < chars.size() ? chars[i + 1].kind : Kind::Space;
+    const bool wordBefore = IsLetter(before) || before == Kind::Digit;
+    const bool wordAfter = IsLetter(after) || after == Kind::Digit;
+    switch (k) {
+        case Kind::Mark:
+            if (!IsLetter(before) && before != Kind::Mark) score += kBad;
+            break;
+        case Kind::Han:
+            // Hanzi beside Latin letters happen ("的oldest"), a hanzi
+            // inside a Latin word hardly ever.
+            if (IsLatinLetter(before)) score -= 1;
+            if (IsLatinLetter(after)) score -= 1;
+            if (IsLatinLetter(before) && IsLatinLetter(after)) score -= 6;
+            if (IsLatinLetter(before) && after == Kind::Han && EndsBeforeLatin(chars, i)) score -= 4;
+            if (IsLoneAmongLatin(chars, i)) score -= 2;
+            break;
+        case Kind::Opening:
+            score += wordAfter && (before == Kind::Space || before == Kind::Quote) ? 4 : -4;
+            break;
+        case Kind::Quote:
+            // On one side of a word, or spaced (« word »); not inside a
+            // word (but ’ is an apostrophe too).
+            if (wordBefore && wordAfter) {
+                if (chars[i].cp != 0x2019) score -= 4;
+            } else if (IsPlain(before) && IsPlain(after)) {
+                // «word», « x », «.»; not alone
+                if (wordBefore || wordAfter) {
+                    score += 4;
+                } else if (chars.size() > 1) {
                     score += 2;
-                break;
-            default:
-                break;
+                }
+            }
+            break;
+        case Kind::Closing:
+            if (chars[i].cp != 0x2026) {
+                if (before == Kind::Digit) score += 4;  // 25°C, 2ª
+                if (IsLetter(before)) score -= 2;
+            } else if (IsLetter(before) && IsLetter(after)) {
+                score -= 4;  // … inside a word
+            }
+            break;
+        case Kind::Sign:
+            // · joins letters in Catalan (l·l), dashes join words.
+            if (IsLetter(before) && IsLetter(after) && chars[i].cp != 0xB7 &&
+                (chars[i].cp < 0x2010 || chars[i].cp > 0x2015))
+                score -= 6;
+            if ((chars[i].cp == 0xD7 || chars[i].cp == 0xB7) && BesideDigit(chars, i))
+                score += 4;  // 10×15, 2 × 3, 1024·1024
+            // © and ® before a name or a year, after a space or a bracket.
+            if ((chars[i].cp == 0xA9 || chars[i].cp == 0xAE) && IsPlain(before) && !IsLetter(before) && i > 0 &&
+                i + 1 < chars.size())
+                score += 2;
+            break;
+        default:
+            break;
+    }
+    return score;
+}
+
+// The plausibility of the characters; once it sinks to `floor` or below,
+// some score no higher (every character and word costs more than it can
+// gain, so the score only sinks as the text goes on, and a reading that
+// sank there cannot win).
+int Plausibility(const std::vector<Character>& chars, int floor = std::numeric_limits<int>::min()) {
+    int score = 0;
+    for (size_t i = 0; i < chars.size();) {
+        if (score <= floor) return score;
+        if (!IsWordChar(chars[i].kind)) {
+            score += ScoreCharacter(chars, i++);
+            continue;
         }
-        if (IsWordChar(k) && (i == 0 || !InWord(chars, i - 1))) {
-            size_t end = i + 1;
-            while (end < chars.size() && InWord(chars, end)) ++end;
+        // A word: plain ASCII ones say nothing; others are judged as words
+        // and letter by letter.
+        size_t end = i + 1;
+        bool accented = !IsAsciiLetter(chars[i].kind);
+        for (; end < chars.size() && InWord(chars, end); ++end) {
+            if (!IsAsciiLetter(chars[end].kind) && chars[end].cp != '\'') accented = true;
+        }
+        if (accented) {
             score += JudgeWord(chars, i, end);
+            for (; i < end; ++i) score += ScoreCharacter(chars, i);
+        } else {
+            score += kAscii * static_cast<int>(end - i);
+            i = end;
         }
     }
     return score;
@@ -463,42 +508,163 @@ std::optional<Reading> ReadUtf8(std::string_view bytes, bool fixedWidth) {
     if (IsValidUtf8(bytes)) return Reading{std::string(bytes)};
     if (!fixedWidth) return std::nullopt;
     const std::string_view whole = bytes.substr(0, WithoutCutUtf8(bytes));
-    if (whole.size() == bytes.size() || !IsValidUtf8(whole)) return std::nullopt;
+    if (whole.empty() || whole.size() == bytes.size() || !IsValidUtf8(whole)) return std::nullopt;
     const bool longCharacter =
         bytes.size() - whole.size() >= 2 || static_cast<unsigned char>(bytes[whole.size()]) >= 0xE0;
     return Reading{std::string(whole), longCharacter ? kCutLongCharacter : kCutCharacter};
 }
 
+// Whether the bytes fall into GBK's shapes: ASCII and 80 (€) alone, pairs
+// of a lead byte 81–FE and a trail byte 40–7E or 80–FE, and GB18030's
+// four-byte forms. Bytes of another shape are no GBK, which spares the
+// conversion that would say so.
+bool HasGbkShape(std::string_view bytes) {
+    const auto at = [bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char lead = at(i);
+        if (lead <= 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead == 0xFF || i + 1 >= bytes.size()) return false;
+        const unsigned char trail = at(i + 1);
+        if (trail >= 0x30 && trail <= 0x39) {
+            if (i + 3 >= bytes.size() || at(i + 2) < 0x81 || at(i + 2) == 0xFF || at(i + 3) < 0x30 || at(i + 3) > 0x39)
+                return false;
+            i += 4;
+        } else if (trail >= 0x40 && trail != 0x7F && trail != 0xFF) {
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> GbkText(std::string_view bytes) {
+    if (!HasGbkShape(bytes)) return std::nullopt;
+    return GbkToUtf8Strict(bytes);
+}
+
 std::optional<Reading> ReadGbk(std::string_view bytes, bool fixedWidth) {
-    if (std::optional<std::string> text = GbkToUtf8Strict(bytes)) return Reading{std::move(*text)};
+    if (std::optional<std::string> text = GbkText(bytes)) return Reading{std::move(*text)};
     // A field cut after the lead byte of its last character.
     if (!fixedWidth || bytes.size() < 2 || static_cast<unsigned char>(bytes.back()) < 0x81) return std::nullopt;
     const std::string_view whole = bytes.substr(0, bytes.size() - 1);
-    if (std::optional<std::string> text = GbkToUtf8Strict(whole)) return Reading{std::move(*text), kCutCharacter};
+    if (std::optional<std::string> text = GbkText(whole)) return Reading{std::move(*text), kCutCharacter};
     return std::nullopt;
 }
 
-struct Candidate {
-    EightBitEncoding encoding;
-    std::string text;
-    int score;
-};
+// The highest score the GBK reading of the bytes can reach, seen from their
+// shape alone (nothing where they have no GBK shape): every character
+// costs 1 at least, and a pair in the ideograph and user-defined areas
+// (lead byte 81–A0 or AA–FE, or A1–A7 before a trail byte below A1) reads
+// as a hanzi or a private-use character, which costs 4 at least.
+std::optional<int> GbkScoreBound(std::string_view bytes, bool fixedWidth) {
+    int cutCost = 0;
+    if (!HasGbkShape(bytes)) {
+        if (!fixedWidth || bytes.size() < 2 || !HasGbkShape(bytes.substr(0, bytes.size() - 1))) return std::nullopt;
+        bytes.remove_suffix(1);
+        cutCost = kCutCharacter;
+    }
+    int bound = cutCost;
+    const auto at = [bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char lead = at(i);
+        if (lead <= 0x80) {
+            bound -= 1;
+            ++i;
+            continue;
+        }
+        const unsigned char trail = at(i + 1);
+        if (trail <= 0x39) {  // a four-byte form
+            bound -= 1;
+            i += 4;
+            continue;
+        }
+        const bool ideographArea = lead <= 0xA0 || lead >= 0xAA || (lead <= 0xA7 && trail < 0xA1);
+        bound -= ideographArea ? 4 : 1;
+        i += 2;
+    }
+    return bound;
+}
+
+// Whether a byte above ASCII stands right before an ASCII letter: in GBK
+// that pair is one character, in Windows-1252 an accented letter in a word.
+bool LooksLatin(std::string_view bytes) {
+    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const auto next = static_cast<unsigned char>(bytes[i + 1]);
+        if (c >= 0x80 && ((next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z'))) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
-int TextPlausibility(std::string_view utf8) { return Plausibility(Characters(utf8)); }
+int TextPlausibility(std::string_view utf8) {
+    thread_local std::vector<Character> chars;
+    Characters(utf8, chars);
+    return Plausibility(chars);
+}
 
 EightBitText Read8BitText(std::string_view bytes, EightBitCandidates candidates) {
     if (IsAscii(bytes)) return {EightBitEncoding::Ascii, std::string(bytes)};
-    std::optional<Candidate> best;
-    const auto weigh = [&best](EightBitEncoding encoding, std::optional<Reading> reading) {
-        if (!reading) return;
-        const int score = TextPlausibility(reading->text) + reading->cutCost;
-        if (!best || score > best->score) best = Candidate{encoding, std::move(reading->text), score};
+    // Ties go to the reading that comes first: GBK, UTF-8, Windows-1252.
+    const auto rank = [](EightBitEncoding encoding) {
+        return encoding == EightBitEncoding::Gbk ? 0 : encoding == EightBitEncoding::Utf8 ? 1 : 2;
     };
-    weigh(EightBitEncoding::Gbk, ReadGbk(bytes, candidates.fixedWidth));
-    weigh(EightBitEncoding::Utf8, ReadUtf8(bytes, candidates.fixedWidth));
-    if (candidates.windows1252 || !best) weigh(EightBitEncoding::Windows1252, Reading{Windows1252ToUtf8(bytes)});
+    struct Best {
+        EightBitEncoding encoding;
+        std::string text;  // made for Windows-1252 only once it has won
+        int score;
+    };
+    std::optional<Best> best;
+    thread_local std::vector<Character> chars;
+    // Weighs the reading in `chars`, only while it can still win.
+    const auto weigh = [&](EightBitEncoding encoding, std::string text, int cutCost) {
+        if (!best) {
+            best = Best{encoding, std::move(text), Plausibility(chars) + cutCost};
+            return;
+        }
+        const bool winsTies = rank(encoding) < rank(best->encoding);
+        const int score = Plausibility(chars, best->score - cutCost - (winsTies ? 1 : 0)) + cutCost;
+        if (score > best->score || (score == best->score && winsTies)) best = Best{encoding, std::move(text), score};
+    };
+    const auto weighUtf8 = [&] {
+        std::optional<Reading> utf8 = ReadUtf8(bytes, candidates.fixedWidth);
+        if (!utf8) return;
+        Characters(utf8->text, chars);
+        weigh(EightBitEncoding::Utf8, std::move(utf8->text), utf8->cutCost);
+    };
+    const auto weighWindows1252 = [&] {
+        if (!candidates.windows1252) return;
+        Windows1252Characters(bytes, chars);
+        weigh(EightBitEncoding::Windows1252, {}, 0);
+    };
+    // GBK costs a conversion: not made where the most the bytes' shape
+    // allows cannot win.
+    const auto weighGbk = [&] {
+        const std::optional<int> bound = GbkScoreBound(bytes, candidates.fixedWidth);
+        if (!bound || (best && *bound < best->score)) return;
+        std::optional<Reading> gbk = ReadGbk(bytes, candidates.fixedWidth);
+        if (!gbk) return;
+        Characters(gbk->text, chars);
+        weigh(EightBitEncoding::Gbk, std::move(gbk->text), gbk->cutCost);
+    };
+    // The order only saves work: the likelier winner first lets the others
+    // stop early. Pairs whose second byte is an ASCII letter are mostly an
+    // accented letter before a plain one ("ör" of "Motörhead").
+    weighUtf8();
+    if (LooksLatin(bytes)) {
+        weighWindows1252();
+        weighGbk();
+    } else {
+        weighGbk();
+        weighWindows1252();
+    }
+    if (!best || best->encoding == EightBitEncoding::Windows1252)
+        return {EightBitEncoding::Windows1252, Windows1252ToUtf8(bytes)};
     return {best->encoding, std::move(best->text)};
 }
 

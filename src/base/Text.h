@@ -39,6 +39,17 @@ std::string Utf8ToGbk(std::string_view utf8);
 // 8F, 90, 9D) as the C1 controls of the same value, as ISO-8859-1 reads
 // them; so Latin-1 text reads the same in both.
 std::string Windows1252ToUtf8(std::string_view bytes);
+// The characters of Windows-1252 bytes 80 to 9F; the unassigned ones are
+// the C1 controls of the same value.
+inline constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+// The character of one Windows-1252 byte, as Windows1252ToUtf8 reads it.
+inline char32_t Windows1252CodePoint(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
+}
 // UTF-8 to Windows-1252 bytes, or nothing when a character (or an invalid
 // sequence) has no byte there.
 std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);

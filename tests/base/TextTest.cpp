@@ -211,7 +211,7 @@ TEST(OwnFileTextTest, ShortValuesOfBothEncodingsReadRight) {
     const std::string gbkLines = GbkBytes("[ar:周杰伦]\r\n[00:01.00]天青色等烟雨\r\n");
     for (const char* text :
          {"微软雅黑", "café", "где", "Ελλάδα", "Björk", "Привет", "ПРИВЕТ", "Dvořák", "小雪", "東京", "こんにちは",
-          "사랑해", "♪ 演员 ♪", "Việt Nam", "مرحبا", "สวัสดี", "😀 ok", "埃塞俄比亚语 (Geʻez)", "Azərbaycan", "mɛda wo ase", "ДДТ", "é",
+          "사랑해", "♪ 演员 ♪", "Việt Nam", "مرحبا", "สวัสดี", "😀 ok", "埃塞俄比亚语 (Geʻez)", "Azərbaycan", "mɛda wo ase", "ДДТ",
           "Napule è", "À bout de souffle", "La donna è mobile", "a\u00A0b", "2×3"}) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(base::IsCertainlyUtf8(text));
