@@ -191,9 +191,9 @@ TEST(OwnFileTextTest, ShortValuesOfBothEncodingsReadRight) {
         const char* text;
         const char* readAsUtf8;  // the GBK bytes read as UTF-8
     } gbkValues[] = {
-        {"小雪", "Сѩ"},      {"一夜", "һҹ"},      {"学校", "ѧУ"},      {"一些", "һЩ"}, {"小说", "С˵"},
-        {"薛之谦", "Ѧ֮ǫ"},    {"谢谢", "лл"},      {"小写", "Сд"},      {"小蟹", "Сз"}, {"台", "\xCC\xA8"},
-        {"卢", "¬"},         {"路", "·"},          {"窦靖童", nullptr}, {"周杰伦", nullptr}, {"東風破", nullptr},
+        {"小雪", "Сѩ"},   {"一夜", "һҹ"}, {"学校", "ѧУ"},      {"一些", "һЩ"},      {"小说", "С˵"},
+        {"薛之谦", "Ѧ֮ǫ"}, {"谢谢", "лл"}, {"小写", "Сд"},      {"小蟹", "Сз"},      {"台", "\xCC\xA8"},
+        {"卢", "¬"},      {"路", "·"},    {"窦靖童", nullptr}, {"周杰伦", nullptr}, {"東風破", nullptr},
     };
     for (const auto& c : gbkValues) {
         SCOPED_TRACE(c.text);
@@ -209,10 +209,32 @@ TEST(OwnFileTextTest, ShortValuesOfBothEncodingsReadRight) {
     }
 
     const std::string gbkLines = GbkBytes("[ar:周杰伦]\r\n[00:01.00]天青色等烟雨\r\n");
-    for (const char* text :
-         {"微软雅黑", "café", "где", "Ελλάδα", "Björk", "Привет", "ПРИВЕТ", "Dvořák", "小雪", "東京", "こんにちは",
-          "사랑해", "♪ 演员 ♪", "Việt Nam", "مرحبا", "สวัสดี", "😀 ok", "埃塞俄比亚语 (Geʻez)", "Azərbaycan", "mɛda wo ase", "ДДТ",
-          "Napule è", "À bout de souffle", "La donna è mobile", "a\u00A0b", "2×3"}) {
+    for (const char* text : {"微软雅黑",
+                             "café",
+                             "где",
+                             "Ελλάδα",
+                             "Björk",
+                             "Привет",
+                             "ПРИВЕТ",
+                             "Dvořák",
+                             "小雪",
+                             "東京",
+                             "こんにちは",
+                             "사랑해",
+                             "♪ 演员 ♪",
+                             "Việt Nam",
+                             "مرحبا",
+                             "สวัสดี",
+                             "😀 ok",
+                             "埃塞俄比亚语 (Geʻez)",
+                             "Azərbaycan",
+                             "mɛda wo ase",
+                             "ДДТ",
+                             "Napule è",
+                             "À bout de souffle",
+                             "La donna è mobile",
+                             "a\u00A0b",
+                             "2×3"}) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(base::IsCertainlyUtf8(text));
         const std::string line = "[00:02.00]" + std::string(text) + "\r\n";
