@@ -9,28 +9,39 @@
 // One judgement reads all of it. Each candidate reading (GBK, UTF-8 and,
 // for tags, Windows-1252) is scored by how plausible its characters are as
 // the text of a Chinese user's music library, and the most plausible wins:
-//   - every character costs, the rarer the more: a frequent hanzi little, a
-//     hanzi of the second level of GB2312/Big5 more, one beyond them much
-//     more; kana, common hangul, accented letters, Cyrillic and Greek little;
-//     signs of Latin-1 more; private-use, unassigned, control characters,
-//     lone combining marks and letters of historic scripts most of all (the
-//     GBK user-defined areas read as private use);
-//   - letters are judged in their words: accented letters beside ASCII
-//     letters of one word in the case of words ("Björk", "Émilie") gain, a
-//     word mixing alphabets or cases ("MVá", "Сd") loses; Cyrillic and Greek
-//     words in one case (or capitalised) gain;
-//   - punctuation gains in its place: ¡ ¿ « ‘ “ before a word, » ’ ” … after
-//     one, ° after a digit; a sign inside a word ("C¨¦line") loses;
-//   - a hanzi wedged between Latin letters ("C閘ine") loses.
-// Reading more bytes per character costs fewer characters, so GBK bytes
-// read as UTF-8 (three bytes a character) have to land on characters at
-// least as common as the GBK ones. Where two readings tie, GBK comes first,
-// then UTF-8: 8-bit bytes in this library are most often GBK.
+//   - every character costs, the rarer the more: a hanzi frequent in real
+//     text little (CharacterTables.h), one of the common level of GB2312,
+//     Big5 or JIS more, one of their second level more again, any other
+//     much more; kana, common hangul, accented letters, Cyrillic and Greek
+//     little; signs of Latin-1 more; private-use (the GBK user-defined areas
+//     read so), unassigned and control characters, U+FFFD, lone combining
+//     marks and letters of historic scripts most of all;
+//   - letters are judged in their words: an accented letter beside ASCII
+//     letters of one word in the case of words ("Björk", "Émilie",
+//     "PRECISIÓ") gains, more of them in one word gain less ("Öxö" is GBK
+//     read as Windows-1252), a word mixing alphabets or cases ("MVá", "Сd")
+//     loses; Cyrillic and Greek words with a vowel gain; à á è é í ó ò ú å
+//     between spaces are words, other accented letters alone are not;
+//   - punctuation gains in its place: ¡ ¿ ± before a word, « » “ ” ‘ ’ on one
+//     side of one, ° ª º after a digit, × and · between numbers, © ® before
+//     a name; a sign inside a word ("C¨¦line") loses;
+//   - a hanzi wedged in a Latin word ("C閘ine", "Al镁媒冒ul") loses, and so
+//     does one standing alone among Latin words ("la donna 猫 mobile").
+// No character gains more than it costs, so GBK bytes read as UTF-8 (three
+// bytes a character, fewer characters) have to land on characters as common
+// as the GBK ones, and a reading's score only sinks as it goes on: a
+// reading is weighed only while it can still win, and GBK, whose
+// conversion costs most, not at all where the most its byte shape allows
+// cannot win. A reading of a fixed-width field that drops a character cut
+// short pays about what a character costs. Where two readings tie, GBK comes
+// first, then UTF-8: 8-bit bytes in this library are most often GBK.
 //
-// What stays ambiguous: short texts that read well both ways, such as a
-// two-letter Cyrillic word in UTF-8 that is a pair of common hanzi in GBK
-// (谢谢 is "лл"), and a lone accented capital of Windows-1252 before an
-// ASCII letter that GBK reads as a common hanzi.
+// The weights are measured on the system's translation catalogues
+// (bench/text8bit/evaluate.py). What stays ambiguous: very short texts that
+// read well both ways (a lone "é" in UTF-8 is GBK 茅, 谢谢 in GBK is UTF-8
+// "лл" and stays GBK; a single traditional hanzi such as 銀 reads as
+// Windows-1252 "ãy"), and a full fixed-width field whose last byte is its
+// only one above ASCII.
 #pragma once
 
 #include <string>
