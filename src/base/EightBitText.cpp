@@ -398,7 +398,7 @@ int ScoreCharacter(const std::vector<Character>& chars, size_t i) {
             if (IsLoneAmongLatin(chars, i)) score -= 2;
             break;
         case Kind::Opening:
-            score += wordAfter && (before == Kind::Space || before == Kind::Quote) ? 4 : -4;
+            score += wordAfter && !wordBefore ? 4 : -4;  // at the start of a word, after a space or a sign
             break;
         case Kind::Quote:
             // On one side of a word, or spaced (« word »); not inside a
