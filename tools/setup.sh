@@ -33,6 +33,8 @@ packages=(
   # language and currency names, and the message catalogues of a few
   # packages with many Chinese, Japanese, Korean and Western translations
   iso-codes libc-l10n libgtk-3-common libglib2.0-data gettext coreutils
+  # Mandarin readings (Unihan) that spell Chinese names in pinyin for it
+  unicode-data
 )
 if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
 $SUDO apt-get update

@@ -8,14 +8,18 @@ a language group, cleaned of format markers and accelerators and kept to the
 length of names and titles.
 
 Groups: zh_CN, zh_TW, ja, ko, western (French, German, Spanish, Italian,
-Portuguese, Dutch, the Nordic languages, Catalan ...). Only strings holding
-a character beyond ASCII are kept: pure ASCII reads the same in every
-candidate encoding and says nothing about a judgement.
+Portuguese, Dutch, the Nordic languages, Catalan ...), and pinyin: the
+Chinese names of zh_CN (those of hanzi only) spelt in pinyin with tone
+marks, as "Zhōu Jiélún" is written, from the readings of the Unicode
+character database (Unihan's kMandarin, Debian's unicode-data). Only
+strings holding a character beyond ASCII are kept: pure ASCII reads the
+same in every candidate encoding and says nothing about a judgement.
 
     import text_corpus
     names = text_corpus.load("zh_CN")
 """
 
+import bz2
 import glob
 import os
 import re
@@ -33,6 +37,8 @@ GROUPS = {
         "fi", "ca", "gl", "eu", "is", "ga", "oc", "br", "af", "id", "ms",
     ],
 }
+
+UNIHAN_READINGS = "/usr/share/unicode/Unihan_Readings.txt.bz2"
 
 MIN_LENGTH = 1
 MAX_LENGTH = 60
@@ -96,10 +102,37 @@ def catalogue_files(languages, names_only=False):
     return sorted(files)
 
 
+def mandarin_readings():
+    """The first Mandarin reading of each ideograph, with tone marks."""
+    readings = {}
+    with bz2.open(UNIHAN_READINGS, "rt", encoding="utf-8") as file:
+        for line in file:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) == 3 and fields[1] == "kMandarin":
+                readings[chr(int(fields[0][2:], 16))] = fields[2].split()[0]
+    return readings
+
+
+def pinyin(names):
+    """Names of hanzi only, in pinyin: the first syllable a word of its own
+    (the family name), the rest joined, each word capitalised."""
+    readings = mandarin_readings()
+    spelt = set()
+    for name in names:
+        if not 2 <= len(name) <= 8 or not all(c in readings for c in name):
+            continue
+        syllables = [readings[c] for c in name]
+        words = [syllables[0], "".join(syllables[1:])]
+        spelt.add(" ".join(w[:1].upper() + w[1:] for w in words))
+    return sorted(s for s in spelt if not s.isascii())
+
+
 def load(group, names_only=False):
     """Distinct strings of a group, sorted, each holding a non-ASCII character.
     names_only keeps the iso-codes catalogues alone: names of countries,
     regions, languages, currencies and scripts, the closest to titles."""
+    if group == "pinyin":
+        return pinyin(load("zh_CN", names_only))
     if group not in GROUPS:
         raise KeyError("unknown group %r, known: %s" % (group, ", ".join(GROUPS)))
     seen = set()
@@ -114,5 +147,5 @@ def load(group, names_only=False):
 if __name__ == "__main__":
     import sys
 
-    for name in sys.argv[1:] or list(GROUPS):
+    for name in sys.argv[1:] or list(GROUPS) + ["pinyin"]:
         print("%-8s %6d strings, %6d names" % (name, len(load(name)), len(load(name, True))))

@@ -37,6 +37,7 @@ WRITERS = {
     "ja": ["utf-8", "gbk"],
     "ko": ["utf-8"],
     "western": ["cp1252", "utf-8", "gbk"],
+    "pinyin": ["gbk", "utf-8"],
 }
 FIELD = 30
 FILE_LINES = 20

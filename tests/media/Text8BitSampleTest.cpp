@@ -118,7 +118,7 @@ struct Floor {
 
 TEST(Text8BitSampleTest, RealStringsReadAsWritten) {
     const auto groups = LoadSample();
-    ASSERT_EQ(groups.size(), 5u) << "missing sample " << ZARVO_TEXT8BIT_SAMPLE;
+    ASSERT_EQ(groups.size(), 6u) << "missing sample " << ZARVO_TEXT8BIT_SAMPLE;
     const Floor floors[] = {
         {"zh_CN", Writer::Gbk, 0.999, 0.999},    {"zh_CN", Writer::Utf8, 1.0, 0.999},
         {"zh_TW", Writer::Gbk, 0.999, 0.999},    {"zh_TW", Writer::Utf8, 1.0, 0.999},

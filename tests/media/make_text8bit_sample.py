@@ -15,7 +15,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools"))
 import text_corpus  # noqa: E402
 
-SIZES = {"zh_CN": 1000, "zh_TW": 600, "ja": 500, "ko": 400, "western": 1500}
+SIZES = {"zh_CN": 1000, "zh_TW": 600, "ja": 500, "ko": 400, "western": 1500, "pinyin": 400}
 OUT = os.path.join("tests", "fixtures", "text8bit", "catalogue_sample.txt")
 
 
@@ -24,9 +24,9 @@ def main():
     lines = []
     for group, size in SIZES.items():
         names = text_corpus.load(group, names_only=True)
-        others = sorted(set(text_corpus.load(group)) - set(names))
+        others = sorted(set(text_corpus.load(group)) - set(names)) or names
         picked = rng.sample(names, min(size // 2, len(names)))
-        picked += rng.sample(others, size - len(picked))
+        picked += rng.sample(sorted(set(others) - set(picked)), size - len(picked))
         lines += ["%s\t%s" % (group, s) for s in sorted(picked)]
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
     with open(OUT, "w", encoding="utf-8") as file:
