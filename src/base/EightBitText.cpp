@@ -293,7 +293,7 @@ int JudgeWord(const std::vector<Character>& chars, size_t first, size_t end) {
     const bool cased = !laterUpper || (firstUpper && !laterLower);
     if (!cased) return -5;
     // A lone accented capital is rarely a word ("Ã" is how UTF-8 cut inside
-    // "ä" reads); a lone small one after a space is ("à", "è", "é").
+    // "ä" reads).
     if (letters == 1 && firstUpper) return -3;
     const bool spaced =
         (first == 0 || chars[first - 1].kind == Kind::Space) && (end == chars.size() || chars[end].kind == Kind::Space);
