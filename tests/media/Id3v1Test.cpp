@@ -107,6 +107,10 @@ TEST(Id3v1Test, BuildsBlock) {
     // the field by whole characters.
     const std::pair<std::string, std::string> texts[] = {
         {"Björk", "Bj\xF6rk"},
+        {"¡Uno!", "\xA1Uno!"},
+        {"25°C",
+         "25\xB0"
+         "C"},
         {"周杰伦", "\xD6\xDC\xBD\xDC\xC2\xD7"},
         {"방탄소년단", "\xEB\xB0\xA9\xED\x83\x84\xEC\x86\x8C\xEB\x85\x84\xEB\x8B\xA8"},
         {"Mötley Crüe " + std::string(20, 'x'),
@@ -124,6 +128,7 @@ TEST(Id3v1Test, BuildsBlock) {
         EXPECT_EQ(block.substr(3, 30), bytes + std::string(30 - bytes.size(), '\0')) << text;
         ASSERT_TRUE(ParseId3v1Tag(block, back));
         EXPECT_TRUE(text.starts_with(back.Title)) << text;
+        if (text.size() <= 30) EXPECT_EQ(back.Title, text) << "a text that fits reads back as typed";
     }
 
     // Over an old block, a field the record leaves as the block shows it
