@@ -176,7 +176,10 @@ bool AudioEngine::GetStreamId3v1(int h, SimpleTagRecord& record) {
     // 8-bit tag text is.
     auto field = [&](int at, int size) {
         const char* start = reinterpret_cast<const char*>(block + at);
-        return media::Decode8BitTagText(std::string_view(start, strnlen(start, static_cast<size_t>(size))));
+        const size_t length = strnlen(start, static_cast<size_t>(size));
+        return media::Decode8BitTagText(std::string_view(start, length), length == static_cast<size_t>(size)
+                                                                             ? media::Tag8BitField::FixedWidth
+                                                                             : media::Tag8BitField::Frame);
     };
     record.Identifier = field(0, 3);
     record.Title = field(3, 30);

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -19,14 +20,29 @@ public:
         }
     }
     iconv_t Get(const char* from, const char* to) {
+        // Callers name their encodings with string literals: the last few
+        // pairs are found by address, sparing the map's string keys on
+        // every call of a hot loop (tag text is converted text by text).
+        for (const Recent& recent : recent_) {
+            if (recent.from == from && recent.to == to) return recent.cd;
+        }
         auto key = std::make_pair(std::string(from), std::string(to));
         auto it = handles_.find(key);
         if (it == handles_.end()) it = handles_.emplace(key, iconv_open(to, from)).first;
+        recent_[next_] = {from, to, it->second};
+        next_ = (next_ + 1) % std::size(recent_);
         return it->second;
     }
 
 private:
+    struct Recent {
+        const char* from = nullptr;
+        const char* to = nullptr;
+        iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    };
     std::map<std::pair<std::string, std::string>, iconv_t> handles_;
+    Recent recent_[4];
+    size_t next_ = 0;
 };
 
 thread_local Converters tConverters;

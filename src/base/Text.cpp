@@ -1,7 +1,7 @@
 #include "base/Text.h"
 
 #include "base/Iconv.h"
-#include "base/TextEvidence.h"
+#include "base/EightBitText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -217,26 +217,13 @@ std::string Utf8ToGbk(std::string_view utf8) {
     return out;
 }
 
-namespace {
-
-// The characters of Windows-1252 bytes 80 to 9F; the unassigned ones are
-// the C1 controls of the same value.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-}  // namespace
+namespace {}  // namespace
 
 std::string Windows1252ToUtf8(std::string_view bytes) {
     if (IsAscii(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte);
-    }
+    for (const char c : bytes) AppendUtf8(out, Windows1252CodePoint(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -405,14 +392,15 @@ OwnFileEncoding DecideOwnFileEncoding(std::string_view bytes) {
     size_t gbkVotes = 0;
     ForEachLine(bytes, [&](std::string_view line, std::string_view) {
         if (IsAscii(line)) return;
-        if (IsValidUtf8(line)) {
-            if (IsCertainlyUtf8(line)) {
+        switch (Read8BitText(line, {}).encoding) {
+            case EightBitEncoding::Utf8:
                 ++utf8Votes;
-            } else if (WeighUtf8Text(line) == Utf8Evidence::Against) {
+                break;
+            case EightBitEncoding::Gbk:
                 ++gbkVotes;
-            }
-        } else if (GbkToUtf8Strict(line)) {
-            ++gbkVotes;
+                break;
+            default:  // valid in neither
+                break;
         }
     });
     return gbkVotes > utf8Votes ? OwnFileEncoding::Gbk : OwnFileEncoding::Utf8;

@@ -39,6 +39,17 @@ std::string Utf8ToGbk(std::string_view utf8);
 // 8F, 90, 9D) as the C1 controls of the same value, as ISO-8859-1 reads
 // them; so Latin-1 text reads the same in both.
 std::string Windows1252ToUtf8(std::string_view bytes);
+// The characters of Windows-1252 bytes 80 to 9F; the unassigned ones are
+// the C1 controls of the same value.
+inline constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+// The character of one Windows-1252 byte, as Windows1252ToUtf8 reads it.
+inline char32_t Windows1252CodePoint(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
+}
 // UTF-8 to Windows-1252 bytes, or nothing when a character (or an invalid
 // sequence) has no byte there.
 std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
@@ -69,7 +80,7 @@ std::string SanitizeUtf8(std::string_view bytes);
 // texts are often valid UTF-8 as well (小说 is D0 A1 CB B5, which reads
 // "С˵"), so one line never tells the two apart: a file's encoding is
 // decided from all of it, and each line is then read in it, except a line
-// that is certainly UTF-8 by itself (see TextEvidence.h).
+// that is certainly UTF-8 by itself (see EightBitText.h).
 enum class OwnFileEncoding { Utf8, Gbk };
 
 // The byte-order marks that may open such a file.
@@ -89,13 +100,11 @@ std::optional<std::string> DecodeUtf16File(std::string_view bytes);
 // encoding.
 std::string_view TakeOwnFileLine(std::string_view& bytes, std::string_view* ending = nullptr);
 
-// The encoding of a whole file. Each line with non-ASCII characters votes:
-// for UTF-8 a line that is certainly UTF-8 by itself (IsCertainlyUtf8); for
-// GBK a line that is not valid UTF-8 but valid GBK, and a valid UTF-8 line
-// that reads as GBK bytes do (WeighUtf8Text gives Against: "Сѩ", "һҹ").
-// Other lines do not vote. GBK wins only with more votes, so a file with no
-// evidence, or with a leading UTF-8 BOM, is UTF-8. (Whether a UTF-8 line is
-// valid GBK says little: UTF-8 Chinese mostly is.)
+// The encoding of a whole file. Each line with non-ASCII characters votes
+// for the reading that the 8-bit text judgement (EightBitText.h, GBK and
+// UTF-8 the candidates) finds more plausible; a line valid in neither does
+// not vote. GBK wins only with more votes, so a file with no evidence, or
+// with a leading UTF-8 BOM, is UTF-8.
 OwnFileEncoding DecideOwnFileEncoding(std::string_view bytes);
 
 struct OwnFileLine {

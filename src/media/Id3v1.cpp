@@ -14,21 +14,24 @@ namespace {
 constexpr std::string_view kMagic = "TAG";
 
 // The field's bytes up to its first zero byte, without spaces at either
-// end.
-std::string_view FieldBytesAt(std::string_view block, size_t offset, size_t length) {
+// end. `field` (when given) says how they read: a field filled to its end
+// may have been cut inside its last character.
+std::string_view FieldBytesAt(std::string_view block, size_t offset, size_t length, Tag8BitField* field = nullptr) {
     std::string_view raw = block.substr(offset, length);
     raw = raw.substr(0, raw.find('\0'));
+    if (field != nullptr) *field = raw.size() == length ? Tag8BitField::FixedWidth : Tag8BitField::Frame;
     const size_t first = raw.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     return raw.substr(first, raw.find_last_not_of(' ') - first + 1);
 }
 
 std::string ReadField(std::string_view block, size_t offset, size_t length) {
-    const std::string_view raw = FieldBytesAt(block, offset, length);
+    Tag8BitField field = Tag8BitField::Frame;
+    const std::string_view raw = FieldBytesAt(block, offset, length, &field);
     if (raw.empty()) return {};
-    std::string text = Decode8BitTagText(raw);
-    // UTF-8 cut inside a character reads without it, which may leave a
-    // space at the end.
+    std::string text = Decode8BitTagText(raw, field);
+    // A character cut short reads as nothing, which may leave a space at
+    // the end.
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
@@ -40,12 +43,12 @@ std::string FieldBytes(std::string_view text, size_t length) {
     // Every character takes a byte at least, so no more than `length` of
     // them fit; `length` × 4 bytes of UTF-8 hold that many.
     text = text.substr(0, base::Utf8PrefixLength(text, length * 4));
-    std::string bytes = Encode8BitTagText(text).bytes;
+    std::string bytes = Encode8BitTagText(text, Tag8BitField::FixedWidth).bytes;
     while (bytes.size() > length) {
         // Drop the last character and encode again: a shorter text may be
         // read back in another encoding, and no character is split.
         text = text.substr(0, base::Utf8PrefixLength(text, text.size() - 1));
-        bytes = Encode8BitTagText(text).bytes;
+        bytes = Encode8BitTagText(text, Tag8BitField::FixedWidth).bytes;
     }
     bytes.resize(length, '\0');
     return bytes;

@@ -132,7 +132,6 @@ std::optional<CarriedValue> CarryShownField(std::string TagFields::*field, const
     if (value.empty()) return std::nullopt;
     TagFields v1;
     if (others == nullptr || !ParseId3v1Tag(others->id3v1Block, v1)) return CarriedValue{value};
-    if (v1.Track == "0") v1.Track.clear();  // ID3v1.1's "no track"
     const std::string& fromV1 = v1.*field;
     const std::string& fromApe = others->ape.*field;
     // Shown from APEv2 alone: its text.

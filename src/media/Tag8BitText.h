@@ -2,7 +2,7 @@
 //
 // The formats call these bytes ISO-8859-1, but writers disagree: Chinese
 // taggers put GBK there, lame and id3lib Latin-1 (or Windows-1252), ffmpeg
-// UTF-8. One decision reads them all, and every reader and every copy of
+// UTF-8. One judgement reads them all, and every reader and every copy of
 // such text goes through it, so a value shows the same wherever it is read
 // and is carried into other tags as shown.
 #pragma once
@@ -15,30 +15,19 @@ namespace media {
 
 enum class Tag8BitEncoding { Ascii, Gbk, Utf8, Windows1252 };
 
-// The encoding the bytes are read in:
-// - ASCII as is;
-// - UTF-8 where the bytes are valid UTF-8 and hold a character of three or
-//   more bytes (CJK, kana), or, with two-byte characters only, where every
-//   one is a common letter (Latin, Greek, Cyrillic) and either one has a
-//   shape GBK bytes cannot take ("É") or a word mixes ASCII and accented
-//   letters in the case of a word ("Björk"), as UTF-8 Latin text does;
-//   the same for UTF-8 cut inside its last character (as ffmpeg cuts it to
-//   an ID3v1 field), which reads without that character;
-// - GBK where the bytes are GBK and read as Chinese: no double-byte
-//   character sits inside an ASCII word, no accented-letter-plus-letter
-//   pair ("ö" + "r" of "Motörhead" is a GBK pair too) touches an ASCII
-//   letter, and not every pair has that accented shape in a text with
-//   ASCII words ("Ça va");
-// - else UTF-8 where valid;
-// - else Windows-1252, which takes every byte (its five unassigned bytes
-//   as C1 controls, as ISO-8859-1 reads them).
-// Bytes that read well both ways stay GBK: GBK 谢谢 is UTF-8 "лл", and
-// UTF-8 "где" reads as GBK Chinese. Pure ASCII costs one scan; other text
-// at most one GBK conversion.
-Tag8BitEncoding Decide8BitTagEncoding(std::string_view bytes);
+// Where the bytes come from: a frame or value of its own length, or a
+// fixed-width field (ID3v1) that its writer may have cut inside the last
+// character, which then reads without that character. Pass FixedWidth only
+// for a field the bytes fill to its end.
+enum class Tag8BitField { Frame, FixedWidth };
+
+// The encoding the bytes are read in: ASCII as is, else the most plausible
+// of the GBK, UTF-8 and Windows-1252 readings, as base::Read8BitText judges
+// them (see base/EightBitText.h).
+Tag8BitEncoding Decide8BitTagEncoding(std::string_view bytes, Tag8BitField field = Tag8BitField::Frame);
 
 // The text of 8-bit tag bytes in the encoding decided above. Never fails.
-std::string Decode8BitTagText(std::string_view bytes);
+std::string Decode8BitTagText(std::string_view bytes, Tag8BitField field = Tag8BitField::Frame);
 
 // The values of one frame (several, as a 2.4 text frame holds them), read
 // in one encoding: the one decided for them joined by "/", as they are
@@ -47,7 +36,8 @@ std::string Decode8BitTagText(std::string_view bytes);
 // read differently once joined.
 std::vector<std::string> Decode8BitTagValues(const std::vector<std::string_view>& values);
 
-// Bytes for text that Decode8BitTagText reads back as the same text, in the
+// Bytes for text that Decode8BitTagText reads back as the same text (read
+// as `field`: a fixed-width field is read back as one), in the
 // first of Windows-1252, GBK and UTF-8 that holds it and reads back so
 // (Windows-1252 first, as every other reader of these tags takes Latin-1).
 // Text none of them reads back (a text that GBK alone holds, but reads
@@ -56,6 +46,6 @@ struct Tag8BitBytes {
     std::string bytes;
     Tag8BitEncoding encoding = Tag8BitEncoding::Ascii;
 };
-Tag8BitBytes Encode8BitTagText(std::string_view text);
+Tag8BitBytes Encode8BitTagText(std::string_view text, Tag8BitField field = Tag8BitField::Frame);
 
 }  // namespace media

@@ -1,5 +1,5 @@
 #include "base/Text.h"
-#include "base/TextEvidence.h"
+#include "base/EightBitText.h"
 
 #include <gtest/gtest.h>
 
@@ -181,20 +181,19 @@ TEST(OwnFileTextTest, ShortTextsAreValidInBothEncodings) {
         << "a GB18030 four-byte form and the one-byte euro sign";
 }
 
-// Real short values of both kinds, weighed as UTF-8. GBK values that are
-// valid UTF-8 read as letters of no living alphabet, of two alphabets, as
-// words without a vowel or as an unassigned plane; UTF-8 values read as
-// common text. Each reads right alone in a lyric file, and a UTF-8 value
-// reads right among GBK lines too.
+// Real short values of both kinds. GBK values that are valid UTF-8 read as
+// letters of no living alphabet, of two alphabets, as words without a vowel
+// or as an unassigned plane; UTF-8 values read as common text. Each reads
+// right alone in a lyric file, and a UTF-8 value reads right among GBK
+// lines too.
 TEST(OwnFileTextTest, ShortValuesOfBothEncodingsReadRight) {
-    using base::Utf8Evidence;
     const struct {
         const char* text;
         const char* readAsUtf8;  // the GBK bytes read as UTF-8
     } gbkValues[] = {
-        {"小雪", "Сѩ"},      {"一夜", "һҹ"},      {"学校", "ѧУ"},      {"一些", "һЩ"}, {"小说", "С˵"},
-        {"薛之谦", "Ѧ֮ǫ"},    {"谢谢", "лл"},      {"小写", "Сд"},      {"小蟹", "Сз"}, {"台", "\xCC\xA8"},
-        {"窦靖童", nullptr}, {"周杰伦", nullptr}, {"東風破", nullptr},
+        {"小雪", "Сѩ"},   {"一夜", "һҹ"}, {"学校", "ѧУ"},      {"一些", "һЩ"},      {"小说", "С˵"},
+        {"薛之谦", "Ѧ֮ǫ"}, {"谢谢", "лл"}, {"小写", "Сд"},      {"小蟹", "Сз"},      {"台", "\xCC\xA8"},
+        {"卢", "¬"},      {"路", "·"},    {"窦靖童", nullptr}, {"周杰伦", nullptr}, {"東風破", nullptr},
     };
     for (const auto& c : gbkValues) {
         SCOPED_TRACE(c.text);
@@ -203,23 +202,41 @@ TEST(OwnFileTextTest, ShortValuesOfBothEncodingsReadRight) {
         if (c.readAsUtf8 != nullptr) {
             EXPECT_EQ(gbk, c.readAsUtf8);
         }
-        if (base::IsValidUtf8(gbk)) {
-            EXPECT_EQ(base::WeighUtf8Text(gbk), Utf8Evidence::Against);
-        }
         const std::string lyric = "[ti:" + gbk + "]\r\n[00:01.00]Hello\r\n";
         EXPECT_EQ(base::DecideOwnFileEncoding(lyric), base::OwnFileEncoding::Gbk);
         EXPECT_EQ(ReadTwice(lyric), "[ti:" + std::string(c.text) + "]\r\n[00:01.00]Hello\r\n");
+        EXPECT_EQ(base::DecodeOwnFileText(gbk), c.text) << "a file of this one value";
     }
-    // A lone character that reads as a sign of Latin-1 (卢 as "¬") says
-    // nothing either way.
-    EXPECT_EQ(base::WeighUtf8Text(GbkBytes("卢")), Utf8Evidence::None);
 
     const std::string gbkLines = GbkBytes("[ar:周杰伦]\r\n[00:01.00]天青色等烟雨\r\n");
-    for (const char* text : {"微软雅黑", "café", "где", "Ελλάδα", "Björk", "Привет", "ПРИВЕТ", "Dvořák", "小雪", "東京",
-                             "こんにちは", "사랑해", "♪ 演员 ♪", "Việt Nam", "مرحبا", "สวัสดี", "😀 ok"}) {
+    for (const char* text : {"微软雅黑",
+                             "café",
+                             "где",
+                             "Ελλάδα",
+                             "Björk",
+                             "Привет",
+                             "ПРИВЕТ",
+                             "Dvořák",
+                             "小雪",
+                             "東京",
+                             "こんにちは",
+                             "사랑해",
+                             "♪ 演员 ♪",
+                             "Việt Nam",
+                             "مرحبا",
+                             "สวัสดี",
+                             "😀 ok",
+                             "埃塞俄比亚语 (Geʻez)",
+                             "Azərbaycan",
+                             "mɛda wo ase",
+                             "ДДТ",
+                             "Napule è",
+                             "À bout de souffle",
+                             "La donna è mobile",
+                             "a\u00A0b",
+                             "2×3"}) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(base::IsCertainlyUtf8(text));
-        EXPECT_EQ(base::WeighUtf8Text(text), Utf8Evidence::For);
         const std::string line = "[00:02.00]" + std::string(text) + "\r\n";
         EXPECT_EQ(base::DecodeOwnFileText(line), line);
         EXPECT_EQ(ReadTwice(gbkLines + line), base::GbkToUtf8(gbkLines) + line);
@@ -228,25 +245,11 @@ TEST(OwnFileTextTest, ShortValuesOfBothEncodingsReadRight) {
     // as common text keeps them UTF-8 among GBK lines.
     for (const char* text : {"Font=微软雅黑", "café", "где", "Björk"}) EXPECT_TRUE(base::GbkToUtf8Strict(text)) << text;
 
-    // Words no language spells, and signs that say nothing either way.
-    const struct {
-        const char* text;
-        Utf8Evidence evidence;
-    } words[] = {
-        {"пРивет", Utf8Evidence::Against},
-        {"ёжик", Utf8Evidence::For},
-        {"Сd", Utf8Evidence::Against},
-        {"ëë", Utf8Evidence::Against},
-        {"à la", Utf8Evidence::None},
-        {"я", Utf8Evidence::None},
-        {"© 2020 · «x»", Utf8Evidence::None},
-        {"e\xCC\x81t\xC3\xA9", Utf8Evidence::For},
-        {"\xCC\x81", Utf8Evidence::Against},
-        {"\xEE\x80\x80", Utf8Evidence::Against},
-        {"\xF1\xBC\xBE\xB8", Utf8Evidence::Against},
-        {"\xFF", Utf8Evidence::Against},
-    };
-    for (const auto& c : words) EXPECT_EQ(base::WeighUtf8Text(c.text), c.evidence) << c.text;
+    // Not certainly UTF-8: ASCII, invalid UTF-8, and UTF-8 whose GBK reading
+    // is the more plausible one (a mark standing alone, private use, an
+    // unassigned plane).
+    for (const char* text : {"plain", "\xFF", "\xCC\x81", "\xEE\x80\x80", "\xF1\xBC\xBE\xB8"})
+        EXPECT_FALSE(base::IsCertainlyUtf8(text)) << text;
 }
 
 // Lyric and settings files in UTF-16 with a byte-order mark (Windows

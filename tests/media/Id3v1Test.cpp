@@ -48,7 +48,8 @@ TEST(Id3v1Test, ParsesFields) {
         {"utf-8", Block("\xE4\xB9\x85\xE7\x9F\xB3\xE8\xAD\xB2", "", 0, 1, 147), "久石譲", "", "1", "Synthpop"},
         // 81 84 is a character; the bytes of U+FFFD after it lack their first.
         {"cut short", Block("\x81\x84\x31\xA4\x37", "", 0, 1, 147), "\u0081„1¤7", "", "1", "Synthpop"},
-        {"U+FFFD itself", Block("\x84\x31\xA4\x37", "", 0, 1, 147), "\uFFFD", "", "1", "Synthpop"},
+        // GB18030's U+FFFD itself: no text, so Windows-1252.
+        {"U+FFFD itself", Block("\x84\x31\xA4\x37", "", 0, 1, 147), "„1¤7", "", "1", "Synthpop"},
         // Byte 125 not zero: a 30-byte comment and no track.
         {"v1.0 comment", Block("T", std::string(28, 'c'), 'd', 'e', 255), "T", std::string(28, 'c') + "de", "keep",
          "keep"},
@@ -106,6 +107,10 @@ TEST(Id3v1Test, BuildsBlock) {
     // the field by whole characters.
     const std::pair<std::string, std::string> texts[] = {
         {"Björk", "Bj\xF6rk"},
+        {"¡Uno!", "\xA1Uno!"},
+        {"25°C",
+         "25\xB0"
+         "C"},
         {"周杰伦", "\xD6\xDC\xBD\xDC\xC2\xD7"},
         {"방탄소년단", "\xEB\xB0\xA9\xED\x83\x84\xEC\x86\x8C\xEB\x85\x84\xEB\x8B\xA8"},
         {"Mötley Crüe " + std::string(20, 'x'),
@@ -123,6 +128,9 @@ TEST(Id3v1Test, BuildsBlock) {
         EXPECT_EQ(block.substr(3, 30), bytes + std::string(30 - bytes.size(), '\0')) << text;
         ASSERT_TRUE(ParseId3v1Tag(block, back));
         EXPECT_TRUE(text.starts_with(back.Title)) << text;
+        if (text.size() <= 30) {
+            EXPECT_EQ(back.Title, text) << "a text that fits reads back as typed";
+        }
     }
 
     // Over an old block, a field the record leaves as the block shows it

@@ -55,7 +55,7 @@ TEST(Id3v2CarryTest, CopiesReadAsShownAndTextOnlyWhereCertain) {
          "", Copy::Bytes,
          "\x85"
          "\xE9tait"},
-        {"GBK that is valid UTF-8", "\xF1\xBC\xBE\xB8\xCD\xAF", "", Copy::Bytes, "\xF1\xBC\xBE\xB8\xCD\xAF"},
+        {"GBK that is valid UTF-8", "\xF1\xBC\xBE\xB8\xCD\xAF", "", Copy::Text, "窦靖童"},
         {"UTF-8 Chinese", "久石譲", "", Copy::Text, "久石譲"},
         // "a" and ten CJK characters cut at 30 bytes: read without the
         // cut one, copied as that text.
@@ -85,9 +85,15 @@ TEST(Id3v2CarryTest, CopiesReadAsShownAndTextOnlyWhereCertain) {
             continue;
         }
         EXPECT_EQ(ReadBack(*carried), shown.Title) << c.name;
-        if (c.copy == Copy::Bytes) EXPECT_TRUE(carried->stored8Bit) << c.name;
-        if (c.copy == Copy::Text) EXPECT_FALSE(carried->stored8Bit) << c.name;
-        if (!c.value.empty()) EXPECT_EQ(carried->value, c.value) << c.name;
+        if (c.copy == Copy::Bytes) {
+            EXPECT_TRUE(carried->stored8Bit) << c.name;
+        }
+        if (c.copy == Copy::Text) {
+            EXPECT_FALSE(carried->stored8Bit) << c.name;
+        }
+        if (!c.value.empty()) {
+            EXPECT_EQ(carried->value, c.value) << c.name;
+        }
     }
 
     // The genre by its number, the track as it shows; without the other

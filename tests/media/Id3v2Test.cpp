@@ -70,7 +70,7 @@ TEST(Id3v2Test, DecodesFrameText) {
         {"\x01\xFF\xFE\xFD\xFF\x00\xD8"s, ""},  // ... beside a lone surrogate
         {"\x02\xFF\xFD\xDC\x00"s, ""},
         {"\0\x81\x84\x31\xA4\x37"s, "\u0081„1¤7"},  // GB18030's U+FFFD shifted by a character
-        {"\0\x84\x31\xA4\x37"s, "\uFFFD"},
+        {"\0\x84\x31\xA4\x37"s, "„1¤7"},            // GB18030's U+FFFD itself: no text, so Windows-1252
         {""s, ""},
         {"\x03"s, ""},
     };

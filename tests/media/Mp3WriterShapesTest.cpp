@@ -367,7 +367,9 @@ TEST_P(Mp3WriterShapes, SavesShowWhatTheUserLeft) {
         return std::find(keys.begin(), keys.end(), key) != keys.end();
     };
     for (const auto& [key, text] : shape.written) {
-        if (!listed(shape.guessed, key)) EXPECT_EQ(ours[key], text) << key << " as read";
+        if (!listed(shape.guessed, key)) {
+            EXPECT_EQ(ours[key], text) << key << " as read";
+        }
     }
     const ReaderViews before = ReadEverywhere(path);
     EXPECT_EQ(read.Picture.empty(), !shape.picture) << "the cover as read";
