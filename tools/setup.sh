@@ -29,6 +29,10 @@ packages=(
   openbox picom xfwm4 weston trayer
   # Qt's own dialogs and buttons in Chinese
   qt6-translations-l10n
+  # real translated text the 8-bit text judgement is measured on: country,
+  # language and currency names, and the message catalogues of a few
+  # packages with many Chinese, Japanese, Korean and Western translations
+  iso-codes libc-l10n libgtk-3-common libglib2.0-data gettext coreutils
 )
 if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
 $SUDO apt-get update
