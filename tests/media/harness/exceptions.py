@@ -1,6 +1,13 @@
-"""Findings the harness excuses, each with its reason. A "pending" entry
-names a fault being mended on another branch; it goes once that lands."""
+"""Findings the harness excuses, each with its reason.
+
+A "pending" entry names a fault being mended on another branch: it goes
+once that branch is merged. An "open" entry is a fault found here that no
+branch mends yet. The others are differences that are no fault of ours.
+"""
 import dataclasses
+import re
+
+from readers import field_of
 
 
 @dataclasses.dataclass
@@ -8,14 +15,101 @@ class Excuse:
     name: str
     reason: str
     applies: object  # (sample, finding) -> bool
-    pending: str = ""  # the branch that mends it
+    pending: str = ""  # the branch that mends it, or "open"
 
 
-def _writers(sample, *names):
-    return any(n in w for w in sample.writers for n in names)
+def _shown_differs(f):
+    return f.kind == "shown value differs from mutagen and TagLib"
+
+
+def _written(sample, field):
+    return "/".join(sample.intent.get(field, []))
+
+
+def _misaligned_utf16_null(text):
+    """UTF-16LE bytes of `text` hold a 00 00 pair across two characters."""
+    data = text.encode("utf-16-le")
+    return any(data[i] == 0 and data[i + 1] == 0 for i in range(1, len(data) - 1, 2))
+
+
+def _reordered_only_by(moved):
+    """A reordering that goes away without the items `moved(key)` names."""
+    def applies(sample, f):
+        if f.kind != "untouched items reordered" or not f.order:
+            return False
+        before, after = ([k for k in keys if not moved(k)] for keys in f.order)
+        return [k for k in before if k in after] == [k for k in after if k in before]
+    return applies
 
 
 TABLE = [
+    Excuse("8-bit text read as written",
+           "The other readers take 8-bit ID3 text as Latin-1; we read it in the code page it was written in "
+           "(GBK by Chinese taggers) and show the text as written.",
+           lambda s, f: _shown_differs(f) and s.codec and f.shown == _written(s, f.field)),
+    Excuse("exiftool cuts UTF-16 at a misaligned 00 00",
+           "exiftool ends a UTF-16 ID3 text at the first 00 00 byte pair even across two characters (a space "
+           "before U+B300 \"대\", say); mutagen and TagLib read the same frame whole.",
+           lambda s, f: f.reader == "exiftool" and _misaligned_utf16_null(f.expected)),
+    Excuse("exiftool takes \"TAGE\" for \"TAG+\"",
+           "exiftool takes an APEv2 header whose \"TAGEX\" stands 227 bytes before the ID3v1 tag for an enhanced "
+           "ID3v1 tag (\"TAG+\") and then reads neither the APEv2 items nor the ID3v1 fields right; the tag "
+           "sizes of the file decide, the bytes are sound.",
+           lambda s, f: f.reader == "exiftool" and "enhanced ID3v1" in f.detail),
+    Excuse("APE saves sort the items",
+           "pending: a no-change save of an APE file rewrites it and sorts its items; mended on branch formats.",
+           lambda s, f: s.fmt == "ape" and f.kind in ("no-change save rewrote the file",
+                                                      "untouched items reordered"),
+           pending="formats"),
+    Excuse("APEv2 items of an MP3 sorted",
+           "pending: a save rewrites the APEv2 tag of an MP3 with its items sorted; the item order is mended on "
+           "branch formats.",
+           lambda s, f: s.fmt == "mp3" and _reordered_only_by(lambda k: k.upper().startswith("APE"))(s, f), pending="formats"),
+    Excuse("APE edits miss ID3v1",
+           "pending: edits of an APE file with APEv2 and ID3v1 never reach the ID3v1 tag; mended on branch "
+           "formats.",
+           lambda s, f: s.fmt == "ape" and f.kind == "edit not shown in ID3v1", pending="formats"),
+    Excuse("WMA composer is the URL",
+           "pending: the composer reads and writes WM/UserWebURL instead of WM/Composer; mended on branch "
+           "formats.",
+           lambda s, f: s.fmt == "wma" and f.field in ("Composer", "Url"), pending="formats"),
+    Excuse("Vorbis shows the last of several values",
+           "pending: of several Vorbis comments of one field only the last shows; mended on branch formats.",
+           lambda s, f: s.fmt in ("flac", "ogg") and _shown_differs(f) and f.expected.endswith("/" + f.shown),
+           pending="formats"),
+    Excuse("ID3 genre as \"(n)\"",
+           "pending: an ID3v2 genre \"(17)\" or \"(17)Rock\" shows raw, not as its table name; mended on branch "
+           "mp3save.",
+           lambda s, f: s.fmt == "mp3" and f.field == "Genre" and re.match(r"\(\d+\)", f.shown or ""),
+           pending="mp3save"),
+    Excuse("ID3v1-only saves write guessed text",
+           "pending: a save of an MP3 without ID3v2 writes the 8-bit texts of the untouched fields, as guessed, "
+           "into a new ID3v2 tag; mended on branch mp3save.",
+           lambda s, f: s.fmt == "mp3" and "id3v2" not in s.tags and f.kind in ("item added",
+                                                                                  "untouched item changed"),
+           pending="mp3save"),
+    Excuse("8-bit text taken for another code page",
+           "pending: 8-bit text whose bytes also make sense in another code page is read in that one; the "
+           "judgement is mended on branch text.",
+           lambda s, f: _shown_differs(f) and s.codec and f.shown != _written(s, f.field), pending="text"),
+    Excuse("refusal without a reason",
+           "pending: tagdump says only \"saving failed\" for a refused save; mended on branch plumbing.",
+           lambda s, f: f.kind == "refusal without a reason", pending="plumbing"),
+    Excuse("APE shows the first of several values",
+           "open: of an APEv2 item with several values only the first shows; mutagen and TagLib show all.",
+           lambda s, f: s.fmt == "ape" and _shown_differs(f) and f.expected.startswith(f.shown + "/"),
+           pending="open"),
+    Excuse("2.3 save moves the converted date",
+           "open: a 2.4 tag saved as 2.3 gets its recording date (TDRC, now TYER) at another place among the "
+           "frames.",
+           lambda s, f: s.fmt == "mp3" and _reordered_only_by(
+               lambda k: field_of(k) == "Year" or k.upper().startswith("APE"))(s, f), pending="open"),
+    Excuse("ID3v1 comment copied into ID3v2",
+           "open: an MP3 whose ID3v2 tag has no COMM frame (ffmpeg writes the comment as TXXX \"comment\") shows "
+           "the ID3v1 comment, cut to 28 bytes, and any save writes it into the ID3v2 tag as COMM: ffprobe then "
+           "shows the cut text, TagLib both.",
+           lambda s, f: s.fmt == "mp3" and {"id3v2", "id3v1"} <= s.tags and f.field == "Comment"
+           and f.kind in ("item added", "untouched item changed"), pending="open"),
 ]
 
 

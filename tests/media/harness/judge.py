@@ -16,6 +16,9 @@ class Finding:
     field: str = ""  # the editor field concerned
     step: str = ""  # the save step ("" for the first read)
     detail: str = ""
+    expected: str = ""  # the text the reader should have shown
+    shown: str = ""  # the text it showed
+    order: tuple = ()  # for a reordering: the keys before, the keys after
 
 
 def _v1(key):
@@ -41,9 +44,11 @@ def judge_view(fmt, views):
     ours, mut, tag = views["ours"].fields, views["mutagen"].fields, views["taglib"].fields
     for field in SHOWN[fmt]:
         m, t, o = mut.get(field, ""), tag.get(field, ""), ours.get(field, "")
-        if m == t and o != m:
+        # Where neither shows a value, the field may stand in a tag they
+        # do not read (APEv2 in an MP3): not judged.
+        if m and m == t and o != m:
             out.append(Finding("shown value differs from mutagen and TagLib", "ours", field,
-                               detail=f"ours {o!r}, theirs {m!r}"))
+                               detail=f"ours {o!r}, theirs {m!r}", expected=m, shown=o))
     return out
 
 
@@ -51,14 +56,17 @@ def _edit_shown(reader, before, view, field, value):
     """The edited field shows `value` (nothing for a cleared one)."""
     out = []
     if view.fields is not None and view.fields.get(field, "") != value:
-        out.append(Finding("edit not shown", reader, field, detail=f"shows {view.fields.get(field, '')!r}"))
+        out.append(Finding("edit not shown", reader, field, detail=f"shows {view.fields.get(field, '')!r}",
+                           expected=value, shown=view.fields.get(field, "")))
     matching = [(k, v) for k, v in view.items if field_of(k) == field and not k.startswith("frame:")]
     for key, shown in matching:
         if _v1(key):  # 30 bytes in an 8-bit code page: a prefix of Latin-1 text
             if values.encodes(value, "latin-1") and not (value.startswith(shown) and (shown or not value)):
-                out.append(Finding("edit not shown in ID3v1", reader, field, detail=f"{key} shows {shown!r}"))
+                out.append(Finding("edit not shown in ID3v1", reader, field, detail=f"{key} shows {shown!r}",
+                                   expected=value, shown=shown))
         elif shown != value:
-            out.append(Finding("edit not shown", reader, field, detail=f"{key} shows {shown!r}"))
+            out.append(Finding("edit not shown", reader, field, detail=f"{key} shows {shown!r}", expected=value,
+                               shown=shown))
     if value and view.fields is None and not matching and any(field_of(k) == field for k, _ in before.items):
         out.append(Finding("edit not shown", reader, field, detail="no item holds it"))
     return out
@@ -97,10 +105,10 @@ def _untouched(reader, before, after, field, sample):
         now = a[index][1]
         if now != was and not _allowed(key, now, {was}, sample):
             out.append(Finding("untouched item changed", reader, field_of(key) or "",
-                               detail=f"{key}: {was!r} -> {now!r}"))
+                               detail=f"{key}: {was!r} -> {now!r}", expected=was, shown=now))
     for i, (key, now) in enumerate(a):
         if i not in used and not _allowed(key, now, set(), sample):
-            out.append(Finding("item added", reader, field_of(key) or "", detail=f"{key}={now!r}"))
+            out.append(Finding("item added", reader, field_of(key) or "", detail=f"{key}={now!r}", shown=now))
     # Items of one tag keep their order; mutagen's ID3v1 values merged
     # into its ID3v2 view have none.
     groups = {}
@@ -108,7 +116,9 @@ def _untouched(reader, before, after, field, sample):
         if not (reader == "mutagen" and sample.fmt == "mp3" and a[i][0].startswith("ID3:")):
             groups.setdefault(a[i][0].split(":")[0], []).append(i)
     if any(g != sorted(g) for g in groups.values()):
-        out.append(Finding("untouched items reordered", reader, detail=" ".join(a[i][0] for i in order)))
+        keys = ([k for k, _ in b], [a[i][0] for i in sorted(order)])
+        out.append(Finding("untouched items reordered", reader, detail=f"{' '.join(keys[0])} -> {' '.join(keys[1])}",
+                           order=keys))
     return out
 
 
@@ -173,6 +183,7 @@ def five_saves(sample, views, readers_, tagdump, rng):
         for reader, view in new_views.items():
             if view.error:
                 found(Finding("reader error after save", reader, field, detail=view.error))
+                new_views[reader] = views[reader]  # the next step compares with the last good view
                 continue
             for f in _edit_shown(reader, views[reader], view, field, value) + _untouched(reader, views[reader], view, field,
                                                                            sample):

@@ -107,3 +107,17 @@ def audio_payload(path):
     # packets themselves are compared.
     return subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-c", "copy", "-f", "md5", "-"],
                           check=True, capture_output=True).stdout
+
+
+def tag_kinds(data):
+    """Which of ID3v2, APEv2 and ID3v1 the file carries."""
+    kinds = set()
+    if id3v2_size(data):
+        kinds.add("id3v2")
+    end = len(data)
+    if end >= 128 and data[end - 128:end - 125] == b"TAG":
+        kinds.add("id3v1")
+        end -= 128
+    if b"APETAGEX" in data[max(0, end - 32):end]:
+        kinds.add("ape")
+    return kinds

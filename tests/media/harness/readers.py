@@ -42,7 +42,8 @@ def field_of(key):
     prefix, sep, rest = key.partition(":")
     if sep and (prefix in ("prop", "frame", "ape", "asf", "v1", "stream") or prefix.startswith(Exiftool.GROUPS)):
         key = rest
-    return _BY_NAME.get(key.split(":")[0].upper())
+    # ffprobe names lyrics and comments with their language: "lyrics-eng".
+    return _BY_NAME.get(key.split(":")[0].split("-")[0].upper())
 
 
 def _join(values):
@@ -88,8 +89,10 @@ def _id3_items(tags):
     items = []
     for key, frame in tags.items():
         value = frame.pprint()
-        if isinstance(frame, id3.TextFrame):
+        if isinstance(frame, (id3.TextFrame, id3.COMM)):
             value = _join(frame.text)
+        elif isinstance(frame, id3.USLT):
+            value = frame.text
         elif isinstance(getattr(frame, "data", None), bytes):
             value = f"<{len(frame.data)} bytes>"
         items.append(("ID3:" + key, value))
@@ -127,6 +130,7 @@ def mutagen_view(path, load_v1=True):
         tags = f.tags or []
         if isinstance(tags, VCommentDict) or path.lower().endswith((".flac", ".ogg")):
             items = [(k.upper(), v) for k, v in tags]
+            items += [("PICTURE", f"type {p.type} <{len(p.data)} bytes>") for p in getattr(f, "pictures", [])]
             keys = VORBIS_KEYS
         else:
             items = [(k, str(getattr(v, "value", v))) for k, v in tags]
@@ -187,6 +191,11 @@ class Exiftool:
             pairs = json.loads(text, object_pairs_hook=lambda p: p)[0]
         except (ValueError, IndexError):
             return View(None, [], "exiftool: " + text[-300:])
+        if any(k.startswith("ID3v1_Enh:") for k, _ in pairs):
+            with open(path, "rb") as fh:
+                fh.seek(-355, 2)
+                if fh.read(4) != b"TAG+":
+                    return View(None, [], "exiftool: an enhanced ID3v1 tag where the file has none")
         items = []
         for key, value in pairs:
             group, _, name = key.partition(":")

@@ -60,9 +60,9 @@ ordered_json Read(const char* path) {
     out["valid"] = !ref.isNull();
     if (ref.isNull()) return out;
     if (TagLib::Tag* tag = ref.tag()) {
-        out["tag"] = {{"title", Utf8(tag->title())},     {"artist", Utf8(tag->artist())},
-                      {"album", Utf8(tag->album())},     {"comment", Utf8(tag->comment())},
-                      {"genre", Utf8(tag->genre())},     {"year", tag->year()},
+        out["tag"] = {{"title", Utf8(tag->title())}, {"artist", Utf8(tag->artist())},
+                      {"album", Utf8(tag->album())}, {"comment", Utf8(tag->comment())},
+                      {"genre", Utf8(tag->genre())}, {"year", tag->year()},
                       {"track", tag->track()}};
     }
     out["properties"] = Properties(ref.file()->properties());
@@ -129,8 +129,8 @@ int Write(int argc, char** argv) {
         if (ape) mpeg->APETag(true)->setProperties(map);
         const int tags = (v1 ? TagLib::MPEG::File::ID3v1 : 0) | (v2 ? TagLib::MPEG::File::ID3v2 : 0) |
                          (ape ? TagLib::MPEG::File::APE : 0);
-        saved = mpeg->save(tags, TagLib::File::StripNone,
-                           version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
+        saved = mpeg->save(tags, TagLib::File::StripNone, version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4,
+                           TagLib::File::DoNotDuplicate);
     } else if (auto* apeFile = dynamic_cast<TagLib::APE::File*>(ref.file())) {
         apeFile->APETag(true)->setProperties(map);
         if (v1) apeFile->ID3v1Tag(true)->setProperties(map);
@@ -150,13 +150,14 @@ int Write(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "read") == 0) {
-        for (int i = 2; i < argc; ++i) std::printf("%s\n", Read(argv[i]).dump(-1, ' ', false,
-                                                                                  ordered_json::error_handler_t::replace).c_str());
+        for (int i = 2; i < argc; ++i)
+            std::printf("%s\n", Read(argv[i]).dump(-1, ' ', false, ordered_json::error_handler_t::replace).c_str());
         return 0;
     }
     if (argc >= 3 && std::strcmp(argv[1], "write") == 0) return Write(argc, argv);
-    std::fputs("usage: taglib_tool read FILE... | taglib_tool write FILE [--id3v2 3|4] [--tags id3v2,id3v1,ape] "
-               "KEY=VALUE...\n",
-               stderr);
+    std::fputs(
+        "usage: taglib_tool read FILE... | taglib_tool write FILE [--id3v2 3|4] [--tags id3v2,id3v1,ape] "
+        "KEY=VALUE...\n",
+        stderr);
     return 2;
 }

@@ -28,12 +28,14 @@ def encodes(text, codec):
         return False
 
 
-def text(rng, group, codec=None, max_bytes=None):
+def text(rng, group, codec=None, max_bytes=None, avoid=""):
     """A corpus string of `group` that `codec` can hold, within `max_bytes`
-    in that codec when given."""
+    in that codec when given, without the characters of `avoid`."""
     strings = _strings(group)
-    for _ in range(200):
+    for _ in range(400):
         s = strings[rng.randrange(len(strings))]
+        if any(c in s for c in avoid) or s.startswith("-"):
+            continue
         if codec and not encodes(s, codec):
             continue
         if max_bytes and len(s.encode(codec or "utf-8")) > max_bytes:
@@ -51,7 +53,7 @@ def group_for(codec, rng):
     return rng.choice(GROUPS)
 
 
-def intent(rng, fields, group, codec=None, multi=False, max_bytes=None):
+def intent(rng, fields, group, codec=None, multi=False, max_bytes=None, avoid=""):
     """{field: [values]} for `fields`: several values where `multi` allows,
     the year, track and genre as taggers write them."""
     out = {}
@@ -66,7 +68,7 @@ def intent(rng, fields, group, codec=None, multi=False, max_bytes=None):
             out[f] = ["http://example.org/" + str(rng.randrange(1000))]
         else:
             count = rng.choice((1, 1, 2, 3)) if multi and f in ("Artist", "Composer", "Genre") else 1
-            out[f] = [text(rng, group, codec, max_bytes) for _ in range(count)]
+            out[f] = [text(rng, group, codec, max_bytes, avoid) for _ in range(count)]
     return out
 
 

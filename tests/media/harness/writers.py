@@ -24,6 +24,7 @@ class Sample:
     writers: list  # what made each tag, e.g. "eyeD3 2.3 utf16"
     intent: dict  # field -> values as written
     codec: str = None  # the 8-bit code page of text written as bytes
+    tags: set = dataclasses.field(default_factory=set)  # id3v2, ape, id3v1: what the file carries
 
 
 def run(args, env=None):
@@ -94,8 +95,14 @@ V1_GENRES = {"Rock": 17, "Pop": 13, "Jazz": 8, "Classical": 32, "Blues": 0, "Oth
              "Folk": 80}
 
 
-def mutagen_id3(path, intent, version, encoding, v1):
+# A small cover some writers add: pictures must survive every save.
+COVER = bytes.fromhex("ffd8ffe000104a46494600010100000100010000ffd9") + bytes(range(256)) * 8
+
+
+def mutagen_id3(path, intent, version, encoding, v1, cover):
     tags = id3.ID3()
+    if cover:
+        tags.add(id3.APIC(encoding=encoding, mime="image/jpeg", type=3, desc="", data=COVER))
     for field, vals in intent.items():
         if field in ID3_FRAMES:
             tags.add(getattr(id3, ID3_FRAMES[field])(encoding=encoding, text=vals))
@@ -109,16 +116,16 @@ def mutagen_id3(path, intent, version, encoding, v1):
 
 
 def eyed3(path, intent, version, encoding):
-    opts = {"Title": "-t", "Artist": "-a", "Album": "-A", "Track": "-n", "Genre": "-G", "Year": "--recording-date",
-            "Comment": "-c"}
+    opts = {"Title": "--title", "Artist": "--artist", "Album": "--album", "Track": "--track", "Genre": "--genre",
+            "Year": "--recording-date", "Comment": "--comment"}
     args = ["eyeD3", "-Q", "--to-v" + version, "--encoding", encoding]
     for field, vals in intent.items():
         if field in opts:
-            args += [opts[field], vals[0]]
+            args.append(f"{opts[field]}={vals[0]}")
         elif field in ("Composer", "Copyright"):
-            args += ["--text-frame", ID3_FRAMES[field] + ":" + vals[0]]
+            args.append(f"--text-frame={ID3_FRAMES[field]}:{vals[0]}")
         elif field == "Url":
-            args += ["--user-url-frame", ":" + vals[0]]
+            args.append(f"--user-url-frame=:{vals[0]}")
     run(args + [path])
 
 
@@ -159,8 +166,10 @@ def taglib(tool, path, intent, *opts):
     run([tool, "write", path, *opts, *pairs])
 
 
-def mutagen_ape(path, intent):
+def mutagen_ape(path, intent, cover=False):
     tags = apev2.APEv2()
+    if cover:
+        tags["Cover Art (Front)"] = apev2.APEValue(b"cover.jpg\0" + COVER, apev2.BINARY)
     for field, vals in intent.items():
         if field in APE_KEYS:
             tags[APE_KEYS[field]] = vals  # a list is stored as several values
@@ -194,12 +203,15 @@ def make_mp3(rng, bases, out, tool):
     multi = origin in ("mutagen", "taglib") and not eight_bit and not v1 and rng.random() < 0.5
     if origin == "mutagen" and version == 3:
         multi = False  # mutagen joins 2.3 values with "/": the reader sees one value
+    # eyeD3 takes ":" as the separator of a comment's description and
+    # language, and of a frame ID from its text.
     intent = values.intent(rng, values.pick_fields(rng, allowed), group, codec, multi,
-                           max_bytes=28 if (v1 or origin in ("lame", "none")) else None)
+                           max_bytes=28 if (v1 or origin in ("lame", "none")) else None,
+                           avoid=":" if origin == "eyeD3" else "")
     writers = []
     shutil.copy(bases.get("mp3"), out)
     if origin == "mutagen":
-        mutagen_id3(out, intent, version, encoding, v1 == "mutagen")
+        mutagen_id3(out, intent, version, encoding, v1 == "mutagen", rng.random() < 0.3)
         writers.append(f"mutagen ID3v2.{version} encoding {encoding}" + (" + ID3v1" if v1 == "mutagen" else ""))
     elif origin == "eyeD3":
         eyed3(out, intent, version, encoding)
@@ -258,6 +270,10 @@ def make_vorbis(rng, bases, out, tool, fmt):
         f = flac.FLAC(out) if fmt == "flac" else oggvorbis.OggVorbis(out)
         if f.tags is None:
             f.add_tags()
+        if fmt == "flac" and rng.random() < 0.3:
+            picture = flac.Picture()
+            picture.type, picture.mime, picture.data = 3, "image/jpeg", COVER
+            f.add_picture(picture)
         for key, value in pairs:
             f.tags.append((rng.choice([key, key.lower(), key.title()]), value))
         f.save()
@@ -305,7 +321,7 @@ def make_ape(rng, bases, out, tool):
                            "latin-1" if v1 else None, multi, max_bytes=28 if v1 else None)
     shutil.copy(bases.get("ape"), out)
     if writer == "mutagen":
-        mutagen_ape(out, intent)
+        mutagen_ape(out, intent, rng.random() < 0.3)
     else:
         taglib(tool, out, intent, "--tags", "ape,id3v1" if v1 else "ape")
     return Sample(out, "ape", [writer], intent)
@@ -313,9 +329,13 @@ def make_ape(rng, bases, out, tool):
 
 def make(rng, fmt, bases, out, tool):
     if fmt == "mp3":
-        return make_mp3(rng, bases, out, tool)
-    if fmt in ("flac", "ogg"):
-        return make_vorbis(rng, bases, out, tool, fmt)
-    if fmt == "wma":
-        return make_wma(rng, bases, out, tool)
-    return make_ape(rng, bases, out, tool)
+        sample = make_mp3(rng, bases, out, tool)
+    elif fmt in ("flac", "ogg"):
+        sample = make_vorbis(rng, bases, out, tool, fmt)
+    elif fmt == "wma":
+        sample = make_wma(rng, bases, out, tool)
+    else:
+        sample = make_ape(rng, bases, out, tool)
+    with open(out, "rb") as fh:
+        sample.tags = layout.tag_kinds(fh.read())
+    return sample
