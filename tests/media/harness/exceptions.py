@@ -104,11 +104,14 @@ TABLE = [
            "frames.",
            lambda s, f: s.fmt == "mp3" and _reordered_only_by(
                lambda k: field_of(k) == "Year" or k.upper().startswith("APE"))(s, f), pending="open"),
-    Excuse("ID3v1 comment copied into ID3v2",
-           "open: an MP3 whose ID3v2 tag has no COMM frame (ffmpeg writes the comment as TXXX \"comment\") shows "
-           "the ID3v1 comment, cut to 28 bytes, and any save writes it into the ID3v2 tag as COMM: ffprobe then "
-           "shows the cut text, TagLib both.",
-           lambda s, f: s.fmt == "mp3" and {"id3v2", "id3v1"} <= s.tags and f.field == "Comment"
+    Excuse("ID3v1 or APEv2 fields copied into ID3v2",
+           "open: a field the ID3v2 tag lacks shows from ID3v1 or APEv2, and any save writes it into the ID3v2 "
+           "tag: the comment ffmpeg keeps as TXXX \"comment\" comes back as COMM (cut to 28 bytes when it came "
+           "from ID3v1; ffprobe shows that text, TagLib both), eyeD3's ID3v1 genre \"Other\" and track 1 appear "
+           "in every ID3v2 reader.",
+           lambda s, f: s.fmt == "mp3" and "id3v2" in s.tags and s.tags & {"id3v1", "ape"}
+           and f.field in ("Title", "Artist", "Album", "Year", "Track", "Genre", "Comment", "Copyright",
+                           "Composer", "Lyrics")
            and f.kind in ("item added", "untouched item changed"), pending="open"),
 ]
 

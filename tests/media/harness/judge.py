@@ -111,12 +111,15 @@ def _untouched(reader, before, after, field, sample):
             out.append(Finding("item added", reader, field_of(key) or "", detail=f"{key}={now!r}", shown=now))
     # Items of one tag keep their order; mutagen's ID3v1 values merged
     # into its ID3v2 view have none.
+    def judged(key):
+        return not (reader == "mutagen" and sample.fmt == "mp3" and key.startswith("ID3:"))
+
     groups = {}
     for i in order:
-        if not (reader == "mutagen" and sample.fmt == "mp3" and a[i][0].startswith("ID3:")):
+        if judged(a[i][0]):
             groups.setdefault(a[i][0].split(":")[0], []).append(i)
     if any(g != sorted(g) for g in groups.values()):
-        keys = ([k for k, _ in b], [a[i][0] for i in sorted(order)])
+        keys = ([k for k, _ in b if judged(k)], [a[i][0] for i in sorted(order) if judged(a[i][0])])
         out.append(Finding("untouched items reordered", reader, detail=f"{' '.join(keys[0])} -> {' '.join(keys[1])}",
                            order=keys))
     return out

@@ -115,10 +115,10 @@ def mutagen_id3(path, intent, version, encoding, v1, cover):
     tags.save(path, v2_version=version, v1=2 if v1 else 0)
 
 
-def eyed3(path, intent, version, encoding):
+def eyed3(path, intent, version, encoding, v1_only=False):
     opts = {"Title": "--title", "Artist": "--artist", "Album": "--album", "Track": "--track", "Genre": "--genre",
             "Year": "--recording-date", "Comment": "--comment"}
-    args = ["eyeD3", "-Q", "--to-v" + version, "--encoding", encoding]
+    args = ["eyeD3", "-Q", "-1"] if v1_only else ["eyeD3", "-Q", "--to-v" + version, "--encoding", encoding]
     for field, vals in intent.items():
         if field in opts:
             args.append(f"{opts[field]}={vals[0]}")
@@ -182,18 +182,21 @@ def make_mp3(rng, bases, out, tool):
     origin = rng.choice(["mutagen", "mutagen", "eyeD3", "eyeD3", "id3v2", "taglib", "taglib", "ffmpeg", "lame",
                          "none"])
     ape = rng.random() < 0.25
-    v1 = rng.choice([None, None, "id3v2", "taglib", "mutagen"])
+    v1 = rng.choice([None, None, "id3v2", "taglib", "mutagen", "eyeD3"])
     if origin == "none" and not ape and not v1:
         v1 = "id3v2"
     eight_bit = origin in ("id3v2", "lame") or v1 == "id3v2"
     codec = rng.choice(["latin-1", "gbk"]) if eight_bit else None
+    if v1 == "eyeD3":
+        codec = codec or "latin-1"  # eyeD3 writes ID3v1 in Latin-1
+        v1 = "eyeD3" if codec == "latin-1" else "id3v2"
     if origin == "mutagen":
         version, encoding = rng.choice([(3, 0), (3, 1), (4, 0), (4, 1), (4, 2), (4, 3)])
         if encoding == 0:
             codec = "latin-1"
     elif origin == "eyeD3":
         version, encoding = rng.choice([("2.3", "latin1"), ("2.3", "utf16"), ("2.4", "latin1"), ("2.4", "utf8"),
-                                        ("2.4", "utf16"), ("2.4", "utf16be"), ("2.3", "utf8")])
+                                        ("2.4", "utf16"), ("2.4", "utf16-be"), ("2.3", "utf8")])
         if encoding == "latin1":
             codec = "latin-1"
     group = values.group_for(codec, rng) if codec else rng.choice(values.GROUPS)
@@ -207,7 +210,7 @@ def make_mp3(rng, bases, out, tool):
     # language, and of a frame ID from its text.
     intent = values.intent(rng, values.pick_fields(rng, allowed), group, codec, multi,
                            max_bytes=28 if (v1 or origin in ("lame", "none")) else None,
-                           avoid=":" if origin == "eyeD3" else "")
+                           avoid=":" if "eyeD3" in (origin, v1) else "")
     writers = []
     shutil.copy(bases.get("mp3"), out)
     if origin == "mutagen":
@@ -244,6 +247,9 @@ def make_mp3(rng, bases, out, tool):
     if v1 == "id3v2":
         id3v2_cli(out, intent, codec, b"-1")
         writers.append(f"id3v2 -1 {codec}")
+    elif v1 == "eyeD3":
+        eyed3(out, {f: v for f, v in intent.items() if f in V1_FIELDS}, "1.1", "latin1", v1_only=True)
+        writers.append("eyeD3 -1")
     elif v1 == "taglib":
         taglib(tool, out, intent, "--tags", "id3v1")
         writers.append("TagLib ID3v1")
