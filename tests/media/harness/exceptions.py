@@ -32,6 +32,19 @@ def _misaligned_utf16_null(text):
     return any(data[i] == 0 and data[i + 1] == 0 for i in range(1, len(data) - 1, 2))
 
 
+def _copied_from_another_tag(sample, f):
+    """What a reader shows is the written text once or twice, whole or cut
+    as ID3v1 cuts it, or the genre and track eyeD3 puts into every ID3v1
+    tag."""
+    if f.detail.startswith("frame:"):
+        return True  # TagLib's frame list: the frame's text is judged by its properties
+    written = sample.intent.get(f.field)
+    if not written:
+        return (f.field, f.shown) in (("Genre", "Other"), ("Track", "1"))
+    return all(part and any(w.startswith(part) for w in written + ["/".join(written)])
+               for part in f.shown.split("/"))
+
+
 def _reordered_only_by(moved):
     """A reordering that goes away without the items `moved(key)` names."""
     def applies(sample, f):
@@ -112,7 +125,7 @@ TABLE = [
            lambda s, f: s.fmt == "mp3" and "id3v2" in s.tags and s.tags & {"id3v1", "ape"}
            and f.field in ("Title", "Artist", "Album", "Year", "Track", "Genre", "Comment", "Copyright",
                            "Composer", "Lyrics")
-           and f.kind in ("item added", "untouched item changed"), pending="open"),
+           and f.kind in ("item added", "untouched item changed") and _copied_from_another_tag(s, f), pending="open"),
 ]
 
 
