@@ -19,7 +19,7 @@ class Excuse:
 
 
 def _shown_differs(f):
-    return f.kind == "shown value differs from mutagen and TagLib"
+    return f.kind.startswith("shown value differs")
 
 
 def _written(sample, field):
@@ -112,6 +112,11 @@ TABLE = [
            "open: of an APEv2 item with several values only the first shows; mutagen and TagLib show all.",
            lambda s, f: s.fmt == "ape" and _shown_differs(f) and f.expected.startswith(f.shown + "/"),
            pending="open"),
+    Excuse("WMA comment in a \"Description\" attribute",
+           "open: ffmpeg writes the comment as an Extended Content Description attribute \"Description\", not "
+           "into the Content Description Object; mutagen, ffprobe and exiftool show it, TagLib and we do not.",
+           lambda s, f: s.fmt == "wma" and f.field == "Comment" and _shown_differs(f) and not f.shown
+           and "ffmpeg" in s.writers, pending="open"),
     Excuse("2.3 save moves the converted date",
            "open: a 2.4 tag saved as 2.3 gets its recording date (TDRC, now TYER) at another place among the "
            "frames.",

@@ -35,6 +35,11 @@ SHOWN = {
 }
 
 
+def _first(view, field):
+    """The first text an item-only reader shows for the field."""
+    return next((v for k, v in view.items if field_of(k) == field and not _v1(k)), "")
+
+
 def judge_view(fmt, views):
     """Fields where mutagen and TagLib show the same text and we another."""
     out = []
@@ -46,9 +51,19 @@ def judge_view(fmt, views):
         m, t, o = mut.get(field, ""), tag.get(field, ""), ours.get(field, "")
         # Where neither shows a value, the field may stand in a tag they
         # do not read (APEv2 in an MP3): not judged.
-        if m and m == t and o != m:
-            out.append(Finding("shown value differs from mutagen and TagLib", "ours", field,
-                               detail=f"ours {o!r}, theirs {m!r}", expected=m, shown=o))
+        if m and m == t:
+            if o != m:
+                out.append(Finding("shown value differs from mutagen and TagLib", "ours", field,
+                                   detail=f"ours {o!r}, theirs {m!r}", expected=m, shown=o))
+            continue
+        # mutagen and TagLib differ: three of the four readers showing one
+        # text decide.
+        shown = [m, t, _first(views["ffprobe"], field), _first(views["exiftool"], field)]
+        agreed = next((v for v in shown if v and shown.count(v) >= 3), None)
+        if agreed is not None and o != agreed:
+            out.append(Finding("shown value differs from three readers", "ours", field,
+                               detail=f"ours {o!r}; mutagen, TagLib, ffprobe, exiftool {shown!r}", expected=agreed,
+                               shown=o))
     return out
 
 
