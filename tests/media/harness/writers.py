@@ -88,7 +88,7 @@ TAGLIB_KEYS = {"Title": "TITLE", "Artist": "ARTIST", "Album": "ALBUM", "Year": "
 VORBIS_KEYS = {k: v for k, v in TAGLIB_KEYS.items() if k != "Url"}
 FFMPEG_KEYS = {"Title": "title", "Artist": "artist", "Album": "album", "Year": "date", "Track": "track",
                "Genre": "genre", "Comment": "comment", "Copyright": "copyright", "Composer": "composer"}
-ASF_KEYS = {"Title": "Title", "Artist": "Author", "Album": "WM/AlbumTitle", "Year": "WM/Year",
+ASF_KEYS = {"Title": "Title", "Artist": "Author", "Album": "WM/AlbumTitle", "Year": "WM/Year", "Url": "WM/UserWebURL",
             "Track": "WM/TrackNumber", "Genre": "WM/Genre", "Comment": "Description", "Copyright": "Copyright",
             "Composer": "WM/Composer", "Lyrics": "WM/Lyrics"}
 V1_GENRES = {"Rock": 17, "Pop": 13, "Jazz": 8, "Classical": 32, "Blues": 0, "Other": 12, "Soundtrack": 24,
