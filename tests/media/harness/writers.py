@@ -183,6 +183,8 @@ def make_mp3(rng, bases, out, tool):
                          "none"])
     ape = rng.random() < 0.25
     v1 = rng.choice([None, None, "id3v2", "taglib", "mutagen", "eyeD3"])
+    if v1 == "mutagen" and origin != "mutagen":
+        v1 = "taglib"  # mutagen writes ID3v1 only beside an ID3v2 tag it saves itself
     if origin == "none" and not ape and not v1:
         v1 = "id3v2"
     eight_bit = origin in ("id3v2", "lame") or v1 == "id3v2"
@@ -253,9 +255,6 @@ def make_mp3(rng, bases, out, tool):
     elif v1 == "taglib":
         taglib(tool, out, intent, "--tags", "id3v1")
         writers.append("TagLib ID3v1")
-    elif v1 == "mutagen" and origin != "mutagen":
-        # mutagen writes ID3v1 only beside an ID3v2 tag it saves itself.
-        v1 = None
     return Sample(out, "mp3", writers, intent, codec)
 
 
