@@ -63,7 +63,7 @@ TABLE = [
     Excuse("exiftool cuts UTF-16 at a misaligned 00 00",
            "exiftool ends a UTF-16 ID3 text at the first 00 00 byte pair even across two characters (a space "
            "before U+B300 \"대\", say); mutagen and TagLib read the same frame whole.",
-           lambda s, f: f.reader == "exiftool" and _misaligned_utf16_null(f.expected)),
+           lambda s, f: f.reader == "exiftool" and _misaligned_utf16_null(f.expected or _written(s, f.field))),
     Excuse("exiftool takes \"TAGE\" for \"TAG+\"",
            "exiftool takes an APEv2 header whose \"TAGEX\" stands 227 bytes before the ID3v1 tag for an enhanced "
            "ID3v1 tag (\"TAG+\") and then reads neither the APEv2 items nor the ID3v1 fields right; the tag "

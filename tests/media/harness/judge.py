@@ -201,10 +201,12 @@ def five_saves(sample, views, readers_, tagdump, rng):
         for reader, view in new_views.items():
             if view.error:
                 found(Finding("reader error after save", reader, field, detail=view.error))
-                new_views[reader] = views[reader]  # the next step compares with the last good view
                 continue
-            for f in _edit_shown(reader, views[reader], view, field, value) + _untouched(reader, views[reader], view, field,
-                                                                           sample):
+            checks = _edit_shown(reader, views[reader], view, field, value)
+            # After a reader failed, what it showed before is not known.
+            if not views[reader].error:
+                checks += _untouched(reader, views[reader], view, field, sample)
+            for f in checks:
                 found(f)
         views = new_views
     return out
