@@ -104,7 +104,14 @@ TABLE = [
     Excuse("8-bit text taken for another code page",
            "pending: 8-bit text whose bytes also make sense in another code page is read in that one; the "
            "judgement is mended on branch text.",
-           lambda s, f: _shown_differs(f) and s.codec and f.shown != _written(s, f.field), pending="text"),
+           lambda s, f: _shown_differs(f) and (s.codec or "id3v1" in s.tags) and f.shown != _written(s, f.field),
+           pending="text"),
+    Excuse("ffmpeg's UTF-8 ID3v1 text taken for GBK",
+           "pending: ffmpeg writes UTF-8 into ID3v1; where the ID3v2 tag lacks the field (the comment, kept as "
+           "TXXX \"comment\") that text shows, read as GBK, and a save copies it into the ID3v2 tag; the "
+           "judgement is mended on branch text.",
+           lambda s, f: s.fmt == "mp3" and any(w.startswith("ffmpeg") and "ID3v1" in w for w in s.writers)
+           and f.kind in ("item added", "untouched item changed") and f.field == "Comment", pending="text"),
     Excuse("refusal without a reason",
            "pending: tagdump says only \"saving failed\" for a refused save; mended on branch plumbing.",
            lambda s, f: f.kind == "refusal without a reason", pending="plumbing"),

@@ -125,14 +125,17 @@ def _untouched(reader, before, after, field, sample):
         if i not in used and not _allowed(key, now, set(), sample):
             out.append(Finding("item added", reader, field_of(key) or "", detail=f"{key}={now!r}", shown=now))
     # Items of one tag keep their order; mutagen's ID3v1 values merged
-    # into its ID3v2 view have none.
+    # into its ID3v2 view have none, nor have ffprobe's tags (ffmpeg moves
+    # the keys it converts from ID3v2.3 to the end).
     def judged(key):
-        return not (reader == "mutagen" and sample.fmt == "mp3" and key.startswith("ID3:"))
+        return reader != "ffprobe" and not (reader == "mutagen" and sample.fmt == "mp3" and key.startswith("ID3:"))
 
     groups = {}
     for i in order:
         if judged(a[i][0]):
-            groups.setdefault(a[i][0].split(":")[0], []).append(i)
+            # Keys without a tag prefix (Vorbis comments, ASF attributes,
+            # ffprobe's tags) form one list.
+            groups.setdefault(a[i][0].split(":")[0] if ":" in a[i][0] else "", []).append(i)
     if any(g != sorted(g) for g in groups.values()):
         keys = ([k for k, _ in b if judged(k)], [a[i][0] for i in sorted(order) if judged(a[i][0])])
         out.append(Finding("untouched items reordered", reader, detail=f"{' '.join(keys[0])} -> {' '.join(keys[1])}",

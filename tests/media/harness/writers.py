@@ -208,11 +208,11 @@ def make_mp3(rng, bases, out, tool):
     multi = origin in ("mutagen", "taglib") and not eight_bit and not v1 and rng.random() < 0.5
     if origin == "mutagen" and version == 3:
         multi = False  # mutagen joins 2.3 values with "/": the reader sees one value
-    # eyeD3 takes ":" as the separator of a comment's description and
-    # language, and of a frame ID from its text.
+    # eyeD3 and id3v2 take ":" as the separator of a comment's description
+    # and language (eyeD3 also of a frame ID from its text).
     intent = values.intent(rng, values.pick_fields(rng, allowed), group, codec, multi,
                            max_bytes=28 if (v1 or origin in ("lame", "none")) else None,
-                           avoid=":" if "eyeD3" in (origin, v1) else "")
+                           avoid=":" if {"eyeD3", "id3v2"} & {origin, v1} else "")
     writers = []
     shutil.copy(bases.get("mp3"), out)
     if origin == "mutagen":
