@@ -24,11 +24,13 @@ def trailing_tags_start(data):
     """Where the tags at the end (ID3v1, APEv2, Lyrics3 v2) begin."""
     end = len(data)
     while True:
-        if end >= 128 and data[end - 128:end - 125] == b"TAG":
-            end -= 128
-        elif end >= 32 and data[end - 32:end - 24] == b"APETAGEX":
+        # The APEv2 footer first: an APEv2 tag of 131 bytes has the "TAG"
+        # of its header where an ID3v1 tag would begin.
+        if end >= 32 and data[end - 32:end - 24] == b"APETAGEX":
             size, _, flags = struct.unpack("<III", data[end - 20:end - 8])
             end -= size + (32 if flags & 0x80000000 else 0)
+        elif end >= 128 and data[end - 128:end - 125] == b"TAG":
+            end -= 128
         elif end >= 15 and data[end - 9:end] == b"LYRICS200":
             end -= int(data[end - 15:end - 9]) + 15
         else:
