@@ -23,6 +23,8 @@ packages=(
   eyed3 id3v2 libimage-exiftool-perl
   # the encoder whose ID3v1 and ID3v2 tags the MP3 save tests start from
   lame
+  # Monkey's Audio encoder (jmac, a Java program) for the tag-save harness
+  libjmac-java openjdk-17-jre-headless
   xvfb xauth x11-utils xcompmgr imagemagick xdotool dbus dbus-bin desktop-file-utils
   # desktop sessions of the desktop tests: two window managers, compositors,
   # a headless Wayland compositor and a small system tray
