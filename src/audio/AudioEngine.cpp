@@ -177,9 +177,8 @@ bool AudioEngine::GetStreamId3v1(int h, SimpleTagRecord& record) {
     auto field = [&](int at, int size) {
         const char* start = reinterpret_cast<const char*>(block + at);
         const size_t length = strnlen(start, static_cast<size_t>(size));
-        return media::Decode8BitTagText(std::string_view(start, length), length == static_cast<size_t>(size)
-                                                                             ? media::Tag8BitField::FixedWidth
-                                                                             : media::Tag8BitField::Frame);
+        const std::string_view bytes(start, length);
+        return media::Decode8BitTagText(bytes, media::FixedFieldKind(bytes, static_cast<size_t>(size)));
     };
     record.Identifier = field(0, 3);
     record.Title = field(3, 30);

@@ -668,6 +668,27 @@ EightBitText Read8BitText(std::string_view bytes, EightBitCandidates candidates)
     return {best->encoding, std::move(best->text)};
 }
 
+int Read8BitMargin(std::string_view bytes, EightBitCandidates candidates) {
+    if (IsAscii(bytes)) return 0;
+    thread_local std::vector<Character> chars;
+    std::vector<int> scores;
+    if (std::optional<Reading> utf8 = ReadUtf8(bytes, candidates.fixedWidth)) {
+        Characters(utf8->text, chars);
+        scores.push_back(Plausibility(chars) + utf8->cutCost);
+    }
+    if (std::optional<Reading> gbk = ReadGbk(bytes, candidates.fixedWidth)) {
+        Characters(gbk->text, chars);
+        scores.push_back(Plausibility(chars) + gbk->cutCost);
+    }
+    if (candidates.windows1252) {
+        Windows1252Characters(bytes, chars);
+        scores.push_back(Plausibility(chars));
+    }
+    if (scores.size() < 2) return kOnlyReading;
+    std::sort(scores.begin(), scores.end(), std::greater<>());
+    return scores[0] - scores[1];
+}
+
 bool IsCertainlyUtf8(std::string_view bytes) {
     if (IsAscii(bytes) || !IsValidUtf8(bytes)) return false;
     return Read8BitText(bytes, {}).encoding == EightBitEncoding::Utf8;

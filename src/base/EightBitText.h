@@ -71,6 +71,14 @@ struct EightBitText {
 // GBK nor UTF-8 read as Windows-1252 too, so this never fails.
 EightBitText Read8BitText(std::string_view bytes, EightBitCandidates candidates);
 
+// How surely the reading Read8BitText takes is the one meant: its score
+// less the best score of another reading of the bytes among the candidates
+// (kOnlyReading where there is no other; 0 for ASCII, which reads alike in
+// every one). Every reading is weighed whole, so this costs more than
+// Read8BitText.
+inline constexpr int kOnlyReading = 1 << 20;
+int Read8BitMargin(std::string_view bytes, EightBitCandidates candidates);
+
 // How plausible UTF-8 text is as text of the library (higher is more
 // plausible; ASCII costs least). Only differences between readings of the
 // same bytes mean anything.

@@ -19,7 +19,7 @@ constexpr std::string_view kMagic = "TAG";
 std::string_view FieldBytesAt(std::string_view block, size_t offset, size_t length, Tag8BitField* field = nullptr) {
     std::string_view raw = block.substr(offset, length);
     raw = raw.substr(0, raw.find('\0'));
-    if (field != nullptr) *field = raw.size() == length ? Tag8BitField::FixedWidth : Tag8BitField::Frame;
+    if (field != nullptr) *field = FixedFieldKind(raw, length);
     const size_t first = raw.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     return raw.substr(first, raw.find_last_not_of(' ') - first + 1);
@@ -68,10 +68,10 @@ std::pair<size_t, size_t> TextFieldPlace(std::string_view block, std::string Tag
 
 }  // namespace
 
-std::string_view Id3v1FieldBytes(std::string_view block, std::string TagFields::*field) {
+std::string_view Id3v1FieldBytes(std::string_view block, std::string TagFields::*field, Tag8BitField* kind) {
     if (block.size() != kId3v1TagSize || block.substr(0, 3) != kMagic) return {};
     const auto [offset, length] = TextFieldPlace(block, field);
-    return length == 0 ? std::string_view{} : FieldBytesAt(block, offset, length);
+    return length == 0 ? std::string_view{} : FieldBytesAt(block, offset, length, kind);
 }
 
 bool ParseId3v1Tag(std::string_view block, TagFields& record) {

@@ -1,6 +1,7 @@
 // The 128-byte ID3v1 tag at the end of a file.
 #pragma once
 
+#include "media/Tag8BitText.h"
 #include "media/TagChanges.h"
 #include "media/TagFields.h"
 
@@ -48,6 +49,7 @@ bool PlanId3v1Tag(InputFile& file, const TagFields& record, const TagChanges& ch
 // The stored bytes a text field of the block (title, artist, album, year,
 // comment) is read from: up to its first zero byte, without spaces at
 // either end. Empty for other fields and for a block that is no tag.
-std::string_view Id3v1FieldBytes(std::string_view block, std::string TagFields::*field);
+// `kind` (when given) receives how they read (see FixedFieldKind).
+std::string_view Id3v1FieldBytes(std::string_view block, std::string TagFields::*field, Tag8BitField* kind = nullptr);
 
 }  // namespace media

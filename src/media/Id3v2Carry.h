@@ -34,19 +34,17 @@ struct CarriedValue {
 
 // How a field left as `shown`, which the old ID3v2 tag holds no frame for,
 // goes into the new tag; nothing where it gets no frame.
-// - Without `others`, or where only the APEv2 tag holds the field: the
-//   shown text.
-// - Where the APEv2 and ID3v1 tags hold different values (readers that
-//   read APEv2 show one, those that read only ID3v1 the other): no frame,
-//   so that each reader goes on showing what it showed.
+// - Without `others`, or where the APEv2 tag holds the field: the shown
+//   text (APEv2 leads, and its text is Unicode as written; readers of
+//   ID3v1 alone that showed another value show that text from then on).
 // - From ID3v1: a genre as its number, "(13)", which readers show by their
 //   own names as they showed the genre byte; a track as its number; a text
-//   as its stored bytes, unless the reading is certain (valid UTF-8 or GBK
-//   of common characters), when readers that took the bytes for Latin-1
-//   are better given the text itself. A text cut inside its last character
-//   (as writers cut a field at 30 bytes) is given no frame unless the rest
-//   reads with certainty: its bytes would read otherwise outside the
-//   fixed-width field.
+//   as its stored bytes, unless the reading is certain (no other reading
+//   of the bytes comes near, see Is8BitTagReadingCertain), when readers
+//   that took the bytes for Latin-1 are better given the text itself. A
+//   text cut inside its last character (as writers cut a field at 30
+//   bytes) is given no frame unless the rest reads with certainty: its
+//   bytes would read otherwise outside the fixed-width field.
 std::optional<CarriedValue> CarryShownField(std::string TagFields::*field, const TagFields& shown,
                                             const OtherMp3Tags* others);
 

@@ -23,15 +23,31 @@ Tag8BitEncoding FromBase(base::EightBitEncoding encoding) {
     return Tag8BitEncoding::Windows1252;
 }
 
-base::EightBitText Read(std::string_view bytes, Tag8BitField field) {
-    return base::Read8BitText(bytes, {.windows1252 = true, .fixedWidth = field == Tag8BitField::FixedWidth});
+base::EightBitCandidates CandidatesOf(Tag8BitField field) {
+    return {.windows1252 = true, .fixedWidth = field == Tag8BitField::FixedWidth};
 }
+
+base::EightBitText Read(std::string_view bytes, Tag8BitField field) {
+    return base::Read8BitText(bytes, CandidatesOf(field));
+}
+
+// The least margin of a certain reading: on the catalogues, texts read with
+// a margin of 6 were still misread now and then, none from 8 on.
+constexpr int kCertainMargin = 8;
 
 bool IsAsciiText(std::string_view bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
 }  // namespace
+
+Tag8BitField FixedFieldKind(std::string_view bytes, size_t width) {
+    return bytes.size() == width && bytes.back() != ' ' ? Tag8BitField::FixedWidth : Tag8BitField::Frame;
+}
+
+bool Is8BitTagReadingCertain(std::string_view bytes, Tag8BitField field) {
+    return base::Read8BitMargin(bytes, CandidatesOf(field)) >= kCertainMargin;
+}
 
 Tag8BitEncoding Decide8BitTagEncoding(std::string_view bytes, Tag8BitField field) {
     return FromBase(Read(bytes, field).encoding);

@@ -50,6 +50,10 @@ TEST(Id3v1Test, ParsesFields) {
         {"cut short", Block("\x81\x84\x31\xA4\x37", "", 0, 1, 147), "\u0081„1¤7", "", "1", "Synthpop"},
         // GB18030's U+FFFD itself: no text, so Windows-1252.
         {"U+FFFD itself", Block("\x84\x31\xA4\x37", "", 0, 1, 147), "„1¤7", "", "1", "Synthpop"},
+        // Padded with spaces to its end, a field was not cut: its last
+        // bytes are characters, not half of one.
+        {"space padded after a sign", Block("Anna\xF0\x85" + std::string(24, ' '), "", 0, 1, 147), "Annað…", "", "1",
+         "Synthpop"},
         // Byte 125 not zero: a 30-byte comment and no track.
         {"v1.0 comment", Block("T", std::string(28, 'c'), 'd', 'e', 255), "T", std::string(28, 'c') + "de", "keep",
          "keep"},

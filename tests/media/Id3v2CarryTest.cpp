@@ -31,7 +31,7 @@ std::string ReadBack(const CarriedValue& carried) {
 }
 
 TEST(Id3v2CarryTest, CopiesReadAsShownAndTextOnlyWhereCertain) {
-    enum class Copy { Bytes, Text, Either, None };
+    enum class Copy { Bytes, Text, Either };
     struct Case {
         const char* name;
         std::string title;     // ID3v1 bytes
@@ -41,13 +41,12 @@ TEST(Id3v2CarryTest, CopiesReadAsShownAndTextOnlyWhereCertain) {
     };
     const Case cases[] = {
         {"ASCII", "Hello", "", Copy::Bytes, "Hello"},
+        // Windows-1252 whose GBK reading scores far below: as text.
         {"Latin-1 that is GBK too",
          "\xC7"
          "a Ira",
-         "", Copy::Bytes,
-         "\xC7"
-         "a Ira"},
-        {"Latin-1 symbol before a letter", "\xA3ondon", "", Copy::Bytes, "\xA3ondon"},
+         "", Copy::Text, "Ça Ira"},
+        {"Latin-1 symbol before a letter", "\xA3ondon", "", Copy::Text, "£ondon"},
         {"GBK of common hanzi", "\xD6\xDC\xBD\xDC\xC2\xD7", "", Copy::Text, "周杰伦"},
         {"Windows-1252 punctuation before an accented letter",
          "\x85"
@@ -65,7 +64,7 @@ TEST(Id3v2CarryTest, CopiesReadAsShownAndTextOnlyWhereCertain) {
          "\xD6\xDC\xBD\xDC\xC2\xD7 - \xC7\xA7\xC0\xEF\xD6\xAE\xCD\xE2 (feat. \xB7\xD1\xD3\xF1\xC7", "", Copy::Either,
          ""},
         {"APEv2 holds the same", "Same", "Same", Copy::Bytes, "Same"},
-        {"APEv2 holds another value", "V1 Title", "Ape Title", Copy::None, ""},
+        {"APEv2 holds another value", "V1 Title", "Ape Title", Copy::Text, "Ape Title"},
     };
     for (const Case& c : cases) {
         OtherMp3Tags others;
@@ -75,10 +74,6 @@ TEST(Id3v2CarryTest, CopiesReadAsShownAndTextOnlyWhereCertain) {
         ASSERT_TRUE(ParseId3v1Tag(others.id3v1Block, shown)) << c.name;
         if (!c.apeTitle.empty()) shown.Title = c.apeTitle;  // APEv2 leads
         const std::optional<CarriedValue> carried = CarryShownField(&TagFields::Title, shown, &others);
-        if (c.copy == Copy::None) {
-            EXPECT_FALSE(carried) << c.name;
-            continue;
-        }
         if (!carried) {
             // No frame is allowed only where a copy would read otherwise.
             EXPECT_EQ(c.copy, Copy::Either) << c.name;
@@ -97,7 +92,7 @@ TEST(Id3v2CarryTest, CopiesReadAsShownAndTextOnlyWhereCertain) {
     }
 
     // The genre by its number, the track as it shows; without the other
-    // tags, the shown text.
+    // tags, or where the APEv2 tag gives another value, the shown text.
     OtherMp3Tags others;
     others.id3v1Block = Block("T", "A", 1);
     TagFields shown;
@@ -107,7 +102,7 @@ TEST(Id3v2CarryTest, CopiesReadAsShownAndTextOnlyWhereCertain) {
     EXPECT_EQ(CarryShownField(&TagFields::Genre, shown, nullptr)->value, "ClassicRock");
     others.ape.Genre = "Pop";
     shown.Genre = "Pop";
-    EXPECT_FALSE(CarryShownField(&TagFields::Genre, shown, &others));
+    EXPECT_EQ(CarryShownField(&TagFields::Genre, shown, &others)->value, "Pop");
     shown.Composer = "From APEv2";
     others.ape.Composer = "From APEv2";
     EXPECT_EQ(CarryShownField(&TagFields::Composer, shown, &others)->value, "From APEv2");

@@ -374,7 +374,7 @@ std::set<std::string> Complaints(const std::string& path) {
 // ID3v1 merge; a field the ID3v2 tag held shows in mutagen as before, one
 // shown from ID3v1 or APEv2 alone as our reader shows it, and one the
 // ID3v1 and APEv2 tags give different values (`disputed`: we show APEv2's,
-// as TagLib does, mutagen ID3v1's) as mutagen showed it. id3lib lists as
+// as TagLib does, mutagen ID3v1's) as mutagen showed it or as we show it. id3lib lists as
 // many frames of our tag as of mutagen's own 2.3 save of the file, eyeD3
 // and exiftool find nothing new, and the audio stays the same.
 void SaveStepsReadEverywhere(const std::string& name, const std::set<std::string>& disputed = {}) {
@@ -406,13 +406,14 @@ void SaveStepsReadEverywhere(const std::string& name, const std::set<std::string
             if (!userChanged && held != theirsBefore["fields"].end()) theirs = *held;
             for (const auto& [mode, now] : mutagenViews) {
                 const auto found = now["fields"].find(key);
-                std::string mutagenShowed = theirs;
+                const std::string shown = found == now["fields"].end() ? std::string() : found->get<std::string>();
                 if (!userChanged && disputed.count(key)) {
                     const json& before = *mode == '\0' ? theirsWithV1Before : theirsBefore;
-                    mutagenShowed = before["fields"].value(key, std::string());
+                    EXPECT_TRUE(shown == before["fields"].value(key, std::string()) || shown == expected.*member)
+                        << key << " in mutagen " << mode << ": " << shown;
+                    continue;
                 }
-                EXPECT_EQ(found == now["fields"].end() ? std::string() : found->get<std::string>(), mutagenShowed)
-                    << key << " in mutagen " << mode;
+                EXPECT_EQ(shown, theirs) << key << " in mutagen " << mode;
             }
         }
         EXPECT_EQ(ours.Picture, shownBefore.Picture);

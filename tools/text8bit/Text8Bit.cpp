@@ -56,6 +56,7 @@ std::optional<std::string> Decode(std::string_view mode, const std::string& byte
     if (mode == "field") return tag(media::Tag8BitField::FixedWidth);
     if (mode == "file") return "F " + ToHex(base::DecodeOwnFileText(bytes));
     if (mode == "score") return std::to_string(base::TextPlausibility(bytes));
+    if (mode == "margin") return std::to_string(base::Read8BitMargin(bytes, {.windows1252 = true, .fixedWidth = true}));
     return std::nullopt;
 }
 

@@ -77,57 +77,6 @@ TABLE = [
            "ID3v1 tag (\"TAG+\") and then reads neither the APEv2 items nor the ID3v1 fields right; the tag "
            "sizes of the file decide, the bytes are sound.",
            lambda s, f: f.reader == "exiftool" and "enhanced ID3v1" in f.detail),
-    Excuse("APE saves sort the items",
-           "pending: a no-change save of an APE file rewrites it and sorts its items; mended on branch formats.",
-           lambda s, f: s.fmt == "ape" and f.kind in ("no-change save rewrote the file",
-                                                      "untouched items reordered"),
-           pending="formats"),
-    Excuse("APEv2 items of an MP3 sorted",
-           "pending: a save rewrites the APEv2 tag of an MP3 with its items sorted; the item order is mended on "
-           "branch formats.",
-           lambda s, f: s.fmt == "mp3" and _reordered_only_by(lambda k: k.upper().startswith("APE"))(s, f), pending="formats"),
-    Excuse("APE edits miss ID3v1",
-           "pending: edits of an APE file with APEv2 and ID3v1 never reach the ID3v1 tag; mended on branch "
-           "formats.",
-           lambda s, f: s.fmt == "ape" and f.kind == "edit not shown in ID3v1", pending="formats"),
-    Excuse("WMA composer is the URL",
-           "pending: the composer reads and writes WM/UserWebURL instead of WM/Composer; mended on branch "
-           "formats.",
-           lambda s, f: s.fmt == "wma" and f.field in ("Composer", "Url"), pending="formats"),
-    Excuse("Vorbis shows the last of several values",
-           "pending: of several Vorbis comments of one field only the last shows; mended on branch formats.",
-           lambda s, f: s.fmt in ("flac", "ogg") and _shown_differs(f) and f.expected.endswith("/" + f.shown),
-           pending="formats"),
-    Excuse("ID3 genre as \"(n)\"",
-           "pending: an ID3v2 genre \"(17)\" or \"(17)Rock\" shows raw, not as its table name; mended on branch "
-           "mp3save.",
-           lambda s, f: s.fmt == "mp3" and f.field == "Genre" and re.match(r"\(\d+\)", f.shown or ""),
-           pending="mp3save"),
-    Excuse("ID3v1-only saves write guessed text",
-           "pending: a save of an MP3 without ID3v2 writes the 8-bit texts of the untouched fields, as guessed, "
-           "into a new ID3v2 tag; mended on branch mp3save.",
-           lambda s, f: s.fmt == "mp3" and "id3v2" not in s.tags and f.kind in ("item added",
-                                                                                  "untouched item changed"),
-           pending="mp3save"),
-    Excuse("8-bit text taken for another code page",
-           "pending: 8-bit text whose bytes also make sense in another code page is read in that one; the "
-           "judgement is mended on branch text.",
-           lambda s, f: _shown_differs(f) and (s.codec or "id3v1" in s.tags) and f.shown != _written(s, f.field),
-           pending="text"),
-    Excuse("ffmpeg's UTF-8 ID3v1 text taken for GBK",
-           "pending: ffmpeg writes UTF-8 into ID3v1; where the ID3v2 tag lacks the field (the comment, kept as "
-           "TXXX \"comment\") that text shows, read as GBK, and a save copies it into the ID3v2 tag; the "
-           "judgement is mended on branch text.",
-           lambda s, f: s.fmt == "mp3" and any(w.startswith("ffmpeg") and "ID3v1" in w for w in s.writers)
-           and f.kind in ("item added", "untouched item changed") and f.field == "Comment", pending="text"),
-    Excuse("ID3v1 written in UTF-8",
-           "pending: an edit whose Windows-1252 bytes our judgement would read back as GBK (\"ää\") is written "
-           "into ID3v1 in UTF-8, which every other reader shows as Latin-1 (\"Ã¤Ã¤\"); it goes with the 8-bit "
-           "judgement mended on branch text.",
-           lambda s, f: f.kind == "edit not shown in ID3v1" and _utf8_as_latin1(f.expected, f.shown), pending="text"),
-    Excuse("refusal without a reason",
-           "pending: tagdump says only \"saving failed\" for a refused save; mended on branch plumbing.",
-           lambda s, f: f.kind == "refusal without a reason", pending="plumbing"),
     Excuse("APE shows the first of several values",
            "open: of an APEv2 item with several values only the first shows; mutagen and TagLib show all.",
            lambda s, f: s.fmt == "ape" and _shown_differs(f) and f.expected.startswith(f.shown + "/"),
@@ -146,8 +95,11 @@ TABLE = [
            "open: a field the ID3v2 tag lacks shows from ID3v1 or APEv2, and any save writes it into the ID3v2 "
            "tag: the comment ffmpeg keeps as TXXX \"comment\" comes back as COMM (cut to 28 bytes when it came "
            "from ID3v1; ffprobe shows that text, TagLib both), eyeD3's ID3v1 genre \"Other\" and track 1 appear "
-           "in every ID3v2 reader.",
-           lambda s, f: s.fmt == "mp3" and "id3v2" in s.tags and s.tags & {"id3v1", "ape"}
+           "in every ID3v2 reader. A file without an ID3v2 tag gets one with the fields it showed from ID3v1 "
+           "(as its stored bytes where their reading is not certain), which a reader of ID3v2 alone "
+           "(mutagen without ID3v1) shows from then on.",
+           lambda s, f: s.fmt == "mp3" and s.tags & {"id3v1", "ape"}
+           and ("id3v2" in s.tags or f.reader == "mutagen-no-v1")
            and f.field in ("Title", "Artist", "Album", "Year", "Track", "Genre", "Comment", "Copyright",
                            "Composer", "Lyrics")
            and f.kind in ("item added", "untouched item changed") and _copied_from_another_tag(s, f), pending="open"),
