@@ -26,12 +26,20 @@ def _written(sample, field):
     return "/".join(sample.intent.get(field, []))
 
 
-def _utf8_as_latin1(text, shown):
-    """`shown` is `text`'s UTF-8 bytes, cut to an ID3v1 field's 30, read
-    as Latin-1 or Windows-1252."""
-    data, start = text.encode("utf-8")[:30], shown.strip()
-    return bool(start) and not text.startswith(start) and any(
-        data.decode(cp, "replace").strip().startswith(start) for cp in ("latin-1", "cp1252"))
+def _written_8bit_read_as_latin1(text, shown):
+    """`shown` is `text`'s UTF-8 or GBK bytes, cut to an ID3v1 field's 30,
+    read as Latin-1 or Windows-1252."""
+    start = shown.strip()
+    if not start or text.startswith(start):
+        return False
+    for codec in "utf-8", "gbk":
+        try:
+            data = text.encode(codec)[:30]
+        except UnicodeEncodeError:
+            continue
+        if any(data.decode(cp, "replace").strip().startswith(start) for cp in ("latin-1", "cp1252")):
+            return True
+    return False
 
 
 def _misaligned_utf16_null(text):
@@ -120,11 +128,12 @@ TABLE = [
            "judgement is mended on branch text.",
            lambda s, f: s.fmt == "mp3" and any(w.startswith("ffmpeg") and "ID3v1" in w for w in s.writers)
            and f.kind in ("item added", "untouched item changed") and f.field == "Comment", pending="text"),
-    Excuse("ID3v1 written in UTF-8",
+    Excuse("Latin-1 edit written into ID3v1 as UTF-8 or GBK",
            "pending: an edit whose Windows-1252 bytes our judgement would read back as GBK (\"ää\") is written "
-           "into ID3v1 in UTF-8, which every other reader shows as Latin-1 (\"Ã¤Ã¤\"); it goes with the 8-bit "
-           "judgement mended on branch text.",
-           lambda s, f: f.kind == "edit not shown in ID3v1" and _utf8_as_latin1(f.expected, f.shown), pending="text"),
+           "into ID3v1 in UTF-8 or GBK, which every other reader shows as Latin-1 (\"Ã¤Ã¤\", \"¨¦\" for "
+           "\"é\"); it goes with the 8-bit judgement mended on branch text.",
+           lambda s, f: f.kind == "edit not shown in ID3v1" and _written_8bit_read_as_latin1(f.expected, f.shown),
+           pending="text"),
     Excuse("refusal without a reason",
            "pending: tagdump says only \"saving failed\" for a refused save; mended on branch plumbing.",
            lambda s, f: f.kind == "refusal without a reason", pending="plumbing"),
