@@ -27,14 +27,14 @@ def _written(sample, field):
 
 
 def _written_8bit_read_as_latin1(text, shown):
-    """`shown` is `text`'s UTF-8 or GBK bytes, cut to an ID3v1 field's 30,
-    read as Latin-1 or Windows-1252."""
+    """`shown` is `text`'s UTF-8 or GBK bytes, or its ASCII with "?" for
+    the rest, cut to an ID3v1 field's 30, read as Latin-1 or Windows-1252."""
     start = shown.strip()
     if not start or text.startswith(start):
         return False
-    for codec in "utf-8", "gbk":
+    for codec, errors in ("utf-8", "strict"), ("gbk", "strict"), ("ascii", "replace"):
         try:
-            data = text.encode(codec)[:30]
+            data = text.encode(codec, errors)[:30]
         except UnicodeEncodeError:
             continue
         if any(data.decode(cp, "replace").strip().startswith(start) for cp in ("latin-1", "cp1252")):
@@ -128,10 +128,11 @@ TABLE = [
            "judgement is mended on branch text.",
            lambda s, f: s.fmt == "mp3" and any(w.startswith("ffmpeg") and "ID3v1" in w for w in s.writers)
            and f.kind in ("item added", "untouched item changed") and f.field == "Comment", pending="text"),
-    Excuse("Latin-1 edit written into ID3v1 as UTF-8 or GBK",
+    Excuse("Latin-1 edit written into ID3v1 as UTF-8, GBK or \"?\"",
            "pending: an edit whose Windows-1252 bytes our judgement would read back as GBK (\"ää\") is written "
            "into ID3v1 in UTF-8 or GBK, which every other reader shows as Latin-1 (\"Ã¤Ã¤\", \"¨¦\" for "
-           "\"é\"); it goes with the 8-bit judgement mended on branch text.",
+           "\"é\"), or, where no code page reads back (\"¿Ahh\"), with \"?\"; it goes with the 8-bit "
+           "judgement mended on branch text.",
            lambda s, f: f.kind == "edit not shown in ID3v1" and _written_8bit_read_as_latin1(f.expected, f.shown),
            pending="text"),
     Excuse("refusal without a reason",
