@@ -26,14 +26,6 @@ def _written(sample, field):
     return "/".join(sample.intent.get(field, []))
 
 
-def _utf8_as_latin1(text, shown):
-    """`shown` is `text`'s UTF-8 bytes, cut to an ID3v1 field's 30, read
-    as Latin-1 or Windows-1252."""
-    data, start = text.encode("utf-8")[:30], shown.strip()
-    return bool(start) and not text.startswith(start) and any(
-        data.decode(cp, "replace").strip().startswith(start) for cp in ("latin-1", "cp1252"))
-
-
 def _misaligned_utf16_null(text):
     """UTF-16LE bytes of `text` hold a 00 00 pair across two characters."""
     data = text.encode("utf-16-le")
