@@ -32,17 +32,30 @@ def _misaligned_utf16_null(text):
     return any(data[i] == 0 and data[i + 1] == 0 for i in range(1, len(data) - 1, 2))
 
 
+def _id3v1_forms(text):
+    """The text as writers put it into ID3v1 and Latin-1 readers show it:
+    itself, its UTF-8 or GBK bytes read as Latin-1 (ffmpeg, Chinese
+    taggers), and Latin-1 with "?" for what it cannot hold (lame)."""
+    forms = [text, text.encode("latin-1", "replace").decode("latin-1")]
+    for codec in ("utf-8", "gbk"):
+        try:
+            forms.append(text.encode(codec).decode("latin-1"))
+        except UnicodeError:
+            pass
+    return forms
+
+
 def _copied_from_another_tag(sample, f):
     """What a reader shows is the written text once or twice, whole or cut
-    as ID3v1 cuts it, or the genre and track eyeD3 puts into every ID3v1
-    tag."""
+    as ID3v1 cuts it (in a form ID3v1 holds it, as Latin-1 readers show
+    it), or the genre and track eyeD3 puts into every ID3v1 tag."""
     if f.detail.startswith("frame:"):
         return True  # TagLib's frame list: the frame's text is judged by its properties
     written = sample.intent.get(f.field)
     if not written:
         return (f.field, f.shown) in (("Genre", "Other"), ("Track", "1"))
-    return all(part and any(w.startswith(part) for w in written + ["/".join(written)])
-               for part in f.shown.split("/"))
+    forms = [form for w in written + ["/".join(written)] for form in _id3v1_forms(w)]
+    return all(part and any(form.startswith(part) for form in forms) for part in f.shown.split("/"))
 
 
 def _reordered_only_by(moved):
@@ -88,10 +101,11 @@ TABLE = [
            "tag: the comment ffmpeg keeps as TXXX \"comment\" comes back as COMM (cut to 28 bytes when it came "
            "from ID3v1; ffprobe shows that text, TagLib both), eyeD3's ID3v1 genre \"Other\" and track 1 appear "
            "in every ID3v2 reader. A file without an ID3v2 tag gets one with the fields it showed from ID3v1 "
-           "(as its stored bytes where their reading is not certain), which a reader of ID3v2 alone "
-           "(mutagen without ID3v1) shows from then on.",
+           "(as its stored bytes where their reading is not certain), which readers that list "
+           "ID3v2 items apart (mutagen, exiftool, TagLib's frames and properties) show as added items from then "
+           "on, with the text the ID3v1 tag held.",
            lambda s, f: s.fmt == "mp3" and s.tags & {"id3v1", "ape"}
-           and ("id3v2" in s.tags or f.reader == "mutagen-no-v1")
+           and ("id3v2" in s.tags or f.kind == "item added")
            and f.field in ("Title", "Artist", "Album", "Year", "Track", "Genre", "Comment", "Copyright",
                            "Composer", "Lyrics")
            and f.kind in ("item added", "untouched item changed") and _copied_from_another_tag(s, f), pending="open"),
