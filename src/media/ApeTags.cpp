@@ -31,15 +31,24 @@ const ApeKey* FindKey(std::string_view key) {
     return nullptr;
 }
 
-// An item's value as the reader shows it: the first value of a
-// NUL-separated list whose bytes are UTF-8; nothing for a binary item or
-// one without such a value.
+// An item's value as the reader shows it: the values of a NUL-separated
+// list whose bytes are UTF-8, joined by "/" as other readers show several
+// values (empty ones passed over); nothing for a binary item or one
+// without such a value.
 std::optional<std::string> ShownValue(const ApeItem& item) {
     if ((item.flags & kItemTypeMask) == 2) return std::nullopt;
+    std::optional<std::string> shown;
     for (std::string_view rest = item.value;;) {
         const size_t nul = rest.find('\0');
-        if (std::optional<std::string> text = ValidUtf8BytesToText(rest.substr(0, nul))) return text;
-        if (nul == std::string_view::npos) return std::nullopt;
+        if (std::optional<std::string> text = ValidUtf8BytesToText(rest.substr(0, nul))) {
+            if (!shown) {
+                shown = std::move(*text);
+            } else if (!text->empty()) {
+                if (!shown->empty()) *shown += '/';
+                *shown += *text;
+            }
+        }
+        if (nul == std::string_view::npos) return shown;
         rest.remove_prefix(nul + 1);
     }
 }
@@ -270,9 +279,9 @@ bool PlanApeTag(InputFile& file, const TagFields& fields, const TagChanges* chan
     // value in its place, under its stored key, and the others go; all of
     // them go for a field now empty. A changed field without an item gets
     // one after the others, in table order; beside an ID3v2 tag none is
-    // added. An item whose value the reader does not show ("A1\0A2" shows
-    // as "A1"; binary or undecodable values are passed over) is replaced
-    // all the same: the field's text is what the save writes.
+    // added. An item whose value the reader does not show as stored ("A1\0A2"
+    // shows as "A1/A2"; binary or undecodable values are passed over) is
+    // replaced all the same: the field's text is what the save writes.
     std::string items;
     uint32_t count = 0;
     bool rewritten = false;             // an item is added, replaced or removed

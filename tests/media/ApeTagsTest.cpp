@@ -165,6 +165,30 @@ TEST(ApeTags, TagBeforeId3v1AfterId3v2) {
     }
 }
 
+// Several values of one item show joined by "/", as mutagen and TagLib
+// show them; empty and undecodable ones are passed over.
+TEST(ApeTags, SeveralValuesShowJoined) {
+    using namespace std::string_literals;
+    const struct {
+        std::string value;
+        const char* shown;
+    } cases[] = {
+        {"A1\0A2"s, "A1/A2"},
+        {"A1\0\0A2\0"s, "A1/A2"},
+        {"\0A2"s, "A2"},
+        {"\xFF\0A2"s, "A2"},
+        {"周杰伦\0费玉清"s, "周杰伦/费玉清"},
+    };
+    TempDir dir;
+    const std::string path = dir.File("a.ape");
+    for (const auto& c : cases) {
+        WriteFile(path, NewMacHeader(3990, 1, 1, 1, 1, 1, 1) + ApeTag({Item("Artist", c.value)}));
+        TagFields f;
+        ASSERT_TRUE(ReadApeTags(path, f));
+        EXPECT_EQ(f.Artist, c.shown);
+    }
+}
+
 TEST(ApeTags, WriteKeepsUnmanagedItems) {
     TempDir dir;
     const std::string path = CopyFixture(dir, "tagged.ape");

@@ -82,10 +82,6 @@ TABLE = [
            "ID3v1 tag (\"TAG+\") and then reads neither the APEv2 items nor the ID3v1 fields right; the tag "
            "sizes of the file decide, the bytes are sound.",
            lambda s, f: f.reader == "exiftool" and "enhanced ID3v1" in f.detail),
-    Excuse("APE shows the first of several values",
-           "open: of an APEv2 item with several values only the first shows; mutagen and TagLib show all.",
-           lambda s, f: s.fmt == "ape" and _shown_differs(f) and f.expected.startswith(f.shown + "/"),
-           pending="open"),
     Excuse("WMA comment in a \"Description\" attribute",
            "open: ffmpeg writes the comment as an Extended Content Description attribute \"Description\", not "
            "into the Content Description Object; mutagen, ffprobe and exiftool show it, TagLib and we do not.",
