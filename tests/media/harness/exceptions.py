@@ -38,10 +38,11 @@ def _id3v1_forms(text):
     taggers), and Latin-1 with "?" for what it cannot hold (lame)."""
     forms = [text, text.encode("latin-1", "replace").decode("latin-1")]
     for codec in ("utf-8", "gbk"):
-        try:
-            forms.append(text.encode(codec).decode("latin-1"))
-        except UnicodeError:
-            pass
+        for reading in ("latin-1", "cp1252"):
+            try:
+                forms.append(text.encode(codec).decode(reading))
+            except UnicodeError:
+                pass
     return forms
 
 
@@ -106,6 +107,15 @@ TABLE = [
                            "Composer", "Lyrics")
            and f.kind in ("item added", "untouched item changed") and _copied_from_another_tag(s, f), pending="open"),
 ]
+
+
+TABLE.append(
+    Excuse("ffprobe showed ID3v1 bytes as U+FFFD",
+           "ffprobe shows ID3v1 bytes that are not UTF-8 as replacement characters; a save that gives the file "
+           "an ID3v2 tag carries such a text, its reading not certain, as its stored bytes in an encoding-0 "
+           "frame, which ffprobe then reads as Latin-1, as every other reader read the ID3v1 field before.",
+           lambda s, f: s.fmt == "mp3" and "id3v2" not in s.tags and f.reader == "ffprobe"
+           and f.kind == "untouched item changed" and "\ufffd" in f.detail.split("->")[0]))
 
 
 def excuse(sample, finding):
